@@ -1,0 +1,46 @@
+#pragma once
+// UTF-8 and code-point helpers. The model counts characters as Unicode scalar
+// values; these convert between that count and byte offsets at each boundary.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vmr::utf8 {
+
+inline constexpr char32_t kReplacement = U'\uFFFD';
+
+struct Decoded {
+  char32_t code_point;  // kReplacement when !valid
+  std::size_t length;   // bytes consumed, at least 1 when pos < size
+  bool valid;
+};
+
+// Decodes the scalar value starting at byte `pos` (pos < text.size()).
+// Overlong forms, surrogates, values above U+10FFFF and truncated sequences
+// are invalid and consume one byte.
+Decoded decode(std::string_view text, std::size_t pos);
+
+bool is_valid(std::string_view text);
+bool is_scalar_value(char32_t cp);
+
+// Appends the UTF-8 form of a scalar value; anything else appends U+FFFD.
+void append(std::string& out, char32_t cp);
+std::string encode(char32_t cp);
+
+std::size_t count_code_points(std::string_view text);
+
+// Byte offset of the code point with index `index`; `index` equal to the
+// count gives text.size(); beyond it gives nullopt.
+std::optional<std::size_t> byte_offset(std::string_view text, std::size_t index);
+
+// Number of code points that start before byte `offset`.
+std::size_t code_point_index(std::string_view text, std::size_t offset);
+
+std::u32string to_u32(std::string_view text);
+std::string from_u32(std::u32string_view text);
+
+// Substring by half-open code-point range, clamped to the text.
+std::string_view slice(std::string_view text, std::size_t start, std::size_t end);
+
+}  // namespace vmr::utf8

@@ -1,0 +1,59 @@
+#include "vmr/base/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include "vmr/base/error.hpp"
+
+namespace {
+
+using namespace vmr::utf8;
+
+TEST(Utf8, DecodesAndRejectsMalformedSequences) {
+  struct Case {
+    std::string bytes;
+    char32_t cp;
+    std::size_t length;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"A", U'A', 1, true},
+      {"\xD7\x91", U'\u05D1', 2, true},            // bet
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+      {"\xC0\xAF", kReplacement, 1, false},        // overlong '/'
+      {"\xED\xA0\x80", kReplacement, 1, false},    // surrogate
+      {"\xF4\x90\x80\x80", kReplacement, 1, false},  // above U+10FFFF
+      {"\xE0\xA4", kReplacement, 1, false},        // truncated
+      {"\x80", kReplacement, 1, false},            // stray continuation
+  };
+  for (const Case& c : cases) {
+    const Decoded d = decode(c.bytes, 0);
+    EXPECT_EQ(d.code_point, c.cp) << c.bytes;
+    EXPECT_EQ(d.length, c.length) << c.bytes;
+    EXPECT_EQ(d.valid, c.valid) << c.bytes;
+  }
+}
+
+TEST(Utf8, ConvertsBetweenCodePointAndByteOffsets) {
+  const std::string text = "a\xD7\x91\xD6\xB8z";  // a, bet, qamats, z
+  EXPECT_EQ(count_code_points(text), 4u);
+  EXPECT_EQ(byte_offset(text, 0), 0u);
+  EXPECT_EQ(byte_offset(text, 2), 3u);
+  EXPECT_EQ(byte_offset(text, 4), text.size());
+  EXPECT_EQ(byte_offset(text, 5), std::nullopt);
+  EXPECT_EQ(code_point_index(text, 3), 2u);
+  EXPECT_EQ(slice(text, 1, 3), "\xD7\x91\xD6\xB8");
+  EXPECT_EQ(slice(text, 3, 99), "z");
+  EXPECT_EQ(from_u32(to_u32(text)), text);
+  EXPECT_EQ(encode(0xD800), "\xEF\xBF\xBD");
+}
+
+enum class SampleKind { NotFound };
+std::string_view error_text(SampleKind) { return "Node not found: "; }
+
+TEST(ErrorPattern, DisplaysFixedTextThenDetail) {
+  vmr::Result<int, SampleKind> r = vmr::fail(SampleKind::NotFound, "01ARZ");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "Node not found: 01ARZ");
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a short while
+# (seconds per target as the first argument). Any crash or leak fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-20}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+shopt -s nullglob
+targets=(build/fuzz/fuzz/fuzz_*)
+for t in "${targets[@]}"; do
+  [ -x "$t" ] || continue
+  name=$(basename "$t")
+  corpus="build/fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "fuzz/seeds/${name#fuzz_}" ] && seeds=("fuzz/seeds/${name#fuzz_}")
+  echo "fuzzing $name for ${seconds}s"
+  "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="build/fuzz/$name-" \
+       "$corpus" "${seeds[@]}" 2>"build/fuzz/$name.log" || { tail -40 "build/fuzz/$name.log"; exit 1; }
+done
+echo "fuzz targets run: ${#targets[@]}"

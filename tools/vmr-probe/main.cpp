@@ -1,0 +1,67 @@
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "probe.hpp"
+
+namespace vmr::probe {
+namespace {
+
+struct Entry {
+  std::string usage;
+  Handler handler;
+};
+
+std::map<std::string, Entry, std::less<>>& registry() {
+  static std::map<std::string, Entry, std::less<>> commands;
+  return commands;
+}
+
+void print_usage() {
+  std::cerr << "usage: vmr-probe SUBCOMMAND [ARGS]\n";
+  for (const auto& [name, entry] : registry()) std::cerr << "  " << name << ' ' << entry.usage << '\n';
+}
+
+}  // namespace
+
+Registrar::Registrar(std::string_view name, std::string_view usage, Handler handler) {
+  registry().emplace(std::string(name), Entry{std::string(usage), handler});
+}
+
+int usage_error(std::string_view message) {
+  std::cerr << "vmr-probe: " << message << '\n';
+  return 2;
+}
+
+int service_error(std::string_view display_text) {
+  std::cout << display_text << '\n';
+  return 1;
+}
+
+std::string read_stdin() {
+  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  return text;
+}
+
+}  // namespace vmr::probe
+
+int main(int argc, char** argv) {
+  using namespace vmr::probe;
+  std::ios::sync_with_stdio(false);
+  if (argc < 2) {
+    print_usage();
+    return 2;
+  }
+  const auto it = registry().find(std::string_view(argv[1]));
+  if (it == registry().end()) {
+    print_usage();
+    return usage_error(std::string("unknown subcommand: ") + argv[1]);
+  }
+  std::vector<std::string_view> args(argv + 2, argv + argc);
+  const int rc = it->second.handler(args);
+  std::cout.flush();
+  return rc;
+}
