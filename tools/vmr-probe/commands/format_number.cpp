@@ -1,6 +1,7 @@
 // format-f32 X, format-f64 X: the number as every JSON output writes it.
 #include <charconv>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -11,42 +12,35 @@ namespace {
 
 using vmr::probe::Args;
 
-// The whole argument must be a decimal number.
+// The one argument as a decimal number: the nearest value of the type, an
+// infinity or a zero of its sign beyond the type's range; none when the text
+// is no number or lies beyond the range of a 64-bit float.
 template <class Float>
-bool parse_whole(std::string_view text, Float& value, std::errc& error) {
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-  error = res.ec;
-  return res.ptr == text.data() + text.size();
-}
-
-int run_format_f64(Args args) {
-  if (args.size() != 1) return vmr::probe::usage_error("format-f64 takes one number");
-  double value = 0;
-  std::errc error{};
-  if (!parse_whole(args[0], value, error) || error == std::errc::invalid_argument)
-    return vmr::probe::usage_error("not a decimal number: " + std::string(args[0]));
-  if (error == std::errc::result_out_of_range)
-    return vmr::probe::usage_error("out of the range of a 64-bit float: " + std::string(args[0]));
-  std::cout << vmr::json::format_f64(value).view() << '\n';
-  return 0;
-}
-
-int run_format_f32(Args args) {
-  if (args.size() != 1) return vmr::probe::usage_error("format-f32 takes one number");
-  float value = 0;
-  std::errc error{};
-  if (!parse_whole(args[0], value, error) || error == std::errc::invalid_argument)
-    return vmr::probe::usage_error("not a decimal number: " + std::string(args[0]));
-  if (error == std::errc::result_out_of_range) {
-    // Nearest f32 of a number beyond its range: an infinity or a zero of its sign.
+std::optional<Float> parse_argument(std::string_view text) {
+  Float value = 0;
+  const char* end = text.data() + text.size();
+  auto res = std::from_chars(text.data(), end, value);
+  if (res.ptr != end || res.ec == std::errc::invalid_argument) return std::nullopt;
+  if (res.ec == std::errc::result_out_of_range) {
     double wide = 0;
-    if (!parse_whole(args[0], wide, error) || error != std::errc{})
-      return vmr::probe::usage_error("out of the range of a 64-bit float: " + std::string(args[0]));
-    value = static_cast<float>(wide);
+    res = std::from_chars(text.data(), end, wide);
+    if (res.ec != std::errc{}) return std::nullopt;
+    value = static_cast<Float>(wide);
   }
-  std::cout << vmr::json::format_f32(value).view() << '\n';
+  return value;
+}
+
+template <class Float, class Format>
+int run_format(Args args, Format format) {
+  if (args.size() != 1) return vmr::probe::usage_error("expected one number");
+  const std::optional<Float> value = parse_argument<Float>(args[0]);
+  if (!value) return vmr::probe::usage_error("not a decimal number in range: " + std::string(args[0]));
+  std::cout << format(*value).view() << '\n';
   return 0;
 }
+
+int run_format_f32(Args args) { return run_format<float>(args, vmr::json::format_f32); }
+int run_format_f64(Args args) { return run_format<double>(args, vmr::json::format_f64); }
 
 }  // namespace
 
