@@ -35,6 +35,8 @@ std::string document_text(const DocumentRoot& document) {
 void expect_golden(const DocumentRoot& document, const std::string& name) {
   const std::string actual = document_text(document);
   const std::string expected = read_data_file(name);
+  // The golden file itself must be well-formed JSON.
+  EXPECT_TRUE(nlohmann::json::accept(expected)) << name;
   if (actual != expected) {
     std::ofstream(name + ".actual", std::ios::binary) << actual;
     ADD_FAILURE() << name << " differs; the written text is in " << name << ".actual";
