@@ -107,6 +107,7 @@ static WriteStatus write_json(Writer& w, const Spot& c) {
 }
 
 WriteStatus write_json(Writer& w, const Color& color) {
+  if (color.valueless_by_exception()) return write_fault("holds no colour");
   return std::visit([&](const auto& c) { return write_variant_object(w, color_variant_name(color), c); }, color);
 }
 
