@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "vmr/base/utf8.hpp"
+#include "feature_lists.hpp"
 #include "vmr/typeset/run_features.hpp"
 
 namespace vmr::typeset {
@@ -14,24 +15,6 @@ namespace {
 
 constexpr char32_t kNunHafukha = 0x05C6;
 constexpr float kNunHafukhaAdvance = 0.55f;
-
-// Every run starts from these; a request for the same tag replaces the entry.
-constexpr std::string_view kBaseFeatures[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
-
-std::vector<hb_feature_t> merged_features(std::span<const FeatureRequest> requests) {
-  std::vector<hb_feature_t> out;
-  out.reserve(std::size(kBaseFeatures) + requests.size());
-  for (const std::string_view tag : kBaseFeatures) out.push_back(hb_feature_t{feature_tag(tag), 1, 0, UINT_MAX});
-  for (const FeatureRequest& r : requests) {
-    const hb_feature_t f{r.tag, r.value, r.start, r.end};
-    const auto same = std::find_if(out.begin(), out.end(), [&](const hb_feature_t& e) { return e.tag == r.tag; });
-    if (same != out.end())
-      *same = f;
-    else
-      out.push_back(f);
-  }
-  return out;
-}
 
 float estimate_factor(char32_t c) {
   switch (c) {
@@ -85,6 +68,21 @@ std::uint32_t glyph_character(const ShapingFace& face, std::span<const TextChar>
 
 }  // namespace
 
+std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequest> requests) {
+  static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
+  std::vector<FeatureRequest> out;
+  out.reserve(std::size(kBase) + requests.size());
+  for (const std::string_view tag : kBase) out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
+  for (const FeatureRequest& r : requests) {
+    const auto same = std::find_if(out.begin(), out.end(), [&](const FeatureRequest& e) { return e.tag == r.tag; });
+    if (same != out.end())
+      *same = r;
+    else
+      out.push_back(r);
+  }
+  return out;
+}
+
 ShapedRun estimate_run_advances(std::string_view text, float font_size, bool rtl) {
   ShapedRun run;
   run.font_size = font_size;
@@ -110,7 +108,9 @@ ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_s
   run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
   if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return run;
 
-  const std::vector<hb_feature_t> hb_features = merged_features(features);
+  std::vector<hb_feature_t> hb_features;
+  for (const FeatureRequest& r : merge_with_base_features(features))
+    hb_features.push_back(hb_feature_t{r.tag, r.value, r.start, r.end});
   hb_buffer_t* buffer = hb_buffer_create();
   hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
   hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);

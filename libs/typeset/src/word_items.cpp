@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "feature_lists.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/shape_run.hpp"
 
@@ -86,7 +87,7 @@ class WordRuns {
     const std::string_view text = ctx_.text.substr(start, end - start);
     const core::CharacterFormat* format = format_at(start);
     const RunLook look = run_look(format);
-    const std::vector<FeatureRequest> features = run_features(format, text);
+    const std::vector<FeatureRequest> features = word_run_features(ctx_, format, text);
     const FontChain& chain = run_chain(format);
     const std::uint8_t level = level_at(start);
 
@@ -131,24 +132,6 @@ class WordRuns {
     return look;
   }
 
-  std::vector<FeatureRequest> run_features(const core::CharacterFormat* format, std::string_view text) const {
-    static const TypographySettings kDefaults;
-    std::vector<FeatureRequest> out = typography_features(ctx_.typography ? *ctx_.typography : kDefaults, text);
-    const auto add = [&out](const std::optional<core::FeatureSettings>& settings) {
-      if (!settings) return;
-      for (const FeatureRequest& r : feature_requests_from_settings(*settings)) out.push_back(r);
-    };
-    if (ctx_.style != nullptr) add(ctx_.style->opentype_features);
-    if (ctx_.paragraph != nullptr)
-      for (const core::StylePatch& patch : ctx_.paragraph->style_patches) add(patch.opentype_features);
-    if (format != nullptr) {
-      const std::string_view variant = variant_feature(format->masoretic_variant);
-      if (!variant.empty()) out.push_back(FeatureRequest{feature_tag(variant), 1, 0, 0xFFFFFFFF});
-      add(format->opentype_features);
-    }
-    return out;
-  }
-
   const FontChain& run_chain(const core::CharacterFormat* format) {
     static const FontChain kNoFaces;
     const FontChain& paragraph_chain = ctx_.chain ? *ctx_.chain : kNoFaces;
@@ -190,6 +173,25 @@ class WordRuns {
 };
 
 }  // namespace
+
+std::vector<FeatureRequest> word_run_features(const WordContext& ctx, const core::CharacterFormat* format,
+                                              std::string_view text) {
+  static const TypographySettings kDefaults;
+  std::vector<FeatureRequest> out = typography_features(ctx.typography ? *ctx.typography : kDefaults, text);
+  const auto add = [&out](const std::optional<core::FeatureSettings>& settings) {
+    if (!settings) return;
+    for (const FeatureRequest& r : feature_requests_from_settings(*settings)) out.push_back(r);
+  };
+  if (ctx.style != nullptr) add(ctx.style->opentype_features);
+  if (ctx.paragraph != nullptr)
+    for (const core::StylePatch& patch : ctx.paragraph->style_patches) add(patch.opentype_features);
+  if (format != nullptr) {
+    const std::string_view variant = variant_feature(format->masoretic_variant);
+    if (!variant.empty()) out.push_back(FeatureRequest{feature_tag(variant), 1, 0, 0xFFFFFFFF});
+    add(format->opentype_features);
+  }
+  return out;
+}
 
 void append_word_items(WordContext& context, std::size_t start, std::size_t end, bool after_space,
                        std::size_t space_offset) {
