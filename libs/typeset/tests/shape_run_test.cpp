@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "feature_lists.hpp"
+#include "feature_tags.hpp"
 #include "font_test_files.hpp"
 #include "sfnt_builder.hpp"
 #include "vmr/base/utf8.hpp"
@@ -27,16 +28,6 @@ ChainEntry entry_for(const std::vector<char32_t>& cps, std::uint16_t advance = 5
   EXPECT_TRUE(probed.has_value());
   EXPECT_NE(probed->face->shaping, nullptr);
   return ChainEntry{probed->face, probed->face->shaping};
-}
-
-std::string tags(std::span<const FeatureRequest> list) {
-  std::string out;
-  for (const FeatureRequest& r : list) {
-    if (!out.empty()) out += ' ';
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((r.tag >> shift) & 0xFF);
-    if (r.value != 1) out += "=" + std::to_string(r.value);
-  }
-  return out;
 }
 
 TEST(ShapeRun, CantillatedWordInTheBodyFaceGoesWhollyToTheFirstFallback) {
@@ -163,10 +154,10 @@ TEST(ShapeRun, RequestsMergeIntoTheBaseFeatureList) {
       {feature_tag("ss01"), 3, 0, 0xFFFFFFFF},
   };
   const auto merged = merge_with_base_features(requests);
-  EXPECT_EQ(tags(merged), "kern=0 liga mark mkmk ccmp calt ss01=3");
+  EXPECT_EQ(test::feature_tags(merged), "kern=0 liga mark mkmk ccmp calt ss01=3");
   EXPECT_EQ(merged[0].start, 2u);
   EXPECT_EQ(merged[0].end, 5u);
-  EXPECT_EQ(tags(merge_with_base_features({})), "kern liga mark mkmk ccmp calt");
+  EXPECT_EQ(test::feature_tags(merge_with_base_features({})), "kern liga mark mkmk ccmp calt");
 }
 
 TEST(ShapeRun, LigaturesFollowTheRequestedFeature) {
@@ -214,7 +205,7 @@ TEST(RunFeatures, TypographySettingsAddFeaturesForTheMarksPresent) {
   };
   for (const Case& c : cases) {
     const auto list = typography_features(c.settings, c.text);
-    EXPECT_EQ(tags(list), c.tags) << c.name;
+    EXPECT_EQ(test::feature_tags(list), c.tags) << c.name;
     for (const FeatureRequest& r : list) {
       EXPECT_EQ(r.start, 0u);
       EXPECT_EQ(r.end, 0xFFFFFFFFu);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "feature_lists.hpp"
+#include "feature_tags.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/shape_run.hpp"
 
@@ -15,16 +16,6 @@ using core::MasoreticVariant;
 const FontStore& store() {
   static const FontStore s = build_font_store();
   return s;
-}
-
-std::string tags(std::span<const FeatureRequest> list) {
-  std::string out;
-  for (const FeatureRequest& r : list) {
-    if (!out.empty()) out += ' ';
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((r.tag >> shift) & 0xFF);
-    if (r.value != 1) out += "=" + std::to_string(r.value);
-  }
-  return out;
 }
 
 // A paragraph in Frank Ruhl Libre at 11 pt, right to left, with spans given
@@ -164,7 +155,7 @@ TEST(WordItems, MasoreticVariantsScaleShiftAndRequestTheirFeature) {
     const ShapedRun plain = shape_run(*chain.primary->shaping, letter, c.size, true, {});
     ASSERT_EQ(box(ctx, 0).glyphs.size(), plain.glyphs.size());
     EXPECT_FLOAT_EQ(box(ctx, 0).glyphs[0].y_offset, plain.glyphs[0].y_offset + c.shift);
-    const std::string list = tags(word_run_features(ctx, &p.node.spans[0].format, letter));
+    const std::string list = test::feature_tags(word_run_features(ctx, &p.node.spans[0].format, letter));
     EXPECT_EQ(list, c.variant_tag.empty() ? "calt" : "calt " + c.variant_tag);
   }
 }
@@ -182,10 +173,10 @@ TEST(WordItems, FeaturesComeFromSettingsStylePatchesVariantAndSpan) {
   settings.opentype_features = {{"salt", 1}};
   WordContext c = p.context();
   c.typography = &settings;
-  EXPECT_EQ(tags(word_run_features(c, &p.node.spans[0].format, p.node.text)),
+  EXPECT_EQ(test::feature_tags(word_run_features(c, &p.node.spans[0].format, p.node.text)),
             "calt ss01 ss04 ss02 salt liga=0 kern=0 smcp liga");
   c.typography = nullptr;
-  EXPECT_EQ(tags(word_run_features(c, nullptr, "\xD7\x90")), "calt liga=0 kern=0");
+  EXPECT_EQ(test::feature_tags(word_run_features(c, nullptr, "\xD7\x90")), "calt liga=0 kern=0");
 }
 
 TEST(WordItems, SpanFamilyAndWeightPickTheirOwnChain) {
