@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!register_font_data(store, bytes, "fuzz")) return 0;
   const FontChain chain = font_chain_for_family(store, probed->analysis.family_name);
   static constexpr std::string_view kTexts[] = {
-      "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD6\x96\xD7\x99\xD7\xAA",
+      "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD6\x96\xD7\x99\xD7"
+      "\xAA",
       "fi Latin 123", "\xD7\x86\xD7\xA9\xD7\x81\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D"};
   const TypographySettings settings;
   for (const std::string_view text : kTexts) {

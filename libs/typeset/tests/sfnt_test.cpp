@@ -17,7 +17,8 @@ using test::ByteVec;
 TEST(Sfnt, CharMapAgreesWithTheShaper) {
   const std::vector<std::string> files = {
       test::asset_font("FrankRuhlLibre-Regular.ttf"), test::asset_font("NotoRashiHebrew-Bold.ttf"),
-      test::asset_font("NotoSerifHebrew-Regular.ttf"), test::asset_font("DavidLibre-Regular.ttf"), test::kDejaVuSans};
+      test::asset_font("NotoSerifHebrew-Regular.ttf"), test::asset_font("DavidLibre-Regular.ttf"),
+      test::kDejaVuSans};
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     const auto bytes = std::make_shared<const ByteVec>(test::read_bytes(file));
@@ -39,7 +40,8 @@ TEST(Sfnt, CharMapAgreesWithTheShaper) {
 }
 
 TEST(Sfnt, AdvanceWidthsAgreeWithTheShaper) {
-  const auto bytes = std::make_shared<const ByteVec>(test::read_bytes(test::asset_font("DavidLibre-Regular.ttf")));
+  const auto bytes =
+      std::make_shared<const ByteVec>(test::read_bytes(test::asset_font("DavidLibre-Regular.ttf")));
   const auto face = Face::parse(*bytes);
   ASSERT_TRUE(face.has_value());
   const auto shaping = ShapingFace::create(bytes);
@@ -59,7 +61,8 @@ ByteVec as_collection(const ByteVec& font, std::uint32_t count) {
   const std::size_t tables = (inner[4] << 8) | inner[5];
   for (std::size_t i = 0; i < tables; ++i) {
     const std::size_t at = 12 + 16 * i + 8;
-    const std::uint32_t offset = (inner[at] << 24) | (inner[at + 1] << 16) | (inner[at + 2] << 8) | inner[at + 3];
+    const std::uint32_t offset =
+        (inner[at] << 24) | (inner[at + 1] << 16) | (inner[at + 2] << 8) | inner[at + 3];
     test::set16(inner, at, (offset + shift) >> 16);
     test::set16(inner, at + 2, (offset + shift) & 0xFFFF);
   }
@@ -107,11 +110,23 @@ TEST(Sfnt, NameStringsDecodeWithReplacement) {
     std::optional<std::string> text;
   };
   const std::vector<Case> cases = {
-      {3, 1, {0x05, 0xD0, 0x00, 0x41}, "\xD7\x90" "A"},
+      {3,
+       1,
+       {0x05, 0xD0, 0x00, 0x41},
+       "\xD7\x90"
+       "A"},
       {0, 4, {0xD8, 0x35, 0xDC, 0x00}, "\xF0\x9D\x90\x80"},
-      {3, 1, {0xD8, 0x35, 0x00, 0x41}, "\xEF\xBF\xBD" "A"},  // lone high surrogate
-      {3, 0, {0x00, 0x41, 0x00}, "A\xEF\xBF\xBD"},           // odd length
-      {1, 0, {'M', 0xFF, 'c'}, "M\xEF\xBF\xBD" "c"},
+      {3,
+       1,
+       {0xD8, 0x35, 0x00, 0x41},
+       "\xEF\xBF\xBD"
+       "A"},                                        // lone high surrogate
+      {3, 0, {0x00, 0x41, 0x00}, "A\xEF\xBF\xBD"},  // odd length
+      {1,
+       0,
+       {'M', 0xFF, 'c'},
+       "M\xEF\xBF\xBD"
+       "c"},
       {3, 10, {0x00, 0x41}, std::nullopt},
       {2, 0, {0x00, 0x41}, std::nullopt},
   };

@@ -20,8 +20,9 @@ const FontStore& store() {
 
 // Bereshit with tipcha (U+0596) and a meteg: the body face has the letters
 // and points but no cantillation.
-const std::string kCantillatedWord = "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD6\x96"
-                                     "\xD7\x99\xD7\xAA";
+const std::string kCantillatedWord =
+    "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD6\x96"
+    "\xD7\x99\xD7\xAA";
 
 ChainEntry entry_for(const std::vector<char32_t>& cps, std::uint16_t advance = 500) {
   auto probed = probe_font_file(test::tiny_font(cps, "Tiny", advance).build(), "");
@@ -47,7 +48,8 @@ TEST(ShapeRun, CantillatedWordInTheBodyFaceGoesWhollyToTheFirstFallback) {
   // Without the cantillation mark the body face has everything.
   std::string pointed = kCantillatedWord;
   pointed.erase(pointed.find("\xD6\x96"), 2);
-  EXPECT_EQ(shape_or_estimate_run(chain, pointed, 11, true, {}).face_used.kind, FaceUsed::Kind::Primary);
+  EXPECT_EQ(shape_or_estimate_run(chain, pointed, 11, true, {}).face_used.kind,
+            FaceUsed::Kind::Primary);
 }
 
 TEST(ShapeRun, LatinInTheCommentaryFaceFallsBackToTheGeneralFace) {
@@ -79,7 +81,10 @@ TEST(ShapeRun, ChoosesTheFaceMissingFewestCharacters) {
       {"best fallback", misses_two, {misses_one, misses_none}, {FaceUsed::Kind::Fallback, 1}},
       {"tie keeps the primary", misses_one, {misses_two, misses_one}, {FaceUsed::Kind::Primary, 0}},
       {"no fallbacks keeps the primary", misses_two, {}, {FaceUsed::Kind::Primary, 0}},
-      {"no primary: earliest best fallback", std::nullopt, {misses_one, misses_one}, {FaceUsed::Kind::Fallback, 0}},
+      {"no primary: earliest best fallback",
+       std::nullopt,
+       {misses_one, misses_one},
+       {FaceUsed::Kind::Fallback, 0}},
       {"no faces", std::nullopt, {}, {FaceUsed::Kind::Estimated, 0}},
   };
   for (const Case& c : cases) {
@@ -96,7 +101,8 @@ TEST(ShapeRun, ChoosesTheFaceMissingFewestCharacters) {
 
 TEST(ShapeRun, MissingCountsSkipWhiteSpaceAndControls) {
   const ChainEntry face = entry_for({U'a'});
-  EXPECT_EQ(count_missing_chars(*face.shaping, "a a\t\xC2\xA0\xC2\x85\xE2\x80\x83\xE3\x80\x80\x7F"), 0u);
+  EXPECT_EQ(count_missing_chars(*face.shaping, "a a\t\xC2\xA0\xC2\x85\xE2\x80\x83\xE3\x80\x80\x7F"),
+            0u);
   EXPECT_EQ(count_missing_chars(*face.shaping, "ab\xD7\x90"), 2u);
 }
 
@@ -147,10 +153,8 @@ TEST(ShapeRun, GlyphsComeLeftToRightWithClustersAndCharacters) {
 
 TEST(ShapeRun, RequestsMergeIntoTheBaseFeatureList) {
   const std::vector<FeatureRequest> requests = {
-      {feature_tag("liga"), 0, 0, 0xFFFFFFFF},
-      {feature_tag("ss01"), 1, 0, 0xFFFFFFFF},
-      {feature_tag("kern"), 0, 2, 5},
-      {feature_tag("liga"), 1, 0, 0xFFFFFFFF},
+      {feature_tag("liga"), 0, 0, 0xFFFFFFFF}, {feature_tag("ss01"), 1, 0, 0xFFFFFFFF},
+      {feature_tag("kern"), 0, 2, 5},          {feature_tag("liga"), 1, 0, 0xFFFFFFFF},
       {feature_tag("ss01"), 3, 0, 0xFFFFFFFF},
   };
   const auto merged = merge_with_base_features(requests);

@@ -61,9 +61,13 @@ struct Paragraph {
   std::vector<std::uint32_t> span_map;
 };
 
-const Box& box(const WordContext& c, std::size_t i) { return std::get<Box>(c.items.at(i)); }
+const Box& box(const WordContext& c, std::size_t i) {
+  return std::get<Box>(c.items.at(i));
+}
 
-core::TextSpan span(std::size_t start, std::size_t end, CharacterFormat format) { return {start, end, std::move(format)}; }
+core::TextSpan span(std::size_t start, std::size_t end, CharacterFormat format) {
+  return {start, end, std::move(format)};
+}
 
 TEST(WordItems, GlueStandsBetweenWordsOnly) {
   Paragraph p("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D");  // shalom olam
@@ -84,11 +88,17 @@ TEST(WordItems, GlueStandsBetweenWordsOnly) {
     EXPECT_GE(g.cluster, 9u);
     EXPECT_LT(g.cluster, 17u);
   }
-  EXPECT_EQ(box(c, 0).width, shape_or_estimate_run(p.chain, box(c, 0).text, 11, true, typography_features({}, box(c, 0).text)).width);
+  EXPECT_EQ(box(c, 0).width, shape_or_estimate_run(p.chain, box(c, 0).text, 11, true,
+                                                   typography_features({}, box(c, 0).text))
+                                 .width);
 }
 
 TEST(WordItems, RunsSplitAtLevelChangesAndSpanBoundaries) {
-  Paragraph p("\xD7\x90\xD7\x91" "12" "\xD7\x92\xD7\x93", {span(5, 6, CharacterFormat{})});  // alef bet 1 2 gimel dalet
+  Paragraph p(
+      "\xD7\x90\xD7\x91"
+      "12"
+      "\xD7\x92\xD7\x93",
+      {span(5, 6, CharacterFormat{})});  // alef bet 1 2 gimel dalet
   std::fill(p.levels.begin() + 4, p.levels.begin() + 6, 2);
   WordContext c = p.context();
   append_word_items(c, 0, p.node.text.size(), false, 0);
@@ -155,7 +165,8 @@ TEST(WordItems, MasoreticVariantsScaleShiftAndRequestTheirFeature) {
     const ShapedRun plain = shape_run(*chain.primary->shaping, letter, c.size, true, {});
     ASSERT_EQ(box(ctx, 0).glyphs.size(), plain.glyphs.size());
     EXPECT_FLOAT_EQ(box(ctx, 0).glyphs[0].y_offset, plain.glyphs[0].y_offset + c.shift);
-    const std::string list = test::feature_tags(word_run_features(ctx, &p.node.spans[0].format, letter));
+    const std::string list =
+        test::feature_tags(word_run_features(ctx, &p.node.spans[0].format, letter));
     EXPECT_EQ(list, c.variant_tag.empty() ? "calt" : "calt " + c.variant_tag);
   }
 }
@@ -191,7 +202,8 @@ TEST(WordItems, SpanFamilyAndWeightPickTheirOwnChain) {
   WordContext c = p.context();
   append_word_items(c, 0, p.node.text.size(), false, 0);
   ASSERT_EQ(c.items.size(), 3u);
-  EXPECT_EQ(c.fonts, (std::vector<std::string>{"Frank Ruhl Libre", "Noto Rashi Hebrew", "Frank Ruhl Libre Bold"}));
+  EXPECT_EQ(c.fonts, (std::vector<std::string>{"Frank Ruhl Libre", "Noto Rashi Hebrew",
+                                               "Frank Ruhl Libre Bold"}));
   EXPECT_EQ(c.run_styles[0].font_index, 1);
   EXPECT_EQ(c.run_styles[1].font_index, 2);
   EXPECT_EQ(c.run_styles[1].weight, 700);

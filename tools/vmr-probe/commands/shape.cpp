@@ -43,10 +43,13 @@ std::optional<vmr::core::FeatureSettings> parse_features(std::string_view list) 
 std::string face_label(const vmr::typeset::FontChain& chain, const vmr::typeset::FaceUsed& used) {
   using Kind = vmr::typeset::FaceUsed::Kind;
   switch (used.kind) {
-    case Kind::Primary: return "primary " + chain.primary->face->name;
+    case Kind::Primary:
+      return "primary " + chain.primary->face->name;
     case Kind::Fallback:
-      return fmt::format("fallback {} {}", used.fallback_index, chain.fallbacks[used.fallback_index].face->name);
-    case Kind::Estimated: break;
+      return fmt::format("fallback {} {}", used.fallback_index,
+                         chain.fallbacks[used.fallback_index].face->name);
+    case Kind::Estimated:
+      break;
   }
   return "estimated";
 }
@@ -71,7 +74,8 @@ int run_shape(vmr::probe::Args args) {
       weight = *w;
     } else if (a == "--features" && has_value) {
       const auto parsed = parse_features(args[++i]);
-      if (!parsed) return vmr::probe::usage_error("--features takes tag or tag=value items, comma-separated");
+      if (!parsed)
+        return vmr::probe::usage_error("--features takes tag or tag=value items, comma-separated");
       extra = *parsed;
     } else if (a == "--ltr") {
       rtl = false;
@@ -81,7 +85,8 @@ int run_shape(vmr::probe::Args args) {
       return vmr::probe::usage_error(fmt::format("unexpected argument {}", a));
     }
   }
-  if (!family || !size || !text) return vmr::probe::usage_error("shape needs --family, --size and TEXT");
+  if (!family || !size || !text)
+    return vmr::probe::usage_error("shape needs --family, --size and TEXT");
 
   const vmr::typeset::FontStore store = vmr::typeset::build_font_store();
   const std::string face = vmr::typeset::resolve_face_for_weight(store, *family, weight);
@@ -89,7 +94,8 @@ int run_shape(vmr::probe::Args args) {
   vmr::typeset::TypographySettings settings;
   settings.opentype_features = extra;
   const auto features = vmr::typeset::typography_features(settings, *text);
-  const vmr::typeset::ShapedRun run = vmr::typeset::shape_or_estimate_run(chain, *text, *size, rtl, features);
+  const vmr::typeset::ShapedRun run =
+      vmr::typeset::shape_or_estimate_run(chain, *text, *size, rtl, features);
   std::string line = fmt::format("{} width {}", face_label(chain, run.face_used), run.width);
   for (const auto& g : run.glyphs)
     line += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
@@ -99,4 +105,5 @@ int run_shape(vmr::probe::Args args) {
 
 }  // namespace
 
-VMR_PROBE_COMMAND("shape", "--family F --size PT [--weight W] [--features LIST] [--ltr] TEXT", run_shape);
+VMR_PROBE_COMMAND("shape", "--family F --size PT [--weight W] [--features LIST] [--ltr] TEXT",
+                  run_shape);
