@@ -1,11 +1,12 @@
-// shape --family F --size PT [--weight W] [--features LIST] [--ltr] TEXT:
-// the text shaped as one run with the family's chain and the typography
-// features plus LIST (tag or tag=value, comma-separated).
+// shape --family F --size PT [--weight W] [--features LIST] [--ltr] TEXT...:
+// each TEXT shaped as one run with the family's chain and the typography
+// features plus LIST (tag or tag=value, comma-separated); one line per run.
 #include <fmt/format.h>
 
 #include <charconv>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "probe.hpp"
 #include "vmr/typeset/font_store.hpp"
@@ -55,7 +56,8 @@ std::string face_label(const vmr::typeset::FontChain& chain, const vmr::typeset:
 }
 
 int run_shape(vmr::probe::Args args) {
-  std::optional<std::string_view> family, text;
+  std::optional<std::string_view> family;
+  std::vector<std::string_view> texts;
   std::optional<float> size;
   std::uint16_t weight = 400;
   vmr::core::FeatureSettings extra;
@@ -79,13 +81,13 @@ int run_shape(vmr::probe::Args args) {
       extra = *parsed;
     } else if (a == "--ltr") {
       rtl = false;
-    } else if (!text && !a.starts_with("--")) {
-      text = a;
+    } else if (!a.starts_with("--")) {
+      texts.push_back(a);
     } else {
       return vmr::probe::usage_error(fmt::format("unexpected argument {}", a));
     }
   }
-  if (!family || !size || !text)
+  if (!family || !size || texts.empty())
     return vmr::probe::usage_error("shape needs --family, --size and TEXT");
 
   const vmr::typeset::FontStore store = vmr::typeset::build_font_store();
@@ -93,17 +95,19 @@ int run_shape(vmr::probe::Args args) {
   const vmr::typeset::FontChain chain = vmr::typeset::font_chain_for_family(store, face);
   vmr::typeset::TypographySettings settings;
   settings.opentype_features = extra;
-  const auto features = vmr::typeset::typography_features(settings, *text);
-  const vmr::typeset::ShapedRun run =
-      vmr::typeset::shape_or_estimate_run(chain, *text, *size, rtl, features);
-  std::string line = fmt::format("{} width {}", face_label(chain, run.face_used), run.width);
-  for (const auto& g : run.glyphs)
-    line += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
-  fmt::print("{}\n", line);
+  for (const std::string_view text : texts) {
+    const auto features = vmr::typeset::typography_features(settings, text);
+    const vmr::typeset::ShapedRun run =
+        vmr::typeset::shape_or_estimate_run(chain, text, *size, rtl, features);
+    std::string line = fmt::format("{} width {}", face_label(chain, run.face_used), run.width);
+    for (const auto& g : run.glyphs)
+      line += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
+    fmt::print("{}\n", line);
+  }
   return 0;
 }
 
 }  // namespace
 
-VMR_PROBE_COMMAND("shape", "--family F --size PT [--weight W] [--features LIST] [--ltr] TEXT",
+VMR_PROBE_COMMAND("shape", "--family F --size PT [--weight W] [--features LIST] [--ltr] TEXT...",
                   run_shape);
