@@ -59,11 +59,6 @@ void add_alias(FontStore& store, std::string_view alias, std::string_view target
   if (it != store.faces.end()) add_face(store, alias, it->second);
 }
 
-bool ends_with_bold(std::string_view family) {
-  return family.size() >= kBoldSuffix.size() &&
-         family.substr(family.size() - kBoldSuffix.size()) == kBoldSuffix;
-}
-
 // The extension after the file name's last dot; none for ".ttf" itself.
 bool is_font_file_name(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -135,8 +130,9 @@ Result<FontAnalysis, FontProbeErrorKind> register_font_data(FontStore& store,
   if (!probed) return std::unexpected(std::move(probed.error()));
   FontAnalysis& analysis = probed->analysis;
   const std::string family = analysis.family_name;
-  const std::string face_name =
-      analysis.is_bold && !ends_with_bold(family) ? family + std::string(kBoldSuffix) : family;
+  const std::string face_name = analysis.is_bold && !family.ends_with(kBoldSuffix)
+                                    ? family + std::string(kBoldSuffix)
+                                    : family;
   auto face = std::make_shared<FontFace>(*probed->face);  // shares the bytes
   face->name = face_name;
   SharedFace shared = std::move(face);
