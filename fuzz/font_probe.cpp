@@ -13,15 +13,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vmr::typeset;
   const std::span<const std::uint8_t> bytes(data, size);
+  // The table readers on their own, whatever the probe makes of the file.
+  if (const auto face = sfnt::Face::parse(bytes)) {
+    const sfnt::CharMap map = face->char_map();
+    for (const char32_t cp : {U'a', U'\u05D0', U'\u0591', U'\U0001F600'}) (void)map.glyph_for(cp);
+    for (const auto& record : face->name_records()) (void)sfnt::decode_name(record);
+    for (std::uint16_t g = 0; g < 4; ++g) (void)face->advance_width(g);
+    (void)face->os2();
+    (void)face->post();
+  }
   const auto probed = probe_font_file(bytes, "fuzz");
   if (!probed) return 0;
   (void)inspect_font_file(bytes, "fuzz");
-
-  const auto face = sfnt::Face::parse(bytes);
-  if (face) {
-    for (std::uint16_t g = 0; g < 4; ++g) (void)face->advance_width(g);
-    (void)face->post();
-  }
 
   FontStore store;
   if (!register_font_data(store, bytes, "fuzz")) return 0;
