@@ -1,0 +1,144 @@
+#include "vmr/core/span_list.hpp"
+
+#include <algorithm>
+
+namespace vmr::core {
+namespace {
+
+// Offsets read from a document can be anything up to 2^64 - 1; an addition
+// that wrapped would turn a span past the end into one at the start.
+std::size_t add_clamped(std::size_t a, std::size_t b) {
+  const std::size_t sum = a + b;
+  return sum < a ? static_cast<std::size_t>(-1) : sum;
+}
+
+}  // namespace
+
+std::size_t char_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool is_empty_format(const CharacterFormat& format) { return format == CharacterFormat{}; }
+
+bool character_format_equals(const CharacterFormat& a, const CharacterFormat& b) { return a == b; }
+
+bool feature_settings_equal(std::span<const OpenTypeFeatureSetting> a, std::span<const OpenTypeFeatureSetting> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+std::vector<TextSpan> normalize_spans(std::vector<TextSpan> spans, std::size_t length) {
+  std::vector<TextSpan> layered;
+  std::vector<TextSpan> next;
+  for (TextSpan& s : spans) {
+    const std::size_t e = std::min(s.end, length);
+    if (s.start >= e || is_empty_format(s.format)) continue;
+    next.clear();
+    for (TextSpan& t : layered) {
+      if (t.end <= s.start || t.start >= e) {
+        next.push_back(std::move(t));
+        continue;
+      }
+      if (t.start < s.start) next.push_back({t.start, s.start, t.format});
+      if (t.end > e) next.push_back({e, t.end, t.format});
+    }
+    next.push_back({s.start, e, std::move(s.format)});
+    layered.swap(next);
+  }
+  std::stable_sort(layered.begin(), layered.end(),
+                   [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+  std::vector<TextSpan> merged;
+  merged.reserve(layered.size());
+  for (TextSpan& s : layered) {
+    if (!merged.empty() && merged.back().end == s.start && character_format_equals(merged.back().format, s.format)) {
+      merged.back().end = s.end;
+    } else {
+      merged.push_back(std::move(s));
+    }
+  }
+  return merged;
+}
+
+std::vector<TextSpan> shift_spans_for_insert(std::span<const TextSpan> spans, std::size_t offset,
+                                             std::size_t inserted_length, std::span<const TextSpan> inserted_spans,
+                                             std::size_t length) {
+  std::vector<TextSpan> out;
+  out.reserve(spans.size() + inserted_spans.size() + 1);
+  for (const TextSpan& s : spans) {
+    if (s.end <= offset) {
+      out.push_back(s);
+    } else if (s.start >= offset) {
+      out.push_back({add_clamped(s.start, inserted_length), add_clamped(s.end, inserted_length), s.format});
+    } else {
+      out.push_back({s.start, offset, s.format});
+      out.push_back({add_clamped(offset, inserted_length), add_clamped(s.end, inserted_length), s.format});
+    }
+  }
+  for (const TextSpan& s : inserted_spans) {
+    out.push_back({std::min(s.start, inserted_length) + offset, std::min(s.end, inserted_length) + offset, s.format});
+  }
+  return normalize_spans(std::move(out), add_clamped(length, inserted_length));
+}
+
+std::vector<TextSpan> remove_span_range(std::span<const TextSpan> spans, std::size_t start, std::size_t end,
+                                        std::size_t length) {
+  const std::size_t removed = end > start ? end - start : 0;
+  auto map = [&](std::size_t q) {
+    if (q <= start) return q;
+    if (q < end) return start;
+    return q - removed;
+  };
+  std::vector<TextSpan> out;
+  out.reserve(spans.size());
+  for (const TextSpan& s : spans) out.push_back({map(s.start), map(s.end), s.format});
+  return normalize_spans(std::move(out), length > removed ? length - removed : 0);
+}
+
+std::vector<TextSpan> slice_spans(std::span<const TextSpan> spans, std::size_t start, std::size_t end) {
+  std::vector<TextSpan> out;
+  for (const TextSpan& s : spans) {
+    if (start < s.end && s.start < end)
+      out.push_back({std::max(s.start, start) - start, std::min(s.end, end) - start, s.format});
+  }
+  return out;
+}
+
+void apply_format_to_range(ParagraphNode& paragraph, std::size_t start, std::size_t end,
+                           const CharacterFormat& format) {
+  const std::size_t length = char_count(paragraph.text);
+  const std::size_t e = std::min(end, length);
+  if (start >= e || is_empty_format(format)) return;
+  std::vector<TextSpan> spans = paragraph.spans;
+  spans.push_back({std::min(start, length), e, format});
+  paragraph.spans = normalize_spans(std::move(spans), length);
+}
+
+void replace_paragraph_spans(ParagraphNode& paragraph, std::size_t start, std::size_t end,
+                             std::span<const TextSpan> replacement) {
+  const std::size_t length = char_count(paragraph.text);
+  const std::size_t s = std::min(start, length);
+  const std::size_t e = std::min(end, length);
+  std::vector<TextSpan> spans;
+  if (s < e) {
+    std::vector<TextSpan> cleared;
+    for (const TextSpan& t : paragraph.spans) {
+      if (t.end <= s || t.start >= e) {
+        cleared.push_back(t);
+        continue;
+      }
+      if (t.start < s) cleared.push_back({t.start, s, t.format});
+      if (t.end > e) cleared.push_back({e, t.end, t.format});
+    }
+    spans = normalize_spans(std::move(cleared), length);
+  } else {
+    spans = paragraph.spans;
+  }
+  for (const TextSpan& r : replacement) {
+    const std::size_t a = add_clamped(s, r.start);
+    const std::size_t c = std::min(add_clamped(s, r.end), e);
+    if (a < c && !is_empty_format(r.format)) spans.push_back({a, c, r.format});
+  }
+  paragraph.spans = normalize_spans(std::move(spans), length);
+}
+
+}  // namespace vmr::core
