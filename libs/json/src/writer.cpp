@@ -1,5 +1,6 @@
 #include "vmr/json/writer.hpp"
 
+#include <cassert>
 #include <charconv>
 
 #include "vmr/json/number_format.hpp"
@@ -62,6 +63,7 @@ void Writer::begin_value() {
 }
 
 void Writer::key(std::string_view name) {
+  assert(!has_member_.empty() && !after_key_ && "key() belongs inside an object, before its value");
   if (has_member_.back()) out_ += ',';
   has_member_.back() = true;
   if (layout_ == Layout::kPretty) new_line_and_indent(has_member_.size());
@@ -81,6 +83,7 @@ void Writer::open(char bracket) {
 }
 
 void Writer::close(char bracket) {
+  assert(!has_member_.empty() && !after_key_ && "close without an open container, or after a key");
   const bool had_member = has_member_.back();
   has_member_.pop_back();
   if (had_member && layout_ == Layout::kPretty) new_line_and_indent(has_member_.size());

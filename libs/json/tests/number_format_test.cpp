@@ -38,6 +38,9 @@ TEST(NumberFormat, F32Texts) {
       {-12.5f, "-12.5"},
       {1.25e-5f, "0.0000125"},
       {-2.5e20f, "-2.5e+20"},
+      // The one positive f32 whose shortest text reads back wrongly when taken
+      // through a double first: f32 readers must round the text directly.
+      {std::bit_cast<float>(0x15AE43FDu), "7.038531e-26"},
       {std::numeric_limits<float>::quiet_NaN(), "null"},
       {std::numeric_limits<float>::infinity(), "null"},
       {-std::numeric_limits<float>::infinity(), "null"},
