@@ -14,6 +14,17 @@ namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// The length of the valid UTF-8 sequence whose lead byte (not ASCII) is at
+// `pos`, or 0. Two-byte sequences (Hebrew) are decided inline.
+std::size_t sequence_length(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size() &&
+      (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80)
+    return 2;
+  const auto decoded = utf8::decode(text, pos);
+  return decoded.valid ? decoded.length : 0;
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -122,12 +133,12 @@ ReadResult<std::string_view> TextCursor::string() {
     if (c < 0x80) {
       ++pos_;
     } else {
-      const auto decoded = utf8::decode(text_, pos_);
-      if (!decoded.valid) {
+      const std::size_t length = sequence_length(text_, pos_);
+      if (length == 0) {
         ++pos_;
         return read_failure(error_here("invalid unicode code point"));
       }
-      pos_ += decoded.length;
+      pos_ += length;
     }
   }
   return read_failure(error_here("EOF while parsing a string"));
@@ -159,13 +170,13 @@ ReadStatus TextCursor::string_slow(std::size_t start) {
       return read_failure(error_here("control character (\\u0000-\\u001F) found while parsing a string"));
     }
     if (c >= 0x80) {
-      const auto decoded = utf8::decode(text_, pos_);
-      if (!decoded.valid) {
+      const std::size_t length = sequence_length(text_, pos_);
+      if (length == 0) {
         ++pos_;
         return read_failure(error_here("invalid unicode code point"));
       }
-      scratch_.append(text_.substr(pos_, decoded.length));
-      pos_ += decoded.length;
+      scratch_.append(text_.substr(pos_, length));
+      pos_ += length;
       continue;
     }
     if (c != '\\') {
