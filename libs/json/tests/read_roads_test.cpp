@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ const std::map<std::string, Runner>& runners() {
       {"f32", run<F32>},            {"f64", run<F64>},           {"String", run<String>},
       {"Sample", run<SampleReader>}, {"Kind", run<KindReader>},   {"Paint", run<PaintReader>},
       {"Tags", run<List<String>>},  {"Quad", run<Tuple<F32, 4>>}, {"Names", run<Map<std::map<std::string, std::string>, TextKey, String>>},
+      {"Pages", run<Set<std::set<std::uint64_t>, Usize>>},
   };
   return m;
 }
@@ -260,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid length 3, expected a tuple of size 4"},
         Case{"Quad", "[1,2,3,4,5]", "trailing characters at line 1 column 10",
              "invalid length 5, expected fewer elements in array"},
+        Case{"Pages", "[12,3,3,0]", "ok [0,3,12]", ""},
+        Case{"Pages", "[1.0]", "invalid type: floating point `1.0`, expected usize at line 1 column 4",
+             "invalid type: floating point `1.0`, expected usize"},
         Case{"Names", R"({"b":"1","a":"2","b":"3"})", R"(ok {"a":"2","b":"3"})", ""},
         Case{"Names", R"({"a":1})", "invalid type: integer `1`, expected a string at line 1 column 6",
              "invalid type: integer `1`, expected a string"},

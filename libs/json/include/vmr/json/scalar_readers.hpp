@@ -193,16 +193,22 @@ ReadStatus close_fixed_array(S& src, ReadStatus status) {
   return status;
 }
 
-template <class R>
-struct List {
-  using Value = std::vector<typename R::Value>;
+// A list (elements kept in order) or a set (a member met again held once),
+// read from an array.
+template <class Container, class R>
+struct Collection {
+  using Value = Container;
   template <class S>
   static ReadResult<Value> read(S& src) {
     Value out;
     auto st = read_elements(src, "a sequence", [&out](auto& element) -> ReadStatus {
       auto v = R::read(element);
       if (!v) return read_failure(v.error());
-      out.push_back(std::move(*v));
+      if constexpr (requires { out.push_back(std::move(*v)); }) {
+        out.push_back(std::move(*v));
+      } else {
+        out.insert(std::move(*v));
+      }
       return {};
     });
     if (!st) return read_failure(st.error());
@@ -214,6 +220,11 @@ struct List {
     w.end_array();
   }
 };
+
+template <class R>
+using List = Collection<std::vector<typename R::Value>, R>;
+template <class SetType, class R>
+using Set = Collection<SetType, R>;
 
 // Fixed-size arrays: exactly N elements.
 template <class R, std::size_t N>
