@@ -107,6 +107,10 @@ TEST(Writer, StringEscapes) {
       // Pointed Hebrew (bet, qamats, resh, alef) stays as raw UTF-8.
       {"\xD7\x91\xD6\xB8\xD7\xA8\xD7\x90", "\"\xD7\x91\xD6\xB8\xD7\xA8\xD7\x90\""},
       {"\t\"\xD7\xA9", "\"\\t\\\"\xD7\xA9\""},
+      // Longer texts, scanned eight bytes at a time: escapes at word edges.
+      {"01234567\"9abcde\x1f\\ghijklmnopqrstuvw\n", R"("01234567\"9abcde\u001f\\ghijklmnopqrstuvw\n")"},
+      {"\xD7\x91\xD6\xB8\xD7\xA8\xD7\x90\xD7\x91\xD6\xB8\xD7\xA8\xD7\x90 \x7f\x80\xff/",
+       "\"\xD7\x91\xD6\xB8\xD7\xA8\xD7\x90\xD7\x91\xD6\xB8\xD7\xA8\xD7\x90 \x7f\x80\xff/\""},
   };
   for (const Case& c : cases) {
     std::string out;
