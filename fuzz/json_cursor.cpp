@@ -1,0 +1,109 @@
+// The reading engine on any bytes: the cursor, the skipper, the tree builder
+// and the generic record reader on both sources must return a value or an
+// error, never crash; skipping and building agree on every syntax error; and
+// a tree written back by the writer reads back to the same tree.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vmr/json/record_reader.hpp"
+#include "vmr/json/road.hpp"
+#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/text_cursor.hpp"
+#include "vmr/json/value_tree.hpp"
+#include "vmr/json/value_writer.hpp"
+#include "vmr/json/variant_reader.hpp"
+#include "vmr/json/writer.hpp"
+
+namespace {
+
+using namespace vmr::json;
+
+enum class Side : std::uint8_t { Left, Right };
+
+struct SideReader {
+  using Value = Side;
+  template <class S>
+  static ReadResult<Side> read(S& src) {
+    static const std::string_view names[] = {"Left", "Right"};
+    static const VariantTable table = VariantTable::units(names);
+    return read_unit_variant<Side>(src, table);
+  }
+  static void write(Writer& w, Side s) { w.string_value(s == Side::Left ? "Left" : "Right"); }
+};
+
+struct Probe {
+  std::string id;
+  std::optional<float> size;
+  std::uint16_t weight = 0;
+  Side side = Side::Left;
+  std::vector<Probe> children;
+  std::array<float, 4> cmyk{};
+  std::optional<nlohmann::json> settings;
+};
+
+const RecordDescriptor<Probe>& probe_descriptor();
+using ProbeReader = RecordOf<Probe, &probe_descriptor>;
+
+const RecordDescriptor<Probe>& probe_descriptor() {
+  static const RecordDescriptor<Probe> d(
+      "struct Probe",
+      {required<&Probe::id>("id"), optional<&Probe::size>("size"),
+       defaulted<&Probe::weight>("weight", [](Probe& p) { p.weight = 400; }),
+       defaulted<&Probe::side, SideReader>("side"), defaulted<&Probe::children, List<ProbeReader>>("children"),
+       defaulted<&Probe::cmyk, Tuple<F32, 4>>("cmyk"), defaulted<&Probe::settings, Optional<JsonValue>>("settings")});
+  return d;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  auto tree = parse_value_tree(text);
+  TextCursor skipper(text);
+  auto skipped = skipper.skip_value();
+  if (skipped) skipped = skipper.finish();
+  // Only the nesting budget, which skipping does not spend, separates the two.
+  if (tree) {
+    check(skipped.has_value());
+  } else if (tree.error().message != "recursion limit exceeded") {
+    check(!skipped && skipped.error() == tree.error());
+  }
+
+  if (tree) {
+    std::string out;
+    Writer w(out, Layout::kCompact);
+    write_json_value(w, *tree);
+    auto again = parse_value_tree(out);
+    check(again.has_value() && *again == *tree);
+  }
+
+  auto record = read_text<ProbeReader>(text);
+  if (record) {
+    std::string out;
+    Writer w(out, Layout::kCompact);
+    ProbeReader::write(w, *record);
+    // An f32 beyond its range reads as an infinity, which is written as null
+    // and so does not read back as a number; everything else does.
+    auto again = read_text<ProbeReader>(out);
+    check(again.has_value() || again.error().message == "invalid type: null, expected f32");
+  } else {
+    check(record.error().has_position());
+  }
+  (void)read_text_through_tree<ProbeReader>(text);
+  (void)read_text<List<Optional<Usize>>>(text);
+  (void)read_text_through_tree<Map<std::map<std::string, std::int64_t>, TextKey, I64>>(text);
+  return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Identifiers in JSON: a string of 26 Crockford base-32 digits, as a value
+// and as a map key. A text that is no identifier fails with the parser's own
+// text and no position of its own; the enclosing array or object reader
+// places it after its closing step.
+#include <string>
+#include <string_view>
+
+#include "vmr/core/ids.hpp"
+#include "vmr/json/read_error.hpp"
+#include "vmr/json/token.hpp"
+#include "vmr/json/writer.hpp"
+
+namespace vmr::core {
+
+inline json::ReadResult<Ulid> ulid_from_text(std::string_view text) {
+  auto id = parse_ulid(text);
+  if (!id) return json::read_failure(id.error().display());
+  return *id;
+}
+
+struct UlidReader {
+  using Value = Ulid;
+  template <class S>
+  static json::ReadResult<Ulid> read(S& src) {
+    auto t = src.token();
+    if (!t) return json::read_failure(t.error());
+    if (t->kind != json::TokenKind::kString) return json::read_failure(src.invalid_type(*t, "a string"));
+    return ulid_from_text(t->text);
+  }
+  static void write(json::Writer& w, const Ulid& id) { w.string_value(format_ulid(id)); }
+};
+
+struct UlidKey {
+  using Value = Ulid;
+  static json::ReadResult<Ulid> from_key(std::string_view key) { return ulid_from_text(key); }
+  static std::string to_key(const Ulid& id) { return format_ulid(id); }
+};
+
+}  // namespace vmr::core

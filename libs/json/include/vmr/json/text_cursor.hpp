@@ -1,0 +1,86 @@
+#pragma once
+// A pull reader over the UTF-8 bytes of one JSON text. It keeps only a byte
+// offset (line and column are computed when an error is made), one scratch
+// buffer for strings with escapes, and the nesting budget: every array or
+// object that a reader opens takes a unit, and at most 127 can be open at
+// once. Skipping a value uses a stack of its own and takes no budget, so no
+// text can exhaust the call stack.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vmr/json/read_error.hpp"
+#include "vmr/json/token.hpp"
+
+namespace vmr::json {
+
+class TextCursor {
+ public:
+  static constexpr unsigned kNestingBudget = 128;
+
+  explicit TextCursor(std::string_view text) : text_(text) {}
+
+  std::string_view text() const { return text_; }
+  std::size_t offset() const { return pos_; }
+
+  // Skips space, tab, line feed and carriage return; the next byte, or -1 at
+  // the end of the text. Nothing else is whitespace, not even a byte-order mark.
+  int peek();
+  void bump() { ++pos_; }
+
+  // Errors placed just after the last byte consumed, or just after the byte
+  // that peek() returned (the offending byte's own column).
+  JsonReadError error_here(std::string message) const { return error_at(std::move(message), pos_); }
+  JsonReadError error_at_next(std::string message) const {
+    return error_at(std::move(message), pos_ < text_.size() ? pos_ + 1 : pos_);
+  }
+  JsonReadError error_at(std::string message, std::size_t offset) const;
+  // Gives an error without a position the current one.
+  void place(JsonReadError& error) const;
+
+  // At '[' or '{' (peeked): takes a unit of the budget and consumes the bracket.
+  ReadStatus open();
+  // Gives the unit back.
+  void close() { ++budget_; }
+
+  // Reads the value at the next position whole if it is a scalar; an array or
+  // object is reported by its kind and left unconsumed.
+  ReadResult<Token> scalar();
+  // After peek() gave 'n': consumes the literal null.
+  ReadStatus null_literal();
+  // At '"' (peeked). The view lives in the text or in the scratch buffer and
+  // is valid until the next string is read.
+  ReadResult<std::string_view> string();
+  // At '-' or a digit (peeked).
+  ReadResult<Number> number();
+  // Reads one whole value of any depth for its syntax only.
+  ReadStatus skip_value();
+
+  // Container steps. `first` is true before the first element or member and
+  // is cleared by the step. An element or key that follows is left at the
+  // position; the closing bracket is left unconsumed.
+  ReadResult<bool> next_element(bool& first);
+  ReadResult<std::optional<std::string_view>> next_key(bool& first);
+  ReadStatus colon();
+  // Skips whitespace and consumes `bracket` if it is next.
+  void consume_if(char bracket);
+  // The end of an array whose last expected element has been read: a
+  // further element is "trailing characters".
+  ReadStatus end_of_fixed_array();
+  // After the root value: only whitespace may follow.
+  ReadStatus finish();
+
+ private:
+  ReadStatus literal(std::string_view rest);
+  ReadStatus string_slow(std::size_t start);
+  ReadResult<Number> float_number(std::size_t start);
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  unsigned budget_ = kNestingBudget;
+  std::string scratch_;
+  std::string skip_stack_;
+};
+
+}  // namespace vmr::json

@@ -1,0 +1,22 @@
+#pragma once
+// The JSON value tree: nlohmann::json used as a container only. Objects keep
+// their members in a std::map, so they are visited in ascending byte order of
+// the keys and a key repeated in the text holds its last value. Numbers keep
+// their class: unsigned, negative integer or double. The tree is built by our
+// own cursor under the same nesting budget as every text reader.
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "vmr/json/read_error.hpp"
+#include "vmr/json/text_cursor.hpp"
+
+namespace vmr::json {
+
+// Reads one value at the cursor; its arrays and objects take budget.
+ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor);
+
+// A whole text: one value and nothing after it but whitespace.
+ReadResult<nlohmann::json> parse_value_tree(std::string_view text);
+
+}  // namespace vmr::json

@@ -1,0 +1,74 @@
+// vmr-probe json-read --road core|package|tree --type TYPE
+// Reads one value of TYPE from stdin on the road and prints "ok" and the
+// value written back compact, or the error's display text.
+#include <iostream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "probe.hpp"
+#include "vmr/core/json_road.hpp"
+#include "vmr/core/ulid_json.hpp"
+#include "vmr/json/road.hpp"
+#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/writer.hpp"
+
+namespace {
+
+namespace json = vmr::json;
+
+template <class Reader>
+int print_value(const typename Reader::Value& value) {
+  std::string out;
+  json::Writer writer(out, json::Layout::kCompact);
+  Reader::write(writer, value);
+  std::cout << "ok\n" << out << '\n';
+  return 0;
+}
+
+template <class Reader>
+int read_on_road(std::string_view road, std::string_view text) {
+  if (road == "core") {
+    auto v = vmr::core::read_document_text<Reader>(text);
+    return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
+  }
+  auto v = road == "package" ? json::read_text<Reader>(text) : json::read_text_through_tree<Reader>(text);
+  return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
+}
+
+using Runner = int (*)(std::string_view, std::string_view);
+
+const std::map<std::string_view, Runner>& types() {
+  static const std::map<std::string_view, Runner> table{
+      {"bool", read_on_road<json::Bool>},     {"u8", read_on_road<json::U8>},
+      {"u16", read_on_road<json::U16>},       {"u32", read_on_road<json::U32>},
+      {"u64", read_on_road<json::U64>},       {"usize", read_on_road<json::Usize>},
+      {"i64", read_on_road<json::I64>},       {"f32", read_on_road<json::F32>},
+      {"f64", read_on_road<json::F64>},       {"String", read_on_road<json::String>},
+      {"Value", read_on_road<json::JsonValue>}, {"Ulid", read_on_road<vmr::core::UlidReader>},
+  };
+  return table;
+}
+
+int run_json_read(vmr::probe::Args args) {
+  std::string_view road;
+  std::string_view type;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--road") road = args[i + 1];
+    else if (args[i] == "--type") type = args[i + 1];
+    else return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
+  }
+  if (args.size() != 4 || road.empty() || type.empty())
+    return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
+  if (road != "core" && road != "package" && road != "tree")
+    return vmr::probe::usage_error("json-read: the road is core, package or tree");
+  const auto it = types().find(type);
+  if (it == types().end())
+    return vmr::probe::usage_error("json-read: no reader of type " + std::string(type) + " on the " + std::string(road) + " road");
+  const std::string text = vmr::probe::read_stdin();
+  return it->second(road, text);
+}
+
+}  // namespace
+
+VMR_PROBE_COMMAND("json-read", "--road core|package|tree --type TYPE", run_json_read);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# json-read on the three roads: one row per input, the expected output of
+# the core, package and tree roads ('|' between the lines of an answer).
+probe=$1
+fail=0
+check() {  # type input core package tree
+  local type=$1 input=$2 road expected got i=3
+  for road in core package tree; do
+    expected=${!i}
+    got=$(printf '%s' "$input" | "$probe" json-read --road "$road" --type "$type" | paste -sd'|')
+    if [ "$got" != "$expected" ]; then
+      echo "json-read --road $road --type $type <<< '$input': got '$got', expected '$expected'"
+      fail=1
+    fi
+    i=$((i + 1))
+  done
+}
+deep() { printf '%*s' "$1" '' | tr ' ' '['; printf '%*s' "$1" '' | tr ' ' ']'; }
+
+check Value '' \
+  'Serialization error: EOF while parsing a value at line 1 column 0' \
+  'EOF while parsing a value at line 1 column 0' 'EOF while parsing a value at line 1 column 0'
+check Value $'\xEF\xBB\xBF{}' \
+  'Serialization error: expected value at line 1 column 1' 'expected value at line 1 column 1' 'expected value at line 1 column 1'
+check Value '{"b":1,"a":[true,null,-0,1e-400,"\u05e9"]} ' \
+  'ok|{"a":[true,null,-0.0,0.0,"ש"],"b":1}' 'ok|{"a":[true,null,-0.0,0.0,"ש"],"b":1}' 'ok|{"a":[true,null,-0.0,0.0,"ש"],"b":1}'
+check Value '{"a":1} 2' \
+  'Serialization error: trailing characters at line 1 column 9' 'trailing characters at line 1 column 9' 'trailing characters at line 1 column 9'
+check Value "$(deep 127)" "ok|$(deep 127)" "ok|$(deep 127)" "ok|$(deep 127)"
+check Value "$(deep 128)" \
+  'Serialization error: recursion limit exceeded at line 1 column 128' \
+  'recursion limit exceeded at line 1 column 128' 'recursion limit exceeded at line 1 column 128'
+check f64 '-0' 'ok|-0.0' 'ok|-0.0' 'ok|-0.0'
+check f64 '1e400' 'Serialization error: number out of range at line 1 column 5' \
+  'number out of range at line 1 column 5' 'number out of range at line 1 column 5'
+check f64 '1e-400' 'ok|0.0' 'ok|0.0' 'ok|0.0'
+check u8 '256' 'Serialization error: invalid value: integer `256`, expected u8 at line 1 column 3' \
+  'invalid value: integer `256`, expected u8 at line 1 column 3' 'invalid value: integer `256`, expected u8'
+check f32 '0.1' 'ok|0.1' 'ok|0.1' 'ok|0.1'
+check Ulid '"01arz3ndektsv4rrffq69g5fav"' 'ok|"01ARZ3NDEKTSV4RRFFQ69G5FAV"' \
+  'ok|"01ARZ3NDEKTSV4RRFFQ69G5FAV"' 'ok|"01ARZ3NDEKTSV4RRFFQ69G5FAV"'
+check Ulid '"01ARZ3NDEKTSV4RRFFQ69G5FA"' \
+  'Serialization error: ULID string must be 26 characters long at line 1 column 27' \
+  'ULID string must be 26 characters long at line 1 column 27' 'ULID string must be 26 characters long'
+
+# A type without a reader, an unknown road and missing arguments are usage errors.
+for args in "--road core --type Nothing" "--road other --type u8" "--road core"; do
+  echo 1 | "$probe" json-read $args >/dev/null 2>&1; rc=$?
+  [ "$rc" -eq 2 ] || { echo "json-read $args exited $rc, expected 2"; fail=1; }
+done
+[ "$fail" -eq 0 ] && echo ok
+exit "$fail"
