@@ -203,6 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid value: integer `9223372036854775808`, expected i64"},
         Case{"f32", "16777217", "ok 16777216.0", ""},
         Case{"f32", "1e39", "ok null", ""},
+        // Through a double this text lands exactly between two f32 values; it
+        // must read back as the f32 whose shortest form it is.
+        Case{"f32", "7.038531e-26", "ok 7.038531e-26", ""},
+        Case{"f32", "-7.038531e-26", "ok -7.038531e-26", ""},
+        Case{"f32", "16777217.0", "ok 16777216.0", ""},
         Case{"f32", "\"1\"", "invalid type: string \"1\", expected f32 at line 1 column 3", "invalid type: string \"1\", expected f32"},
         Case{"Value", "01", "invalid number at line 1 column 2", ""},
         Case{"Value", "1.", "EOF while parsing a value at line 1 column 2", ""},

@@ -95,12 +95,7 @@ struct F32 {
     auto t = src.token();
     if (!t) return read_failure(t.error());
     if (t->kind != TokenKind::kNumber) return read_failure(src.invalid_type(*t, "f32"));
-    switch (t->number.kind) {
-      case Number::Kind::kUnsigned: return static_cast<float>(t->number.u);
-      case Number::Kind::kNegative: return static_cast<float>(t->number.i);
-      case Number::Kind::kFloat: break;
-    }
-    return static_cast<float>(t->number.f);
+    return t->number.as_f32();
   }
   static void write(Writer& w, float v) { w.f32_value(v); }
 };

@@ -21,7 +21,15 @@ struct Number {
   static Number negative_integer(std::int64_t v) { return {Kind::kNegative, 0, v, 0.0}; }
   static Number floating(double v) { return {Kind::kFloat, 0, 0, v}; }
   double as_double() const;
+  // The f32 nearest to the number's text (see narrow_to_f32).
+  float as_f32() const;
 };
+
+// Rounds a parsed double to f32. Going through a double can land exactly on
+// the midpoint between two f32 values although the text was not there; the
+// tie is then settled for the f32 whose shortest text reads as that double,
+// so every f32 the writer wrote reads back as itself on either road.
+float narrow_to_f32(double value);
 
 enum class TokenKind : std::uint8_t { kNull, kBool, kNumber, kString, kArray, kObject };
 
