@@ -59,4 +59,15 @@ LineShape uniform_line_shape(float width);
 std::vector<LineBreak> knuth_plass_break(std::span<const KnuthPlassItem> items,
                                          const LineShape& shape, float tolerance);
 
+// The same lines together with each line's own demerits (the line's share of
+// the paragraph total), for diagnosis. `demerits` is empty when no pass found
+// a solution and the paragraph became a single line.
+struct LineBreaksWithDemerits {
+  std::vector<LineBreak> lines;
+  std::vector<double> demerits;
+};
+
+LineBreaksWithDemerits knuth_plass_break_with_demerits(std::span<const KnuthPlassItem> items,
+                                                       const LineShape& shape, float tolerance);
+
 }  // namespace vmr::typeset
