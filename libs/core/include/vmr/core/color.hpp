@@ -37,7 +37,9 @@ using Color = std::variant<Rgb, DeviceCmyk, Spot>;
 
 inline constexpr std::array<std::string_view, 3> kColorVariantNames{"Rgb", "DeviceCmyk", "Spot"};
 
-inline std::string_view color_variant_name(const Color& color) { return kColorVariantNames[color.index()]; }
+inline std::string_view color_variant_name(const Color& color) {
+  return color.index() < kColorVariantNames.size() ? kColorVariantNames[color.index()] : std::string_view{};
+}
 
 bool color_equals(const Color& a, const Color& b);
 

@@ -1,7 +1,9 @@
 #pragma once
 // How a number is written: a scheme, with a gematria style for the Hebrew
 // schemes and a prefix, nested base scheme and suffix for Custom.
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "vmr/core/box.hpp"
 #include "vmr/core/enums.hpp"

@@ -1,0 +1,66 @@
+#pragma once
+// The one JSON text writer. It appends to a caller's buffer and keeps only the
+// layout state: the open objects and arrays and whether each has a member yet.
+//
+// Pretty layout (document.json): two-space indentation, each member or element
+// on its own line, ": " after a key, empty containers as "{}" and "[]", no
+// line break after the last brace. Compact layout (command answers): no white
+// space at all.
+//
+// Usage: key() starts a member of the innermost object; the next value call
+// writes its value. Inside an array every value call starts a new element.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vmr::json {
+
+enum class Layout : std::uint8_t { kPretty, kCompact };
+
+// Appends `text` as a JSON string: quote, backslash and U+0000..U+001F escaped
+// (\b \t \n \f \r by name, others as \u00xx), every other byte unchanged, so
+// that Hebrew, the solidus and U+007F stay as they are.
+void append_json_string(std::string& out, std::string_view text);
+
+class Writer {
+ public:
+  explicit Writer(std::string& out, Layout layout = Layout::kPretty) : out_(out), layout_(layout) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+
+  // Starts a member of the innermost open object: separator, indentation, the
+  // key and the colon. The caller then writes exactly one value.
+  void key(std::string_view name);
+
+  void null_value();
+  void bool_value(bool value);
+  void uint_value(std::uint64_t value);
+  void int_value(std::int64_t value);
+  void f32_value(float value);   // null when not finite
+  void f64_value(double value);  // null when not finite
+  void string_value(std::string_view text);
+
+  // The number of open objects and arrays.
+  std::size_t depth() const { return has_member_.size(); }
+  Layout layout() const { return layout_; }
+  std::string& buffer() { return out_; }
+
+ private:
+  void open(char bracket);
+  void close(char bracket);
+  // Writes the separator and indentation of a new array element; after key()
+  // the value follows the colon directly.
+  void begin_value();
+  void new_line_and_indent(std::size_t level);
+
+  std::string& out_;
+  Layout layout_;
+  bool after_key_ = false;
+  std::vector<bool> has_member_;
+};
+
+}  // namespace vmr::json

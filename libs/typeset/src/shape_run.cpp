@@ -1,0 +1,192 @@
+#include "vmr/typeset/shape_run.hpp"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+#include "vmr/base/utf8.hpp"
+#include "feature_lists.hpp"
+#include "vmr/typeset/run_features.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+constexpr char32_t kNunHafukha = 0x05C6;
+constexpr float kNunHafukhaAdvance = 0.55f;
+
+float estimate_factor(char32_t c) {
+  switch (c) {
+    case 0x05BE: return 0.4f;   // maqaf
+    case 0x05C0: return 0.25f;  // paseq
+    case 0x05C3: return 0.4f;   // sof pasuq
+    case 0x05C6: return 0.55f;  // nun hafukha
+    case 0x0020: return 0.28f;
+    default: break;
+  }
+  if (c >= 0x0591 && c <= 0x05C7) return 0.0f;  // points and cantillation
+  if (c >= 0x05D0 && c <= 0x05EA) return 0.55f;
+  if (c >= U'a' && c <= U'z') return 0.45f;
+  if (c >= U'A' && c <= U'Z') return 0.6f;
+  return 0.5f;
+}
+
+bool is_unmeasured(char32_t c) {
+  return c <= 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || (c >= 0x7F && c <= 0x9F);
+}
+
+struct TextChar {
+  std::uint32_t offset;
+  char32_t cp;
+};
+
+std::vector<TextChar> characters(std::string_view text) {
+  std::vector<TextChar> out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    out.push_back(TextChar{static_cast<std::uint32_t>(pos), d.code_point});
+    pos += d.length;
+  }
+  return out;
+}
+
+// The character a glyph stands for: the first of its cluster that the face
+// maps to this glyph, else the one the cluster starts with.
+std::uint32_t glyph_character(const ShapingFace& face, std::span<const TextChar> chars, std::uint32_t cluster,
+                              std::uint32_t cluster_end, std::uint32_t glyph) {
+  const auto first = std::lower_bound(chars.begin(), chars.end(), cluster,
+                                      [](const TextChar& c, std::uint32_t off) { return c.offset < off; });
+  if (first == chars.end() || first->offset != cluster) return kNoCharacter;
+  for (auto it = first; it != chars.end() && it->offset < cluster_end; ++it) {
+    const auto mapped = face.glyph_for(it->cp);
+    if (mapped && (*mapped & 0xFFFF) == (glyph & 0xFFFF)) return it->cp;
+  }
+  return first->cp;
+}
+
+}  // namespace
+
+std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequest> requests) {
+  static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
+  std::vector<FeatureRequest> out;
+  out.reserve(std::size(kBase) + requests.size());
+  for (const std::string_view tag : kBase) out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
+  for (const FeatureRequest& r : requests) {
+    const auto same = std::find_if(out.begin(), out.end(), [&](const FeatureRequest& e) { return e.tag == r.tag; });
+    if (same != out.end())
+      *same = r;
+    else
+      out.push_back(r);
+  }
+  return out;
+}
+
+ShapedRun estimate_run_advances(std::string_view text, float font_size, bool rtl) {
+  ShapedRun run;
+  run.font_size = font_size;
+  run.rtl = rtl;
+  run.face_used = FaceUsed{FaceUsed::Kind::Estimated, 0};
+  for (const TextChar& c : characters(text)) {
+    ShapedGlyph g;
+    g.ch = c.cp;
+    g.glyph_id = c.cp;
+    g.cluster = c.offset;
+    g.x_advance = estimate_factor(c.cp) * font_size;
+    run.width += g.x_advance;
+    run.glyphs.push_back(g);
+  }
+  return run;
+}
+
+ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
+                    std::span<const FeatureRequest> features) {
+  ShapedRun run;
+  run.font_size = font_size;
+  run.rtl = rtl;
+  run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
+  if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return run;
+
+  std::vector<hb_feature_t> hb_features;
+  for (const FeatureRequest& r : merge_with_base_features(features))
+    hb_features.push_back(hb_feature_t{r.tag, r.value, r.start, r.end});
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(face.font(), buffer, hb_features.data(), static_cast<unsigned>(hb_features.size()));
+
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  const float scale = face.units_per_em() == 0 ? 0.0f : font_size / static_cast<float>(face.units_per_em());
+
+  std::vector<std::uint32_t> clusters;
+  clusters.reserve(count);
+  for (unsigned i = 0; i < count; ++i) clusters.push_back(infos[i].cluster);
+  std::sort(clusters.begin(), clusters.end());
+  clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
+  const std::vector<TextChar> chars = characters(text);
+
+  run.glyphs.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::uint32_t cluster = infos[i].cluster;
+    const auto next = std::upper_bound(clusters.begin(), clusters.end(), cluster);
+    const std::uint32_t cluster_end = next == clusters.end() ? static_cast<std::uint32_t>(text.size()) : *next;
+    ShapedGlyph g;
+    g.glyph_id = infos[i].codepoint;
+    g.cluster = cluster;
+    g.ch = glyph_character(face, chars, cluster, cluster_end, g.glyph_id);
+    g.x_advance = static_cast<float>(positions[i].x_advance) * scale;
+    if (g.ch == kNunHafukha && g.x_advance <= 0) g.x_advance = kNunHafukhaAdvance * font_size;
+    g.y_advance = static_cast<float>(positions[i].y_advance) * scale;
+    g.x_offset = static_cast<float>(positions[i].x_offset) * scale;
+    g.y_offset = static_cast<float>(positions[i].y_offset) * scale;
+    run.width += g.x_advance;
+    run.glyphs.push_back(g);
+  }
+  hb_buffer_destroy(buffer);
+  return run;
+}
+
+std::size_t count_missing_chars(const ShapingFace& face, std::string_view text) {
+  std::size_t missing = 0;
+  for (const TextChar& c : characters(text))
+    if (!is_unmeasured(c.cp) && !face.glyph_for(c.cp)) ++missing;
+  return missing;
+}
+
+ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, float font_size, bool rtl,
+                                std::span<const FeatureRequest> features) {
+  if (text.empty()) {
+    ShapedRun run;
+    run.font_size = font_size;
+    run.rtl = rtl;
+    run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
+    return run;
+  }
+  if (!chain.primary && chain.fallbacks.empty()) return estimate_run_advances(text, font_size, rtl);
+
+  std::size_t primary_missing = 0;
+  if (chain.primary) {
+    primary_missing = chain.fallbacks.empty() ? 0 : count_missing_chars(*chain.primary->shaping, text);
+    if (primary_missing == 0) return shape_run(*chain.primary->shaping, text, font_size, rtl, features);
+  }
+  std::size_t best = 0;
+  std::size_t best_missing = std::numeric_limits<std::size_t>::max();
+  for (std::size_t i = 0; i < chain.fallbacks.size(); ++i) {
+    const std::size_t missing = count_missing_chars(*chain.fallbacks[i].shaping, text);
+    if (missing < best_missing) {
+      best = i;
+      best_missing = missing;
+    }
+  }
+  if (chain.primary && best_missing >= primary_missing)
+    return shape_run(*chain.primary->shaping, text, font_size, rtl, features);
+  ShapedRun run = shape_run(*chain.fallbacks[best].shaping, text, font_size, rtl, features);
+  run.face_used = FaceUsed{FaceUsed::Kind::Fallback, best};
+  return run;
+}
+
+}  // namespace vmr::typeset

@@ -1,0 +1,102 @@
+// shape --family F --size PT [--weight W] [--features LIST] [--ltr] TEXT:
+// the text shaped as one run with the family's chain and the typography
+// features plus LIST (tag or tag=value, comma-separated).
+#include <fmt/format.h>
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "probe.hpp"
+#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/run_features.hpp"
+#include "vmr/typeset/shape_run.hpp"
+
+namespace {
+
+template <class T>
+std::optional<T> parse_number(std::string_view text) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<vmr::core::FeatureSettings> parse_features(std::string_view list) {
+  vmr::core::FeatureSettings out;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    const std::size_t eq = item.find('=');
+    vmr::core::OpenTypeFeatureSetting setting{std::string(item.substr(0, eq)), 1};
+    if (eq != std::string_view::npos) {
+      const auto value = parse_number<std::uint32_t>(item.substr(eq + 1));
+      if (!value) return std::nullopt;
+      setting.value = *value;
+    }
+    out.push_back(std::move(setting));
+  }
+  return out;
+}
+
+std::string face_label(const vmr::typeset::FontChain& chain, const vmr::typeset::FaceUsed& used) {
+  using Kind = vmr::typeset::FaceUsed::Kind;
+  switch (used.kind) {
+    case Kind::Primary: return "primary " + chain.primary->face->name;
+    case Kind::Fallback:
+      return fmt::format("fallback {} {}", used.fallback_index, chain.fallbacks[used.fallback_index].face->name);
+    case Kind::Estimated: break;
+  }
+  return "estimated";
+}
+
+int run_shape(vmr::probe::Args args) {
+  std::optional<std::string_view> family, text;
+  std::optional<float> size;
+  std::uint16_t weight = 400;
+  vmr::core::FeatureSettings extra;
+  bool rtl = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--family" && has_value) {
+      family = args[++i];
+    } else if (a == "--size" && has_value) {
+      size = parse_number<float>(args[++i]);
+      if (!size) return vmr::probe::usage_error("--size takes a number of points");
+    } else if (a == "--weight" && has_value) {
+      const auto w = parse_number<std::uint16_t>(args[++i]);
+      if (!w) return vmr::probe::usage_error("--weight takes a number from 0 to 65535");
+      weight = *w;
+    } else if (a == "--features" && has_value) {
+      const auto parsed = parse_features(args[++i]);
+      if (!parsed) return vmr::probe::usage_error("--features takes tag or tag=value items, comma-separated");
+      extra = *parsed;
+    } else if (a == "--ltr") {
+      rtl = false;
+    } else if (!text && !a.starts_with("--")) {
+      text = a;
+    } else {
+      return vmr::probe::usage_error(fmt::format("unexpected argument {}", a));
+    }
+  }
+  if (!family || !size || !text) return vmr::probe::usage_error("shape needs --family, --size and TEXT");
+
+  const vmr::typeset::FontStore store = vmr::typeset::build_font_store();
+  const std::string face = vmr::typeset::resolve_face_for_weight(store, *family, weight);
+  const vmr::typeset::FontChain chain = vmr::typeset::font_chain_for_family(store, face);
+  vmr::typeset::TypographySettings settings;
+  settings.opentype_features = extra;
+  const auto features = vmr::typeset::typography_features(settings, *text);
+  const vmr::typeset::ShapedRun run = vmr::typeset::shape_or_estimate_run(chain, *text, *size, rtl, features);
+  std::string line = fmt::format("{} width {}", face_label(chain, run.face_used), run.width);
+  for (const auto& g : run.glyphs)
+    line += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
+  fmt::print("{}\n", line);
+  return 0;
+}
+
+}  // namespace
+
+VMR_PROBE_COMMAND("shape", "--family F --size PT [--weight W] [--features LIST] [--ltr] TEXT", run_shape);
