@@ -75,11 +75,6 @@ bool valid_input(std::span<const KnuthPlassItem> items, const LineShape& shape, 
   return true;
 }
 
-bool constraints_active(const LineShape& s) {
-  return s.min_width_pt > 0 || s.min_width_ratio > 0 || s.min_words > 1 || s.balance_slack ||
-         s.last_line_max_ratio < 1;
-}
-
 bool within(const std::vector<float>& list) {
   return std::all_of(list.begin(), list.end(),
                      [&](float v) { return std::fabs(double{v} - double{list.front()}) <= 0.0001; });
@@ -97,7 +92,7 @@ bool is_forced_penalty(const KnuthPlassItem& item) {
 }
 
 BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape& shape) {
-  BreakContext ctx{items, shape, {}, {}, {}, {}, {}, true, constraints_active(shape), uniform_shape(shape)};
+  BreakContext ctx{items, shape, {}, {}, {}, {}, {}, true, has_last_line_constraints(shape), uniform_shape(shape)};
   const std::size_t n = items.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (const auto* p = std::get_if<Penalty>(&items[i])) {
@@ -328,6 +323,19 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
 }
 
 }  // namespace
+
+float shape_width(const LineShape& shape, std::size_t k) {
+  return static_cast<float>(entry_for_line(shape.widths, k, shape.repeat_last));
+}
+
+float shape_indent(const LineShape& shape, std::size_t k) {
+  return static_cast<float>(entry_for_line(shape.indents, k, shape.repeat_last));
+}
+
+bool has_last_line_constraints(const LineShape& s) {
+  return s.min_width_pt > 0 || s.min_width_ratio > 0 || s.min_words > 1 || s.balance_slack ||
+         s.last_line_max_ratio < 1;
+}
 
 LineShape uniform_line_shape(float width) {
   LineShape shape;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include <unicode/uchar.h>
+#include "unicode_space.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -94,7 +94,7 @@ Ratio letter_ratio(std::uint32_t c) {
 }
 
 bool is_invisible(std::uint32_t c) {
-  return c == 32 || c == kNoCharacter || (c >= 9 && c <= 13) || (c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c)));
+  return c == kNoCharacter || is_white_space(c);
 }
 
 bool is_zero_width_like(std::uint32_t c) {
