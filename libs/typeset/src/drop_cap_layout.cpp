@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "paragraph_properties.hpp"
 #include "vmr/base/utf8.hpp"
@@ -94,7 +93,7 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
                                                 const core::ParagraphNode& paragraph,
                                                 const core::ParagraphStyle* style, std::string_view face_name,
                                                 const LineShape& given_shape, float font_size, float line_height,
-                                                std::vector<double>* line_demerits) {
+                                                std::vector<LineBreakTrace>* trace) {
   const ParagraphProperties props = resolve_paragraph_properties(paragraph, style);
   const LineShape shape = with_last_line_constraint(given_shape, props.last_line_constraint);
   const float initial_line_height = drop_cap_line_height(font_size, line_height);
@@ -102,7 +101,7 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
   const FontChain chain = font_chain_for_family(store, face_name);
 
   const auto plain = [&] {
-    return layout_paragraph(chain, paragraph, style, shape, font_size, line_height, typography, line_demerits);
+    return layout_paragraph(chain, paragraph, style, shape, font_size, line_height, typography, trace);
   };
   if (!props.drop_cap || !props.drop_cap->enabled) return plain();
 
@@ -126,10 +125,10 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
     body_style = *style;
     body_style->drop_cap.reset();
   }
-  std::vector<double> body_demerits;
+  std::vector<LineBreakTrace> body_trace;
   std::vector<LineLayout> body_lines =
       layout_paragraph(chain, body, body_style ? &*body_style : nullptr, body_shape, font_size, line_height,
-                       typography, line_demerits ? &body_demerits : nullptr);
+                       typography, trace ? &body_trace : nullptr);
 
   std::vector<LineLayout> lines;
   lines.reserve(body_lines.size() + 3);
@@ -141,15 +140,11 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
     for (PositionedGlyph& g : line.glyphs) g.cluster += static_cast<std::uint32_t>(fit->rest_offset);
     lines.push_back(std::move(line));
   }
-  const bool ornament_first =
-      paragraph.ornament && paragraph.ornament->placement == core::OrnamentPosition::BeforeParagraph;
   add_attachment_lines(paragraph, first_width, rtl, lines);
-  if (line_demerits) {
-    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-    line_demerits->assign(1, kNone);
-    line_demerits->insert(line_demerits->end(), body_demerits.begin(), body_demerits.end());
-    if (ornament_first) line_demerits->insert(line_demerits->begin(), kNone);
-    line_demerits->resize(lines.size(), kNone);
+  if (trace) {
+    trace->assign(1, LineBreakTrace{});
+    trace->insert(trace->end(), body_trace.begin(), body_trace.end());
+    align_trace_with_attachments(paragraph, lines.size(), *trace);
   }
   return lines;
 }

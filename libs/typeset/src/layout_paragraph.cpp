@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "line_assembly.hpp"
 #include "paragraph_properties.hpp"
@@ -57,10 +56,10 @@ const ChainEntry* paragraph_face(const FontChain& chain) {
 }
 
 std::vector<LineLayout> attachments_only(const core::ParagraphNode& paragraph, const LineShape& shape, bool is_rtl,
-                                         std::vector<double>* line_demerits) {
+                                         std::vector<LineBreakTrace>* trace) {
   std::vector<LineLayout> lines;
   add_attachment_lines(paragraph, shape.widths.front(), is_rtl, lines);
-  if (line_demerits) line_demerits->assign(lines.size(), std::numeric_limits<double>::quiet_NaN());
+  if (trace) trace->assign(lines.size(), LineBreakTrace{});
   return lines;
 }
 
@@ -69,13 +68,13 @@ std::vector<LineLayout> attachments_only(const core::ParagraphNode& paragraph, c
 std::vector<LineLayout> layout_paragraph(const FontChain& chain, const core::ParagraphNode& paragraph,
                                          const core::ParagraphStyle* style, const LineShape& given_shape,
                                          float font_size, float line_height, const TypographySettings* typography,
-                                         std::vector<double>* line_demerits) {
-  if (line_demerits) line_demerits->clear();
+                                         std::vector<LineBreakTrace>* trace) {
+  if (trace) trace->clear();
   if (!valid_shape(given_shape)) return {};
   if (!std::isfinite(font_size) || font_size <= 0) font_size = 11.0f;
   if (!std::isfinite(line_height) || line_height <= 0) line_height = 1.3f * font_size;
   const std::string_view text = paragraph.text;
-  if (is_blank(text)) return attachments_only(paragraph, given_shape, true, line_demerits);
+  if (is_blank(text)) return attachments_only(paragraph, given_shape, true, trace);
 
   const ParagraphProperties props = resolve_paragraph_properties(paragraph, style);
   const LineShape shape = with_last_line_constraint(given_shape, props.last_line_constraint);
@@ -159,18 +158,23 @@ std::vector<LineLayout> layout_paragraph(const FontChain& chain, const core::Par
   for (std::size_t i = 0; i < breaks.lines.size(); ++i)
     lines.push_back(assemble_line(material, breaks.lines[i], i, i + 1 == breaks.lines.size()));
 
-  if (line_demerits) {
-    *line_demerits = breaks.demerits;
-    line_demerits->resize(lines.size(), std::numeric_limits<double>::quiet_NaN());
+  if (trace) {
+    trace->resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      (*trace)[i].adjustment_ratio = breaks.lines[i].adjustment_ratio;
+      if (i < breaks.demerits.size()) (*trace)[i].demerits = breaks.demerits[i];
+    }
   }
-  const bool ornament_first =
-      paragraph.ornament && paragraph.ornament->placement == core::OrnamentPosition::BeforeParagraph;
   add_attachment_lines(paragraph, shape.widths.front(), bidi.is_rtl, lines);
-  if (line_demerits) {
-    if (ornament_first) line_demerits->insert(line_demerits->begin(), std::numeric_limits<double>::quiet_NaN());
-    line_demerits->resize(lines.size(), std::numeric_limits<double>::quiet_NaN());
-  }
+  if (trace) align_trace_with_attachments(paragraph, lines.size(), *trace);
   return lines;
+}
+
+void align_trace_with_attachments(const core::ParagraphNode& paragraph, std::size_t line_count,
+                                  std::vector<LineBreakTrace>& trace) {
+  if (paragraph.ornament && paragraph.ornament->placement == core::OrnamentPosition::BeforeParagraph)
+    trace.insert(trace.begin(), LineBreakTrace{});
+  trace.resize(line_count);
 }
 
 }  // namespace vmr::typeset

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "paragraph_fixture.hpp"
@@ -249,12 +250,28 @@ TEST_F(StyledParagraph, AttachmentsAppearOnce) {
   image.width_pt = 100;
   image.height_pt = 50;
   p.image = image;
-  const auto lines = layout(p, style_with(drop_cap()));
+  core::OrnamentRef ornament;
+  ornament.ornament_id = "rule";
+  ornament.width_pt = 40;
+  ornament.height_pt = 8;
+  ornament.placement = core::OrnamentPosition::BeforeParagraph;
+  p.ornament = ornament;
+  const auto style = style_with(drop_cap());
+  std::vector<LineBreakTrace> trace;
+  const auto lines = layout_styled_paragraph(font_store(), nullptr, p, &style, "Frank Ruhl Libre",
+                                             uniform_line_shape(250), 11, 14.3f, &trace);
+  ASSERT_EQ(trace.size(), lines.size());
+  EXPECT_TRUE(std::isnan(trace[0].demerits)) << "ornament";
+  EXPECT_TRUE(std::isnan(trace[1].adjustment_ratio)) << "the initial";
+  EXPECT_FALSE(std::isnan(trace[2].demerits)) << "first body line";
+  EXPECT_TRUE(std::isnan(trace.back().demerits)) << "image";
   std::size_t attachment_lines = 0;
   for (const auto& line : lines) attachment_lines += line.glyphs.empty() ? 1 : 0;
-  EXPECT_EQ(attachment_lines, 1u);
+  EXPECT_EQ(attachment_lines, 2u);
   EXPECT_TRUE(lines.back().glyphs.empty());
-  EXPECT_TRUE(lines[0].is_drop_cap);
+  EXPECT_FLOAT_EQ(lines.back().height, 50);
+  EXPECT_FLOAT_EQ(lines[0].height, 8);
+  EXPECT_TRUE(lines[1].is_drop_cap);
 }
 
 }  // namespace

@@ -34,17 +34,19 @@ core::ParagraphStyle body_with(core::Alignment alignment) {
 TEST(LayoutParagraph, RightToLeftParagraphJustifiesAllButTheLastLine) {
   // At 10 pt a word is 16.5 pt and a space 2.8 pt: three words a line at 57 pt.
   const auto p = paragraph(repeat_words("אבג", 8));
-  std::vector<double> demerits;
-  const auto lines = layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(57), 10, 13, nullptr, &demerits);
+  std::vector<LineBreakTrace> trace;
+  const auto lines = layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(57), 10, 13, nullptr, &trace);
   ASSERT_EQ(lines.size(), 3u);
-  ASSERT_EQ(demerits.size(), 3u);
+  ASSERT_EQ(trace.size(), 3u);
+  EXPECT_EQ(trace[2].adjustment_ratio, 0.0f);
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_TRUE(lines[i].is_rtl);
     EXPECT_NEAR(lines[i].width, 57, 0.01) << i;
     EXPECT_NEAR(advance_sum(lines[i]), 57, 0.01) << i;
     EXPECT_NEAR(lines[i].glyphs.front().x, 0, 1e-4) << i;
     EXPECT_EQ(lines[i].text, "אבג אבג אבג");
-    EXPECT_FALSE(std::isnan(demerits[i]));
+    EXPECT_FALSE(std::isnan(trace[i].demerits));
+    EXPECT_GT(trace[i].adjustment_ratio, 1.0f);
   }
   // The last line keeps its natural width, flush with the right edge.
   EXPECT_NEAR(lines[2].width, 35.8, 1e-3);

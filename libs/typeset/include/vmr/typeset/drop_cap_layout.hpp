@@ -10,18 +10,19 @@
 #include "vmr/typeset/drop_cap_fit.hpp"
 #include "vmr/typeset/font_store.hpp"
 #include "vmr/typeset/knuth_plass.hpp"
+#include "vmr/typeset/layout_paragraph.hpp"
 #include "vmr/typeset/page_layout.hpp"
 #include "vmr/typeset/run_features.hpp"
 
 namespace vmr::typeset {
 
-// Never fails. `typography` null means the default settings.
-// `line_demerits` as for layout_paragraph.
+// Never fails. `typography` null means the default settings; `trace` as
+// for layout_paragraph.
 std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const TypographySettings* typography,
                                                 const core::ParagraphNode& paragraph,
                                                 const core::ParagraphStyle* style, std::string_view face_name,
                                                 const LineShape& shape, float font_size, float line_height,
-                                                std::vector<double>* line_demerits = nullptr);
+                                                std::vector<LineBreakTrace>* trace = nullptr);
 
 // The shape with every line that lies beside the initial narrowed by its
 // width and twice its margin (never below 20 pt), moved right when the
