@@ -39,6 +39,7 @@ struct BreakContext {
   bool no_negative_shrink = true;  // no glue can shrink below zero
   bool constraints_active = false;
   bool uniform = false;
+  std::size_t tail_line = 0;  // from this line number on, every line has the same width and indent
 };
 
 // IEEE total order, so that NaN totals still compare deterministically.
@@ -93,6 +94,8 @@ bool is_forced_penalty(const KnuthPlassItem& item) {
 
 BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape& shape) {
   BreakContext ctx{items, shape, {}, {}, {}, {}, {}, true, has_last_line_constraints(shape), uniform_shape(shape)};
+  const std::size_t entries = std::max(shape.widths.size(), shape.indents.size());
+  ctx.tail_line = shape.repeat_last && entries > 0 ? entries - 1 : entries;
   const std::size_t n = items.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (const auto* p = std::get_if<Penalty>(&items[i])) {
@@ -299,7 +302,12 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       if (single_survivor) {
         if (!best || node.total_demerits < best->total_demerits) best = node;
       } else {
-        auto [it, inserted] = per_line.try_emplace(node.line_number, node);
+        // A non-strict pass keeps every line, so keeping one node per line
+        // number would grow the list quadratically and the work cubically
+        // with the paragraph. Lines past the shape's last distinct entry all
+        // look alike, so there one node per position is enough.
+        const std::size_t key = strict ? node.line_number : std::min(node.line_number, ctx.tail_line);
+        auto [it, inserted] = per_line.try_emplace(key, node);
         if (!inserted && node.total_demerits < it->second.total_demerits) it->second = node;
       }
     }

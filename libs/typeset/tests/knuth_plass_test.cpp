@@ -183,6 +183,23 @@ TEST(KnuthPlass, OverlongWordGoesOnAnOverfullLine) {
   EXPECT_FLOAT_EQ(result.lines[0].natural_width, 50.0f);
   EXPECT_EQ(result.lines[0].adjustment_ratio, 0.0f) << "an infinite ratio is reported as 0";
   EXPECT_DOUBLE_EQ(result.demerits[0], 100020001.0 + 21.0 * 100'000'000.0);
+
+  // With last-line constraints and a shape whose first line differs, every
+  // pass but the non-strict one fails too; a one-word last line (5 000 000)
+  // is still cheaper than a line of one word under it (about 100 000 000).
+  LineShape shape;
+  shape.widths = {25, 30};
+  shape.indents = {4, 0};
+  shape.min_words = 2;
+  std::vector<KnuthPlassItem> longer{box(50), glue(5, 2, 1), box(10), glue(5, 2, 1), box(10), glue(5, 2, 1),
+                                     box(10)};
+  const auto constrained = knuth_plass_break_with_demerits(longer, shape, 2);
+  ASSERT_EQ(constrained.lines.size(), 3u);
+  EXPECT_EQ(ends(constrained.lines), (std::vector<std::uint64_t>{1, 5, 7}));
+  // ... plus 20 q^3 for the empty part q = 2/3 of a last line in a shape that is not uniform.
+  EXPECT_NEAR(constrained.demerits[2], 1.0 + 5'000'000.0 + 20.0 * 8.0 / 27.0, 1e-6);
+  EXPECT_FLOAT_EQ(constrained.lines[0].indent, 4);
+  EXPECT_FLOAT_EQ(constrained.lines[2].indent, 0);
 }
 
 TEST(KnuthPlass, LineShapeWidthsAndIndents) {
