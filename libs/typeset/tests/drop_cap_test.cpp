@@ -243,6 +243,23 @@ TEST_F(StyledParagraph, BodySpansAreRebasedOntoTheBodyText) {
   }
 }
 
+TEST_F(StyledParagraph, BodyIsShapedWithTheTypographySettings) {
+  // Turning kerning off must reach the text beside the initial too.
+  const auto p = paragraph("Genesis AVATAR WAVE");
+  const auto style = style_with(drop_cap());
+  TypographySettings unkerned;
+  unkerned.opentype_features = {{"kern", 0}};
+  const TypographySettings defaults;
+  const auto kerned_lines = layout_styled_paragraph(font_store(), &defaults, p, &style, "Frank Ruhl Libre",
+                                                    uniform_line_shape(300), 11, 14.3f);
+  const auto unkerned_lines = layout_styled_paragraph(font_store(), &unkerned, p, &style, "Frank Ruhl Libre",
+                                                      uniform_line_shape(300), 11, 14.3f);
+  ASSERT_EQ(kerned_lines.size(), 2u);
+  ASSERT_EQ(unkerned_lines.size(), 2u);
+  EXPECT_EQ(kerned_lines[1].text, "enesis AVATAR WAVE");
+  EXPECT_LT(kerned_lines[1].width + 1.0f, unkerned_lines[1].width);
+}
+
 TEST_F(StyledParagraph, AttachmentsAppearOnce) {
   auto p = paragraph(text_);
   core::ImageAttachment image;
