@@ -5,15 +5,19 @@
 // The font files are assembled straight into read-only data: no generated
 // source, no compile time spent on byte arrays. VMR_FONTS_DIR comes from the
 // build, which also makes this file depend on the fonts.
-#define VMR_EMBED_FONT(symbol, file)                                         \
-  __asm__(".pushsection .rodata.vmr_fonts,\"a\",@progbits\n"                 \
-          ".balign 16\n"                                                     \
-          ".globl " #symbol "\n.hidden " #symbol "\n" #symbol ":\n"          \
-          ".incbin \"" VMR_FONTS_DIR "/" file "\"\n"                         \
-          ".globl " #symbol "_end\n.hidden " #symbol "_end\n" #symbol "_end:\n" \
-          ".byte 0\n"                                                        \
-          ".popsection\n");                                                  \
-  extern "C" const std::uint8_t symbol[];                                    \
+#define VMR_EMBED_FONT(symbol, file)                              \
+  __asm__(                                                        \
+      ".pushsection .rodata.vmr_fonts,\"a\",@progbits\n"          \
+      ".balign 16\n"                                              \
+      ".globl " #symbol "\n.hidden " #symbol "\n" #symbol         \
+      ":\n"                                                       \
+      ".incbin \"" VMR_FONTS_DIR "/" file                         \
+      "\"\n"                                                      \
+      ".globl " #symbol "_end\n.hidden " #symbol "_end\n" #symbol \
+      "_end:\n"                                                   \
+      ".byte 0\n"                                                 \
+      ".popsection\n");                                           \
+  extern "C" const std::uint8_t symbol[];                         \
   extern "C" const std::uint8_t symbol##_end[]
 
 VMR_EMBED_FONT(vmr_font_frank_ruhl_libre, "FrankRuhlLibre-Regular.ttf");
@@ -35,9 +39,11 @@ std::span<const std::uint8_t> between(const std::uint8_t* begin, const std::uint
 std::span<const EmbeddedFont> embedded_fonts() {
   static const std::array<EmbeddedFont, 6> kFonts{{
       {"Frank Ruhl Libre", between(vmr_font_frank_ruhl_libre, vmr_font_frank_ruhl_libre_end)},
-      {"Frank Ruhl Libre Bold", between(vmr_font_frank_ruhl_libre_bold, vmr_font_frank_ruhl_libre_bold_end)},
+      {"Frank Ruhl Libre Bold",
+       between(vmr_font_frank_ruhl_libre_bold, vmr_font_frank_ruhl_libre_bold_end)},
       {"Noto Rashi Hebrew", between(vmr_font_noto_rashi_hebrew, vmr_font_noto_rashi_hebrew_end)},
-      {"Noto Rashi Hebrew Bold", between(vmr_font_noto_rashi_hebrew_bold, vmr_font_noto_rashi_hebrew_bold_end)},
+      {"Noto Rashi Hebrew Bold",
+       between(vmr_font_noto_rashi_hebrew_bold, vmr_font_noto_rashi_hebrew_bold_end)},
       {"Noto Serif Hebrew", between(vmr_font_noto_serif_hebrew, vmr_font_noto_serif_hebrew_end)},
       {"David Libre", between(vmr_font_david_libre, vmr_font_david_libre_end)},
   }};

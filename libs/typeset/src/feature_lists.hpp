@@ -17,7 +17,8 @@ std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequ
 
 // A run's requests: typography settings, paragraph style, style patches, the
 // letter variant, then the span's own.
-std::vector<FeatureRequest> word_run_features(const WordContext& context, const core::CharacterFormat* format,
+std::vector<FeatureRequest> word_run_features(const WordContext& context,
+                                              const core::CharacterFormat* format,
                                               std::string_view run_text);
 
 }  // namespace vmr::typeset

@@ -11,8 +11,8 @@ std::shared_ptr<const ShapingFace> ShapingFace::create(const FontBytes& bytes) {
   // The blob holds its own reference, so the face outlives no bytes.
   auto* holder = new FontBytes(bytes);
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes->data()),
-                                   static_cast<unsigned>(bytes->size()), HB_MEMORY_MODE_READONLY, holder,
-                                   [](void* p) { delete static_cast<FontBytes*>(p); });
+                                   static_cast<unsigned>(bytes->size()), HB_MEMORY_MODE_READONLY,
+                                   holder, [](void* p) { delete static_cast<FontBytes*>(p); });
   hb_face_t* face = hb_face_create(blob, 0);
   hb_blob_destroy(blob);
   if (hb_face_get_glyph_count(face) == 0) {
@@ -37,7 +37,8 @@ std::optional<std::uint32_t> ShapingFace::glyph_for(char32_t cp) const {
   return glyph;
 }
 
-SharedFace make_font_face(std::string name, const FaceMetrics& metrics, std::vector<std::uint8_t> bytes) {
+SharedFace make_font_face(std::string name, const FaceMetrics& metrics,
+                          std::vector<std::uint8_t> bytes) {
   auto face = std::make_shared<FontFace>();
   face->name = std::move(name);
   face->metrics = metrics;

@@ -10,16 +10,21 @@ namespace vmr::typeset {
 std::string_view error_text(FontProbeErrorKind kind) {
   switch (kind) {
     case FontProbeErrorKind::WebFont:
-      return "Web font formats (WOFF/WOFF2) are not supported for PDF/X prepress; supply a TTF font.";
+      return "Web font formats (WOFF/WOFF2) are not supported for PDF/X prepress; supply a TTF "
+             "font.";
     case FontProbeErrorKind::CffOutlines:
-      return "OpenType CFF (.otf) PostScript outlines are not yet supported; supply a TrueType-flavored (.ttf) "
+      return "OpenType CFF (.otf) PostScript outlines are not yet supported; supply a "
+             "TrueType-flavored (.ttf) "
              "font with a 'glyf' table.";
-    case FontProbeErrorKind::Message: return "Invalid font binary: ";
+    case FontProbeErrorKind::Message:
+      return "Invalid font binary: ";
     case FontProbeErrorKind::RestrictedEmbedding:
-      return "Font OS/2 fsType=0x0002 restricts embedding (Restricted License); commercial PDF embedding "
+      return "Font OS/2 fsType=0x0002 restricts embedding (Restricted License); commercial PDF "
+             "embedding "
              "prohibited.";
     case FontProbeErrorKind::BitmapOnlyEmbedding:
-      return "Font OS/2 fsType indicates Bitmap-Only embedding, which is incompatible with vector PDF/X.";
+      return "Font OS/2 fsType indicates Bitmap-Only embedding, which is incompatible with vector "
+             "PDF/X.";
   }
   return "Invalid font binary: ";
 }
@@ -49,10 +54,10 @@ std::optional<std::string> read_font_name(const sfnt::Face& face, std::uint16_t 
 namespace {
 
 // Hebrew letters, pointing and cantillation, as the coverage figures count them.
-constexpr char32_t kLetterFirst = 0x05D0, kLetterLast = 0x05EA;                  // 27
-constexpr char32_t kTaamimFirst = 0x0591, kTaamimLast = 0x05AF;                  // 31
-constexpr char32_t kNiqqudFirst = 0x05B0, kNiqqudLast = 0x05BC;                  // 13
-constexpr char32_t kNiqqudExtra[] = {0x05C1, 0x05C2, 0x05C7};                      // + 3 = 16
+constexpr char32_t kLetterFirst = 0x05D0, kLetterLast = 0x05EA;  // 27
+constexpr char32_t kTaamimFirst = 0x0591, kTaamimLast = 0x05AF;  // 31
+constexpr char32_t kNiqqudFirst = 0x05B0, kNiqqudLast = 0x05BC;  // 13
+constexpr char32_t kNiqqudExtra[] = {0x05C1, 0x05C2, 0x05C7};    // + 3 = 16
 
 std::size_t count_mapped(const sfnt::CharMap& map, char32_t first, char32_t last) {
   std::size_t n = 0;
@@ -95,11 +100,13 @@ FaceMetrics face_metrics(const sfnt::Face& face, const std::optional<sfnt::Os2Ta
 
 Result<ProbedFont, FontProbeErrorKind> probe_font_file(std::span<const std::uint8_t> bytes,
                                                        std::string_view name_hint) {
-  if (bytes.size() < 12) return fail(FontProbeErrorKind::Message, "file smaller than 12-byte sfnt header");
+  if (bytes.size() < 12)
+    return fail(FontProbeErrorKind::Message, "file smaller than 12-byte sfnt header");
   if (std::memcmp(bytes.data(), "wOFF", 4) == 0 || std::memcmp(bytes.data(), "wOF2", 4) == 0)
     return fail(FontProbeErrorKind::WebFont);
   const auto parsed = sfnt::Face::parse(bytes, 0);
-  if (!parsed) return fail(FontProbeErrorKind::Message, std::string(sfnt::error_text(parsed.error().kind)));
+  if (!parsed)
+    return fail(FontProbeErrorKind::Message, std::string(sfnt::error_text(parsed.error().kind)));
   const sfnt::Face& face = *parsed;
   if (face.head().units_per_em == 0) return fail(FontProbeErrorKind::Message, "unitsPerEm is zero");
   if (!face.table(sfnt::kTagGlyf)) return fail(FontProbeErrorKind::CffOutlines);
@@ -137,7 +144,8 @@ Result<ProbedFont, FontProbeErrorKind> probe_font_file(std::span<const std::uint
   a.glyph_count = face.glyph_count();
   a.units_per_em = face.head().units_per_em;
   const FaceMetrics metrics = face_metrics(face, os2);
-  SharedFace loaded = make_font_face(a.family_name, metrics, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  SharedFace loaded =
+      make_font_face(a.family_name, metrics, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   return ProbedFont{std::move(loaded), std::move(a)};
 }
 
@@ -146,9 +154,12 @@ Result<ProbedFont, FontProbeErrorKind> inspect_font_file(std::span<const std::ui
   auto probed = probe_font_file(bytes, name_hint);
   if (!probed) return probed;
   switch (probed->analysis.embedding_permission) {
-    case EmbeddingPermission::Restricted: return fail(FontProbeErrorKind::RestrictedEmbedding);
-    case EmbeddingPermission::BitmapOnly: return fail(FontProbeErrorKind::BitmapOnlyEmbedding);
-    default: return probed;
+    case EmbeddingPermission::Restricted:
+      return fail(FontProbeErrorKind::RestrictedEmbedding);
+    case EmbeddingPermission::BitmapOnly:
+      return fail(FontProbeErrorKind::BitmapOnlyEmbedding);
+    default:
+      return probed;
   }
 }
 

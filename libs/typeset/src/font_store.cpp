@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "embedded_fonts.hpp"
@@ -25,15 +25,20 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"Taamey Frank CLM", "Frank Ruhl Libre"}, {"Frank Ruehl CLM", "Frank Ruhl Libre"},
-    {"Vilna", "Frank Ruhl Libre"},            {"Rashi", "Noto Rashi Hebrew"},
-    {"David CLM", "David Libre"},             {"David", "David Libre"},
+    {"Taamey Frank CLM", "Frank Ruhl Libre"},
+    {"Frank Ruehl CLM", "Frank Ruhl Libre"},
+    {"Vilna", "Frank Ruhl Libre"},
+    {"Rashi", "Noto Rashi Hebrew"},
+    {"David CLM", "David Libre"},
+    {"David", "David Libre"},
 };
 
 constexpr std::string_view kWeightedFamilies[] = {"Frank Ruhl Libre", "Noto Rashi Hebrew"};
 
 [[noreturn]] void stop_on_bad_builtin(std::string_view face, std::string_view why) {
-  std::fputs(fmt::format("embedded {} must be a valid font: Failed to parse font: {}\n", face, why).c_str(), stderr);
+  std::fputs(fmt::format("embedded {} must be a valid font: Failed to parse font: {}\n", face, why)
+                 .c_str(),
+             stderr);
   std::abort();
 }
 
@@ -41,9 +46,11 @@ void add_face(FontStore& store, std::string_view name, SharedFace face) {
   store.faces.insert_or_assign(std::string(name), std::move(face));
 }
 
-void set_weight(FontStore& store, std::string_view family, std::uint16_t weight, std::string_view face_name) {
+void set_weight(FontStore& store, std::string_view family, std::uint16_t weight,
+                std::string_view face_name) {
   auto it = store.weights.find(family);
-  if (it == store.weights.end()) it = store.weights.emplace(std::string(family), std::map<std::uint16_t, std::string>{}).first;
+  if (it == store.weights.end())
+    it = store.weights.emplace(std::string(family), std::map<std::uint16_t, std::string>{}).first;
   it->second.insert_or_assign(weight, std::string(face_name));
 }
 
@@ -52,16 +59,13 @@ void add_alias(FontStore& store, std::string_view alias, std::string_view target
   if (it != store.faces.end()) add_face(store, alias, it->second);
 }
 
-bool ends_with_bold(std::string_view family) {
-  return family.size() >= kBoldSuffix.size() && family.substr(family.size() - kBoldSuffix.size()) == kBoldSuffix;
-}
-
 // The extension after the file name's last dot; none for ".ttf" itself.
 bool is_font_file_name(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
   std::string ext(name.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == "ttf" || ext == "otf";
 }
 
@@ -119,14 +123,16 @@ FontStore build_font_store() {
   return store;
 }
 
-Result<FontAnalysis, FontProbeErrorKind> register_font_data(FontStore& store, std::span<const std::uint8_t> bytes,
+Result<FontAnalysis, FontProbeErrorKind> register_font_data(FontStore& store,
+                                                            std::span<const std::uint8_t> bytes,
                                                             std::string_view name_hint) {
   auto probed = inspect_font_file(bytes, name_hint);
   if (!probed) return std::unexpected(std::move(probed.error()));
   FontAnalysis& analysis = probed->analysis;
   const std::string family = analysis.family_name;
-  const std::string face_name =
-      analysis.is_bold && !ends_with_bold(family) ? family + std::string(kBoldSuffix) : family;
+  const std::string face_name = analysis.is_bold && !family.ends_with(kBoldSuffix)
+                                    ? family + std::string(kBoldSuffix)
+                                    : family;
   auto face = std::make_shared<FontFace>(*probed->face);  // shares the bytes
   face->name = face_name;
   SharedFace shared = std::move(face);
@@ -138,7 +144,8 @@ Result<FontAnalysis, FontProbeErrorKind> register_font_data(FontStore& store, st
   return std::move(analysis);
 }
 
-std::vector<FontRegistration> register_fonts(FontStore& store, const std::filesystem::path& folder) {
+std::vector<FontRegistration> register_fonts(FontStore& store,
+                                             const std::filesystem::path& folder) {
   std::vector<FontRegistration> outcomes;
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
@@ -160,7 +167,8 @@ std::vector<FontRegistration> register_fonts(FontStore& store, const std::filesy
       outcomes.push_back(FontRegistration{path, std::move(*error)});
       continue;
     }
-    auto result = register_font_data(store, std::get<std::vector<std::uint8_t>>(bytes), name_hint_for(path));
+    auto result =
+        register_font_data(store, std::get<std::vector<std::uint8_t>>(bytes), name_hint_for(path));
     if (result)
       outcomes.push_back(FontRegistration{path, std::move(*result)});
     else
@@ -197,7 +205,8 @@ SharedFace lookup_face(const FontStore& store, std::string_view name) {
   return nullptr;
 }
 
-std::string resolve_face_for_weight(const FontStore& store, std::string_view family, std::uint16_t weight) {
+std::string resolve_face_for_weight(const FontStore& store, std::string_view family,
+                                    std::uint16_t weight) {
   const SharedFace face = lookup_face(store, family);
   if (!face) return std::string(family);
   const std::string& name = face->name;
@@ -209,9 +218,9 @@ std::string resolve_face_for_weight(const FontStore& store, std::string_view fam
     if (up != by_weight.end()) return up->second;
     return std::prev(by_weight.end())->second;  // greatest below
   }
-  auto above = by_weight.upper_bound(weight);  // first strictly above
+  auto above = by_weight.upper_bound(weight);                       // first strictly above
   if (above != by_weight.begin()) return std::prev(above)->second;  // greatest not above
-  return above->second;  // smallest above
+  return above->second;                                             // smallest above
 }
 
 FontChain font_chain_for_family(const FontStore& store, std::string_view family) {

@@ -75,7 +75,8 @@ CharMap::CharMap(Bytes cmap) {
     const auto offset = read_u32(cmap, at + 4);
     if (!platform || !encoding || !offset) break;
     if (!is_unicode_encoding(*platform, *encoding)) continue;
-    const auto sub = sub_range(cmap, *offset, cmap.size() - std::min<std::size_t>(*offset, cmap.size()));
+    const auto sub =
+        sub_range(cmap, *offset, cmap.size() - std::min<std::size_t>(*offset, cmap.size()));
     if (!sub) continue;
     const auto format = read_u16(*sub, 0);
     if (format && (*format == 4 || *format == 12)) subtables_.push_back(Subtable{*format, *sub});
@@ -84,7 +85,8 @@ CharMap::CharMap(Bytes cmap) {
 
 std::optional<std::uint16_t> CharMap::glyph_for(char32_t cp) const {
   for (const Subtable& sub : subtables_) {
-    const auto glyph = sub.format == 4 ? format4_glyph(sub.bytes, cp) : format12_glyph(sub.bytes, cp);
+    const auto glyph =
+        sub.format == 4 ? format4_glyph(sub.bytes, cp) : format12_glyph(sub.bytes, cp);
     if (glyph && *glyph != 0) return glyph;
   }
   return std::nullopt;

@@ -38,12 +38,15 @@ std::string decode_utf8_lossy(Bytes bytes) {
 
 std::optional<std::string> decode_name(const NameRecord& record) {
   switch (record.platform_id) {
-    case 0: return decode_utf16be(record.string);
-    case 1: return decode_utf8_lossy(record.string);
+    case 0:
+      return decode_utf16be(record.string);
+    case 1:
+      return decode_utf8_lossy(record.string);
     case 3:
       if (record.encoding_id == 0 || record.encoding_id == 1) return decode_utf16be(record.string);
       return std::nullopt;
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -6,12 +6,18 @@ namespace vmr::typeset::sfnt {
 
 std::string_view error_text(SfntError kind) {
   switch (kind) {
-    case SfntError::Malformed: return "malformed font";
-    case SfntError::UnknownMagic: return "unknown magic";
-    case SfntError::FaceIndexOutOfBounds: return "face index is out of bounds";
-    case SfntError::BadHead: return "the head table is missing or malformed";
-    case SfntError::BadHhea: return "the hhea table is missing or malformed";
-    case SfntError::BadMaxp: return "the maxp table is missing or malformed";
+    case SfntError::Malformed:
+      return "malformed font";
+    case SfntError::UnknownMagic:
+      return "unknown magic";
+    case SfntError::FaceIndexOutOfBounds:
+      return "face index is out of bounds";
+    case SfntError::BadHead:
+      return "the head table is missing or malformed";
+    case SfntError::BadHhea:
+      return "the hhea table is missing or malformed";
+    case SfntError::BadMaxp:
+      return "the maxp table is missing or malformed";
   }
   return "malformed font";
 }
@@ -67,7 +73,8 @@ Result<Face, SfntError> Face::parse(Bytes data, std::uint32_t index) {
     directory = *offset;
     const auto inner = read_u32(data, directory);
     if (!inner) return fail(SfntError::Malformed);
-    if (*inner != kTrueTypeVersion && *inner != kTagTrue && *inner != kTagOtto) return fail(SfntError::UnknownMagic);
+    if (*inner != kTrueTypeVersion && *inner != kTagTrue && *inner != kTagOtto)
+      return fail(SfntError::UnknownMagic);
   } else if (*magic != kTrueTypeVersion && *magic != kTagTrue && *magic != kTagOtto) {
     return fail(SfntError::UnknownMagic);
   } else if (index != 0) {
@@ -175,7 +182,9 @@ std::vector<NameRecord> Face::name_records() const {
   const auto count = read_u16(*bytes, 2);
   const auto storage_offset = read_u16(*bytes, 4);
   if (!count || !storage_offset) return out;
-  const auto storage = sub_range(*bytes, *storage_offset, bytes->size() - std::min<std::size_t>(*storage_offset, bytes->size()));
+  const auto storage =
+      sub_range(*bytes, *storage_offset,
+                bytes->size() - std::min<std::size_t>(*storage_offset, bytes->size()));
   if (!storage) return out;
   for (std::size_t i = 0; i < *count; ++i) {
     const std::size_t at = 6 + i * 12;
@@ -198,7 +207,8 @@ std::optional<std::uint16_t> Face::advance_width(std::uint16_t glyph) const {
   const auto bytes = table(kTagHmtx);
   const std::uint16_t metrics = hhea_.number_of_h_metrics;
   if (!bytes || metrics == 0) return std::nullopt;
-  return read_u16(*bytes, std::size_t{std::min(glyph, static_cast<std::uint16_t>(metrics - 1))} * 4);
+  return read_u16(*bytes,
+                  std::size_t{std::min(glyph, static_cast<std::uint16_t>(metrics - 1))} * 4);
 }
 
 }  // namespace vmr::typeset::sfnt

@@ -6,8 +6,8 @@
 #include <climits>
 #include <limits>
 
-#include "vmr/base/utf8.hpp"
 #include "feature_lists.hpp"
+#include "vmr/base/utf8.hpp"
 #include "vmr/typeset/run_features.hpp"
 
 namespace vmr::typeset {
@@ -18,12 +18,18 @@ constexpr float kNunHafukhaAdvance = 0.55f;
 
 float estimate_factor(char32_t c) {
   switch (c) {
-    case 0x05BE: return 0.4f;   // maqaf
-    case 0x05C0: return 0.25f;  // paseq
-    case 0x05C3: return 0.4f;   // sof pasuq
-    case 0x05C6: return 0.55f;  // nun hafukha
-    case 0x0020: return 0.28f;
-    default: break;
+    case 0x05BE:
+      return 0.4f;  // maqaf
+    case 0x05C0:
+      return 0.25f;  // paseq
+    case 0x05C3:
+      return 0.4f;  // sof pasuq
+    case 0x05C6:
+      return 0.55f;  // nun hafukha
+    case 0x0020:
+      return 0.28f;
+    default:
+      break;
   }
   if (c >= 0x0591 && c <= 0x05C7) return 0.0f;  // points and cantillation
   if (c >= 0x05D0 && c <= 0x05EA) return 0.55f;
@@ -33,8 +39,9 @@ float estimate_factor(char32_t c) {
 }
 
 bool is_unmeasured(char32_t c) {
-  return c <= 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || (c >= 0x7F && c <= 0x9F);
+  return c <= 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+         (c >= 0x7F && c <= 0x9F);
 }
 
 struct TextChar {
@@ -54,10 +61,12 @@ std::vector<TextChar> characters(std::string_view text) {
 
 // The character a glyph stands for: the first of its cluster that the face
 // maps to this glyph, else the one the cluster starts with.
-std::uint32_t glyph_character(const ShapingFace& face, std::span<const TextChar> chars, std::uint32_t cluster,
-                              std::uint32_t cluster_end, std::uint32_t glyph) {
-  const auto first = std::lower_bound(chars.begin(), chars.end(), cluster,
-                                      [](const TextChar& c, std::uint32_t off) { return c.offset < off; });
+std::uint32_t glyph_character(const ShapingFace& face, std::span<const TextChar> chars,
+                              std::uint32_t cluster, std::uint32_t cluster_end,
+                              std::uint32_t glyph) {
+  const auto first =
+      std::lower_bound(chars.begin(), chars.end(), cluster,
+                       [](const TextChar& c, std::uint32_t off) { return c.offset < off; });
   if (first == chars.end() || first->offset != cluster) return kNoCharacter;
   for (auto it = first; it != chars.end() && it->offset < cluster_end; ++it) {
     const auto mapped = face.glyph_for(it->cp);
@@ -72,9 +81,11 @@ std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequ
   static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
   std::vector<FeatureRequest> out;
   out.reserve(std::size(kBase) + requests.size());
-  for (const std::string_view tag : kBase) out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
+  for (const std::string_view tag : kBase)
+    out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
   for (const FeatureRequest& r : requests) {
-    const auto same = std::find_if(out.begin(), out.end(), [&](const FeatureRequest& e) { return e.tag == r.tag; });
+    const auto same = std::find_if(out.begin(), out.end(),
+                                   [&](const FeatureRequest& e) { return e.tag == r.tag; });
     if (same != out.end())
       *same = r;
     else
@@ -106,13 +117,15 @@ ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_s
   run.font_size = font_size;
   run.rtl = rtl;
   run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
-  if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return run;
+  if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return run;
 
   std::vector<hb_feature_t> hb_features;
   for (const FeatureRequest& r : merge_with_base_features(features))
     hb_features.push_back(hb_feature_t{r.tag, r.value, r.start, r.end});
   hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                     static_cast<int>(text.size()));
   hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_guess_segment_properties(buffer);
   hb_shape(face.font(), buffer, hb_features.data(), static_cast<unsigned>(hb_features.size()));
@@ -120,7 +133,8 @@ ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_s
   unsigned count = 0;
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-  const float scale = face.units_per_em() == 0 ? 0.0f : font_size / static_cast<float>(face.units_per_em());
+  const float scale =
+      face.units_per_em() == 0 ? 0.0f : font_size / static_cast<float>(face.units_per_em());
 
   std::vector<std::uint32_t> clusters;
   clusters.reserve(count);
@@ -133,7 +147,8 @@ ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_s
   for (unsigned i = 0; i < count; ++i) {
     const std::uint32_t cluster = infos[i].cluster;
     const auto next = std::upper_bound(clusters.begin(), clusters.end(), cluster);
-    const std::uint32_t cluster_end = next == clusters.end() ? static_cast<std::uint32_t>(text.size()) : *next;
+    const std::uint32_t cluster_end =
+        next == clusters.end() ? static_cast<std::uint32_t>(text.size()) : *next;
     ShapedGlyph g;
     g.glyph_id = infos[i].codepoint;
     g.cluster = cluster;
@@ -157,8 +172,8 @@ std::size_t count_missing_chars(const ShapingFace& face, std::string_view text) 
   return missing;
 }
 
-ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, float font_size, bool rtl,
-                                std::span<const FeatureRequest> features) {
+ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, float font_size,
+                                bool rtl, std::span<const FeatureRequest> features) {
   if (text.empty()) {
     ShapedRun run;
     run.font_size = font_size;
@@ -170,8 +185,10 @@ ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, f
 
   std::size_t primary_missing = 0;
   if (chain.primary) {
-    primary_missing = chain.fallbacks.empty() ? 0 : count_missing_chars(*chain.primary->shaping, text);
-    if (primary_missing == 0) return shape_run(*chain.primary->shaping, text, font_size, rtl, features);
+    primary_missing =
+        chain.fallbacks.empty() ? 0 : count_missing_chars(*chain.primary->shaping, text);
+    if (primary_missing == 0)
+      return shape_run(*chain.primary->shaping, text, font_size, rtl, features);
   }
   std::size_t best = 0;
   std::size_t best_missing = std::numeric_limits<std::size_t>::max();

@@ -20,15 +20,20 @@ struct RunLook {
   float shift = 0;
 };
 
-bool positive_finite(float v) { return std::isfinite(v) && v > 0; }
+bool positive_finite(float v) {
+  return std::isfinite(v) && v > 0;
+}
 
 float variant_scale(const std::optional<MasoreticVariant>& v) {
   if (!v) return 1.0f;
   switch (*v) {
-    case MasoreticVariant::Rabbatai: return 1.3f;
+    case MasoreticVariant::Rabbatai:
+      return 1.3f;
     case MasoreticVariant::Zeira:
-    case MasoreticVariant::Teluyah: return 0.72f;
-    case MasoreticVariant::Regular: break;
+    case MasoreticVariant::Teluyah:
+      return 0.72f;
+    case MasoreticVariant::Regular:
+      break;
   }
   return 1.0f;
 }
@@ -36,10 +41,14 @@ float variant_scale(const std::optional<MasoreticVariant>& v) {
 std::string_view variant_feature(const std::optional<MasoreticVariant>& v) {
   if (!v) return {};
   switch (*v) {
-    case MasoreticVariant::Rabbatai: return "titl";
-    case MasoreticVariant::Zeira: return "smcp";
-    case MasoreticVariant::Teluyah: return "sups";
-    case MasoreticVariant::Regular: break;
+    case MasoreticVariant::Rabbatai:
+      return "titl";
+    case MasoreticVariant::Zeira:
+      return "smcp";
+    case MasoreticVariant::Teluyah:
+      return "sups";
+    case MasoreticVariant::Regular:
+      break;
   }
   return {};
 }
@@ -113,7 +122,8 @@ class WordRuns {
   RunLook run_look(const core::CharacterFormat* format) const {
     RunLook look{ctx_.font_size, ctx_.color, ctx_.weight, false, false, 0};
     if (format == nullptr) return look;
-    if (format->font_size_pt && positive_finite(*format->font_size_pt)) look.size = *format->font_size_pt;
+    if (format->font_size_pt && positive_finite(*format->font_size_pt))
+      look.size = *format->font_size_pt;
     if (format->color) look.color = *format->color;
     if (format->font_weight) look.weight = *format->font_weight;
     look.underline = format->underline.value_or(false);
@@ -135,7 +145,8 @@ class WordRuns {
   const FontChain& run_chain(const core::CharacterFormat* format) {
     static const FontChain kNoFaces;
     const FontChain& paragraph_chain = ctx_.chain ? *ctx_.chain : kNoFaces;
-    if (format == nullptr || (!format->font_family && !format->font_weight) || paragraph_chain.store == nullptr)
+    if (format == nullptr || (!format->font_family && !format->font_weight) ||
+        paragraph_chain.store == nullptr)
       return paragraph_chain;
     std::optional<std::string_view> family;
     if (format->font_family)
@@ -156,15 +167,18 @@ class WordRuns {
     return it->second;
   }
 
-  static std::optional<std::string_view> face_used_name(const FontChain& chain, const FaceUsed& used) {
+  static std::optional<std::string_view> face_used_name(const FontChain& chain,
+                                                        const FaceUsed& used) {
     switch (used.kind) {
       case FaceUsed::Kind::Primary:
         if (chain.primary) return chain.primary->face->name;
         return std::nullopt;
       case FaceUsed::Kind::Fallback:
-        if (used.fallback_index < chain.fallbacks.size()) return chain.fallbacks[used.fallback_index].face->name;
+        if (used.fallback_index < chain.fallbacks.size())
+          return chain.fallbacks[used.fallback_index].face->name;
         return std::nullopt;
-      case FaceUsed::Kind::Estimated: break;
+      case FaceUsed::Kind::Estimated:
+        break;
     }
     return std::nullopt;
   }
@@ -174,10 +188,12 @@ class WordRuns {
 
 }  // namespace
 
-std::vector<FeatureRequest> word_run_features(const WordContext& ctx, const core::CharacterFormat* format,
+std::vector<FeatureRequest> word_run_features(const WordContext& ctx,
+                                              const core::CharacterFormat* format,
                                               std::string_view text) {
   static const TypographySettings kDefaults;
-  std::vector<FeatureRequest> out = typography_features(ctx.typography ? *ctx.typography : kDefaults, text);
+  std::vector<FeatureRequest> out =
+      typography_features(ctx.typography ? *ctx.typography : kDefaults, text);
   const auto add = [&out](const std::optional<core::FeatureSettings>& settings) {
     if (!settings) return;
     for (const FeatureRequest& r : feature_requests_from_settings(*settings)) out.push_back(r);
@@ -225,7 +241,8 @@ std::uint16_t color_palette_index(std::vector<core::Color>& palette, const core:
   return index > 0xFFFF ? 0 : static_cast<std::uint16_t>(index);
 }
 
-std::uint16_t font_name_index(std::vector<std::string>& fonts, const std::optional<std::string_view>& name) {
+std::uint16_t font_name_index(std::vector<std::string>& fonts,
+                              const std::optional<std::string_view>& name) {
   if (!name) return kNoFontIndex;
   std::size_t index = 0;
   while (index < fonts.size() && fonts[index] != *name) ++index;

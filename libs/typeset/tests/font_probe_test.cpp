@@ -12,7 +12,9 @@ namespace {
 
 using test::ByteVec;
 
-ByteVec noto_serif_hebrew() { return test::read_bytes(test::asset_font("NotoSerifHebrew-Regular.ttf")); }
+ByteVec noto_serif_hebrew() {
+  return test::read_bytes(test::asset_font("NotoSerifHebrew-Regular.ttf"));
+}
 
 // Overwrites OS/2 fsType of a real font file in place.
 void patch_fs_type(ByteVec& font, std::uint16_t fs_type) {
@@ -49,14 +51,18 @@ TEST(FontProbe, RefusesWhatIsNoUsableTrueTypeFont) {
   header_only.resize(12 + 16);  // directory cut short
 
   const std::vector<Case> cases = {
-      {"11 bytes", ByteVec(11, 0), FontProbeErrorKind::Message, "file smaller than 12-byte sfnt header"},
+      {"11 bytes", ByteVec(11, 0), FontProbeErrorKind::Message,
+       "file smaller than 12-byte sfnt header"},
       {"wOF2 in 12 bytes", woff2, FontProbeErrorKind::WebFont, ""},
       {"wOFF", woff, FontProbeErrorKind::WebFont, ""},
       {"no sfnt magic", junk, FontProbeErrorKind::Message, "unknown magic"},
       {"truncated directory", header_only, FontProbeErrorKind::Message, "malformed font"},
-      {"no head", no_head.build(), FontProbeErrorKind::Message, "the head table is missing or malformed"},
-      {"no hhea", no_hhea.build(), FontProbeErrorKind::Message, "the hhea table is missing or malformed"},
-      {"zero glyphs", bad_maxp.build(), FontProbeErrorKind::Message, "the maxp table is missing or malformed"},
+      {"no head", no_head.build(), FontProbeErrorKind::Message,
+       "the head table is missing or malformed"},
+      {"no hhea", no_hhea.build(), FontProbeErrorKind::Message,
+       "the hhea table is missing or malformed"},
+      {"zero glyphs", bad_maxp.build(), FontProbeErrorKind::Message,
+       "the maxp table is missing or malformed"},
       {"zero units per em", zero_upem.build(), FontProbeErrorKind::Message, "unitsPerEm is zero"},
       {"no glyf", no_glyf.build(), FontProbeErrorKind::CffOutlines, ""},
       {"CFF OpenType", test::read_bytes(test::kDavidClmOtf), FontProbeErrorKind::CffOutlines, ""},
@@ -99,7 +105,8 @@ TEST(FontProbe, NotoSerifHebrewCoversLettersPointingAndCantillation) {
 }
 
 TEST(FontProbe, FrankRuhlLibreHasNoCantillation) {
-  const auto probed = probe_font_file(test::read_bytes(test::asset_font("FrankRuhlLibre-Bold.ttf")), "x");
+  const auto probed =
+      probe_font_file(test::read_bytes(test::asset_font("FrankRuhlLibre-Bold.ttf")), "x");
   ASSERT_TRUE(probed.has_value());
   EXPECT_EQ(probed->analysis.family_name, "Frank Ruhl Libre");
   EXPECT_EQ(probed->analysis.weight, 700);
@@ -155,7 +162,10 @@ TEST(FontProbe, FamilyNameComesFromTypographicFamilyThenFamilyThenHint) {
        "hint",
        "Frank Ruhl Libre"},
       {"family", {{3, 1, 1, "  Padded Serif \t"}}, "hint", "Padded Serif"},
-      {"Windows value before an earlier Macintosh one", {{1, 0, 1, "Mac Name"}, {3, 1, 1, "Win Name"}}, "", "Win Name"},
+      {"Windows value before an earlier Macintosh one",
+       {{1, 0, 1, "Mac Name"}, {3, 1, 1, "Win Name"}},
+       "",
+       "Win Name"},
       {"Macintosh when alone", {{1, 0, 1, "Mac Name"}}, "", "Mac Name"},
       {"Unicode platform", {{0, 3, 1, "Uni \xF0\x9D\x90\x80"}}, "", "Uni \xF0\x9D\x90\x80"},
       {"other Windows encodings skipped", {{3, 10, 1, "Wide"}}, "file-stem", "file-stem"},

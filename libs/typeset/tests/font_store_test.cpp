@@ -35,11 +35,13 @@ TEST(FontStore, BuildHoldsTheSixFacesAndTheirAliases) {
   const FontStore& store = built_store();
   std::vector<std::string> keys;
   for (const auto& [key, face] : store.faces) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"David", "David CLM", "David Libre", "Frank Ruehl CLM", "Frank Ruhl Libre",
-                                            "Frank Ruhl Libre Bold", "Noto Rashi Hebrew", "Noto Rashi Hebrew Bold",
-                                            "Noto Serif Hebrew", "Rashi", "Taamey Frank CLM", "Vilna"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "David", "David CLM", "David Libre", "Frank Ruehl CLM", "Frank Ruhl Libre",
+                      "Frank Ruhl Libre Bold", "Noto Rashi Hebrew", "Noto Rashi Hebrew Bold",
+                      "Noto Serif Hebrew", "Rashi", "Taamey Frank CLM", "Vilna"}));
   EXPECT_EQ(store.default_family, "Frank Ruhl Libre");
-  EXPECT_EQ(store.fallback_families, (std::vector<std::string>{"Noto Serif Hebrew", "David Libre"}));
+  EXPECT_EQ(store.fallback_families,
+            (std::vector<std::string>{"Noto Serif Hebrew", "David Libre"}));
   EXPECT_EQ(store.weights.size(), 2u);
   EXPECT_EQ(store.weights.at("Noto Rashi Hebrew").at(700), "Noto Rashi Hebrew Bold");
   EXPECT_TRUE(store.custom_faces.empty());
@@ -62,17 +64,25 @@ TEST(FontStore, ResolvesFaceForWeight) {
     const char* face;
   };
   const Case cases[] = {
-      {"Frank Ruhl Libre", 700, "Frank Ruhl Libre Bold"}, {"Frank Ruhl Libre", 600, "Frank Ruhl Libre Bold"},
-      {"Frank Ruhl Libre", 501, "Frank Ruhl Libre Bold"}, {"Frank Ruhl Libre", 500, "Frank Ruhl Libre"},
-      {"Frank Ruhl Libre", 400, "Frank Ruhl Libre"},      {"Frank Ruhl Libre", 300, "Frank Ruhl Libre"},
-      {"Frank Ruhl Libre", 900, "Frank Ruhl Libre Bold"}, {"Vilna", 700, "Frank Ruhl Libre Bold"},
-      {"Taamey Frank CLM", 400, "Frank Ruhl Libre"},      {"Times", 700, "Frank Ruhl Libre Bold"},
-      {"Times", 400, "Frank Ruhl Libre"},                 {"Rashi", 700, "Noto Rashi Hebrew Bold"},
-      {"Noto Serif Hebrew", 700, "Noto Serif Hebrew"},    {"David", 700, "David Libre"},
+      {"Frank Ruhl Libre", 700, "Frank Ruhl Libre Bold"},
+      {"Frank Ruhl Libre", 600, "Frank Ruhl Libre Bold"},
+      {"Frank Ruhl Libre", 501, "Frank Ruhl Libre Bold"},
+      {"Frank Ruhl Libre", 500, "Frank Ruhl Libre"},
+      {"Frank Ruhl Libre", 400, "Frank Ruhl Libre"},
+      {"Frank Ruhl Libre", 300, "Frank Ruhl Libre"},
+      {"Frank Ruhl Libre", 900, "Frank Ruhl Libre Bold"},
+      {"Vilna", 700, "Frank Ruhl Libre Bold"},
+      {"Taamey Frank CLM", 400, "Frank Ruhl Libre"},
+      {"Times", 700, "Frank Ruhl Libre Bold"},
+      {"Times", 400, "Frank Ruhl Libre"},
+      {"Rashi", 700, "Noto Rashi Hebrew Bold"},
+      {"Noto Serif Hebrew", 700, "Noto Serif Hebrew"},
+      {"David", 700, "David Libre"},
       {"Frank Ruhl Libre Bold", 400, "Frank Ruhl Libre Bold"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(resolve_face_for_weight(built_store(), c.family, c.weight), c.face) << c.family << " " << c.weight;
+    EXPECT_EQ(resolve_face_for_weight(built_store(), c.family, c.weight), c.face)
+        << c.family << " " << c.weight;
 
   EXPECT_EQ(lookup_face(built_store(), "Times"), built_store().faces.at("Frank Ruhl Libre"));
   const FontStore empty;
@@ -185,14 +195,15 @@ class FontFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("vmr-font-folder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+           ("vmr-font-folder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& name, const ByteVec& bytes) {
     std::ofstream out(dir_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::filesystem::path dir_;
 };
@@ -216,7 +227,8 @@ TEST_F(FontFolder, RegistersTtfAndOtfFilesInPathOrder) {
   EXPECT_TRUE(std::holds_alternative<FontAnalysis>(outcomes[1].outcome));
   EXPECT_EQ(outcomes[2].path.filename(), "e.ttf");
   ASSERT_TRUE(std::holds_alternative<FontProbeError>(outcomes[2].outcome));
-  EXPECT_EQ(std::get<FontProbeError>(outcomes[2].outcome).detail, "file smaller than 12-byte sfnt header");
+  EXPECT_EQ(std::get<FontProbeError>(outcomes[2].outcome).detail,
+            "file smaller than 12-byte sfnt header");
   EXPECT_EQ(store.custom_faces, (std::set<std::string, std::less<>>{"Bee", "a"}));
 }
 

@@ -158,7 +158,8 @@ struct SfntBuilder {
     std::size_t offset = 12 + 16 * tables.size();
     ByteVec body;
     for (const auto& [tag, bytes] : tables) {
-      for (std::size_t i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(i < tag.size() ? tag[i] : ' '));
+      for (std::size_t i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(i < tag.size() ? tag[i] : ' '));
       put32(out, 0);
       put32(out, static_cast<std::uint32_t>(offset + body.size()));
       put32(out, static_cast<std::uint32_t>(bytes.size()));

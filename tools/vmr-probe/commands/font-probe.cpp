@@ -17,7 +17,8 @@ int run_font_probe(vmr::probe::Args args) {
   const std::filesystem::path path(args[0]);
   std::ifstream in(path, std::ios::binary);
   if (!in) return vmr::probe::usage_error("cannot read " + path.string());
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
   const auto probed = vmr::typeset::probe_font_file(bytes, path.stem().string());
   if (!probed) return vmr::probe::service_error(probed.error().display());
   std::string out;

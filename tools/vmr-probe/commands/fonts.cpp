@@ -17,7 +17,8 @@ int run_fonts(vmr::probe::Args args) {
       fmt::print("alias {} -> {}\n", key, face->name);
   }
   for (const auto& [family, by_weight] : store.weights)
-    for (const auto& [weight, face] : by_weight) fmt::print("weight {} {} -> {}\n", family, weight, face);
+    for (const auto& [weight, face] : by_weight)
+      fmt::print("weight {} {} -> {}\n", family, weight, face);
   for (const auto& family : store.fallback_families) fmt::print("fallback {}\n", family);
   return 0;
 }

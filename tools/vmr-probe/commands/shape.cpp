@@ -1,11 +1,12 @@
-// shape --family F --size PT [--weight W] [--features LIST] [--ltr] TEXT:
-// the text shaped as one run with the family's chain and the typography
-// features plus LIST (tag or tag=value, comma-separated).
+// shape --family F --size PT [--weight W] [--features LIST] [--ltr] TEXT...:
+// each TEXT shaped as one run with the family's chain and the typography
+// features plus LIST (tag or tag=value, comma-separated); one line per run.
 #include <fmt/format.h>
 
 #include <charconv>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "probe.hpp"
 #include "vmr/typeset/font_store.hpp"
@@ -43,16 +44,20 @@ std::optional<vmr::core::FeatureSettings> parse_features(std::string_view list) 
 std::string face_label(const vmr::typeset::FontChain& chain, const vmr::typeset::FaceUsed& used) {
   using Kind = vmr::typeset::FaceUsed::Kind;
   switch (used.kind) {
-    case Kind::Primary: return "primary " + chain.primary->face->name;
+    case Kind::Primary:
+      return "primary " + chain.primary->face->name;
     case Kind::Fallback:
-      return fmt::format("fallback {} {}", used.fallback_index, chain.fallbacks[used.fallback_index].face->name);
-    case Kind::Estimated: break;
+      return fmt::format("fallback {} {}", used.fallback_index,
+                         chain.fallbacks[used.fallback_index].face->name);
+    case Kind::Estimated:
+      break;
   }
   return "estimated";
 }
 
 int run_shape(vmr::probe::Args args) {
-  std::optional<std::string_view> family, text;
+  std::optional<std::string_view> family;
+  std::vector<std::string_view> texts;
   std::optional<float> size;
   std::uint16_t weight = 400;
   vmr::core::FeatureSettings extra;
@@ -71,32 +76,38 @@ int run_shape(vmr::probe::Args args) {
       weight = *w;
     } else if (a == "--features" && has_value) {
       const auto parsed = parse_features(args[++i]);
-      if (!parsed) return vmr::probe::usage_error("--features takes tag or tag=value items, comma-separated");
+      if (!parsed)
+        return vmr::probe::usage_error("--features takes tag or tag=value items, comma-separated");
       extra = *parsed;
     } else if (a == "--ltr") {
       rtl = false;
-    } else if (!text && !a.starts_with("--")) {
-      text = a;
+    } else if (!a.starts_with("--")) {
+      texts.push_back(a);
     } else {
       return vmr::probe::usage_error(fmt::format("unexpected argument {}", a));
     }
   }
-  if (!family || !size || !text) return vmr::probe::usage_error("shape needs --family, --size and TEXT");
+  if (!family || !size || texts.empty())
+    return vmr::probe::usage_error("shape needs --family, --size and TEXT");
 
   const vmr::typeset::FontStore store = vmr::typeset::build_font_store();
   const std::string face = vmr::typeset::resolve_face_for_weight(store, *family, weight);
   const vmr::typeset::FontChain chain = vmr::typeset::font_chain_for_family(store, face);
   vmr::typeset::TypographySettings settings;
   settings.opentype_features = extra;
-  const auto features = vmr::typeset::typography_features(settings, *text);
-  const vmr::typeset::ShapedRun run = vmr::typeset::shape_or_estimate_run(chain, *text, *size, rtl, features);
-  std::string line = fmt::format("{} width {}", face_label(chain, run.face_used), run.width);
-  for (const auto& g : run.glyphs)
-    line += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
-  fmt::print("{}\n", line);
+  for (const std::string_view text : texts) {
+    const auto features = vmr::typeset::typography_features(settings, text);
+    const vmr::typeset::ShapedRun run =
+        vmr::typeset::shape_or_estimate_run(chain, text, *size, rtl, features);
+    std::string line = fmt::format("{} width {}", face_label(chain, run.face_used), run.width);
+    for (const auto& g : run.glyphs)
+      line += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
+    fmt::print("{}\n", line);
+  }
   return 0;
 }
 
 }  // namespace
 
-VMR_PROBE_COMMAND("shape", "--family F --size PT [--weight W] [--features LIST] [--ltr] TEXT", run_shape);
+VMR_PROBE_COMMAND("shape", "--family F --size PT [--weight W] [--features LIST] [--ltr] TEXT...",
+                  run_shape);

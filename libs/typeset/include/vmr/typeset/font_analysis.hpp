@@ -9,11 +9,16 @@
 
 namespace vmr::typeset {
 
-enum class EmbeddingPermission : std::uint8_t { Installable, Editable, PreviewAndPrint, Restricted, BitmapOnly };
+enum class EmbeddingPermission : std::uint8_t {
+  Installable,
+  Editable,
+  PreviewAndPrint,
+  Restricted,
+  BitmapOnly
+};
 
-inline constexpr std::array<std::string_view, 5> kEmbeddingPermissionNames{"Installable", "Editable",
-                                                                           "PreviewAndPrint", "Restricted",
-                                                                           "BitmapOnly"};
+inline constexpr std::array<std::string_view, 5> kEmbeddingPermissionNames{
+    "Installable", "Editable", "PreviewAndPrint", "Restricted", "BitmapOnly"};
 
 inline std::string_view embedding_permission_name(EmbeddingPermission p) {
   return kEmbeddingPermissionNames[static_cast<std::size_t>(p)];

@@ -58,6 +58,7 @@ struct FontFace {
 using SharedFace = std::shared_ptr<const FontFace>;
 
 // Takes the bytes over into a shared buffer and makes the shaping face.
-SharedFace make_font_face(std::string name, const FaceMetrics& metrics, std::vector<std::uint8_t> bytes);
+SharedFace make_font_face(std::string name, const FaceMetrics& metrics,
+                          std::vector<std::uint8_t> bytes);
 
 }  // namespace vmr::typeset

@@ -18,7 +18,13 @@
 namespace vmr::typeset {
 
 // Message carries its text as the detail.
-enum class FontProbeErrorKind : std::uint8_t { WebFont, CffOutlines, Message, RestrictedEmbedding, BitmapOnlyEmbedding };
+enum class FontProbeErrorKind : std::uint8_t {
+  WebFont,
+  CffOutlines,
+  Message,
+  RestrictedEmbedding,
+  BitmapOnlyEmbedding
+};
 std::string_view error_text(FontProbeErrorKind kind);
 
 using FontProbeError = Error<FontProbeErrorKind>;

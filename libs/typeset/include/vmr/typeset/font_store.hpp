@@ -60,7 +60,8 @@ struct FontRegistration {
 std::vector<FontRegistration> register_fonts(FontStore& store, const std::filesystem::path& folder);
 
 // Adds one font; the store is unchanged when the font is refused.
-Result<FontAnalysis, FontProbeErrorKind> register_font_data(FontStore& store, std::span<const std::uint8_t> bytes,
+Result<FontAnalysis, FontProbeErrorKind> register_font_data(FontStore& store,
+                                                            std::span<const std::uint8_t> bytes,
                                                             std::string_view name_hint);
 
 std::vector<std::pair<std::string, SharedFace>> custom_font_faces(const FontStore& store);
@@ -71,7 +72,8 @@ std::optional<FontAnalysis> lookup_font_info(const FontStore& store, std::string
 SharedFace lookup_face(const FontStore& store, std::string_view name);
 
 // The key of the face that serves a family at a weight.
-std::string resolve_face_for_weight(const FontStore& store, std::string_view family, std::uint16_t weight);
+std::string resolve_face_for_weight(const FontStore& store, std::string_view family,
+                                    std::uint16_t weight);
 
 FontChain font_chain_for_family(const FontStore& store, std::string_view family);
 

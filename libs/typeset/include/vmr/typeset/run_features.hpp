@@ -26,13 +26,16 @@ constexpr std::uint32_t feature_tag(std::string_view four) {
   if (four.size() != 4) return 0;
   return (std::uint32_t{static_cast<std::uint8_t>(four[0])} << 24) |
          (std::uint32_t{static_cast<std::uint8_t>(four[1])} << 16) |
-         (std::uint32_t{static_cast<std::uint8_t>(four[2])} << 8) | std::uint32_t{static_cast<std::uint8_t>(four[3])};
+         (std::uint32_t{static_cast<std::uint8_t>(four[2])} << 8) |
+         std::uint32_t{static_cast<std::uint8_t>(four[3])};
 }
 
 // Whole-run requests (start 0, end 0xFFFFFFFF) with value 1.
-std::vector<FeatureRequest> typography_features(const TypographySettings& settings, std::string_view run_text);
+std::vector<FeatureRequest> typography_features(const TypographySettings& settings,
+                                                std::string_view run_text);
 
 // Settings whose tag is not exactly four bytes are skipped.
-std::vector<FeatureRequest> feature_requests_from_settings(std::span<const core::OpenTypeFeatureSetting> settings);
+std::vector<FeatureRequest> feature_requests_from_settings(
+    std::span<const core::OpenTypeFeatureSetting> settings);
 
 }  // namespace vmr::typeset

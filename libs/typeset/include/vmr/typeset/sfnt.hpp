@@ -18,7 +18,8 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint32_t make_tag(std::string_view four) {
   std::uint32_t tag = 0;
-  for (std::size_t i = 0; i < 4; ++i) tag = (tag << 8) | static_cast<std::uint8_t>(i < four.size() ? four[i] : ' ');
+  for (std::size_t i = 0; i < 4; ++i)
+    tag = (tag << 8) | static_cast<std::uint8_t>(i < four.size() ? four[i] : ' ');
   return tag;
 }
 
@@ -34,7 +35,14 @@ inline constexpr std::uint32_t kTagGlyf = make_tag("glyf");
 inline constexpr std::uint32_t kTagLoca = make_tag("loca");
 inline constexpr std::uint32_t kTagCff = make_tag("CFF ");
 
-enum class SfntError : std::uint8_t { Malformed, UnknownMagic, FaceIndexOutOfBounds, BadHead, BadHhea, BadMaxp };
+enum class SfntError : std::uint8_t {
+  Malformed,
+  UnknownMagic,
+  FaceIndexOutOfBounds,
+  BadHead,
+  BadHhea,
+  BadMaxp
+};
 std::string_view error_text(SfntError kind);
 
 // Big-endian field readers; nullopt when the field does not fit.

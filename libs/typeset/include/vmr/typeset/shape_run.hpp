@@ -12,8 +12,8 @@ namespace vmr::typeset {
 
 // The whole run is shaped with one face: the primary unless a fallback
 // misses strictly fewer characters.
-ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, float font_size, bool rtl,
-                                std::span<const FeatureRequest> features);
+ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, float font_size,
+                                bool rtl, std::span<const FeatureRequest> features);
 
 // face_used is left for the caller to set.
 ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_size, bool rtl,

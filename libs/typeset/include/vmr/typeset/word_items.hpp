@@ -40,8 +40,8 @@ struct RunStyle {
 // layout call) and what it extends (the second group, owned here).
 struct WordContext {
   std::string_view text;
-  std::span<const std::uint8_t> levels;  // bidi level per byte of text
-  std::uint8_t default_level = 0;        // for bytes past the end of levels
+  std::span<const std::uint8_t> levels;     // bidi level per byte of text
+  std::uint8_t default_level = 0;           // for bytes past the end of levels
   std::span<const std::uint32_t> span_map;  // per byte: index into paragraph->spans, or kNoSpan
   const core::ParagraphNode* paragraph = nullptr;
   const core::ParagraphStyle* style = nullptr;  // the resolved style, may be absent
@@ -71,6 +71,7 @@ std::uint16_t color_palette_index(std::vector<core::Color>& palette, const core:
 
 // Index of the name, appending a new one; no name and indexes of 0xFFFF and
 // above give 0xFFFF.
-std::uint16_t font_name_index(std::vector<std::string>& fonts, const std::optional<std::string_view>& name);
+std::uint16_t font_name_index(std::vector<std::string>& fonts,
+                              const std::optional<std::string_view>& name);
 
 }  // namespace vmr::typeset

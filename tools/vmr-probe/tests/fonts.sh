@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The font subcommands: probing files, shaping a run, listing the store.
+probe=$1
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+expect() {  # expect NAME EXPECTED_RC PATTERN ARGS...
+  local name=$1 rc=$2 pattern=$3; shift 3
+  local out; out=$("$probe" "$@" 2>/dev/null); local got=$?
+  if [ "$got" -ne "$rc" ] || ! grep -qF -- "$pattern" <<<"$out"; then
+    echo "$name: vmr-probe $* gave '$out' (exit $got), expected '$pattern' (exit $rc)"; fail=1
+  fi
+}
+
+expect "coverage" 0 '"has_hebrew_letters":true,"hebrew_coverage_pct":100.0,"niqqud_coverage_pct":100.0,"taamim_coverage_pct":100.0}' \
+  font-probe "$root/assets/fonts/NotoSerifHebrew-Regular.ttf"
+expect "key order" 0 '{"family_name":"Noto Serif Hebrew","postscript_name":"NotoSerifHebrew-Regular","weight":400,' \
+  font-probe "$root/assets/fonts/NotoSerifHebrew-Regular.ttf"
+otf=$(find /usr/share/fonts -name DavidCLM-Medium.otf | head -1)
+expect "CFF" 1 "OpenType CFF (.otf) PostScript outlines are not yet supported" font-probe "$otf"
+head -c 11 "$otf" >"$tmp/short.ttf"
+expect "short" 1 "Invalid font binary: file smaller than 12-byte sfnt header" font-probe "$tmp/short.ttf"
+printf 'wOF2\0\0\0\0\0\0\0\0\0\0\0\0' >"$tmp/web.woff2"
+expect "woff2" 1 "Web font formats (WOFF/WOFF2) are not supported" font-probe "$tmp/web.woff2"
+
+expect "cantillation falls back" 0 "fallback 0 Noto Serif Hebrew width" \
+  shape --family "Frank Ruhl Libre" --size 11 "בְּרֵאשִׁ֖ית"
+expect "bold alias" 0 "primary Frank Ruhl Libre Bold width" shape --family Vilna --weight 700 --size 11 "שלום"
+expect "latin in rashi" 0 "fallback 1 David Libre width" shape --family Rashi --size 10 --ltr "Hello"
+"$probe" shape --family Rashi 2>/dev/null; [ $? -eq 2 ] || { echo "missing --size should be a usage error"; fail=1; }
+
+expect "aliases" 0 "alias Vilna -> Frank Ruhl Libre" fonts
+expect "fallbacks" 0 "fallback Noto Serif Hebrew" fonts
+exit $fail
