@@ -7,6 +7,7 @@
 #include <string>
 
 #include "paragraph_fixture.hpp"
+#include "line_assembly.hpp"
 #include "paragraph_properties.hpp"
 
 namespace vmr::typeset {
@@ -196,6 +197,38 @@ TEST(LayoutParagraph, InvalidSizesFallBack) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_FLOAT_EQ(lines[0].glyphs[0].height, 11);
   EXPECT_FLOAT_EQ(lines[0].height, 14.3f);
+}
+
+TEST(AssembleLine, GlueOnlyAndEmptyLines) {
+  const std::vector<KnuthPlassItem> items{Glue{3, 1, 1}, Glue{3, 1, 1}, Penalty{0, -10000, false}};
+  std::vector<RunStyle> styles(3);
+  styles[1].offset = 7;
+  const std::vector<core::Color> palette{core::DeviceCmyk{0, 0, 0, 1}};
+  LineMaterial material;
+  material.items = items;
+  material.run_styles = styles;
+  material.palette = palette;
+  material.paragraph_color = palette[0];
+  material.space_glyph = 42;
+  material.space_width = 2.5f;
+  material.alignment = core::Alignment::Left;
+
+  LineBreak glue_only{0, 3, 6, 100, 0, 0};
+  const LineLayout spaces = assemble_line(material, glue_only, 0, true);
+  EXPECT_EQ(spaces.text, "  ");
+  ASSERT_EQ(spaces.glyphs.size(), 2u);
+  EXPECT_EQ(spaces.glyphs[1].glyph_id, 42u);
+  EXPECT_EQ(spaces.glyphs[1].cluster, 7u);
+  EXPECT_EQ(spaces.glyphs[1].character, U' ');
+  EXPECT_FLOAT_EQ(spaces.width, 5);
+  ASSERT_EQ(spaces.visual_runs.size(), 1u);
+  EXPECT_EQ(spaces.visual_runs[0].font_family, "Frank Ruhl Libre");
+
+  const LineLayout empty = assemble_line(material, LineBreak{2, 2, 0, 100, 0, 0}, 1, true);
+  EXPECT_TRUE(empty.glyphs.empty());
+  EXPECT_TRUE(empty.text.empty());
+  EXPECT_EQ(empty.width, 0);
+  EXPECT_FLOAT_EQ(empty.baseline_y, 2 * material.line_height);
 }
 
 TEST(LayoutParagraph, LastLineConstraintOnlyForAShapeWithoutItsOwn) {
