@@ -55,8 +55,27 @@ struct LineBreak {
 
 LineShape uniform_line_shape(float width);
 
+// Width and indent of line k: entry k, else the last entry when repeat_last
+// is set, else 0.
+float shape_width(const LineShape& shape, std::size_t k);
+float shape_indent(const LineShape& shape, std::size_t k);
+
+// Any of the last-line constraints is switched on.
+bool has_last_line_constraints(const LineShape& shape);
+
 // Never fails: invalid input gives an empty list.
 std::vector<LineBreak> knuth_plass_break(std::span<const KnuthPlassItem> items,
                                          const LineShape& shape, float tolerance);
+
+// The same lines together with each line's own demerits (the line's share of
+// the paragraph total), for diagnosis. `demerits` is empty when no pass found
+// a solution and the paragraph became a single line.
+struct LineBreaksWithDemerits {
+  std::vector<LineBreak> lines;
+  std::vector<double> demerits;
+};
+
+LineBreaksWithDemerits knuth_plass_break_with_demerits(std::span<const KnuthPlassItem> items,
+                                                       const LineShape& shape, float tolerance);
 
 }  // namespace vmr::typeset
