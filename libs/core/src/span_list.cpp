@@ -12,6 +12,9 @@ std::size_t add_clamped(std::size_t a, std::size_t b) {
   return sum < a ? static_cast<std::size_t>(-1) : sum;
 }
 
+// A reversed range (end before start) would otherwise wrap to a huge offset.
+std::size_t sub_clamped(std::size_t a, std::size_t b) { return a > b ? a - b : 0; }
+
 }  // namespace
 
 std::size_t char_count(std::string_view text) {
@@ -98,7 +101,7 @@ std::vector<TextSpan> slice_spans(std::span<const TextSpan> spans, std::size_t s
   std::vector<TextSpan> out;
   for (const TextSpan& s : spans) {
     if (start < s.end && s.start < end)
-      out.push_back({std::max(s.start, start) - start, std::min(s.end, end) - start, s.format});
+      out.push_back({std::max(s.start, start) - start, sub_clamped(std::min(s.end, end), start), s.format});
   }
   return out;
 }

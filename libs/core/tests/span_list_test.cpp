@@ -83,6 +83,8 @@ TEST(SpanList, RemovesAndSlicesRanges) {
   EXPECT_EQ(slice_spans(two, 6, 9), (Spans{{0, 3, ital}}));
   EXPECT_EQ(slice_spans(two, 4, 8), (Spans{{0, 2, bold}, {2, 4, ital}}));
   EXPECT_EQ(slice_spans(two, 12, 14), Spans{});
+  // A reversed range holds the rebased end at zero instead of wrapping it.
+  EXPECT_EQ(slice_spans(two, 5, 3), (Spans{{0, 0, bold}}));
 }
 
 TEST(SpanList, AppliesAndReplacesFormatsInAParagraph) {
