@@ -1,9 +1,9 @@
 // vmr-probe color-css rgb R G B | cmyk C M Y K | spot TINT C M Y K
-#include <charconv>
 #include <iostream>
 #include <optional>
 #include <vector>
 
+#include "parse_number.hpp"
 #include "probe.hpp"
 #include "vmr/core/color.hpp"
 
@@ -12,10 +12,9 @@ namespace {
 std::optional<std::vector<float>> numbers(vmr::probe::Args args) {
   std::vector<float> out;
   for (std::string_view a : args) {
-    float v = 0;
-    const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
-    if (ec != std::errc{} || end != a.data() + a.size()) return std::nullopt;
-    out.push_back(v);
+    const auto v = vmr::probe::parse_number<float>(a);
+    if (!v) return std::nullopt;
+    out.push_back(*v);
   }
   return out;
 }

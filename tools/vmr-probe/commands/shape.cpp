@@ -3,11 +3,11 @@
 // features plus LIST (tag or tag=value, comma-separated); one line per run.
 #include <fmt/format.h>
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "parse_number.hpp"
 #include "probe.hpp"
 #include "vmr/typeset/font_store.hpp"
 #include "vmr/typeset/run_features.hpp"
@@ -15,13 +15,7 @@
 
 namespace {
 
-template <class T>
-std::optional<T> parse_number(std::string_view text) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+using vmr::probe::parse_number;
 
 std::optional<vmr::core::FeatureSettings> parse_features(std::string_view list) {
   vmr::core::FeatureSettings out;

@@ -1,8 +1,8 @@
 // vmr-probe ulid TEXT | ulid --new N
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 
+#include "parse_number.hpp"
 #include "probe.hpp"
 #include "vmr/core/ids.hpp"
 
@@ -10,11 +10,9 @@ namespace {
 
 int run_ulid(vmr::probe::Args args) {
   if (args.size() == 2 && args[0] == "--new") {
-    std::uint64_t count = 0;
-    const auto [end, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), count);
-    if (ec != std::errc{} || end != args[1].data() + args[1].size())
-      return vmr::probe::usage_error("ulid --new takes a count");
-    for (std::uint64_t i = 0; i < count; ++i) std::cout << vmr::core::format_ulid(vmr::core::new_ulid()) << '\n';
+    const auto count = vmr::probe::parse_number<std::uint64_t>(args[1]);
+    if (!count) return vmr::probe::usage_error("ulid --new takes a count");
+    for (std::uint64_t i = 0; i < *count; ++i) std::cout << vmr::core::format_ulid(vmr::core::new_ulid()) << '\n';
     return 0;
   }
   if (args.size() != 1) return vmr::probe::usage_error("ulid takes TEXT, or --new N");
