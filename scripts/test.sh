@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the sanitizer build, runs
-# the GoogleTest suites and probe checks under CTest, then a short fuzz pass.
+# a short pass of each fuzz target, then the GoogleTest suites and probe
+# checks under CTest (last, so its summary closes the output).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -8,5 +9,5 @@ bash scripts/setup.sh
 jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs"
 bash scripts/fuzz.sh "${VMR_FUZZ_SECONDS:-20}"
+ctest --preset dev -j "$jobs"
