@@ -1,5 +1,7 @@
 #include "vmr/core/span_list.hpp"
 
+#include "vmr/base/utf8.hpp"
+
 #include <algorithm>
 
 namespace vmr::core {
@@ -17,10 +19,7 @@ std::size_t sub_clamped(std::size_t a, std::size_t b) { return a > b ? a - b : 0
 
 }  // namespace
 
-std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+std::size_t char_count(std::string_view text) { return utf8::count_code_points(text); }
 
 bool is_empty_format(const CharacterFormat& format) { return format == CharacterFormat{}; }
 
