@@ -3,6 +3,8 @@
 #include "vmr/base/utf8.hpp"
 
 #include <algorithm>
+#include <queue>
+#include <utility>
 
 namespace vmr::core {
 namespace {
@@ -29,36 +31,50 @@ bool feature_settings_equal(std::span<const OpenTypeFeatureSetting> a, std::span
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// One sweep over the span boundaries: over each stretch between two of them
+// the latest span of the input that covers it wins. Stretches of one span, or
+// touching stretches of equal formats, join.
 std::vector<TextSpan> normalize_spans(std::vector<TextSpan> spans, std::size_t length) {
-  std::vector<TextSpan> layered;
-  std::vector<TextSpan> next;
-  for (TextSpan& s : spans) {
-    const std::size_t e = std::min(s.end, length);
-    if (s.start >= e || is_empty_format(s.format)) continue;
-    next.clear();
-    for (TextSpan& t : layered) {
-      if (t.end <= s.start || t.start >= e) {
-        next.push_back(std::move(t));
-        continue;
-      }
-      if (t.start < s.start) next.push_back({t.start, s.start, t.format});
-      if (t.end > e) next.push_back({e, t.end, t.format});
-    }
-    next.push_back({s.start, e, std::move(s.format)});
-    layered.swap(next);
+  struct Item {
+    std::size_t start;
+    std::size_t end;
+    std::size_t order;  // position in the input: later wins
+  };
+  std::vector<Item> items;
+  items.reserve(spans.size());
+  std::vector<std::size_t> bounds;
+  bounds.reserve(2 * spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::size_t e = std::min(spans[i].end, length);
+    if (spans[i].start >= e || is_empty_format(spans[i].format)) continue;
+    items.push_back({spans[i].start, e, i});
+    bounds.push_back(spans[i].start);
+    bounds.push_back(e);
   }
-  std::stable_sort(layered.begin(), layered.end(),
-                   [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
-  std::vector<TextSpan> merged;
-  merged.reserve(layered.size());
-  for (TextSpan& s : layered) {
-    if (!merged.empty() && merged.back().end == s.start && character_format_equals(merged.back().format, s.format)) {
-      merged.back().end = s.end;
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.start < b.start; });
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+
+  std::vector<TextSpan> out;
+  // Covering spans, latest on top; those that ended are dropped when they surface.
+  std::priority_queue<std::pair<std::size_t, std::size_t>> covering;  // (order, end)
+  std::size_t next = 0;
+  std::size_t last_winner = static_cast<std::size_t>(-1);
+  for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
+    const std::size_t at = bounds[b];
+    for (; next < items.size() && items[next].start == at; ++next) covering.push({items[next].order, items[next].end});
+    while (!covering.empty() && covering.top().second <= at) covering.pop();
+    if (covering.empty()) continue;
+    const std::size_t winner = covering.top().first;
+    if (!out.empty() && out.back().end == at &&
+        (winner == last_winner || character_format_equals(out.back().format, spans[winner].format))) {
+      out.back().end = bounds[b + 1];
     } else {
-      merged.push_back(std::move(s));
+      out.push_back({at, bounds[b + 1], spans[winner].format});
     }
+    last_winner = winner;
   }
-  return merged;
+  return out;
 }
 
 std::vector<TextSpan> shift_spans_for_insert(std::span<const TextSpan> spans, std::size_t offset,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -113,6 +115,66 @@ TEST(SpanList, ComparesFeatureListsElementWise) {
   EXPECT_TRUE(feature_settings_equal(a, FeatureSettings{{"liga", 1}, {"kern", 0}}));
   EXPECT_FALSE(feature_settings_equal(a, FeatureSettings{{"liga", 1}, {"kern", 1}}));
   EXPECT_FALSE(feature_settings_equal(a, FeatureSettings{{"kern", 0}, {"liga", 1}}));
+}
+
+// Normalisation as first described: each span in turn is laid over the
+// pieces kept so far, cutting them; then the pieces are sorted and touching
+// equal neighbours joined.
+Spans layered_normalize(Spans spans, std::size_t length) {
+  Spans layered, next;
+  for (TextSpan& s : spans) {
+    const std::size_t e = std::min(s.end, length);
+    if (s.start >= e || is_empty_format(s.format)) continue;
+    next.clear();
+    for (TextSpan& t : layered) {
+      if (t.end <= s.start || t.start >= e) {
+        next.push_back(std::move(t));
+        continue;
+      }
+      if (t.start < s.start) next.push_back({t.start, s.start, t.format});
+      if (t.end > e) next.push_back({e, t.end, t.format});
+    }
+    next.push_back({s.start, e, std::move(s.format)});
+    layered.swap(next);
+  }
+  std::stable_sort(layered.begin(), layered.end(), [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+  Spans merged;
+  for (TextSpan& s : layered) {
+    if (!merged.empty() && merged.back().end == s.start && character_format_equals(merged.back().format, s.format)) {
+      merged.back().end = s.end;
+    } else {
+      merged.push_back(std::move(s));
+    }
+  }
+  return merged;
+}
+
+TEST(SpanList, SweepGivesTheLayeredResult) {
+  std::mt19937_64 rng(17);
+  CharacterFormat nan_size;
+  nan_size.font_size_pt = std::numeric_limits<float>::quiet_NaN();
+  const CharacterFormat formats[] = {weight(700), weight(400), italic(), spot_tint(0.5f), nan_size, CharacterFormat{}};
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t length = rng() % 40;
+    Spans spans;
+    for (std::size_t n = rng() % 12; n > 0; --n) {
+      const std::size_t start = rng() % 45;
+      const std::size_t end = rng() % 9 == 0 ? std::numeric_limits<std::size_t>::max() : start + rng() % 15;
+      spans.push_back({rng() % 13 == 0 ? end + 1 : start, end, formats[rng() % std::size(formats)]});
+    }
+    const Spans fast = normalize_spans(spans, length);
+    const Spans slow = layered_normalize(spans, length);
+    ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+      // NaN formats never compare equal, so compare their written form.
+      EXPECT_EQ(fast[i].start, slow[i].start) << "round " << round;
+      EXPECT_EQ(fast[i].end, slow[i].end) << "round " << round;
+      EXPECT_EQ(fast[i].format.font_weight, slow[i].format.font_weight);
+      EXPECT_EQ(fast[i].format.italic, slow[i].format.italic);
+      EXPECT_EQ(fast[i].format.color, slow[i].format.color);
+      EXPECT_EQ(fast[i].format.font_size_pt.has_value(), slow[i].format.font_size_pt.has_value());
+    }
+  }
 }
 
 }  // namespace
