@@ -17,17 +17,26 @@ std::size_t add_clamped(std::size_t a, std::size_t b) {
 }
 
 // A reversed range (end before start) would otherwise wrap to a huge offset.
-std::size_t sub_clamped(std::size_t a, std::size_t b) { return a > b ? a - b : 0; }
+std::size_t sub_clamped(std::size_t a, std::size_t b) {
+  return a > b ? a - b : 0;
+}
 
 }  // namespace
 
-std::size_t char_count(std::string_view text) { return utf8::count_code_points(text); }
+std::size_t char_count(std::string_view text) {
+  return utf8::count_code_points(text);
+}
 
-bool is_empty_format(const CharacterFormat& format) { return format == CharacterFormat{}; }
+bool is_empty_format(const CharacterFormat& format) {
+  return format == CharacterFormat{};
+}
 
-bool character_format_equals(const CharacterFormat& a, const CharacterFormat& b) { return a == b; }
+bool character_format_equals(const CharacterFormat& a, const CharacterFormat& b) {
+  return a == b;
+}
 
-bool feature_settings_equal(std::span<const OpenTypeFeatureSetting> a, std::span<const OpenTypeFeatureSetting> b) {
+bool feature_settings_equal(std::span<const OpenTypeFeatureSetting> a,
+                            std::span<const OpenTypeFeatureSetting> b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
@@ -51,7 +60,8 @@ std::vector<TextSpan> normalize_spans(std::vector<TextSpan> spans, std::size_t l
     bounds.push_back(spans[i].start);
     bounds.push_back(e);
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.start < b.start; });
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return a.start < b.start; });
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
@@ -62,12 +72,14 @@ std::vector<TextSpan> normalize_spans(std::vector<TextSpan> spans, std::size_t l
   std::size_t last_winner = static_cast<std::size_t>(-1);
   for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
     const std::size_t at = bounds[b];
-    for (; next < items.size() && items[next].start == at; ++next) covering.push({items[next].order, items[next].end});
+    for (; next < items.size() && items[next].start == at; ++next)
+      covering.push({items[next].order, items[next].end});
     while (!covering.empty() && covering.top().second <= at) covering.pop();
     if (covering.empty()) continue;
     const std::size_t winner = covering.top().first;
     if (!out.empty() && out.back().end == at &&
-        (winner == last_winner || character_format_equals(out.back().format, spans[winner].format))) {
+        (winner == last_winner ||
+         character_format_equals(out.back().format, spans[winner].format))) {
       out.back().end = bounds[b + 1];
     } else {
       out.push_back({at, bounds[b + 1], spans[winner].format});
@@ -78,7 +90,8 @@ std::vector<TextSpan> normalize_spans(std::vector<TextSpan> spans, std::size_t l
 }
 
 std::vector<TextSpan> shift_spans_for_insert(std::span<const TextSpan> spans, std::size_t offset,
-                                             std::size_t inserted_length, std::span<const TextSpan> inserted_spans,
+                                             std::size_t inserted_length,
+                                             std::span<const TextSpan> inserted_spans,
                                              std::size_t length) {
   std::vector<TextSpan> out;
   out.reserve(spans.size() + inserted_spans.size() + 1);
@@ -86,20 +99,23 @@ std::vector<TextSpan> shift_spans_for_insert(std::span<const TextSpan> spans, st
     if (s.end <= offset) {
       out.push_back(s);
     } else if (s.start >= offset) {
-      out.push_back({add_clamped(s.start, inserted_length), add_clamped(s.end, inserted_length), s.format});
+      out.push_back(
+          {add_clamped(s.start, inserted_length), add_clamped(s.end, inserted_length), s.format});
     } else {
       out.push_back({s.start, offset, s.format});
-      out.push_back({add_clamped(offset, inserted_length), add_clamped(s.end, inserted_length), s.format});
+      out.push_back(
+          {add_clamped(offset, inserted_length), add_clamped(s.end, inserted_length), s.format});
     }
   }
   for (const TextSpan& s : inserted_spans) {
-    out.push_back({std::min(s.start, inserted_length) + offset, std::min(s.end, inserted_length) + offset, s.format});
+    out.push_back({std::min(s.start, inserted_length) + offset,
+                   std::min(s.end, inserted_length) + offset, s.format});
   }
   return normalize_spans(std::move(out), add_clamped(length, inserted_length));
 }
 
-std::vector<TextSpan> remove_span_range(std::span<const TextSpan> spans, std::size_t start, std::size_t end,
-                                        std::size_t length) {
+std::vector<TextSpan> remove_span_range(std::span<const TextSpan> spans, std::size_t start,
+                                        std::size_t end, std::size_t length) {
   const std::size_t removed = end > start ? end - start : 0;
   auto map = [&](std::size_t q) {
     if (q <= start) return q;
@@ -112,11 +128,13 @@ std::vector<TextSpan> remove_span_range(std::span<const TextSpan> spans, std::si
   return normalize_spans(std::move(out), length > removed ? length - removed : 0);
 }
 
-std::vector<TextSpan> slice_spans(std::span<const TextSpan> spans, std::size_t start, std::size_t end) {
+std::vector<TextSpan> slice_spans(std::span<const TextSpan> spans, std::size_t start,
+                                  std::size_t end) {
   std::vector<TextSpan> out;
   for (const TextSpan& s : spans) {
     if (start < s.end && s.start < end)
-      out.push_back({std::max(s.start, start) - start, sub_clamped(std::min(s.end, end), start), s.format});
+      out.push_back(
+          {std::max(s.start, start) - start, sub_clamped(std::min(s.end, end), start), s.format});
   }
   return out;
 }
