@@ -4,6 +4,7 @@
 
 #include "document_fixtures.hpp"
 #include "generated_document.hpp"
+#include "reference_algorithms.hpp"
 
 namespace {
 
@@ -179,52 +180,13 @@ TEST(CommentaryAnchors, PrimaryFlowAndApparatusByName) {
   }
 }
 
-// The anchor search as first described: each lemma scans the main paragraphs
-// from the first, trying the whole lemma, all but its last word, then its
-// first word.
-MultiFlowAnchorMap reference_anchors(const Flow& primary, std::span<const Flow> commentaries) {
-  MultiFlowAnchorMap map;
-  if (primary.paragraphs.empty()) return map;
-  std::vector<Words> index;
-  for (const ParagraphNode& p : primary.paragraphs) index.push_back(split_words(p.text));
-  const auto holds = [](const Words& words, const Words& lemma, std::size_t n) {
-    if (n == 0 || words.size() < n) return false;
-    for (std::size_t i = 0; i + n <= words.size(); ++i)
-      if (std::equal(lemma.begin(), lemma.begin() + static_cast<std::ptrdiff_t>(n),
-                     words.begin() + i))
-        return true;
-    return false;
-  };
-  for (const Flow& f : commentaries) {
-    for (std::size_t p = 0; p < f.paragraphs.size(); ++p) {
-      const Words lemma = commentary_lemma(f.paragraphs[p].text);
-      if (lemma.empty()) continue;
-      for (std::size_t m = 0; m < index.size(); ++m) {
-        const std::size_t n = lemma.size();
-        if (!holds(index[m], lemma, n) && !(n >= 2 && holds(index[m], lemma, n - 1)) &&
-            !holds(index[m], lemma, 1))
-          continue;
-        const Ulid& target = primary.paragraphs[m].id;
-        std::string label;
-        for (const auto& w : lemma) label += (label.empty() ? "" : " ") + w;
-        const std::string id = "anc_" + f.id + "_" + format_ulid(f.paragraphs[p].id);
-        insert_anchor_definition(
-            map, {id, primary.id, target, {target, "a", AnchorBias::Before}, label});
-        insert_commentary_link(map, {f.id, f.paragraphs[p].id, id, static_cast<std::uint32_t>(p)});
-        break;
-      }
-    }
-  }
-  return map;
-}
-
 TEST(CommentaryAnchors, WordIndexGivesTheScanningResult) {
   const DocumentRoot doc = generated::generated_document(11, 4, 60);
   std::size_t anchored = 0;
   for (const SectionNode& s : doc.sections) {
     const auto commentaries = std::span<const Flow>(s.flows).subspan(1);
     const MultiFlowAnchorMap fast = build_multi_flow_anchors(s.flows[0], commentaries);
-    EXPECT_EQ(fast, reference_anchors(s.flows[0], commentaries));
+    EXPECT_EQ(fast, reference::scanning_anchors(s.flows[0], commentaries));
     anchored += fast.anchors.size();
   }
   EXPECT_GT(anchored, 100u);

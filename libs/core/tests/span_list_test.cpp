@@ -1,5 +1,7 @@
 #include "vmr/core/span_list.hpp"
 
+#include "reference_algorithms.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,40 +129,6 @@ TEST(SpanList, ComparesFeatureListsElementWise) {
   EXPECT_FALSE(feature_settings_equal(a, FeatureSettings{{"kern", 0}, {"liga", 1}}));
 }
 
-// Normalisation as first described: each span in turn is laid over the
-// pieces kept so far, cutting them; then the pieces are sorted and touching
-// equal neighbours joined.
-Spans layered_normalize(Spans spans, std::size_t length) {
-  Spans layered, next;
-  for (TextSpan& s : spans) {
-    const std::size_t e = std::min(s.end, length);
-    if (s.start >= e || is_empty_format(s.format)) continue;
-    next.clear();
-    for (TextSpan& t : layered) {
-      if (t.end <= s.start || t.start >= e) {
-        next.push_back(std::move(t));
-        continue;
-      }
-      if (t.start < s.start) next.push_back({t.start, s.start, t.format});
-      if (t.end > e) next.push_back({e, t.end, t.format});
-    }
-    next.push_back({s.start, e, std::move(s.format)});
-    layered.swap(next);
-  }
-  std::stable_sort(layered.begin(), layered.end(),
-                   [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
-  Spans merged;
-  for (TextSpan& s : layered) {
-    if (!merged.empty() && merged.back().end == s.start &&
-        character_format_equals(merged.back().format, s.format)) {
-      merged.back().end = s.end;
-    } else {
-      merged.push_back(std::move(s));
-    }
-  }
-  return merged;
-}
-
 TEST(SpanList, SweepGivesTheLayeredResult) {
   std::mt19937_64 rng(17);
   CharacterFormat nan_size;
@@ -178,7 +146,7 @@ TEST(SpanList, SweepGivesTheLayeredResult) {
           {rng() % 13 == 0 ? end + 1 : start, end, formats[rng() % std::size(formats)]});
     }
     const Spans fast = normalize_spans(spans, length);
-    const Spans slow = layered_normalize(spans, length);
+    const Spans slow = reference::layered_normalize(spans, length);
     ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
     for (std::size_t i = 0; i < fast.size(); ++i) {
       // NaN formats never compare equal, so compare their written form.
