@@ -13,11 +13,12 @@
 namespace vmr::core {
 namespace {
 
-// ICU counts this limit in steps of its match engine (about ten thousand
-// steps a unit), so a pattern that backtracks without end stops at the same
-// point on every machine and every run. A paragraph's matching stays well
-// under a second at this bound.
-constexpr std::int32_t kMatchTimeLimit = 100;
+// The budget of one rule over one paragraph, in ICU's ticks of about ten
+// thousand steps of its match engine: counted in steps, a pattern that
+// backtracks without end stops at the same point on every machine and every
+// run, and counted over all the matches of the paragraph, many matches that
+// are each slow cannot add up to a hang either.
+constexpr std::int32_t kMatchTickBudget = 100;
 
 bool scope_fits(const std::optional<std::string>& scope,
                 const std::optional<std::string>& flow_id) {
@@ -55,14 +56,38 @@ std::unique_ptr<icu::RegexPattern> compile_pattern(std::string_view pattern) {
   return compiled;
 }
 
-std::unique_ptr<icu::RegexMatcher> make_matcher(const icu::RegexPattern& pattern) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(status));
-  if (U_FAILURE(status)) return nullptr;
-  m->setTimeLimit(kMatchTimeLimit, status);
-  if (U_FAILURE(status)) return nullptr;
-  return m;
-}
+// A matcher with its step budget, which ICU's callback spends tick by tick.
+// Stays where it was made: ICU holds the budget's address.
+class BoundedMatcher {
+ public:
+  static std::unique_ptr<BoundedMatcher> make(const icu::RegexPattern& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(status));
+    if (U_FAILURE(status)) return nullptr;
+    std::unique_ptr<BoundedMatcher> bounded(new BoundedMatcher(std::move(m)));
+    bounded->matcher_->setMatchCallback(&spend_tick, &bounded->ticks_left_, status);
+    if (U_FAILURE(status)) return nullptr;
+    return bounded;
+  }
+  BoundedMatcher(const BoundedMatcher&) = delete;
+  BoundedMatcher& operator=(const BoundedMatcher&) = delete;
+
+  // Starts a paragraph with a full budget.
+  icu::RegexMatcher& start(UText* text) {
+    ticks_left_ = kMatchTickBudget;
+    matcher_->reset(text);
+    return *matcher_;
+  }
+
+ private:
+  explicit BoundedMatcher(std::unique_ptr<icu::RegexMatcher> m) : matcher_(std::move(m)) {}
+  static UBool spend_tick(const void* context, std::int32_t) {
+    auto* left = static_cast<std::int32_t*>(const_cast<void*>(context));
+    return --*left > 0;
+  }
+  std::unique_ptr<icu::RegexMatcher> matcher_;
+  std::int32_t ticks_left_ = kMatchTickBudget;
+};
 
 // Byte offset -> number of characters that start before it, for every byte
 // and the end of the text, so each match converts in constant time.
@@ -84,7 +109,7 @@ std::vector<std::size_t> char_offsets(std::string_view text) {
 // One active rule of a paragraph: its format and a matcher for its pattern.
 struct ActiveRule {
   const CharacterFormat* format;
-  icu::RegexMatcher* matcher;
+  BoundedMatcher* matcher;
 };
 
 // Appends one span per non-empty match. A run out of time takes back what
@@ -93,13 +118,12 @@ void add_matches(const ActiveRule& rule, UText* text, const std::vector<std::siz
                  std::vector<TextSpan>& out) {
   const std::size_t before = out.size();
   UErrorCode status = U_ZERO_ERROR;
-  rule.matcher->reset(text);
+  icu::RegexMatcher& matcher = rule.matcher->start(text);
   const std::size_t last = table.size() - 1;
-  while (rule.matcher->find(status) && U_SUCCESS(status)) {
+  while (matcher.find(status) && U_SUCCESS(status)) {
     const auto b_start =
-        static_cast<std::size_t>(std::max<std::int64_t>(0, rule.matcher->start64(status)));
-    const auto b_end =
-        static_cast<std::size_t>(std::max<std::int64_t>(0, rule.matcher->end64(status)));
+        static_cast<std::size_t>(std::max<std::int64_t>(0, matcher.start64(status)));
+    const auto b_end = static_cast<std::size_t>(std::max<std::int64_t>(0, matcher.end64(status)));
     if (U_FAILURE(status)) break;
     const std::size_t s = table[std::min(b_start, last)];
     const std::size_t e = table[std::min(b_end, last)];
@@ -154,7 +178,7 @@ std::vector<TextSpan> apply_grep_rules(std::string_view text, std::span<const Te
   if (text.empty()) return {};
   std::vector<CharacterFormat> formats;
   std::vector<std::unique_ptr<icu::RegexPattern>> patterns;
-  std::vector<std::unique_ptr<icu::RegexMatcher>> matchers;
+  std::vector<std::unique_ptr<BoundedMatcher>> matchers;
   formats.reserve(rules.size());  // ActiveRule points into it
   std::vector<ActiveRule> active;
   for (const GrepRule& rule : rules) {
@@ -163,7 +187,7 @@ std::vector<TextSpan> apply_grep_rules(std::string_view text, std::span<const Te
     if (is_empty_format(format)) continue;
     auto pattern = compile_pattern(rule.pattern);
     if (!pattern) continue;
-    auto matcher = make_matcher(*pattern);
+    auto matcher = BoundedMatcher::make(*pattern);
     if (!matcher) continue;
     formats.push_back(std::move(format));
     active.push_back({&formats.back(), matcher.get()});
@@ -196,7 +220,7 @@ GrepRuleSet& GrepRuleSet::operator=(GrepRuleSet&&) noexcept = default;
 
 struct GrepMatchers::State {
   const GrepRuleSet* set;
-  std::vector<std::unique_ptr<icu::RegexMatcher>> matchers;  // made on first use
+  std::vector<std::unique_ptr<BoundedMatcher>> matchers;  // made on first use
 };
 
 GrepMatchers::GrepMatchers(const GrepRuleSet& set) : state_(std::make_unique<State>()) {
@@ -213,13 +237,13 @@ std::vector<TextSpan> apply_grep_rules(const GrepRuleSet& set, GrepMatchers& mat
   if (text.empty()) return {};
   GrepMatchers::State& state = *matchers.state_;
   if (state.set != &set)
-    state = GrepMatchers::State{&set,
-                                std::vector<std::unique_ptr<icu::RegexMatcher>>(set.rules_.size())};
+    state =
+        GrepMatchers::State{&set, std::vector<std::unique_ptr<BoundedMatcher>>(set.rules_.size())};
   std::vector<ActiveRule> active;
   for (std::size_t i = 0; i < set.rules_.size(); ++i) {
     const GrepRuleSet::Compiled& rule = set.rules_[i];
     if (!scope_fits(rule.scope_flow_id, flow_id)) continue;
-    if (!state.matchers[i]) state.matchers[i] = make_matcher(*rule.pattern);
+    if (!state.matchers[i]) state.matchers[i] = BoundedMatcher::make(*rule.pattern);
     if (!state.matchers[i]) continue;
     active.push_back({&rule.format, state.matchers[i].get()});
   }

@@ -101,6 +101,16 @@ TEST(GrepRules, AMatchThatRunsOutOfTimeIsTreatedAsNotCompiling) {
   const std::string text = std::string(40, 'a') + "!";
   const Spans got = apply(text, {}, {rule("^a", colour(1)), rule("(a+)+$|!", colour(0.5f))});
   EXPECT_EQ(got, (Spans{{0, 1, colour(1)}}));
+  // Matches that are each slow share one budget over the paragraph: a few
+  // come through, a long run of them stops the rule.
+  const auto segments = [](std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += std::string(12, 'a') + "b";
+    return t;
+  };
+  const GrepRule slow = rule("(a|a)*c|b", colour(0.5f));
+  EXPECT_EQ(apply(segments(3), {}, {slow}).size(), 3u);
+  EXPECT_TRUE(apply(segments(400), {}, {slow}).empty());
   // Without the hostile branch's backtracking the same alternation matches.
   EXPECT_EQ(apply(text, {}, {rule("(ab)+$|!", colour(0.5f))}), (Spans{{40, 41, colour(0.5f)}}));
 }
