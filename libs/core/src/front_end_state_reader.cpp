@@ -4,9 +4,14 @@
 
 #include <map>
 
+#include "vmr/core/anchors_json.hpp"
+#include "vmr/core/apparatus_json.hpp"
+#include "vmr/core/grep_rule_json.hpp"
+#include "vmr/core/paragraph_json.hpp"
+#include "vmr/json/default_readers.hpp"
+#include "vmr/json/map_reader.hpp"
 #include "vmr/json/record_reader.hpp"
 #include "vmr/json/road.hpp"
-#include "vmr/json/scalar_readers.hpp"
 
 namespace vmr::core {
 namespace {
@@ -15,51 +20,12 @@ using json::read_failure;
 using json::ReadResult;
 using json::ReadStatus;
 
-// The model's records inside the state (span formats, apparatus settings,
-// GREP rules, anchor maps) are read by the document's own record readers.
-// Until those exist, an empty list, or null for an optional record, is all
-// that reads; anything else is refused by name rather than read wrongly.
-constexpr std::string_view kTextSpan = "struct TextSpan";
-constexpr std::string_view kApparatus = "struct FootnoteApparatusConfig";
-constexpr std::string_view kGrepRule = "struct GrepRule";
-constexpr std::string_view kAnchorMap = "struct MultiFlowAnchorMap";
-
-std::string unsupported(std::string_view name) {
-  return fmt::format("{} cannot be read here yet", name);
-}
-
-template <class T, const std::string_view& Name>
-struct EmptyListOnly {
-  using Value = std::vector<T>;
-  template <class S>
-  static ReadResult<Value> read(S& src) {
-    auto st = json::read_elements(
-        src, "a sequence", [](auto&) -> ReadStatus { return read_failure(unsupported(Name)); });
-    if (!st) return read_failure(st.error());
-    return Value{};
-  }
-  static void write(json::Writer& w, const Value&) {
-    w.begin_array();
-    w.end_array();
-  }
-};
-
-template <class T, const std::string_view& Name>
-struct NullOnly {
-  using Value = T;
-  template <class S>
-  static ReadResult<Value> read(S&) {
-    return read_failure(unsupported(Name));
-  }
-  static void write(json::Writer& w, const Value&) { w.null_value(); }
-};
-
 const json::RecordDescriptor<RawStoryPara>& story_para_descriptor() {
   static const json::RecordDescriptor<RawStoryPara> d(
       "struct RawStoryPara",
       {json::optional<&RawStoryPara::id>("id"), json::optional<&RawStoryPara::style_id>("styleId"),
        json::defaulted<&RawStoryPara::text>("text"),
-       json::defaulted<&RawStoryPara::spans, EmptyListOnly<TextSpan, kTextSpan>>("spans")});
+       json::defaulted<&RawStoryPara::spans>("spans")});
   return d;
 }
 using StoryParaReader = json::RecordOf<RawStoryPara, &story_para_descriptor>;
@@ -78,8 +44,6 @@ struct StateRecord {
   std::vector<GrepRule> grep_rules;
 };
 
-using AnchorMapReader = json::Optional<NullOnly<MultiFlowAnchorMap, kAnchorMap>>;
-
 const json::RecordDescriptor<StateRecord>& state_descriptor() {
   static const json::RecordDescriptor<StateRecord> d(
       "struct RawMultiFlowState",
@@ -87,11 +51,10 @@ const json::RecordDescriptor<StateRecord>& state_descriptor() {
        json::optional<&StateRecord::template_type>("templateType"),
        json::defaulted<&StateRecord::flows, StoriesReader>("flows"),
        json::defaulted<&StateRecord::settings>("settings"),
-       json::defaulted<&StateRecord::multi_flow_anchors, AnchorMapReader>("multiFlowAnchors"),
-       json::defaulted<&StateRecord::anchors, AnchorMapReader>("anchors"),
-       json::defaulted<&StateRecord::footnote_apparatuses,
-                       EmptyListOnly<FootnoteApparatusConfig, kApparatus>>("footnoteApparatuses"),
-       json::defaulted<&StateRecord::grep_rules, EmptyListOnly<GrepRule, kGrepRule>>("grepRules")});
+       json::defaulted<&StateRecord::multi_flow_anchors>("multiFlowAnchors"),
+       json::defaulted<&StateRecord::anchors>("anchors"),
+       json::defaulted<&StateRecord::footnote_apparatuses>("footnoteApparatuses"),
+       json::defaulted<&StateRecord::grep_rules>("grepRules")});
   return d;
 }
 using StateReader = json::RecordOf<StateRecord, &state_descriptor>;

@@ -33,9 +33,11 @@ TEST(FrontEndStateReader, StateRecordForms) {
       {"5", "invalid type: integer `5`, expected struct RawMultiFlowState"},
       {"null", "invalid type: null, expected struct RawMultiFlowState"},
       {"{", "EOF while parsing an object at line 1 column 1"},
-      // Records that only the document's own readers can read are refused, not dropped.
-      {R"({"grepRules": [{"id": "r"}]})", "struct GrepRule cannot be read here yet"},
-      {R"({"anchors": {}})", "struct MultiFlowAnchorMap cannot be read here yet"},
+      // The document's records inside the state, read by their own readers.
+      {R"({"grepRules": [{"id": "r"}]})", "missing field `name`"},
+      {R"({"anchors": {}})", "missing field `anchors`"},
+      {R"({"multiFlowAnchors": null, "anchors": null})", "<read>"},
+      {R"({"flows": {"main": [{"spans": [{"start": 0, "end": 1}]}]}})", "missing field `format`"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
 }
@@ -75,6 +77,30 @@ TEST(FrontEndStateReader, StoriesAndTheirParagraphs) {
             (RawStory{"rashi",
                       {RawStoryPara{"p1", "body", "בראשית", {}}, RawStoryPara{"p2", {}, "", {}},
                        RawStoryPara{"p3", "b", "שלום", {}}}}));
+}
+
+TEST(FrontEndStateReader, ReadsTheDocumentsRecordsInside) {
+  auto state = read_front_end_state_text(R"({
+    "flows": {"main": [{"text": "שלום עולם", "spans": [{"start": 5, "end": 40, "format": {"italic": true}}]}]},
+    "multiFlowAnchors": null,
+    "anchors": {"anchors": {}, "primary_node_to_anchors": {}, "anchor_to_commentaries": {},
+                "commentary_to_anchor": {"01ARZ3NDEKTSV4RRFFQ69G5FAV": "a1"}},
+    "footnoteApparatuses": [{"numbering_scheme": "Arabic", "scope": "PerPage", "continuous_numbering": false,
+                             "separator_rule_width_pt": 0.5, "space_above_pt": 4, "max_band_height_ratio": 0.3}],
+    "grepRules": [{"id": "r", "name": "R", "pattern": "ע\\w+", "format": {"font_weight": 700}, "enabled": false}]
+  })");
+  ASSERT_TRUE(state) << state.error().display();
+  ASSERT_EQ(state->flows.at(0).second.at(0).spans.size(), 1u);
+  EXPECT_EQ(state->footnote_apparatuses.at(0).id, "footnote");
+  EXPECT_FALSE(state->grep_rules.at(0).enabled);
+  const DocumentRoot d = document_from_multi_flow_state(std::move(*state));
+  CharacterFormat italic;
+  italic.italic = true;
+  // The span is cut to the text's nine characters.
+  EXPECT_EQ(d.sections[0].flows[0].paragraphs[0].spans, (std::vector<TextSpan>{{5, 9, italic}}));
+  ASSERT_TRUE(d.multi_flow_anchors);
+  EXPECT_EQ(d.multi_flow_anchors->commentary_to_anchor.size(), 1u);
+  EXPECT_EQ(d.grep_rules.at(0).pattern, "ע\\w+");
 }
 
 TEST(FrontEndStateReader, ReadStateConverts) {
