@@ -4,8 +4,8 @@
 // a tree written back by the writer reads back to the same tree.
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +57,11 @@ using ProbeReader = RecordOf<Probe, &probe_descriptor>;
 
 const RecordDescriptor<Probe>& probe_descriptor() {
   static const RecordDescriptor<Probe> d(
-      "struct Probe", {required<&Probe::id>("id"), optional<&Probe::size>("size"),
-                       defaulted<&Probe::weight>("weight", [](Probe& p) { p.weight = 400; }),
-                       defaulted<&Probe::side, SideReader>("side"),
-                       defaulted<&Probe::children, List<ProbeReader>>("children"),
-                       defaulted<&Probe::cmyk, Tuple<F32, 4>>("cmyk"),
-                       defaulted<&Probe::settings, Optional<JsonValue>>("settings")});
+      "struct Probe",
+      {required<&Probe::id>("id"), optional<&Probe::size>("size"),
+       defaulted<&Probe::weight>("weight", [](Probe& p) { p.weight = 400; }),
+       defaulted<&Probe::side, SideReader>("side"), defaulted<&Probe::children, List<ProbeReader>>("children"),
+       defaulted<&Probe::cmyk, Tuple<F32, 4>>("cmyk"), defaulted<&Probe::settings, Optional<JsonValue>>("settings")});
   return d;
 }
 

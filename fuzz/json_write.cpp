@@ -29,15 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.f64_value(d);
   w.end_array();
 
-  if (!vmr::utf8::is_valid(text)) return 0;       // written unchanged; no JSON reader takes it
+  if (!vmr::utf8::is_valid(text)) return 0;  // written unchanged; no JSON reader takes it
   const auto value = nlohmann::json::parse(out);  // throws, and so fails, on a malformed text
   if (value[0].get<std::string>() != text) std::abort();
-  if (std::isfinite(f) &&
-      std::bit_cast<std::uint32_t>(static_cast<float>(value[1].get<double>())) != bits32)
+  if (std::isfinite(f) && std::bit_cast<std::uint32_t>(static_cast<float>(value[1].get<double>())) != bits32)
     std::abort();
   if (!std::isfinite(f) && !value[1].is_null()) std::abort();
-  if (std::isfinite(d) && std::bit_cast<std::uint64_t>(value[2].get<double>()) != bits64)
-    std::abort();
+  if (std::isfinite(d) && std::bit_cast<std::uint64_t>(value[2].get<double>()) != bits64) std::abort();
   if (!std::isfinite(d) && !value[2].is_null()) std::abort();
   return 0;
 }

@@ -20,16 +20,11 @@ class Bytes {
   float length() {
     const std::uint8_t b = byte();
     switch (b) {
-      case 255:
-        return std::numeric_limits<float>::quiet_NaN();
-      case 254:
-        return std::numeric_limits<float>::infinity();
-      case 253:
-        return -1.0f;
-      case 252:
-        return -0.0f;
-      default:
-        return static_cast<float>(b) / 4.0f;
+      case 255: return std::numeric_limits<float>::quiet_NaN();
+      case 254: return std::numeric_limits<float>::infinity();
+      case 253: return -1.0f;
+      case 252: return -0.0f;
+      default: return static_cast<float>(b) / 4.0f;
     }
   }
 
@@ -61,17 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!in.empty()) {
     switch (in.byte() % 4) {
       case 0:
-      case 1:
-        items.emplace_back(vmr::typeset::Box{"", {}, in.length() * 4});
-        break;
-      case 2:
-        items.emplace_back(vmr::typeset::Glue{in.length(), in.length(), in.length()});
-        break;
+      case 1: items.emplace_back(vmr::typeset::Box{"", {}, in.length() * 4}); break;
+      case 2: items.emplace_back(vmr::typeset::Glue{in.length(), in.length(), in.length()}); break;
       default: {
         const std::uint8_t v = in.byte();
-        const float value = v == 255   ? -10000.0f
-                            : v == 254 ? 10000.0f
-                                       : static_cast<float>(v) - 128.0f;
+        const float value = v == 255 ? -10000.0f : v == 254 ? 10000.0f : static_cast<float>(v) - 128.0f;
         items.emplace_back(vmr::typeset::Penalty{in.length(), value, (v & 1) != 0});
       }
     }

@@ -44,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paragraph.image = image;
   }
 
-  const auto lines =
-      vmr::typeset::layout_styled_paragraph(store, nullptr, paragraph, &style, "Frank Ruhl Libre",
-                                            vmr::typeset::uniform_line_shape(width), 11, 14.3f);
+  const auto lines = vmr::typeset::layout_styled_paragraph(store, nullptr, paragraph, &style, "Frank Ruhl Libre",
+                                                           vmr::typeset::uniform_line_shape(width), 11, 14.3f);
   for (const auto& line : lines)
     for (const auto& glyph : line.glyphs)
       if (glyph.cluster > paragraph.text.size()) __builtin_trap();
