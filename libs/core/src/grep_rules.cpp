@@ -4,6 +4,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "vmr/base/utf8.hpp"
@@ -24,6 +25,11 @@ bool scope_fits(const std::optional<std::string>& scope,
                 const std::optional<std::string>& flow_id) {
   if (!scope || scope->empty() || *scope == "all") return true;
   return flow_id && *scope == *flow_id;
+}
+
+std::uint64_t next_set_serial() {
+  static std::atomic<std::uint64_t> serial{0};
+  return ++serial;
 }
 
 bool rule_may_apply(const GrepRule& rule) {
@@ -204,7 +210,7 @@ struct GrepRuleSet::Compiled {
 };
 
 GrepRuleSet::GrepRuleSet(std::span<const GrepRule> rules, std::span<const CharacterStyle> styles)
-    : styles_(styles.begin(), styles.end()) {
+    : styles_(styles.begin(), styles.end()), serial_(next_set_serial()) {
   for (const GrepRule& rule : rules) {
     if (!rule_may_apply(rule)) continue;
     CharacterFormat format = grep_rule_format(rule, styles);
@@ -219,12 +225,12 @@ GrepRuleSet::GrepRuleSet(GrepRuleSet&&) noexcept = default;
 GrepRuleSet& GrepRuleSet::operator=(GrepRuleSet&&) noexcept = default;
 
 struct GrepMatchers::State {
-  const GrepRuleSet* set;
+  std::uint64_t set_serial;
   std::vector<std::unique_ptr<BoundedMatcher>> matchers;  // made on first use
 };
 
 GrepMatchers::GrepMatchers(const GrepRuleSet& set) : state_(std::make_unique<State>()) {
-  state_->set = &set;
+  state_->set_serial = set.serial_;
   state_->matchers.resize(set.rules_.size());
 }
 GrepMatchers::~GrepMatchers() = default;
@@ -236,9 +242,9 @@ std::vector<TextSpan> apply_grep_rules(const GrepRuleSet& set, GrepMatchers& mat
                                        const std::optional<std::string>& flow_id) {
   if (text.empty()) return {};
   GrepMatchers::State& state = *matchers.state_;
-  if (state.set != &set)
-    state =
-        GrepMatchers::State{&set, std::vector<std::unique_ptr<BoundedMatcher>>(set.rules_.size())};
+  if (state.set_serial != set.serial_)
+    state = GrepMatchers::State{set.serial_,
+                                std::vector<std::unique_ptr<BoundedMatcher>>(set.rules_.size())};
   std::vector<ActiveRule> active;
   for (std::size_t i = 0; i < set.rules_.size(); ++i) {
     const GrepRuleSet::Compiled& rule = set.rules_[i];

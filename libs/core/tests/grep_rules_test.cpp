@@ -158,6 +158,19 @@ TEST(GrepRules, EmptyTextGivesNoSpans) {
   EXPECT_TRUE(apply("", {{0, 3, italic()}}, {rule("a", colour(1))}).empty());
 }
 
+TEST(GrepRules, MatchersFollowTheSetTheyAreGiven) {
+  // One thread's matchers kept over two typeset runs, the second set made
+  // where the first one was.
+  std::optional<GrepRuleSet> set;
+  set.emplace(std::vector<GrepRule>{rule("b", colour(1))}, std::vector<CharacterStyle>{});
+  GrepMatchers matchers(*set);
+  EXPECT_EQ(apply_grep_rules(*set, matchers, "abc", {}, std::nullopt), (Spans{{1, 2, colour(1)}}));
+  set.emplace(std::vector<GrepRule>{rule("c", italic()), rule("a", colour(1))},
+              std::vector<CharacterStyle>{});
+  EXPECT_EQ(apply_grep_rules(*set, matchers, "abc", {}, std::nullopt),
+            (Spans{{0, 1, colour(1)}, {2, 3, italic()}}));
+}
+
 TEST(GrepRules, CompiledOnceGivesWhatCompilingPerParagraphGives) {
   const DocumentRoot doc = vmr::core::generated::generated_document(7, 3, 40);
   std::vector<GrepRule> rules = {

@@ -7,6 +7,7 @@
 // the marks of pointed Hebrew). Every match runs under a step limit: a rule
 // whose pattern does not compile, or whose matching runs out of its limit in
 // a paragraph, adds nothing to that paragraph.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,9 @@ class GrepRuleSet {
                                                 const std::optional<std::string>&);
   std::vector<Compiled> rules_;
   std::vector<CharacterStyle> styles_;
+  // Tells matchers which set they were made for: a set made later at the
+  // same address has another serial.
+  std::uint64_t serial_;
 };
 
 // One thread's matchers for a rule set; not shared between threads.
