@@ -15,6 +15,9 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kForced = -10000.0;
 constexpr double kNever = 10000.0;
+// Nodes the last pass keeps active when glue may shrink below zero (overfull
+// lines then say nothing about later ones).
+constexpr std::size_t kLastPassWindow = 4096;
 
 struct BreakNode {
   std::optional<std::size_t> previous;
@@ -48,9 +51,13 @@ std::int64_t total_order_key(double v) {
   return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
 }
 
-bool total_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
+bool total_less(double a, double b) {
+  return total_order_key(a) < total_order_key(b);
+}
 
-bool finite_nonneg(float v) { return std::isfinite(v) && v >= 0.0f; }
+bool finite_nonneg(float v) {
+  return std::isfinite(v) && v >= 0.0f;
+}
 
 double entry_for_line(const std::vector<float>& list, std::size_t k, bool repeat_last) {
   if (k < list.size()) return list[k];
@@ -67,7 +74,9 @@ bool valid_input(std::span<const KnuthPlassItem> items, const LineShape& shape, 
     if (const auto* box = std::get_if<Box>(&item)) {
       if (!finite_nonneg(box->width)) return false;
     } else if (const auto* glue = std::get_if<Glue>(&item)) {
-      if (!finite_nonneg(glue->width) || !finite_nonneg(glue->stretch) || !finite_nonneg(glue->shrink)) return false;
+      if (!finite_nonneg(glue->width) || !finite_nonneg(glue->stretch) ||
+          !finite_nonneg(glue->shrink))
+        return false;
     } else {
       const auto& p = std::get<Penalty>(item);
       if (!finite_nonneg(p.width) || !std::isfinite(p.value)) return false;
@@ -77,8 +86,9 @@ bool valid_input(std::span<const KnuthPlassItem> items, const LineShape& shape, 
 }
 
 bool within(const std::vector<float>& list) {
-  return std::all_of(list.begin(), list.end(),
-                     [&](float v) { return std::fabs(double{v} - double{list.front()}) <= 0.0001; });
+  return std::all_of(list.begin(), list.end(), [&](float v) {
+    return std::fabs(double{v} - double{list.front()}) <= 0.0001;
+  });
 }
 
 bool uniform_shape(const LineShape& s) {
@@ -93,7 +103,16 @@ bool is_forced_penalty(const KnuthPlassItem& item) {
 }
 
 BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape& shape) {
-  BreakContext ctx{items, shape, {}, {}, {}, {}, {}, true, has_last_line_constraints(shape), uniform_shape(shape)};
+  BreakContext ctx{items,
+                   shape,
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   true,
+                   has_last_line_constraints(shape),
+                   uniform_shape(shape)};
   const std::size_t entries = std::max(shape.widths.size(), shape.indents.size());
   ctx.tail_line = shape.repeat_last && entries > 0 ? entries - 1 : entries;
   const std::size_t n = items.size();
@@ -148,10 +167,12 @@ std::uint8_t fitness_class(double r) {
   return 3;
 }
 
-double best_final_demerits(const std::vector<std::size_t>& candidates, const std::vector<BreakNode>& nodes) {
+double best_final_demerits(const std::vector<std::size_t>& candidates,
+                           const std::vector<BreakNode>& nodes) {
   double best = kInfinity;
   for (const auto& node : nodes)
-    if (node.position == candidates.back() && total_less(node.total_demerits, best)) best = node.total_demerits;
+    if (node.position == candidates.back() && total_less(node.total_demerits, best))
+      best = node.total_demerits;
   return best;
 }
 
@@ -173,8 +194,8 @@ struct LineMeasure {
   double stretch;  // Z
 };
 
-double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t b, const LineMeasure& m, double W,
-                       bool& violation) {
+double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t b,
+                       const LineMeasure& m, double W, bool& violation) {
   const LineShape& s = ctx.shape;
   const std::size_t n = ctx.items.size();
   const double L = m.natural;
@@ -190,7 +211,8 @@ double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t 
   }
 
   const double product = std::clamp(double{s.min_width_ratio}, 0.0, 1.0) * W;
-  const double required = std::isnan(product) ? double{s.min_width_pt} : std::max(double{s.min_width_pt}, product);
+  const double required =
+      std::isnan(product) ? double{s.min_width_pt} : std::max(double{s.min_width_pt}, product);
   if (required > 0 && required > L + 0.0001) {
     const double shortfall = required - L;
     const double rel = shortfall / std::max(required, 1.0) * 10.0 + 1.0;
@@ -217,7 +239,41 @@ double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t 
   return total;
 }
 
-std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, bool strict, double tolerance) {
+// Where 100 |r|^3 reaches the badness cap of 10000.
+constexpr double kCapRatio = 4.641588833612779;  // cbrt(100)
+constexpr double kCappedDemerits = 100020001.0;  // (10000 + 1)^2
+// Ratios beyond this rank as equal in the last pass; no real line gets there.
+constexpr double kLoosestRanked = 1000.0;
+// In the last pass a line that does not fit even fully shrunk costs more
+// than the loosest line (at most 8e15), so it is set only where nothing else
+// can be.
+constexpr double kOverfullRank = 1e16;
+
+// The badness term of a line. Strict passes use the capped badness. In the
+// last, non-strict pass every line beyond the cap would cost the same and
+// the emptiest line would win the tie, so there a line beyond the cap is
+// ranked by how loose it really is (growing with r^3 from the capped value),
+// and a line that cannot stretch at all (r infinite with room left, d > 0)
+// ranks looser than any line that can, the more so the emptier it is.
+double badness_demerits(double r, bool strict, double d, double W) {
+  if (std::isfinite(r)) {
+    const double badness = 100.0 * std::fabs(r) * std::fabs(r) * std::fabs(r);
+    if (strict || r <= kCapRatio) {
+      const double capped = std::min(badness, 10000.0) + 1.0;
+      return capped * capped;
+    }
+  } else if (strict || r < 0) {
+    return kCappedDemerits;
+  }
+  const double rank = std::isfinite(r)
+                          ? std::min(r, kLoosestRanked)
+                          : kLoosestRanked * (1.0 + std::clamp(W > 0 ? d / W : 1.0, 0.0, 1.0));
+  const double scale = rank / kCapRatio;
+  return kCappedDemerits * scale * scale * scale;
+}
+
+std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, bool strict,
+                                                       double tolerance) {
   const std::size_t n = ctx.items.size();
   const LineShape& shape = ctx.shape;
   const std::size_t last_candidate = ctx.candidates.back();
@@ -267,13 +323,7 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       }
       if (strict && (r < -1.0 || r > tolerance)) continue;
 
-      double demerits;
-      if (std::isfinite(r)) {
-        const double badness = std::min(100.0 * std::fabs(r) * std::fabs(r) * std::fabs(r), 10000.0) + 1.0;
-        demerits = badness * badness;
-      } else {
-        demerits = 100020001.0;
-      }
+      double demerits = badness_demerits(r, strict, d, W);
       if (pv >= 0) {
         demerits += pv * pv;
       } else if (!forced) {
@@ -284,7 +334,10 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       if (ai != 0 && !is_last && std::abs(int{fitness} - int{a.fitness}) > 1) demerits += 100.0;
       bool violation = false;
       if (is_last && ai != 0) demerits += last_line_terms(ctx, a, b, m, W, violation);
-      if (r < -1.0) demerits += (std::max(0.0, L - m.shrink - W) + 1.0) * 100'000'000.0;
+      if (r < -1.0) {
+        demerits += (std::max(0.0, L - m.shrink - W) + 1.0) * 100'000'000.0;
+        if (!strict) demerits += kOverfullRank;
+      }
 
       BreakNode node;
       node.previous = ai;
@@ -302,17 +355,25 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       if (single_survivor) {
         if (!best || node.total_demerits < best->total_demerits) best = node;
       } else {
-        // A non-strict pass keeps every line, so keeping one node per line
-        // number would grow the list quadratically and the work cubically
-        // with the paragraph. Lines past the shape's last distinct entry all
-        // look alike, so there one node per position is enough.
-        const std::size_t key = strict ? node.line_number : std::min(node.line_number, ctx.tail_line);
+        // Lines past the shape's last distinct entry all have one width and
+        // indent, so there one node per position stands for every line
+        // number; a node per exact line number would grow with the square
+        // of the paragraph.
+        const std::size_t key = std::min(node.line_number, ctx.tail_line);
         auto [it, inserted] = per_line.try_emplace(key, node);
         if (!inserted && node.total_demerits < it->second.total_demerits) it->second = node;
       }
     }
 
-    if (strict && ctx.no_negative_shrink && last_overfull) first_active = *last_overfull + 1;
+    // A node whose line is overfull here stays overfull at every later
+    // break. The strict passes drop it; so does the last pass, which would
+    // otherwise keep every node of the paragraph active (and, where glue may
+    // shrink below zero, keeps a fixed window instead).
+    if (ctx.no_negative_shrink) {
+      if (last_overfull) first_active = std::max(first_active, *last_overfull + 1);
+    } else if (!strict && window_end > kLastPassWindow) {
+      first_active = std::max(first_active, window_end - kLastPassWindow);
+    }
     const std::size_t appended_at = nodes.size();
     if (best) nodes.push_back(*best);
     for (auto& [line, node] : per_line) nodes.push_back(node);
@@ -358,8 +419,8 @@ LineShape uniform_line_shape(float width) {
   return shape;
 }
 
-std::vector<LineBreak> knuth_plass_break(std::span<const KnuthPlassItem> items, const LineShape& shape,
-                                         float tolerance) {
+std::vector<LineBreak> knuth_plass_break(std::span<const KnuthPlassItem> items,
+                                         const LineShape& shape, float tolerance) {
   return knuth_plass_break_with_demerits(items, shape, tolerance).lines;
 }
 
@@ -399,7 +460,8 @@ LineBreaksWithDemerits knuth_plass_break_with_demerits(std::span<const KnuthPlas
   }
 
   std::vector<std::size_t> chain;
-  for (std::optional<std::size_t> at = best_final_node(ctx.candidates, *nodes); at; at = (*nodes)[*at].previous)
+  for (std::optional<std::size_t> at = best_final_node(ctx.candidates, *nodes); at;
+       at = (*nodes)[*at].previous)
     chain.push_back(*at);
   std::reverse(chain.begin(), chain.end());
 
@@ -415,7 +477,8 @@ LineBreaksWithDemerits knuth_plass_break_with_demerits(std::span<const KnuthPlas
     line.end = std::max<std::size_t>(end, line.start);
     line.natural_width = static_cast<float>(b.natural_width);
     line.line_width = static_cast<float>(b.line_width);
-    line.indent = static_cast<float>(entry_for_line(shape.indents, b.line_number - 1, shape.repeat_last));
+    line.indent =
+        static_cast<float>(entry_for_line(shape.indents, b.line_number - 1, shape.repeat_last));
     line.adjustment_ratio = static_cast<float>(b.adjustment_ratio);
     out.lines.push_back(line);
     out.demerits.push_back(b.total_demerits - a.total_demerits);
