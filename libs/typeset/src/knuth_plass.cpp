@@ -15,9 +15,10 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kForced = -10000.0;
 constexpr double kNever = 10000.0;
-// Nodes the last pass keeps active when glue may shrink below zero (overfull
-// lines then say nothing about later ones).
-constexpr std::size_t kLastPassWindow = 4096;
+// Nodes a pass keeps active when glue may shrink below zero: overfull lines
+// then say nothing about later ones, and without a bound every node of the
+// paragraph would stay active. Paragraph text never has such glue.
+constexpr std::size_t kWindowWithNegativeShrink = 4096;
 
 struct BreakNode {
   std::optional<std::size_t> previous;
@@ -34,10 +35,16 @@ struct BreakNode {
 };
 
 struct BreakContext {
+  BreakContext(std::span<const KnuthPlassItem> items_in, const LineShape& shape_in)
+      : items(items_in), shape(shape_in) {}
+
   std::span<const KnuthPlassItem> items;
   const LineShape& shape;
   std::vector<std::size_t> candidates;
   std::vector<double> width, stretch, shrink;
+  // Prefix sums of how far glue can shrink below zero (width - shrink where
+  // negative); all zero for paragraph text.
+  std::vector<double> below_zero;
   std::vector<std::uint64_t> boxes;
   bool no_negative_shrink = true;  // no glue can shrink below zero
   bool constraints_active = false;
@@ -103,16 +110,9 @@ bool is_forced_penalty(const KnuthPlassItem& item) {
 }
 
 BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape& shape) {
-  BreakContext ctx{items,
-                   shape,
-                   {},
-                   {},
-                   {},
-                   {},
-                   {},
-                   true,
-                   has_last_line_constraints(shape),
-                   uniform_shape(shape)};
+  BreakContext ctx(items, shape);
+  ctx.constraints_active = has_last_line_constraints(shape);
+  ctx.uniform = uniform_shape(shape);
   const std::size_t entries = std::max(shape.widths.size(), shape.indents.size());
   ctx.tail_line = shape.repeat_last && entries > 0 ? entries - 1 : entries;
   const std::size_t n = items.size();
@@ -130,8 +130,9 @@ BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape
   ctx.stretch.assign(n + 1, 0.0);
   ctx.shrink.assign(n + 1, 0.0);
   ctx.boxes.assign(n + 1, 0);
+  ctx.below_zero.assign(n + 1, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    double w = 0, st = 0, sh = 0;
+    double w = 0, st = 0, sh = 0, below = 0;
     std::uint64_t b = 0;
     if (const auto* box = std::get_if<Box>(&items[i])) {
       w = box->width;
@@ -141,11 +142,13 @@ BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape
       st = glue->stretch;
       sh = glue->shrink;
       if (glue->shrink > glue->width) ctx.no_negative_shrink = false;
+      below = std::min(0.0, double{glue->width} - double{glue->shrink});
     }
     ctx.width[i + 1] = ctx.width[i] + w;
     ctx.stretch[i + 1] = ctx.stretch[i] + st;
     ctx.shrink[i + 1] = ctx.shrink[i] + sh;
     ctx.boxes[i + 1] = ctx.boxes[i] + b;
+    ctx.below_zero[i + 1] = ctx.below_zero[i] + below;
   }
   return ctx;
 }
@@ -312,7 +315,10 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       const LineMeasure m{ctx.width[b] - ctx.width[s] + pw, ctx.shrink[b] - ctx.shrink[s],
                           ctx.stretch[b] - ctx.stretch[s]};
       const double L = m.natural;
-      if ((L - pw) - m.shrink > W) last_overfull = ai;
+      // Overfull here even fully shrunk, and at every later break too: no
+      // glue after b can take back what it lacks.
+      const double below_after = ctx.below_zero[n] - ctx.below_zero[b];
+      if ((L - pw) - m.shrink + below_after > W) last_overfull = ai;
 
       const double d = W - L;
       double r = 0;
@@ -365,15 +371,13 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       }
     }
 
-    // A node whose line is overfull here stays overfull at every later
-    // break. The strict passes drop it; so does the last pass, which would
-    // otherwise keep every node of the paragraph active (and, where glue may
-    // shrink below zero, keeps a fixed window instead).
-    if (ctx.no_negative_shrink) {
-      if (last_overfull) first_active = std::max(first_active, *last_overfull + 1);
-    } else if (!strict && window_end > kLastPassWindow) {
-      first_active = std::max(first_active, window_end - kLastPassWindow);
-    }
+    // Nodes whose lines stay overfull at every later break are dropped, in
+    // the last pass too, which would otherwise keep every node of the
+    // paragraph active. Where glue may shrink below zero that alone bounds
+    // nothing, so every pass also keeps a fixed window.
+    if (last_overfull) first_active = std::max(first_active, *last_overfull + 1);
+    if (!ctx.no_negative_shrink && window_end > kWindowWithNegativeShrink)
+      first_active = std::max(first_active, window_end - kWindowWithNegativeShrink);
     const std::size_t appended_at = nodes.size();
     if (best) nodes.push_back(*best);
     for (auto& [line, node] : per_line) nodes.push_back(node);
