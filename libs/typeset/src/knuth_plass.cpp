@@ -32,7 +32,27 @@ struct BreakNode {
   bool flagged = false;
   bool last_line_violation = false;
   std::uint8_t fitness = 1;
+  // The last pass only (0 in strict passes): over the lines of the path,
+  // the sum of 1 + excess of every line that does not fit even fully
+  // shrunk, and the looseness of the loosest line beyond the badness cap
+  // (see line_looseness).
+  double overfull = 0;
+  double looseness = 0;
 };
+
+// The order in which nodes compete: first by the overfull lines of their
+// paths, then by their loosest lines (both of which only the last pass
+// sets), then by their totals. `less` compares the totals.
+template <typename Less>
+bool ranks_before(const BreakNode& a, const BreakNode& b, Less less) {
+  if (a.overfull != b.overfull) return a.overfull < b.overfull;
+  if (a.looseness != b.looseness) return a.looseness < b.looseness;
+  return less(a.total_demerits, b.total_demerits);
+}
+
+bool ranks_before(const BreakNode& a, const BreakNode& b) {
+  return ranks_before(a, b, [](double x, double y) { return x < y; });
+}
 
 struct BreakContext {
   BreakContext(std::span<const KnuthPlassItem> items_in, const LineShape& shape_in)
@@ -179,14 +199,15 @@ double best_final_demerits(const std::vector<std::size_t>& candidates,
   return best;
 }
 
-// Index of the node with the lowest total at the last candidate, the first
+// Index of the node at the last candidate that ranks first (the lowest
+// total, after the overfull and loosest lines of the last pass), the first
 // of equals; nullopt when none sits there.
 std::optional<std::size_t> best_final_node(const std::vector<std::size_t>& candidates,
                                            const std::vector<BreakNode>& nodes) {
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].position != candidates.back()) continue;
-    if (!best || total_less(nodes[i].total_demerits, nodes[*best].total_demerits)) best = i;
+    if (!best || ranks_before(nodes[i], nodes[*best], total_less)) best = i;
   }
   return best;
 }
@@ -247,31 +268,35 @@ constexpr double kCapRatio = 4.641588833612779;  // cbrt(100)
 constexpr double kCappedDemerits = 100020001.0;  // (10000 + 1)^2
 // Ratios beyond this rank as equal in the last pass; no real line gets there.
 constexpr double kLoosestRanked = 1000.0;
-// In the last pass a line that does not fit even fully shrunk costs more
-// than the loosest line (at most 8e15), so it is set only where nothing else
-// can be.
-constexpr double kOverfullRank = 1e16;
+
+// How loose a line of the last pass is where the badness cap would hide it:
+// 0 within the cap, r beyond it, and for a line that cannot stretch at all
+// (r infinite with room left, d > 0) more than for any line that can, the
+// more the emptier it is.
+double line_looseness(double r, double d, double W) {
+  if (r > 0 && std::isinf(r))
+    return kLoosestRanked * (1.0 + std::clamp(W > 0 ? d / W : 1.0, 0.0, 1.0));
+  if (r > kCapRatio) return std::min(r, kLoosestRanked);
+  return 0.0;
+}
 
 // The badness term of a line. Strict passes use the capped badness. In the
-// last, non-strict pass every line beyond the cap would cost the same and
-// the emptiest line would win the tie, so there a line beyond the cap is
-// ranked by how loose it really is (growing with r^3 from the capped value),
-// and a line that cannot stretch at all (r infinite with room left, d > 0)
-// ranks looser than any line that can, the more so the emptier it is.
+// last pass, where every line beyond the cap would cost the same and the
+// emptiest line would win the tie, a line beyond the cap costs more the
+// looser it is (with the cube of its looseness, from the capped value on).
+//
+// The last pass ranks its paths first by their overfull lines and then by
+// their loosest line (BreakNode), so that a paragraph is overfull only where
+// nothing else fits and gets the least loose breaking there is; these
+// demerits decide among equals.
 double badness_demerits(double r, bool strict, double d, double W) {
-  if (std::isfinite(r)) {
-    const double badness = 100.0 * std::fabs(r) * std::fabs(r) * std::fabs(r);
-    if (strict || r <= kCapRatio) {
-      const double capped = std::min(badness, 10000.0) + 1.0;
-      return capped * capped;
-    }
-  } else if (strict || r < 0) {
-    return kCappedDemerits;
+  if (std::isfinite(r) && (strict || r <= kCapRatio)) {
+    const double capped =
+        std::min(100.0 * std::fabs(r) * std::fabs(r) * std::fabs(r), 10000.0) + 1.0;
+    return capped * capped;
   }
-  const double rank = std::isfinite(r)
-                          ? std::min(r, kLoosestRanked)
-                          : kLoosestRanked * (1.0 + std::clamp(W > 0 ? d / W : 1.0, 0.0, 1.0));
-  const double scale = rank / kCapRatio;
+  if (strict || r < 0) return kCappedDemerits;
+  const double scale = line_looseness(r, d, W) / kCapRatio;
   return kCappedDemerits * scale * scale * scale;
 }
 
@@ -340,10 +365,8 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       if (ai != 0 && !is_last && std::abs(int{fitness} - int{a.fitness}) > 1) demerits += 100.0;
       bool violation = false;
       if (is_last && ai != 0) demerits += last_line_terms(ctx, a, b, m, W, violation);
-      if (r < -1.0) {
-        demerits += (std::max(0.0, L - m.shrink - W) + 1.0) * 100'000'000.0;
-        if (!strict) demerits += kOverfullRank;
-      }
+      const double excess = std::max(0.0, L - m.shrink - W);
+      if (r < -1.0) demerits += (excess + 1.0) * 100'000'000.0;
 
       BreakNode node;
       node.previous = ai;
@@ -357,9 +380,13 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       node.flagged = flagged;
       node.last_line_violation = violation;
       node.fitness = fitness;
+      if (!strict) {
+        node.overfull = a.overfull + (r < -1.0 ? 1.0 + excess : 0.0);
+        node.looseness = std::max(a.looseness, line_looseness(r, d, W));
+      }
 
       if (single_survivor) {
-        if (!best || node.total_demerits < best->total_demerits) best = node;
+        if (!best || ranks_before(node, *best)) best = node;
       } else {
         // Lines past the shape's last distinct entry all have one width and
         // indent, so there one node per position stands for every line
@@ -367,7 +394,7 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
         // of the paragraph.
         const std::size_t key = std::min(node.line_number, ctx.tail_line);
         auto [it, inserted] = per_line.try_emplace(key, node);
-        if (!inserted && node.total_demerits < it->second.total_demerits) it->second = node;
+        if (!inserted && ranks_before(node, it->second)) it->second = node;
       }
     }
 

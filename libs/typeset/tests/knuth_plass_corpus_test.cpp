@@ -74,7 +74,7 @@ TEST(KnuthPlassCorpus, BreaksEqualTheReference) {
   Random random(5785);
   int strict = 0, last_pass = 0;
   for (const float measure : {120.0f, 180.0f, 240.0f, 312.0f}) {
-    for (int p = 0; p < 16; ++p) {
+    for (int p = 0; p < 120; ++p) {
       const auto items = generated_paragraph(random, 20 + static_cast<int>(random.next() % 140));
       for (const LineShape& shape : shapes(measure)) {
         const reference::Result expected = reference::Breaker(items, shape).run(2.0);
@@ -160,6 +160,34 @@ TEST(KnuthPlassCorpus, LongPointedWordsAtANarrowMeasureAreNotTorn) {
     EXPECT_GT(lines[i].end - lines[i].start, 1u) << "line " << i << " holds one word";
   }
   EXPECT_LE(loosest, needed + 1e-4);
+}
+
+TEST(KnuthPlassCorpus, NoLineLooserThanTheBestBreakingNeeds) {
+  // Paragraphs without hyphenation points, so that the breaker's choices are
+  // the helper's. Where the best breaking needs a line beyond the badness
+  // cap, no line of the result is looser than that, and none is overfull.
+  Random random(99);
+  int beyond_cap = 0;
+  for (const float measure : {120.0f, 180.0f, 240.0f}) {
+    for (int p = 0; p < 60; ++p) {
+      std::vector<KnuthPlassItem> items;
+      for (const auto& item :
+           generated_paragraph(random, 20 + static_cast<int>(random.next() % 100)))
+        if (!std::holds_alternative<Penalty>(item) || std::get<Penalty>(item).value <= -10000)
+          items.push_back(item);
+      const double needed = minimax_ratio(items, measure);
+      if (!std::isfinite(needed) || needed <= std::cbrt(100.0)) continue;
+      ++beyond_cap;
+      const auto lines = knuth_plass_break(items, uniform_line_shape(measure), 2.0f);
+      float loosest = 0;
+      for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        loosest = std::max(loosest, lines[i].adjustment_ratio);
+      EXPECT_LE(loosest, needed + 1e-4) << "measure " << measure << ", paragraph " << p;
+      for (const auto& line : lines)
+        EXPECT_GE(line.adjustment_ratio, -1.0f) << "measure " << measure << ", paragraph " << p;
+    }
+  }
+  EXPECT_GT(beyond_cap, 0);
 }
 
 }  // namespace

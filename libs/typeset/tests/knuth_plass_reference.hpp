@@ -1,10 +1,12 @@
 #pragma once
-// A slow, literal total-fit breaker for comparison: every pass keeps the
-// lowest total per exact line number, and nodes are only ever dropped by
-// the rules of the strict passes. The last pass judges lines as the
-// breaker's own last pass does (looseness beyond the badness cap, overfull
-// lines ranked above every other, overfull nodes dropped), so that the two
-// differ only in how they keep their nodes.
+// A slow, literal total-fit breaker for comparison. Its strict passes keep
+// the lowest total per exact line number, as the rule says, where the
+// breaker keeps one node per position for all lines past the shape's last
+// entry. The last pass judges lines as the breaker's own does (demerits
+// growing beyond the badness cap, paths ranked first by their overfull
+// lines and then by their loosest line, overfull nodes dropped); that
+// ranking is not a sum, so there keeping nodes per exact line number could
+// choose otherwise, and the reference keeps them as the breaker does.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -21,6 +23,14 @@ struct Node {
   double total = 0, natural = 0, width = 0, ratio = 0;
   bool flagged = false, violation = false;
   int fitness = 1;
+  // Last pass: the sum of 1 + excess over the overfull lines, and the
+  // loosest line beyond the cap.
+  double overfull = 0, loosest = 0;
+
+  bool before(const Node& o) const {
+    if (overfull != o.overfull) return overfull < o.overfull;
+    return loosest != o.loosest ? loosest < o.loosest : total < o.total;
+  }
 };
 
 struct Result {
@@ -104,11 +114,15 @@ class Breaker {
     return ((shape_.widths.size() == 1 && shape_.repeat_last) || same(shape_.widths)) &&
            (shape_.indents.size() <= 1 || same(shape_.indents));
   }
+  // From this line number on every line has the same width and indent.
+  std::size_t tail() const {
+    const std::size_t entries = std::max(shape_.widths.size(), shape_.indents.size());
+    return shape_.repeat_last && entries > 0 ? entries - 1 : entries;
+  }
   std::size_t best(const std::vector<Node>& nodes) const {
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (nodes[i].position == candidates_.back() && (!at || nodes[i].total < nodes[*at].total))
-        at = i;
+      if (nodes[i].position == candidates_.back() && (!at || nodes[i].before(nodes[*at]))) at = i;
     return *at;
   }
 
@@ -148,10 +162,16 @@ class Breaker {
         double dem = std::isfinite(r)
                          ? std::pow(std::min(100 * std::pow(std::fabs(r), 3), 10000.0) + 1, 2)
                          : 100020001.0;
-        if (!strict && r > std::cbrt(100.0)) {
-          const double rank =
-              std::isfinite(r) ? std::min(r, 1000.0) : 1000.0 * (1 + std::clamp(d / W, 0.0, 1.0));
-          dem = 100020001.0 * std::pow(rank / std::cbrt(100.0), 3);
+        double overfull = 0, loosest = 0;
+        if (!strict) {
+          const double cap = std::cbrt(100.0);
+          if (r > cap) {
+            loosest =
+                std::isfinite(r) ? std::min(r, 1000.0) : 1000.0 * (1 + std::clamp(d / W, 0.0, 1.0));
+            dem = 100020001.0 * std::pow(loosest / cap, 3);
+          }
+          overfull = a.overfull + (r < -1 ? 1 + std::max(0.0, L - Y - W) : 0);
+          loosest = std::max(loosest, a.loosest);
         }
         dem += pv >= 0 ? pv * pv : (forced ? 0 : -pv * pv);
         if (flagged && a.flagged) dem += 3000;
@@ -159,7 +179,7 @@ class Breaker {
         if (ai != 0 && !last && std::abs(fit - a.fitness) > 1) dem += 100;
         bool violation = false;
         if (last && ai != 0) dem += last_line(a, b, L, W, violation);
-        if (r < -1) dem += (std::max(0.0, L - Y - W) + 1) * 1e8 + (strict ? 0 : 1e16);
+        if (r < -1) dem += (std::max(0.0, L - Y - W) + 1) * 1e8;
         Node node{ai,
                   b,
                   next,
@@ -170,10 +190,14 @@ class Breaker {
                   std::isfinite(r) ? r : 0,
                   flagged,
                   violation,
-                  fit};
-        const std::size_t key = single ? 0 : node.line_number;
+                  fit,
+                  overfull,
+                  loosest};
+        const std::size_t key = single   ? 0
+                                : strict ? node.line_number
+                                         : std::min(node.line_number, tail());
         auto [it, fresh] = kept.try_emplace(key, node);
-        if (!fresh && node.total < it->second.total) it->second = node;
+        if (!fresh && node.before(it->second)) it->second = node;
       }
       if (no_negative_shrink_ && overfull) first = *overfull + 1;
       const std::size_t appended = nodes.size();

@@ -198,8 +198,7 @@ TEST(KnuthPlass, OverlongWordGoesOnAnOverfullLine) {
   EXPECT_EQ(result.lines[1].start, 2u);
   EXPECT_FLOAT_EQ(result.lines[0].natural_width, 50.0f);
   EXPECT_EQ(result.lines[0].adjustment_ratio, 0.0f) << "an infinite ratio is reported as 0";
-  // In the last pass an overfull line also costs more than any loose line.
-  EXPECT_DOUBLE_EQ(result.demerits[0], 1e16 + 100020001.0 + 21.0 * 100'000'000.0);
+  EXPECT_DOUBLE_EQ(result.demerits[0], 100020001.0 + 21.0 * 100'000'000.0);
 
   // With last-line constraints and a shape whose first line differs, every
   // pass but the non-strict one fails too; a one-word last line (5 000 000)
@@ -214,9 +213,7 @@ TEST(KnuthPlass, OverlongWordGoesOnAnOverfullLine) {
   ASSERT_EQ(constrained.lines.size(), 3u);
   EXPECT_EQ(ends(constrained.lines), (std::vector<std::uint64_t>{1, 5, 7}));
   // ... plus 20 q^3 for the empty part q = 2/3 of a last line in a shape that is not uniform.
-  // (The paragraph total carries the 1e16 of the overfull first line, so a
-  // line's share is exact to a few units only.)
-  EXPECT_NEAR(constrained.demerits[2], 1.0 + 5'000'000.0 + 20.0 * 8.0 / 27.0, 4.0);
+  EXPECT_NEAR(constrained.demerits[2], 1.0 + 5'000'000.0 + 20.0 * 8.0 / 27.0, 1e-6);
   EXPECT_FLOAT_EQ(constrained.lines[0].indent, 4);
   EXPECT_FLOAT_EQ(constrained.lines[2].indent, 0);
 }
