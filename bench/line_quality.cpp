@@ -1,10 +1,12 @@
 // Line quality report: a generated corpus of pointed and cantillated
 // paragraphs (30 to 200 words) set in Noto Serif Hebrew 11/14.5 at four
-// measures. Per measure it prints the lines, the lines wider than the measure
-// with the worst excess, the lines whose adjustment ratio exceeds 1, 2 and
-// 4.64 (where the badness reaches its cap) and the loosest ratio, the lines of a single word inside
-// a paragraph, and the largest widening of a dilatable letter. It prints
-// figures and asserts nothing.
+// measures. Per measure it prints the lines; the lines wider than the
+// measure, with the worst excess and the count of those wider by 0.1 pt or
+// more (within 0.1 pt justification leaves a line as it is); the lines whose
+// adjustment ratio exceeds 1, 2 and 4.64 (where the badness reaches its cap)
+// and the loosest ratio; the lines of a single word inside a paragraph; and
+// the largest widening of a dilatable letter. It prints figures and asserts
+// nothing.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -22,10 +24,13 @@ namespace {
 constexpr int kParagraphs = 600;
 constexpr float kMeasures[] = {180, 240, 312, 400};
 constexpr float kOverfullSlack = 0.01f;  // below this a line is not counted wider than its measure
+// Justification leaves a line alone when it is within this of its target.
+constexpr float kJustifyTolerance = 0.1f;
 
 struct Figures {
   std::size_t lines = 0;
   std::size_t overfull = 0;
+  std::size_t overfull_beyond_tolerance = 0;
   float worst_excess = 0;
   std::size_t ratio_over_1 = 0, ratio_over_2 = 0, ratio_over_cap = 0;
   float worst_ratio = 0;
@@ -58,9 +63,9 @@ int main() {
 
   fmt::print("{} paragraphs of 30 to 200 pointed words, {} 11/14.5, justified\n", kParagraphs,
              style.font_family);
-  fmt::print("{:>7} {:>7} {:>9} {:>11} {:>7} {:>7} {:>8} {:>9} {:>10} {:>13} {:>8}\n", "measure",
-             "lines", "overfull", "worst (pt)", "r > 1", "r > 2", "r > 4.64", "worst r",
-             "lone word", "letter+ (pt)", "time (s)");
+  fmt::print("{:>7} {:>7} {:>9} {:>11} {:>9} {:>7} {:>7} {:>8} {:>9} {:>10} {:>13} {:>8}\n",
+             "measure", "lines", "overfull", "worst (pt)", ">= 0.1 pt", "r > 1", "r > 2",
+             "r > 4.64", "worst r", "lone word", "letter+ (pt)", "time (s)");
   for (const float measure : kMeasures) {
     Figures f;
     const ts::LineShape shape = ts::uniform_line_shape(measure);
@@ -76,6 +81,7 @@ int main() {
         const float excess = lines[i].width - measure;
         if (excess > kOverfullSlack) {
           ++f.overfull;
+          if (excess >= kJustifyTolerance) ++f.overfull_beyond_tolerance;
           f.worst_excess = std::max(f.worst_excess, excess);
         }
         if (t.adjustment_ratio > 1) ++f.ratio_over_1;
@@ -88,9 +94,11 @@ int main() {
     }
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     fmt::print(
-        "{:>7.0f} {:>7} {:>9} {:>11.3f} {:>7} {:>7} {:>8} {:>9.2f} {:>10} {:>13.3f} {:>8.2f}\n",
-        measure, f.lines, f.overfull, f.worst_excess, f.ratio_over_1, f.ratio_over_2,
-        f.ratio_over_cap, f.worst_ratio, f.lone_words, f.largest_letter_extra, f.seconds);
+        "{:>7.0f} {:>7} {:>9} {:>11.3f} {:>9} {:>7} {:>7} {:>8} {:>9.2f} {:>10} {:>13.3f} "
+        "{:>8.2f}\n",
+        measure, f.lines, f.overfull, f.worst_excess, f.overfull_beyond_tolerance, f.ratio_over_1,
+        f.ratio_over_2, f.ratio_over_cap, f.worst_ratio, f.lone_words, f.largest_letter_extra,
+        f.seconds);
   }
   return 0;
 }
