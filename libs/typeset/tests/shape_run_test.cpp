@@ -166,7 +166,9 @@ TEST(ShapeRun, LongMarkRunIsShapedInPiecesAndLosesNothing) {
   std::size_t sheva = 0, etnahta = 0;
   float width = 0;
   for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-    if (i > 0) EXPECT_LE(run.glyphs[i].cluster, run.glyphs[i - 1].cluster) << "glyph " << i;
+    if (i > 0) {
+      EXPECT_LE(run.glyphs[i].cluster, run.glyphs[i - 1].cluster) << "glyph " << i;
+    }
     sheva += run.glyphs[i].ch == 0x05B0;
     etnahta += run.glyphs[i].ch == 0x0591;
     width += run.glyphs[i].x_advance;
