@@ -24,10 +24,14 @@ std::string postscript_name(const sfnt::Face& face) {
     for (std::size_t i = 0; count && storage && i < *count; ++i) {
       const auto record = sfnt::sub_range(*table, 6 + i * 12, 12);
       if (!record) break;
-      sfnt::NameRecord r{*sfnt::read_u16(*record, 0), *sfnt::read_u16(*record, 2),
-                         *sfnt::read_u16(*record, 4), *sfnt::read_u16(*record, 6), {}};
-      const auto text = sfnt::sub_range(*table, std::uint64_t{*storage} + *sfnt::read_u16(*record, 10),
-                                        *sfnt::read_u16(*record, 8));
+      sfnt::NameRecord r{*sfnt::read_u16(*record, 0),
+                         *sfnt::read_u16(*record, 2),
+                         *sfnt::read_u16(*record, 4),
+                         *sfnt::read_u16(*record, 6),
+                         {}};
+      const auto text =
+          sfnt::sub_range(*table, std::uint64_t{*storage} + *sfnt::read_u16(*record, 10),
+                          *sfnt::read_u16(*record, 8));
       if (r.platform_id > 4 || !text) break;
       r.string = *text;
       const bool unicode = r.platform_id == 0 || (r.platform_id == 3 && r.encoding_id <= 1);
@@ -108,7 +112,8 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
     return std::unexpected("Failed to parse font for subsetting: " +
                            std::string(sfnt::error_text(face.error().kind)));
   const std::uint16_t upem = face->head().units_per_em;
-  if (upem == 0) return std::unexpected(std::string("Failed to parse font for subsetting: unitsPerEm is zero"));
+  if (upem == 0)
+    return std::unexpected(std::string("Failed to parse font for subsetting: unitsPerEm is zero"));
 
   std::vector<std::uint16_t> order{0};
   std::vector<bool> seen(face->glyph_count(), false);

@@ -203,6 +203,11 @@ Dict& Dict::raw(std::string_view k, std::string_view value) {
   return *this;
 }
 
+Dict& Dict::append(const Dict& other) {
+  body_ += other.body_;
+  return *this;
+}
+
 std::string Dict::str() const {
   std::string out = "<<";
   out += body_;
@@ -210,7 +215,9 @@ std::string Dict::str() const {
   return out;
 }
 
-ObjectWriter::ObjectWriter(std::size_t reserve) { out_.reserve(reserve); }
+ObjectWriter::ObjectWriter(std::size_t reserve) {
+  out_.reserve(reserve);
+}
 
 void ObjectWriter::begin(std::int32_t number) {
   if (number <= 0) throw std::logic_error("PDF object numbers start at 1");
@@ -231,15 +238,8 @@ void ObjectWriter::object(std::int32_t number, std::string_view value) {
 void ObjectWriter::stream(std::int32_t number, std::string_view data, const Dict& tail) {
   begin(number);
   Dict dict;
-  dict.integer("Length", static_cast<std::int64_t>(data.size()));
-  std::string text = dict.str();
-  if (!tail.empty()) {
-    // Splice the tail's keys in after Length.
-    const std::string rest = tail.str();
-    text.resize(text.size() - 3);
-    text.append(rest, 2, std::string::npos);
-  }
-  out_ += text;
+  dict.integer("Length", static_cast<std::int64_t>(data.size())).append(tail);
+  out_ += dict.str();
   out_ += "\nstream\n";
   out_ += data;
   out_ += "\nendstream\nendobj\n";

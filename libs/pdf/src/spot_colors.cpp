@@ -12,8 +12,9 @@ void register_color_resource(OutputCondition condition, const core::Color& color
   entry.resource_name = "CS_Spot" + std::to_string(table.size() + 1);
   entry.object_number = next_object++;
   const auto& f = spot->fallback_cmyk;
-  entry.cmyk = limit_total_ink({clamp_unit(f[0]), clamp_unit(f[1]), clamp_unit(f[2]), clamp_unit(f[3])},
-                               condition_info(condition).tac_percent);
+  entry.cmyk =
+      limit_total_ink({clamp_unit(f[0]), clamp_unit(f[1]), clamp_unit(f[2]), clamp_unit(f[3])},
+                      condition_info(condition).tac_percent);
   table.emplace(spot->name, std::move(entry));
 }
 

@@ -44,6 +44,8 @@ class Dict {
   Dict& bytes(std::string_view key, std::string_view value);
   // A value already in PDF syntax (an array, a nested dictionary).
   Dict& raw(std::string_view key, std::string_view value);
+  // The keys of `other`, after this dictionary's own.
+  Dict& append(const Dict& other);
   bool empty() const { return body_.empty(); }
   std::string str() const;
 
