@@ -11,6 +11,7 @@ namespace vmr::pdf {
 namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
+constexpr std::uint64_t kNotWritten = ~std::uint64_t{0};
 
 bool is_regular_name_byte(unsigned char c) {
   if (c < 0x21 || c > 0x7E) return false;
@@ -222,8 +223,8 @@ ObjectWriter::ObjectWriter(std::size_t reserve) {
 void ObjectWriter::begin(std::int32_t number) {
   if (number <= 0) throw std::logic_error("PDF object numbers start at 1");
   const auto index = static_cast<std::size_t>(number);
-  if (offsets_.size() <= index) offsets_.resize(index + 1, 0);
-  if (offsets_[index] != 0) throw std::logic_error("PDF object written twice");
+  if (offsets_.size() <= index) offsets_.resize(index + 1, kNotWritten);
+  if (offsets_[index] != kNotWritten) throw std::logic_error("PDF object written twice");
   offsets_[index] = out_.size();
   append_integer(out_, number);
   out_ += " 0 obj\n";
@@ -249,7 +250,8 @@ void ObjectWriter::finish(std::int32_t root, std::int32_t info,
                           const std::array<std::uint8_t, 16>& id) {
   const std::size_t size = std::max<std::size_t>(offsets_.size(), 1);
   for (std::size_t i = 1; i < size; ++i)
-    if (offsets_[i] == 0) throw std::logic_error("PDF object number handed out but not written");
+    if (offsets_[i] == kNotWritten)
+      throw std::logic_error("PDF object number handed out but not written");
   const std::uint64_t xref = out_.size();
   out_ += "xref\n0 ";
   append_integer(out_, static_cast<std::int64_t>(size));

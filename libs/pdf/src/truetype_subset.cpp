@@ -213,7 +213,8 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
     const std::size_t start = glyf.size();
     glyf.insert(glyf.end(), outline.begin(), outline.end());
     if (is_composite(outline)) {
-      for (const std::size_t at : *component_positions(outline)) {
+      const auto positions = component_positions(outline);
+      for (const std::size_t at : *positions) {
         const std::uint16_t component = *sfnt::read_u16(outline, at);
         set16(glyf, start + at, static_cast<std::uint32_t>(new_id[component]));
       }

@@ -76,7 +76,7 @@ class ObjectWriter {
  private:
   void begin(std::int32_t number);
   std::string out_;
-  std::vector<std::uint64_t> offsets_;  // by object number; 0 = not written
+  std::vector<std::uint64_t> offsets_;  // by object number
 };
 
 }  // namespace vmr::pdf
