@@ -230,7 +230,8 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
   Dict catalog;
   catalog.name("Type", "Catalog").reference("Pages", kPagesObject);
   if (metadata) catalog.reference("Metadata", *metadata);
-  catalog.raw("OutputIntents", "[" + output_intent(profile, config.output_condition) + "]");
+  catalog.raw("OutputIntents",
+              fmt::format("[{}]", output_intent(profile, config.output_condition)));
   writer.object(kCatalogObject, catalog.str());
   writer.finish(kCatalogObject, kInfoObject, id);
 

@@ -1,5 +1,7 @@
 #include "font_objects.hpp"
 
+#include <fmt/format.h>
+
 #include "flate_stream.hpp"
 
 namespace vmr::pdf {
@@ -38,7 +40,7 @@ std::vector<std::int32_t> write_font_objects(ObjectWriter& writer,
                                   "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>")
                              .reference("FontDescriptor", n + 2)
                              .integer("DW", 1000)
-                             .raw("W", "[0 " + real_array(font.widths) + "]")
+                             .raw("W", fmt::format("[0 {}]", real_array(font.widths)))
                              .name("CIDToGIDMap", "Identity")
                              .str());
 
@@ -49,7 +51,7 @@ std::vector<std::int32_t> write_font_objects(ObjectWriter& writer,
                          .name("Subtype", "Type0")
                          .name("BaseFont", font.base_font)
                          .name("Encoding", "Identity-H")
-                         .raw("DescendantFonts", "[" + std::to_string(n + 1) + " 0 R]")
+                         .raw("DescendantFonts", fmt::format("[{} 0 R]", n + 1))
                          .reference("ToUnicode", n + 4)
                          .str());
     type0.push_back(n);

@@ -124,14 +124,14 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
     order.push_back(glyph);
   }
   auto program = build_truetype_subset(*face, order);
-  if (!program) return std::unexpected("Font subsetting failed: " + program.error());
+  if (!program) return std::unexpected(fmt::format("Font subsetting failed: {}", program.error()));
 
   SubsetFont out;
   out.font_data = std::move(program->program);
   out.units_per_em = upem;
   const float scale = 1000.0f / static_cast<float>(upem);
   const std::string name = postscript_name(*face);
-  out.base_font = subset_tag(name, order) + "+" + name;
+  out.base_font = fmt::format("{}+{}", subset_tag(name, order), name);
   for (std::size_t i = 0; i < order.size(); ++i) {
     out.glyph_map.emplace(order[i], static_cast<std::uint16_t>(i));
     const auto advance = face->advance_width(order[i]);

@@ -1,5 +1,7 @@
 #include "glyph_pass.hpp"
 
+#include <fmt/format.h>
+
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/builtin_fonts.hpp"
 
@@ -113,7 +115,7 @@ std::expected<FontResources, PdfWriteError> build_font_resources(
     auto subset = subset_font_for_pdf(usage.face_data, glyphs);
     if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
     PdfFontResource resource;
-    resource.resource_name = "F" + std::to_string(i + 1);
+    resource.resource_name = fmt::format("F{}", i + 1);
     resource.glyph_table.assign(kGlyphSlots, kNotInSubset);
     for (const auto& [old_id, new_id] : subset->glyph_map) resource.glyph_table[old_id] = new_id;
     resource.subset = std::move(*subset);

@@ -166,7 +166,7 @@ void put32(Bytes& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
 }
 void put_text(Bytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
 }
 void put_zeros(Bytes& out, std::size_t n) {
   out.insert(out.end(), n, 0);

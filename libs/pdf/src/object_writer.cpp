@@ -1,5 +1,7 @@
 #include "vmr/pdf/object_writer.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -39,20 +41,26 @@ void append_hex_byte(std::string& out, unsigned char c) {
 }
 
 void append_literal(std::string& out, std::string_view bytes) {
+  // Only the delimiters and the line ends need escapes: a reader turns an
+  // unescaped CR or CR LF inside a string into LF. Every other byte is
+  // written as itself, which keeps two-byte glyph codes two bytes long.
   out += '(';
   for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '(' || c == ')' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c == 0x7F) {
-      // Three octal digits, so a following digit cannot join the escape.
-      out += '\\';
-      out += static_cast<char>('0' + (c >> 6));
-      out += static_cast<char>('0' + ((c >> 3) & 7));
-      out += static_cast<char>('0' + (c & 7));
-    } else {
-      out += ch;
+    switch (ch) {
+      case '(':
+      case ')':
+      case '\\':
+        out += '\\';
+        out += ch;
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += ch;
     }
   }
   out += ')';
@@ -272,7 +280,7 @@ void ObjectWriter::finish(std::int32_t root, std::int32_t info,
   trailer.integer("Size", static_cast<std::int64_t>(size))
       .reference("Root", root)
       .reference("Info", info)
-      .raw("ID", "[" + id_hex + " " + id_hex + "]");
+      .raw("ID", fmt::format("[{0} {0}]", id_hex));
   out_ += "trailer\n";
   out_ += trailer.str();
   out_ += "\nstartxref\n";

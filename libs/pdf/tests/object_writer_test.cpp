@@ -64,7 +64,10 @@ TEST(ObjectWriter, NamesStringsAndTextStrings) {
       {"Hebrew text", text, "אב", "<FEFF05D005D1>"},
       {"astral text", text, "\xF0\x9D\x84\x9E", "<FEFFD834DD1E>"},
       {"control text is UTF-16", text, "a\tb", "<FEFF006100090062>"},
-      {"low bytes", bytes, std::string_view("\x00\x41\x01\x29", 4), "(\\000A\\001\\))"},
+      {"low bytes", bytes, std::string_view("\x00\x41\x0A\x0D\x29", 5),
+       std::string_view("(\x00"
+                        "A\\n\\r\\))",
+                        10)},
       {"high bytes", bytes, std::string_view("\x00\x80", 2), "<0080>"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.write(c.input), c.expected) << c.what;
