@@ -12,7 +12,7 @@
 #include "peak_memory.hpp"
 #include "vmr/core/document_json.hpp"
 #include "vmr/json/road.hpp"
-#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/default_readers.hpp"
 #include "vmr/json/text_cursor.hpp"
 #include "vmr/json/value_tree.hpp"
 
