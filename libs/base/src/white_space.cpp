@@ -1,8 +1,8 @@
-#include "unicode_space.hpp"
+#include "vmr/base/white_space.hpp"
 
 #include "vmr/base/utf8.hpp"
 
-namespace vmr::typeset {
+namespace vmr::text {
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
@@ -12,6 +12,7 @@ std::string_view trim_white_space(std::string_view text) {
     begin += d.length;
   }
   std::size_t end = begin;
+  // Forward scan, remembering the end of the last non-space character.
   for (std::size_t pos = begin; pos < text.size();) {
     const auto d = utf8::decode(text, pos);
     pos += d.length;
@@ -20,4 +21,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-}  // namespace vmr::typeset
+}  // namespace vmr::text
