@@ -12,3 +12,28 @@ target_compile_options(vmr_app_gtk PRIVATE ${VMR_WARNINGS})
 add_executable(velmora main.cpp)
 target_link_libraries(velmora PRIVATE vmr_app_gtk)
 target_compile_options(velmora PRIVATE ${VMR_WARNINGS})
+
+if(VMR_BUILD_TESTS)
+  # Tests of the real window. Each runs under its own X server and session
+  # bus, so parallel tests never hand off to each other.
+  find_program(VMR_XVFB_RUN xvfb-run REQUIRED)
+  find_program(VMR_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+  set(VMR_GUI_RUNNER ${VMR_XVFB_RUN} -a ${VMR_DBUS_RUN_SESSION} --)
+  file(GLOB gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gui/*_test.cpp)
+  add_executable(vmr_app_gui_tests ${gui_tests})
+  target_include_directories(vmr_app_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(vmr_app_gui_tests PRIVATE vmr_app_gtk GTest::gtest GTest::gtest_main)
+  target_compile_options(vmr_app_gui_tests PRIVATE ${VMR_WARNINGS})
+  target_compile_definitions(vmr_app_gui_tests PRIVATE VMR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Each case runs through the runner (read by gtest_discover_tests).
+  set_property(TARGET vmr_app_gui_tests PROPERTY CROSSCOMPILING_EMULATOR ${VMR_GUI_RUNNER})
+  gtest_discover_tests(vmr_app_gui_tests DISCOVERY_TIMEOUT 120 TEST_PREFIX "gui."
+    PROPERTIES LABELS gui TIMEOUT 120 ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")
+
+  file(GLOB gui_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gui/*.sh)
+  foreach(t ${gui_scripts})
+    get_filename_component(tname ${t} NAME_WE)
+    add_test(NAME gui.${tname} COMMAND bash ${t} $<TARGET_FILE:velmora>)
+    set_tests_properties(gui.${tname} PROPERTIES LABELS gui TIMEOUT 180 ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")
+  endforeach()
+endif()
