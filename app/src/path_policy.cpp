@@ -32,6 +32,14 @@ bool lies_under(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
+// The refusal quotes the path exactly as sent. (Built by append: GCC 12
+// warns falsely about operator+ on a literal here.)
+std::string refusal(std::string_view prefix, std::string_view text) {
+  std::string out(prefix);
+  out.append(text);
+  return out;
+}
+
 }  // namespace
 
 std::string path_key(const fs::path& path) {
@@ -49,7 +57,7 @@ std::string path_key(const fs::path& path) {
     }
     pos = end;
   }
-  if (key.empty() && absolute) key = "/";
+  if (key.empty() && absolute) key.push_back('/');
   return key;
 }
 
@@ -90,7 +98,7 @@ std::expected<fs::path, std::string> check_path(const PathPolicy& policy, std::s
   const fs::path parent = n.path.parent_path();
   if (!parent.empty() && parent != n.path && policy.allowed_dirs.contains(path_key(parent)))
     return n.path;
-  return std::unexpected("Access denied for path: " + std::string(text));
+  return std::unexpected(refusal("Access denied for path: ", text));
 }
 
 std::expected<fs::path, std::string> check_update_path(const PathPolicy& policy,
@@ -98,7 +106,7 @@ std::expected<fs::path, std::string> check_update_path(const PathPolicy& policy,
   const NormalizedPath n = normalize_policy_path(fs::path(text));
   const std::string key = path_key(n.path);
   if (policy.update_files.contains(key) || policy.allowed_files.contains(key)) return n.path;
-  return std::unexpected("Access denied for update path: " + std::string(text));
+  return std::unexpected(refusal("Access denied for update path: ", text));
 }
 
 }  // namespace vmr::app
