@@ -68,12 +68,7 @@ std::string bootstrap_json(const BootstrapInputs& in) {
   w.key("startupFile");
   optional_string(w, in.startup_file);
   w.key("settings");
-  w.begin_object();
-  for (const auto& [key, value] : in.settings) {
-    w.key(key);
-    w.string_value(value);
-  }
-  w.end_object();
+  write_settings_object(w, in.settings);
   w.key("capabilities");
   w.begin_array();
   for (const auto& op : kHostOperations)

@@ -5,6 +5,7 @@
 #include "vmr/app/bounded_file.hpp"
 #include "vmr/app/launch_rules.hpp"
 #include "vmr/base/utf8.hpp"
+#include "vmr/json/map_reader.hpp"
 #include "vmr/json/record_descriptor.hpp"
 #include "vmr/json/record_reader.hpp"
 #include "vmr/json/value_tree.hpp"

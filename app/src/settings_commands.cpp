@@ -1,6 +1,8 @@
 // The four settings commands over the SettingsStore of AppState.
 #include "vmr/app/settings_commands.hpp"
 
+#include "vmr/json/map_reader.hpp"
+
 namespace vmr::app {
 
 namespace {
@@ -16,7 +18,7 @@ void read_settings(Shell& shell, CommandCall& call) {
   }
   std::string out;
   json::Writer w(out, json::Layout::kCompact);
-  SettingsEntries::write(w, copy);
+  write_settings_object(w, copy);
   call.reply.resolve(std::move(out));
 }
 

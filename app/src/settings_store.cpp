@@ -37,15 +37,19 @@ SettingsStore load_settings_file(const std::filesystem::path& data_dir) {
   return store;
 }
 
-std::string settings_file_text(const SettingsMap& values) {
-  std::string out;
-  json::Writer w(out, json::Layout::kPretty);
+void write_settings_object(json::Writer& w, const SettingsMap& values) {
   w.begin_object();
   for (const auto& [key, value] : values) {
     w.key(key);
     w.string_value(value);
   }
   w.end_object();
+}
+
+std::string settings_file_text(const SettingsMap& values) {
+  std::string out;
+  json::Writer w(out, json::Layout::kPretty);
+  write_settings_object(w, values);
   return out;
 }
 

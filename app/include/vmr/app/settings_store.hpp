@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "vmr/json/writer.hpp"
+
 namespace vmr::app {
 
 inline constexpr std::size_t kMaxSettingKeyBytes = 128;
@@ -26,6 +28,9 @@ struct SettingsStore {
 // Never fails: a missing, unreadable or malformed file gives an empty store,
 // and members that break the rules are dropped.
 SettingsStore load_settings_file(const std::filesystem::path& data_dir);
+// The settings as one JSON object, keys in byte order (the file, the
+// bootstrap object and the read command all write it so).
+void write_settings_object(json::Writer& writer, const SettingsMap& values);
 // "{}" or one "  \"key\": \"value\"" line per entry, no final line break.
 std::string settings_file_text(const SettingsMap& values);
 std::expected<void, std::string> save_settings_file(const SettingsStore& store);
