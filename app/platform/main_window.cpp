@@ -127,7 +127,8 @@ MainWindow::MainWindow(Shell& shell, const MainWindowConfig& config,
         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
           g_signal_connect(session, "create-web-view",
                            G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) -> WebKitWebView* {
-                             return WEBKIT_WEB_VIEW(v);
+                             // The one view answers every request for a browsing context.
+                             return *static_cast<WebKitWebView**>(v);
                            }),
                            view);
         }),
