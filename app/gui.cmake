@@ -15,7 +15,8 @@ target_compile_options(velmora PRIVATE ${VMR_WARNINGS})
 
 if(VMR_BUILD_TESTS)
   # Tests of the real window. Each runs under its own X server and session
-  # bus, so parallel tests never hand off to each other.
+  # bus, so no test hands off to another; they hold one lock because
+  # xvfb-run -a can pick the same display when started at the same moment.
   find_program(VMR_XVFB_RUN xvfb-run REQUIRED)
   find_program(VMR_DBUS_RUN_SESSION dbus-run-session REQUIRED)
   set(VMR_GUI_RUNNER ${VMR_XVFB_RUN} -a ${VMR_DBUS_RUN_SESSION} --)
@@ -28,12 +29,13 @@ if(VMR_BUILD_TESTS)
   # Each case runs through the runner (read by gtest_discover_tests).
   set_property(TARGET vmr_app_gui_tests PROPERTY CROSSCOMPILING_EMULATOR ${VMR_GUI_RUNNER})
   gtest_discover_tests(vmr_app_gui_tests DISCOVERY_TIMEOUT 120 TEST_PREFIX "gui."
-    PROPERTIES LABELS gui TIMEOUT 120 ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")
+    PROPERTIES LABELS gui TIMEOUT 120 RESOURCE_LOCK x_server ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")
 
   file(GLOB gui_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gui/*.sh)
   foreach(t ${gui_scripts})
     get_filename_component(tname ${t} NAME_WE)
     add_test(NAME gui.${tname} COMMAND bash ${t} $<TARGET_FILE:velmora>)
-    set_tests_properties(gui.${tname} PROPERTIES LABELS gui TIMEOUT 180 ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")
+    set_tests_properties(gui.${tname} PROPERTIES LABELS gui TIMEOUT 180 RESOURCE_LOCK x_server
+                                                 ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")
   endforeach()
 endif()

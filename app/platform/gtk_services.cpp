@@ -1,8 +1,8 @@
 #include "gtk_services.hpp"
 
-#include <future>
-#include <memory>
 #include <string>
+
+#include "vmr/app/main_thread_wait.hpp"
 
 namespace vmr::app {
 
@@ -19,31 +19,21 @@ void GlibMainThreadPoster::post(std::function<void()> job) {
 
 std::optional<bool> GtkMessageDialogService::ask_yes_no(std::string_view title,
                                                         std::string_view text) {
-  auto answer = std::make_shared<std::promise<bool>>();
-  auto future = answer->get_future();
-  main_thread_.post([answer, title = std::string(title), text = std::string(text)] {
+  return post_and_wait<bool>(main_thread_, [title = std::string(title), text = std::string(text)](
+                                               std::function<void(bool)> fulfil) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
                                                GTK_BUTTONS_YES_NO, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    auto* kept = new std::shared_ptr<std::promise<bool>>(answer);
+    using Fulfil = std::function<void(bool)>;
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-          (*static_cast<std::shared_ptr<std::promise<bool>>*>(data))
-              ->set_value(response == GTK_RESPONSE_YES);
+          (*static_cast<Fulfil*>(data))(response == GTK_RESPONSE_YES);
           gtk_widget_destroy(GTK_WIDGET(d));
         }),
-        kept,
-        [](gpointer data, GClosure*) {
-          delete static_cast<std::shared_ptr<std::promise<bool>>*>(data);
-        },
-        G_CONNECT_DEFAULT);
+        new Fulfil(std::move(fulfil)),
+        [](gpointer data, GClosure*) { delete static_cast<Fulfil*>(data); }, G_CONNECT_DEFAULT);
     gtk_widget_show(dialog);
   });
-  try {
-    return future.get();
-  } catch (const std::future_error&) {
-    return std::nullopt;
-  }
 }
 
 Status GioOpener::open_url(std::string_view url) {

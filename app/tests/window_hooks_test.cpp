@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
+#include "vmr/app/main_thread_wait.hpp"
 #include "vmr/app/second_instance.hpp"
 
 namespace vmr::app {
@@ -87,6 +88,55 @@ TEST(SecondStart, NoDocumentStillBringsTheWindowForward) {
   on_second_instance(t.shell, std::vector<std::string>{"velmora", "/a/b.vmr"}, "/");
   EXPECT_EQ(t.events.events.size(), 1u);  // a poisoned policy skips only the allowance
   EXPECT_EQ(t.window.operations().size(), 6u);
+}
+
+}  // namespace
+}  // namespace vmr::app
+
+namespace vmr::app {
+namespace {
+
+// Queues jobs for a "main thread" run by the test.
+class QueuePoster final : public MainThreadPoster {
+ public:
+  void post(std::function<void()> job) override {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  bool run_one() {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty()) return false;
+      job = std::move(jobs_.front());
+      jobs_.erase(jobs_.begin());
+    }
+    job();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::function<void()>> jobs_;
+};
+
+TEST(PostAndWait, AnswerComesFromALaterHandlerOrNotAtAll) {
+  QueuePoster main;
+  std::function<void(int)> later;
+  std::future<std::optional<int>> asked = std::async(std::launch::async, [&] {
+    return post_and_wait<int>(main,
+                              [&](std::function<void(int)> fulfil) { later = std::move(fulfil); });
+  });
+  ASSERT_TRUE(eventually([&] { return main.run_one(); }));
+  later(7);
+  later(8);  // a second answer is dropped
+  EXPECT_EQ(asked.get(), 7);
+
+  std::future<std::optional<int>> dropped = std::async(std::launch::async, [&] {
+    return post_and_wait<int>(main, [](std::function<void(int)>) {});
+  });
+  ASSERT_TRUE(eventually([&] { return main.run_one(); }));
+  EXPECT_EQ(dropped.get(), std::nullopt);
 }
 
 }  // namespace
