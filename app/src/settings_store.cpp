@@ -23,17 +23,23 @@ bool is_allowed_setting_value(std::string_view value) {
   return value.size() <= kMaxSettingValueBytes;
 }
 
-SettingsStore load_settings_file(const std::filesystem::path& data_dir) {
-  SettingsStore store{data_dir / "settings.json", {}};
-  const auto text = read_bounded_file(store.settings_path, kMaxSettingsFileBytes);
-  if (!text || !utf8::is_valid(*text)) return store;
-  const auto tree = json::parse_value_tree(*text);
-  if (!tree || !tree->is_object()) return store;
+SettingsMap settings_from_text(std::string_view text) {
+  SettingsMap values;
+  if (!utf8::is_valid(text)) return values;
+  const auto tree = json::parse_value_tree(text);
+  if (!tree || !tree->is_object()) return values;
   for (const auto& [key, value] : tree->items()) {
     if (!value.is_string()) continue;
     const auto& s = value.get_ref<const std::string&>();
-    if (is_allowed_setting_key(key) && is_allowed_setting_value(s)) store.values.emplace(key, s);
+    if (is_allowed_setting_key(key) && is_allowed_setting_value(s)) values.emplace(key, s);
   }
+  return values;
+}
+
+SettingsStore load_settings_file(const std::filesystem::path& data_dir) {
+  SettingsStore store{data_dir / "settings.json", {}};
+  if (const auto text = read_bounded_file(store.settings_path, kMaxSettingsFileBytes))
+    store.values = settings_from_text(*text);
   return store;
 }
 

@@ -28,6 +28,8 @@ struct SettingsStore {
 // Never fails: a missing, unreadable or malformed file gives an empty store,
 // and members that break the rules are dropped.
 SettingsStore load_settings_file(const std::filesystem::path& data_dir);
+// The entries of a settings file's text, by the same rules.
+SettingsMap settings_from_text(std::string_view text);
 // The settings as one JSON object, keys in byte order (the file, the
 // bootstrap object and the read command all write it so).
 void write_settings_object(json::Writer& writer, const SettingsMap& values);
