@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "road_cases.hpp"
 #include "vmr/core/color_json.hpp"
 #include "vmr/core/enum_json.hpp"
 #include "vmr/core/json_road.hpp"
@@ -18,17 +19,9 @@ namespace {
 using namespace vmr::core;
 namespace json = vmr::json;
 
-enum class Road { kText, kTree };
-
-template <class R>
-std::string run(Road road, std::string_view text) {
-  auto v = road == Road::kText ? json::read_text<R>(text) : json::read_text_through_tree<R>(text);
-  if (!v) return v.error().display();
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  if (auto st = R::write(w, *v); !st) return "not written: " + std::string(st.error().reason);
-  return "ok " + out;
-}
+using test_roads::Road;
+using test_roads::run;
+using test_roads::without_position;
 
 using Runner = std::function<std::string(Road, std::string_view)>;
 const std::map<std::string, Runner>& runners() {
@@ -64,11 +57,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.type << ' ' << c.input.substr(0, 60);
-}
-
-std::string without_position(const std::string& display) {
-  const auto at = display.rfind(" at line ");
-  return at == std::string::npos ? display : display.substr(0, at);
 }
 
 class EnumRoads : public ::testing::TestWithParam<Case> {};

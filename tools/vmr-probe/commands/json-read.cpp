@@ -1,16 +1,24 @@
 // vmr-probe json-read --road core|package|tree --type TYPE
 // Reads one value of TYPE from stdin on the road and prints "ok" and the
-// value written back compact, or the error's display text.
+// value written back compact, or the error's display text. A type with a
+// reader on the tree road only is a usage error on the others.
 #include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "probe.hpp"
+#include "vmr/core/anchors_json.hpp"
 #include "vmr/core/color_json.hpp"
+#include "vmr/core/cross_reference_json.hpp"
+#include "vmr/core/custom_metadata_json.hpp"
+#include "vmr/core/dependency_tracker_json.hpp"
+#include "vmr/core/document_root_json.hpp"
 #include "vmr/core/enum_json.hpp"
+#include "vmr/core/front_end_state_reader.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/numbering_json.hpp"
+#include "vmr/core/outline_json.hpp"
 #include "vmr/core/ulid_json.hpp"
 #include "vmr/json/default_readers.hpp"
 #include "vmr/json/road.hpp"
@@ -36,8 +44,16 @@ int read_on_road(std::string_view road, std::string_view text) {
     auto v = vmr::core::read_document_text<Reader>(text);
     return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
   }
-  auto v = road == "package" ? json::read_text<Reader>(text) : json::read_text_through_tree<Reader>(text);
+  auto v = road == "package" ? json::read_text<Reader>(text)
+                             : json::read_text_through_tree<Reader>(text);
   return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
+}
+
+template <class Reader>
+int read_on_tree_road(std::string_view road, std::string_view text) {
+  if (road != "tree")
+    return vmr::probe::usage_error("json-read: this type is read on the tree road only");
+  return read_on_road<Reader>(road, text);
 }
 
 using Runner = int (*)(std::string_view, std::string_view);
@@ -76,6 +92,22 @@ const std::map<std::string_view, Runner>& types() {
       {"GematriaStyle", read_on_road<core::EnumReader<core::GematriaStyle>>},
       {"Color", read_on_road<core::ColorReader>},
       {"NumberingScheme", read_on_road<core::NumberingSchemeReader>},
+      // References, anchors, the tracker, the outline and the metadata.
+      {"TextAnchor", read_on_road<core::TextAnchorReader>},
+      {"AnchorDefinition", read_on_road<core::AnchorDefinitionReader>},
+      {"CommentaryLink", read_on_road<core::CommentaryLinkReader>},
+      {"MultiFlowAnchorMap", read_on_road<core::MultiFlowAnchorMapReader>},
+      {"DocumentDependencyTracker", read_on_road<core::DependencyTrackerReader>},
+      {"DocumentHierarchyNode", read_on_road<core::HierarchyNodeReader>},
+      {"DocumentOutline", read_on_road<core::OutlineReader>},
+      {"ReferenceTarget", read_on_road<core::ReferenceTargetReader>},
+      {"CrossReferenceNode", read_on_road<core::CrossReferenceNodeReader>},
+      {"CrossReferenceRegistry", read_on_road<core::CrossReferenceRegistryReader>},
+      {"DocumentMetadata", read_on_road<core::DocumentMetadataReader>},
+      {"CustomMetadata", read_on_road<core::CustomMetadataReader>},
+      // The front end's own paragraphs, and the stories of its `flows`.
+      {"RawStoryPara", read_on_tree_road<core::RawStoryParaReader>},
+      {"RawStories", read_on_tree_road<core::RawStoriesReader>},
   };
   return table;
 }
@@ -84,9 +116,12 @@ int run_json_read(vmr::probe::Args args) {
   std::string_view road;
   std::string_view type;
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--road") road = args[i + 1];
-    else if (args[i] == "--type") type = args[i + 1];
-    else return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
+    if (args[i] == "--road")
+      road = args[i + 1];
+    else if (args[i] == "--type")
+      type = args[i + 1];
+    else
+      return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
   }
   if (args.size() != 4 || road.empty() || type.empty())
     return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
@@ -94,7 +129,8 @@ int run_json_read(vmr::probe::Args args) {
     return vmr::probe::usage_error("json-read: the road is core, package or tree");
   const auto it = types().find(type);
   if (it == types().end())
-    return vmr::probe::usage_error("json-read: no reader of type " + std::string(type) + " on the " + std::string(road) + " road");
+    return vmr::probe::usage_error("json-read: no reader of type " + std::string(type) +
+                                   " on the " + std::string(road) + " road");
   const std::string text = vmr::probe::read_stdin();
   return it->second(road, text);
 }
