@@ -32,12 +32,12 @@ bool has_grep_rules(const core::DocumentRoot& document) {
   return !document.grep_rules.empty() || !document.character_styles.empty();
 }
 
-// The paragraph as laid out: with the document's GREP rules applied to its
-// spans. The rules' engine in the core is not in yet, so the spans are the
-// paragraph's own; the copy is where its result goes.
-core::ParagraphNode grep_copy(const core::ParagraphNode& paragraph, const core::DocumentRoot&,
-                              std::string_view) {
-  return paragraph;
+// The paragraph with the document's GREP rules applied to its spans, or
+// none when they leave its spans as they are. The core has no rule engine
+// yet, so the spans always stand and no copy is made.
+std::optional<core::ParagraphNode> with_grep_spans(const core::ParagraphNode&,
+                                                   const core::DocumentRoot&, std::string_view) {
+  return std::nullopt;
 }
 
 struct Miss {
@@ -49,7 +49,7 @@ std::vector<LineLayout> lay_out(const TypesetEngine& engine, const core::Documen
                                 const ParagraphWorkItem& item, bool grep,
                                 std::map<std::string, FontChain, std::less<>>& chains) {
   std::optional<core::ParagraphNode> copy;
-  if (grep) copy = grep_copy(*item.paragraph, document, item.flow_id);
+  if (grep) copy = with_grep_spans(*item.paragraph, document, item.flow_id);
   const core::ParagraphNode& paragraph = copy ? *copy : *item.paragraph;
   const bool styled = named_style(document, item.paragraph->style_id) != nullptr ||
                       !item.paragraph->style_patches.empty();
@@ -86,8 +86,9 @@ ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
   const core::ParagraphStyle* style = named_style(document, paragraph.style_id);
   ParagraphCacheKey key;
   key.paragraph_id = paragraph.id;
-  key.content_hash = grep ? paragraph_fingerprint(grep_copy(paragraph, document, item.flow_id))
-                          : paragraph_fingerprint(paragraph);
+  const std::optional<core::ParagraphNode> copy =
+      grep ? with_grep_spans(paragraph, document, item.flow_id) : std::nullopt;
+  key.content_hash = paragraph_fingerprint(copy ? *copy : paragraph);
   key.style_hash = style_fingerprint(style ? *style : body, engine.page_setup.typography);
   key.width_key = width_key(item.width_pt);
   return key;
@@ -102,20 +103,31 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
   const bool grep = has_grep_rules(document);
   CacheCounters& counters = *engine.cache_counters;
 
-  std::vector<Miss> misses;
+  // The look-up pass under one read lock: keys, look-ups and the copies of
+  // the hits' lines, spread over the pool (the lock is held by this thread
+  // for all of it, so no entry changes while the workers read).
+  std::vector<std::optional<ParagraphCacheKey>> missed(items.size());
   {
     const PoisonableSharedMutex::ReadGuard read(engine.cache_lock);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      ParagraphCacheKey key = paragraph_cache_key(engine, document, items[i], body, grep);
-      const auto entry = engine.paragraph_cache.entries.find(key.paragraph_id);
-      if (entry != engine.paragraph_cache.entries.end() && entry->second.key == key) {
-        counters.hits.fetch_add(1, std::memory_order_relaxed);
-        results[i] = entry->second.lines;
-      } else {
-        counters.misses.fetch_add(1, std::memory_order_relaxed);
-        misses.push_back(Miss{i, key});
-      }
-    }
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, items.size()),
+        [&](const tbb::blocked_range<std::size_t>& r) {
+          for (std::size_t i = r.begin(); i != r.end(); ++i) {
+            ParagraphCacheKey key = paragraph_cache_key(engine, document, items[i], body, grep);
+            const auto entry = engine.paragraph_cache.entries.find(key.paragraph_id);
+            if (entry != engine.paragraph_cache.entries.end() && entry->second.key == key) {
+              counters.hits.fetch_add(1, std::memory_order_relaxed);
+              results[i] = entry->second.lines;
+            } else {
+              counters.misses.fetch_add(1, std::memory_order_relaxed);
+              missed[i] = key;
+            }
+          }
+        });
+  }
+  std::vector<Miss> misses;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (missed[i]) misses.push_back(Miss{i, *missed[i]});
   }
   if (misses.empty()) return results;
 
