@@ -6,7 +6,9 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,60 +62,68 @@ std::size_t count_lines(const std::vector<std::vector<vmr::typeset::LineLayout>>
   return lines;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::size_t paragraphs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4500;
+// Cold layout (best of three, each on a fresh engine), then five re-layouts
+// after a one-character edit of the middle paragraph, on `threads` threads.
+void run_config(std::size_t paragraphs, int threads) {
   vmr::core::DocumentRoot book = vmr::bench::generate_running_text_book(paragraphs);
   const vmr::typeset::PageSetup setup = vmr::typeset::read_page_setup(book);
   const float width = vmr::typeset::page_content_area(setup, false).width;
   const vmr::typeset::FontStore fonts = vmr::typeset::build_font_store();
-  const int all_threads = tbb::info::default_concurrency();
-  std::printf("book: %zu paragraphs, measure %.2f pt\n", paragraphs, static_cast<double>(width));
-
-  for (const int threads : {1, 8, all_threads}) {
-    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
-                                    static_cast<std::size_t>(threads));
-    double best = 1e30;
-    double cpu = 0;
-    std::size_t lines = 0;
-    for (int round = 0; round < 3; ++round) {
-      vmr::typeset::TypesetEngine engine(setup, fonts);
-      const auto items = work_items(book, width);
-      const double cpu_start = process_cpu_seconds();
-      const auto start = Clock::now();
-      const auto laid_out = vmr::typeset::layout_paragraphs_cached(engine, book, items);
-      const double wall = seconds_since(start);
-      if (wall < best) {
-        best = wall;
-        cpu = process_cpu_seconds() - cpu_start;
-      }
-      lines = count_lines(laid_out);
-    }
-    std::printf(
-        "cold, %2d threads: %8.1f ms  %9.0f paragraphs/s  cpu %7.1f ms  (%zu lines, about %zu "
-        "pages)\n",
-        threads, best * 1e3, static_cast<double>(paragraphs) / best, cpu * 1e3, lines, lines / 49);
-    std::printf("  peak memory so far:%s\n", peak_memory().c_str());
-  }
-
-  {
-    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 8);
+  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                  static_cast<std::size_t>(threads));
+  double best = 1e30;
+  double cpu = 0;
+  std::size_t lines = 0;
+  for (int round = 0; round < 3; ++round) {
     vmr::typeset::TypesetEngine engine(setup, fonts);
-    vmr::typeset::layout_paragraphs_cached(engine, book, work_items(book, width));
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-      book.sections[0].flows[0].paragraphs[paragraphs / 2].text += "א";
-      const auto items = work_items(book, width);
-      const auto start = Clock::now();
-      const auto laid_out = vmr::typeset::layout_paragraphs_cached(engine, book, items);
-      best = std::min(best, seconds_since(start));
+    const auto items = work_items(book, width);
+    const double cpu_start = process_cpu_seconds();
+    const auto start = Clock::now();
+    const auto laid_out = vmr::typeset::layout_paragraphs_cached(engine, book, items);
+    const double wall = seconds_since(start);
+    if (wall < best) {
+      best = wall;
+      cpu = process_cpu_seconds() - cpu_start;
     }
-    std::printf(
-        "re-layout after a one-paragraph edit, 8 threads: %.2f ms (hits %llu, misses %llu)\n",
-        best * 1e3, static_cast<unsigned long long>(engine.cache_counters->hits.load()),
-        static_cast<unsigned long long>(engine.cache_counters->misses.load()));
+    lines = count_lines(laid_out);
   }
-  std::printf("peak memory:%s\n", peak_memory().c_str());
+
+  vmr::typeset::TypesetEngine engine(setup, fonts);
+  vmr::typeset::layout_paragraphs_cached(engine, book, work_items(book, width));
+  double relayout = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    book.sections[0].flows[0].paragraphs[paragraphs / 2].text += "א";
+    const auto items = work_items(book, width);
+    const auto start = Clock::now();
+    const auto laid_out = vmr::typeset::layout_paragraphs_cached(engine, book, items);
+    relayout = std::min(relayout, seconds_since(start));
+  }
+  std::printf(
+      "%2d threads: cold %7.1f ms, %6.0f paragraphs/s (cpu %7.1f ms); re-layout after one edit "
+      "%6.2f ms; %zu lines (about %zu pages); peak memory%s\n",
+      threads, best * 1e3, static_cast<double>(paragraphs) / best, cpu * 1e3, relayout * 1e3, lines,
+      lines / 49, peak_memory().c_str());
+}
+
+}  // namespace
+
+// Each thread count runs in a process of its own, so that its peak memory is
+// its own.
+int main(int argc, char** argv) {
+  const std::size_t paragraphs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4500;
+  std::printf("book: %zu paragraphs of generated running text, A4\n", paragraphs);
+  std::fflush(stdout);
+  for (const int threads : {1, 8, tbb::info::default_concurrency()}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      run_config(paragraphs, threads);
+      std::fflush(stdout);
+      _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status)) {
+      std::printf("%2d threads: the run failed\n", threads);
+    }
+  }
   return 0;
 }

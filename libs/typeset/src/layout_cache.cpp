@@ -133,20 +133,24 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
 
   // Each piece keeps its own face chains, built the first time it meets a
   // family; results land at their own index, whatever order pieces finish in.
+  // The copy of each result for the cache is made by its worker too, so that
+  // the write lock is held only to move the copies in.
   std::vector<std::vector<LineLayout>> laid_out(misses.size());
+  std::vector<std::vector<LineLayout>> for_cache(misses.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, misses.size()),
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       std::map<std::string, FontChain, std::less<>> chains;
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         laid_out[m] =
                             lay_out(engine, document, items[misses[m].index], grep, chains);
+                        for_cache[m] = laid_out[m];
                       }
                     });
 
   {
     const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
     for (std::size_t m = 0; m < misses.size(); ++m) {
-      cache_paragraph_layout(engine.paragraph_cache, misses[m].key, laid_out[m]);
+      cache_paragraph_layout(engine.paragraph_cache, misses[m].key, std::move(for_cache[m]));
     }
   }
   for (std::size_t m = 0; m < misses.size(); ++m) results[misses[m].index] = std::move(laid_out[m]);
