@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "paragraph_fixture.hpp"
@@ -258,6 +259,31 @@ TEST_F(LayoutCache, PoisonedLockIsReadAndWrittenAllTheSame) {
   narrower.page_width_pt = 500;
   set_page_setup(engine, narrower);
   EXPECT_TRUE(engine.paragraph_cache.entries.empty());
+}
+
+TEST_F(LayoutCache, RunsAtTheSameTimeOnOneEngineStaySound) {
+  const core::DocumentRoot document = small_document();
+  core::DocumentRoot edited = small_document();
+  edited.sections[0].flows[0].paragraphs[0].text += " סוף";
+  std::vector<std::vector<LineLayout>> expected, expected_edited;
+  {
+    TypesetEngine reference{PageSetup{}, testing::font_store()};
+    expected = layout_paragraphs_cached(reference, document, items_of(document));
+    expected_edited = layout_paragraphs_cached(reference, edited, items_of(edited));
+  }
+  std::vector<std::vector<std::vector<LineLayout>>> got(6);
+  std::vector<std::thread> runs;
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    runs.emplace_back([&, t] {
+      const core::DocumentRoot& d = t % 2 == 0 ? document : edited;
+      got[t] = layout_paragraphs_cached(engine, d, items_of(d));
+    });
+  }
+  for (auto& run : runs) run.join();
+  for (std::size_t t = 0; t < got.size(); ++t)
+    EXPECT_EQ(got[t], t % 2 == 0 ? expected : expected_edited);
+  EXPECT_EQ(engine.cache_counters->hits + engine.cache_counters->misses, 18u);
+  EXPECT_EQ(engine.paragraph_cache.entries.size(), 3u);
 }
 
 TEST(ParagraphFingerprint, FixedAcrossRunsAndBlindToPlacement) {
