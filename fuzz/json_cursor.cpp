@@ -97,11 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (record) {
     std::string out;
     Writer w(out, Layout::kCompact);
-    ProbeReader::write(w, *record);
-    // An f32 beyond its range reads as an infinity, which is written as null
-    // and so does not read back as a number; everything else does.
-    auto again = read_text<ProbeReader>(out);
-    check(again.has_value() || again.error().message == "invalid type: null, expected f32");
+    // An f32 beyond its range reads as an infinity, which has no JSON form:
+    // the writer refuses it. Whatever it writes reads back.
+    const WriteStatus written = ProbeReader::write(w, *record);
+    if (written) check(read_text<ProbeReader>(out).has_value());
   } else {
     check(record.error().has_position());
   }
