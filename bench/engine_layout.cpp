@@ -1,8 +1,10 @@
-// The engine's paragraph layout on a generated 600-page book (4,500
-// paragraphs of running pointed Hebrew at the A4 measure): cold layout through
-// the cache on 1, 8 and all threads, the re-layout after a one-character edit
-// of one paragraph (every other paragraph a hit), and the peak memory.
-// Usage: bench_engine_layout [PARAGRAPHS]
+// The engine's paragraph layout on a 600-page book: cold layout through the
+// cache on 1, 8 and all threads, the re-layout after a one-character edit of
+// one paragraph (every other paragraph a hit), and the peak memory.
+// Usage: bench_engine_layout [PARAGRAPHS | BOOK.json]
+//   PARAGRAPHS: a generated book of running pointed Hebrew at the A4 measure
+//   (4,500 paragraphs when nothing is given); BOOK.json: a document file, such
+//   as the one the peers' generator writes.
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
@@ -15,10 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "running_text_generator.hpp"
+#include "vmr/core/document_root_json.hpp"
+#include "vmr/core/json_road.hpp"
 #include "vmr/typeset/layout_cache.hpp"
 #include "vmr/typeset/page_area.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
@@ -64,8 +69,8 @@ std::size_t count_lines(const std::vector<std::vector<vmr::typeset::LineLayout>>
 
 // Cold layout (best of three, each on a fresh engine), then five re-layouts
 // after a one-character edit of the middle paragraph, on `threads` threads.
-void run_config(std::size_t paragraphs, int threads) {
-  vmr::core::DocumentRoot book = vmr::bench::generate_running_text_book(paragraphs);
+void run_config(vmr::core::DocumentRoot book, int threads) {
+  const std::size_t paragraphs = book.sections[0].flows[0].paragraphs.size();
   const vmr::typeset::PageSetup setup = vmr::typeset::read_page_setup(book);
   const float width = vmr::typeset::page_content_area(setup, false).width;
   const vmr::typeset::FontStore fonts = vmr::typeset::build_font_store();
@@ -110,13 +115,32 @@ void run_config(std::size_t paragraphs, int threads) {
 // Each thread count runs in a process of its own, so that its peak memory is
 // its own.
 int main(int argc, char** argv) {
-  const std::size_t paragraphs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4500;
-  std::printf("book: %zu paragraphs of generated running text, A4\n", paragraphs);
+  const std::string arg = argc > 1 ? argv[1] : "4500";
+  vmr::core::DocumentRoot book;
+  if (arg.ends_with(".json")) {
+    std::ifstream in(arg, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto read = vmr::core::read_document_text<vmr::core::DocumentRootReader>(text);
+    if (!read) {
+      std::printf("%s: %s\n", arg.c_str(), read.error().display().c_str());
+      return 1;
+    }
+    book = std::move(*read);
+  } else {
+    book = vmr::bench::generate_running_text_book(std::strtoul(arg.c_str(), nullptr, 10));
+  }
+  if (book.sections.empty() || book.sections[0].flows.empty() ||
+      book.sections[0].flows[0].paragraphs.empty()) {
+    std::printf("the book has no paragraphs in its first flow\n");
+    return 1;
+  }
+  std::printf("book: %s, %zu paragraphs\n", arg.ends_with(".json") ? arg.c_str() : "generated",
+              book.sections[0].flows[0].paragraphs.size());
   std::fflush(stdout);
   for (const int threads : {1, 8, tbb::info::default_concurrency()}) {
     const pid_t child = fork();
     if (child == 0) {
-      run_config(paragraphs, threads);
+      run_config(book, threads);
       std::fflush(stdout);
       _exit(0);
     }
