@@ -154,7 +154,8 @@ ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view 
                                        float font_size, bool rtl,
                                        std::span<const FeatureRequest> features) {
   const std::optional<ChainFaces> faces = chain_faces(chain);
-  if (!faces || !cache_enabled.load(std::memory_order_relaxed)) {
+  if (!faces || text.size() > kShapedWordCacheMaxBytes ||
+      !cache_enabled.load(std::memory_order_relaxed)) {
     return shape_or_estimate_run(chain, text, font_size, rtl, features);
   }
   thread_local Memo memo;

@@ -16,6 +16,9 @@
 namespace vmr::typeset {
 
 inline constexpr std::size_t kShapedWordCacheEntries = 8192;  // both generations together
+// Longer runs are not words but hostile or unbroken text; they are shaped
+// directly, so that the memo's size stays bounded by its entry count.
+inline constexpr std::size_t kShapedWordCacheMaxBytes = 256;
 
 // shape_or_estimate_run through the calling thread's memo.
 ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view text,
