@@ -210,6 +210,7 @@ ImageResult<DecodedImage> decode_png_image(std::span<const std::uint8_t> bytes) 
   DecodedImage out;
   out.width = png.width;
   out.height = png.height;
+  out.png_color_type = png.color_type;
   switch (png.color_type) {
     case 0:
       out.samples = std::move(*rows);

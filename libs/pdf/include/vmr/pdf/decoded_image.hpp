@@ -21,6 +21,7 @@ struct DecodedImage {
   std::uint32_t height = 0;
   bool adobe_inverted = false;  // JPEG only
   ImageColorKind color_kind = ImageColorKind::Gray;
+  std::uint8_t png_color_type = 0;  // the IHDR colour type, PNG only
 };
 
 // Png and Jpeg carry their message as the detail; UnsupportedPng names the
