@@ -5,7 +5,9 @@
 
 namespace vmr::pdf {
 
-float clamp_unit(float v) { return std::isnan(v) ? 0.0f : std::min(1.0f, std::max(0.0f, v)); }
+float clamp_unit(float v) {
+  return std::isnan(v) ? 0.0f : std::min(1.0f, std::max(0.0f, v));
+}
 
 Cmyk limit_total_ink(Cmyk v, float tac_percent) {
   if (v.c <= 0.0001f && v.m <= 0.0001f && v.y <= 0.0001f && v.k >= 0.999f) return {0, 0, 0, 1};
@@ -40,9 +42,9 @@ Cmyk color_to_cmyk(const core::Color& color, OutputCondition condition) {
   const auto& spot = std::get<core::Spot>(color);
   const float t = clamp_unit(spot.tint);
   const auto& f = spot.fallback_cmyk;
-  return limit_total_ink({clamp_unit(f[0] * t), clamp_unit(f[1] * t), clamp_unit(f[2] * t),
-                          clamp_unit(f[3] * t)},
-                         tac);
+  return limit_total_ink(
+      {clamp_unit(f[0] * t), clamp_unit(f[1] * t), clamp_unit(f[2] * t), clamp_unit(f[3] * t)},
+      tac);
 }
 
 }  // namespace vmr::pdf

@@ -24,10 +24,14 @@ std::string postscript_name(const sfnt::Face& face) {
     for (std::size_t i = 0; count && storage && i < *count; ++i) {
       const auto record = sfnt::sub_range(*table, 6 + i * 12, 12);
       if (!record) break;
-      sfnt::NameRecord r{*sfnt::read_u16(*record, 0), *sfnt::read_u16(*record, 2),
-                         *sfnt::read_u16(*record, 4), *sfnt::read_u16(*record, 6), {}};
-      const auto text = sfnt::sub_range(*table, std::uint64_t{*storage} + *sfnt::read_u16(*record, 10),
-                                        *sfnt::read_u16(*record, 8));
+      sfnt::NameRecord r{*sfnt::read_u16(*record, 0),
+                         *sfnt::read_u16(*record, 2),
+                         *sfnt::read_u16(*record, 4),
+                         *sfnt::read_u16(*record, 6),
+                         {}};
+      const auto text =
+          sfnt::sub_range(*table, std::uint64_t{*storage} + *sfnt::read_u16(*record, 10),
+                          *sfnt::read_u16(*record, 8));
       if (r.platform_id > 4 || !text) break;
       r.string = *text;
       const bool unicode = r.platform_id == 0 || (r.platform_id == 3 && r.encoding_id <= 1);
@@ -108,7 +112,8 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
     return std::unexpected("Failed to parse font for subsetting: " +
                            std::string(sfnt::error_text(face.error().kind)));
   const std::uint16_t upem = face->head().units_per_em;
-  if (upem == 0) return std::unexpected(std::string("Failed to parse font for subsetting: unitsPerEm is zero"));
+  if (upem == 0)
+    return std::unexpected(std::string("Failed to parse font for subsetting: unitsPerEm is zero"));
 
   std::vector<std::uint16_t> order{0};
   std::vector<bool> seen(face->glyph_count(), false);
@@ -119,14 +124,14 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
     order.push_back(glyph);
   }
   auto program = build_truetype_subset(*face, order);
-  if (!program) return std::unexpected("Font subsetting failed: " + program.error());
+  if (!program) return std::unexpected(fmt::format("Font subsetting failed: {}", program.error()));
 
   SubsetFont out;
   out.font_data = std::move(program->program);
   out.units_per_em = upem;
   const float scale = 1000.0f / static_cast<float>(upem);
   const std::string name = postscript_name(*face);
-  out.base_font = subset_tag(name, order) + "+" + name;
+  out.base_font = fmt::format("{}+{}", subset_tag(name, order), name);
   for (std::size_t i = 0; i < order.size(); ++i) {
     out.glyph_map.emplace(order[i], static_cast<std::uint16_t>(i));
     const auto advance = face->advance_width(order[i]);

@@ -45,11 +45,15 @@ Vec3 apply(const Mat3& m, const Vec3& v) {
   return out;
 }
 
-double srgb_decode(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double srgb_decode(double v) {
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
 double srgb_encode(double v) {
   return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
 }
-double lab_f(double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0; }
+double lab_f(double t) {
+  return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0;
+}
 double lab_f_inverse(double t) {
   const double cube = t * t * t;
   return cube > kEpsilon ? cube : (116.0 * t - 16.0) / kKappa;
@@ -97,8 +101,12 @@ double gamut_distance(const Vec3& lab) {
 std::uint16_t encode(double v) {
   return static_cast<std::uint16_t>(std::clamp(std::floor(v + 0.5), 0.0, 65535.0));
 }
-std::uint16_t encode_lightness(double l) { return encode(l / 100.0 * 65280.0); }
-std::uint16_t encode_ab(double v) { return encode((v + 128.0) * 256.0); }
+std::uint16_t encode_lightness(double l) {
+  return encode(l / 100.0 * 65280.0);
+}
+std::uint16_t encode_ab(double v) {
+  return encode((v + 128.0) * 256.0);
+}
 double grid_value(std::size_t point, std::size_t grid) {
   return static_cast<double>(point) * 65535.0 / static_cast<double>(grid - 1);
 }
@@ -146,7 +154,9 @@ const Tables& tables() {
 
 // --- The file ---------------------------------------------------------------
 
-void put8(Bytes& out, std::uint32_t v) { out.push_back(static_cast<std::uint8_t>(v)); }
+void put8(Bytes& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+}
 void put16(Bytes& out, std::uint32_t v) {
   put8(out, v >> 8);
   put8(out, v);
@@ -155,8 +165,12 @@ void put32(Bytes& out, std::uint32_t v) {
   put16(out, v >> 16);
   put16(out, v & 0xFFFF);
 }
-void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
-void put_zeros(Bytes& out, std::size_t n) { out.insert(out.end(), n, 0); }
+void put_text(Bytes& out, std::string_view text) {
+  for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
+}
+void put_zeros(Bytes& out, std::size_t n) {
+  out.insert(out.end(), n, 0);
+}
 void put_d50(Bytes& out) {
   put32(out, 0x0000F6D6);
   put32(out, 0x00010000);
@@ -217,7 +231,9 @@ Bytes lut16_block(std::uint8_t inputs, std::uint8_t outputs, std::uint8_t grid,
   return b;
 }
 
-std::size_t aligned(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+std::size_t aligned(std::size_t n) {
+  return (n + 3) & ~std::size_t{3};
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "vmr/pdf/object_writer.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,6 +13,7 @@ namespace vmr::pdf {
 namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
+constexpr std::uint64_t kNotWritten = ~std::uint64_t{0};
 
 bool is_regular_name_byte(unsigned char c) {
   if (c < 0x21 || c > 0x7E) return false;
@@ -38,20 +41,26 @@ void append_hex_byte(std::string& out, unsigned char c) {
 }
 
 void append_literal(std::string& out, std::string_view bytes) {
+  // Only the delimiters and the line ends need escapes: a reader turns an
+  // unescaped CR or CR LF inside a string into LF. Every other byte is
+  // written as itself, which keeps two-byte glyph codes two bytes long.
   out += '(';
   for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '(' || c == ')' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c == 0x7F) {
-      // Three octal digits, so a following digit cannot join the escape.
-      out += '\\';
-      out += static_cast<char>('0' + (c >> 6));
-      out += static_cast<char>('0' + ((c >> 3) & 7));
-      out += static_cast<char>('0' + (c & 7));
-    } else {
-      out += ch;
+    switch (ch) {
+      case '(':
+      case ')':
+      case '\\':
+        out += '\\';
+        out += ch;
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += ch;
     }
   }
   out += ')';
@@ -203,6 +212,11 @@ Dict& Dict::raw(std::string_view k, std::string_view value) {
   return *this;
 }
 
+Dict& Dict::append(const Dict& other) {
+  body_ += other.body_;
+  return *this;
+}
+
 std::string Dict::str() const {
   std::string out = "<<";
   out += body_;
@@ -210,13 +224,15 @@ std::string Dict::str() const {
   return out;
 }
 
-ObjectWriter::ObjectWriter(std::size_t reserve) { out_.reserve(reserve); }
+ObjectWriter::ObjectWriter(std::size_t reserve) {
+  out_.reserve(reserve);
+}
 
 void ObjectWriter::begin(std::int32_t number) {
   if (number <= 0) throw std::logic_error("PDF object numbers start at 1");
   const auto index = static_cast<std::size_t>(number);
-  if (offsets_.size() <= index) offsets_.resize(index + 1, 0);
-  if (offsets_[index] != 0) throw std::logic_error("PDF object written twice");
+  if (offsets_.size() <= index) offsets_.resize(index + 1, kNotWritten);
+  if (offsets_[index] != kNotWritten) throw std::logic_error("PDF object written twice");
   offsets_[index] = out_.size();
   append_integer(out_, number);
   out_ += " 0 obj\n";
@@ -231,15 +247,8 @@ void ObjectWriter::object(std::int32_t number, std::string_view value) {
 void ObjectWriter::stream(std::int32_t number, std::string_view data, const Dict& tail) {
   begin(number);
   Dict dict;
-  dict.integer("Length", static_cast<std::int64_t>(data.size()));
-  std::string text = dict.str();
-  if (!tail.empty()) {
-    // Splice the tail's keys in after Length.
-    const std::string rest = tail.str();
-    text.resize(text.size() - 3);
-    text.append(rest, 2, std::string::npos);
-  }
-  out_ += text;
+  dict.integer("Length", static_cast<std::int64_t>(data.size())).append(tail);
+  out_ += dict.str();
   out_ += "\nstream\n";
   out_ += data;
   out_ += "\nendstream\nendobj\n";
@@ -249,7 +258,8 @@ void ObjectWriter::finish(std::int32_t root, std::int32_t info,
                           const std::array<std::uint8_t, 16>& id) {
   const std::size_t size = std::max<std::size_t>(offsets_.size(), 1);
   for (std::size_t i = 1; i < size; ++i)
-    if (offsets_[i] == 0) throw std::logic_error("PDF object number handed out but not written");
+    if (offsets_[i] == kNotWritten)
+      throw std::logic_error("PDF object number handed out but not written");
   const std::uint64_t xref = out_.size();
   out_ += "xref\n0 ";
   append_integer(out_, static_cast<std::int64_t>(size));
@@ -270,7 +280,7 @@ void ObjectWriter::finish(std::int32_t root, std::int32_t info,
   trailer.integer("Size", static_cast<std::int64_t>(size))
       .reference("Root", root)
       .reference("Info", info)
-      .raw("ID", "[" + id_hex + " " + id_hex + "]");
+      .raw("ID", fmt::format("[{0} {0}]", id_hex));
   out_ += "trailer\n";
   out_ += trailer.str();
   out_ += "\nstartxref\n";

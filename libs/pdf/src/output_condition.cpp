@@ -16,12 +16,18 @@ struct Key {
 };
 
 constexpr Key kKeys[] = {
-    {"fogra51", OutputCondition::Fogra51},          {"psocoatedv3", OutputCondition::Fogra51},
-    {"pso_coated_v3", OutputCondition::Fogra51},    {"isocoatedv2", OutputCondition::IsoCoatedV2},
-    {"iso-coated-v2", OutputCondition::IsoCoatedV2}, {"iso_coated_v2", OutputCondition::IsoCoatedV2},
-    {"gracol", OutputCondition::Gracol2013},        {"gracol2013", OutputCondition::Gracol2013},
-    {"gracol_2013", OutputCondition::Gracol2013},   {"swop", OutputCondition::SwopV2},
-    {"swop2006", OutputCondition::SwopV2},          {"us_web_coated_swop", OutputCondition::SwopV2},
+    {"fogra51", OutputCondition::Fogra51},
+    {"psocoatedv3", OutputCondition::Fogra51},
+    {"pso_coated_v3", OutputCondition::Fogra51},
+    {"isocoatedv2", OutputCondition::IsoCoatedV2},
+    {"iso-coated-v2", OutputCondition::IsoCoatedV2},
+    {"iso_coated_v2", OutputCondition::IsoCoatedV2},
+    {"gracol", OutputCondition::Gracol2013},
+    {"gracol2013", OutputCondition::Gracol2013},
+    {"gracol_2013", OutputCondition::Gracol2013},
+    {"swop", OutputCondition::SwopV2},
+    {"swop2006", OutputCondition::SwopV2},
+    {"us_web_coated_swop", OutputCondition::SwopV2},
 };
 
 }  // namespace

@@ -172,9 +172,8 @@ std::string to_xmp_date(std::string_view text) {
     if (s.size() == 19) out += 'Z';
     return out;
   }
-  if (s.size() >= 14 && std::all_of(s.begin(), s.begin() + 14, [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (s.size() >= 14 &&
+      std::all_of(s.begin(), s.begin() + 14, [](char c) { return c >= '0' && c <= '9'; })) {
     return fmt::format("{}-{}-{}T{}:{}:{}Z", s.substr(0, 4), s.substr(4, 2), s.substr(6, 2),
                        s.substr(8, 2), s.substr(10, 2), s.substr(12, 2));
   }

@@ -1,5 +1,7 @@
 #include "vmr/pdf/spot_colors.hpp"
 
+#include <fmt/format.h>
+
 #include "vmr/pdf/object_writer.hpp"
 
 namespace vmr::pdf {
@@ -9,11 +11,12 @@ void register_color_resource(OutputCondition condition, const core::Color& color
   const auto* spot = std::get_if<core::Spot>(&color);
   if (spot == nullptr || spot->name.empty() || table.contains(spot->name)) return;
   SpotColorEntry entry;
-  entry.resource_name = "CS_Spot" + std::to_string(table.size() + 1);
+  entry.resource_name = fmt::format("CS_Spot{}", table.size() + 1);
   entry.object_number = next_object++;
   const auto& f = spot->fallback_cmyk;
-  entry.cmyk = limit_total_ink({clamp_unit(f[0]), clamp_unit(f[1]), clamp_unit(f[2]), clamp_unit(f[3])},
-                               condition_info(condition).tac_percent);
+  entry.cmyk =
+      limit_total_ink({clamp_unit(f[0]), clamp_unit(f[1]), clamp_unit(f[2]), clamp_unit(f[3])},
+                      condition_info(condition).tac_percent);
   table.emplace(spot->name, std::move(entry));
 }
 

@@ -123,9 +123,9 @@ Metric horizontal_metric(const sfnt::Face& face, std::uint16_t glyph) {
   Metric m;
   m.advance = face.advance_width(glyph).value_or(0);
   if (!hmtx) return m;
-  const std::size_t at = glyph < long_metrics
-                             ? std::size_t{glyph} * 4 + 2
-                             : std::size_t{long_metrics} * 4 + (std::size_t{glyph} - long_metrics) * 2;
+  const std::size_t at = glyph < long_metrics ? std::size_t{glyph} * 4 + 2
+                                              : std::size_t{long_metrics} * 4 +
+                                                    (std::size_t{glyph} - long_metrics) * 2;
   m.lsb = sfnt::read_i16(*hmtx, at).value_or(0);
   return m;
 }
@@ -168,7 +168,9 @@ Bytes assemble(std::vector<Table> tables) {
   return out;
 }
 
-Bytes copy_of(sfnt::Bytes bytes) { return Bytes(bytes.begin(), bytes.end()); }
+Bytes copy_of(sfnt::Bytes bytes) {
+  return Bytes(bytes.begin(), bytes.end());
+}
 
 }  // namespace
 
@@ -211,7 +213,8 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
     const std::size_t start = glyf.size();
     glyf.insert(glyf.end(), outline.begin(), outline.end());
     if (is_composite(outline)) {
-      for (const std::size_t at : *component_positions(outline)) {
+      const auto positions = component_positions(outline);
+      for (const std::size_t at : *positions) {
         const std::uint16_t component = *sfnt::read_u16(outline, at);
         set16(glyf, start + at, static_cast<std::uint32_t>(new_id[component]));
       }

@@ -15,7 +15,8 @@ int run_icc(vmr::probe::Args args) {
   const auto condition = vmr::pdf::parse_output_condition(args[0]);
   const auto profile = vmr::pdf::write_icc_output_profile(condition);
   std::ofstream out(std::string(args[1]), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(profile.data()), static_cast<std::streamsize>(profile.size()));
+  out.write(reinterpret_cast<const char*>(profile.data()),
+            static_cast<std::streamsize>(profile.size()));
   out.close();
   if (!out) return vmr::probe::usage_error("cannot write " + std::string(args[1]));
   std::cout << profile.size() << " bytes, " << vmr::pdf::approximation_text(condition) << '\n';

@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kNoCodePoint = 0xFFFFFFFF;
 
 struct SubsetFont {
   std::vector<std::uint8_t> font_data;
-  std::string base_font;  // tag "+" PostScript name
+  std::string base_font;      // tag "+" PostScript name
   std::vector<float> widths;  // by new glyph id
   std::array<float, 4> bbox{};
   std::map<std::uint16_t, std::uint32_t> to_unicode;  // new glyph id -> code point

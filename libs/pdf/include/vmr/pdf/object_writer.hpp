@@ -44,6 +44,8 @@ class Dict {
   Dict& bytes(std::string_view key, std::string_view value);
   // A value already in PDF syntax (an array, a nested dictionary).
   Dict& raw(std::string_view key, std::string_view value);
+  // The keys of `other`, after this dictionary's own.
+  Dict& append(const Dict& other);
   bool empty() const { return body_.empty(); }
   std::string str() const;
 
@@ -74,7 +76,7 @@ class ObjectWriter {
  private:
   void begin(std::int32_t number);
   std::string out_;
-  std::vector<std::uint64_t> offsets_;  // by object number; 0 = not written
+  std::vector<std::uint64_t> offsets_;  // by object number
 };
 
 }  // namespace vmr::pdf
