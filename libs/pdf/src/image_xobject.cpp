@@ -4,13 +4,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "flate_stream.hpp"
 #include "vmr/pdf/color_conversion.hpp"
 #include "vmr/pdf/jpeg_scan.hpp"
 #include "vmr/pdf/png_decoder.hpp"
-#include "zlib_stream.hpp"
 
 namespace vmr::pdf {
 namespace {
+
+std::vector<std::uint8_t> deflate_bytes(const std::vector<std::uint8_t>& data) {
+  const std::string z =
+      deflate_zlib(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  return {z.begin(), z.end()};
+}
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -105,8 +111,8 @@ ImageResult<ImageXObjectData> build_image_xobject(std::span<const std::uint8_t> 
   out.dct = samples.dct;
   out.inverted_cmyk = samples.inverted_cmyk;
   out.color_space = samples.color_space;
-  out.data = samples.dct ? std::move(samples.samples) : deflate_zlib(samples.samples);
-  if (samples.smask) out.smask = deflate_zlib(*samples.smask);
+  out.data = samples.dct ? std::move(samples.samples) : deflate_bytes(samples.samples);
+  if (samples.smask) out.smask = deflate_bytes(*samples.smask);
   return out;
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "zlib_stream.hpp"
+#include "zlib_inflate.hpp"
 
 namespace vmr::pdf {
 namespace {

@@ -189,14 +189,14 @@ PreflightCheck geometry_check(std::span<const typeset::PageLayout> pages, float 
 // decodable; the text of the reason otherwise.
 class ImageAvailability {
  public:
-  ImageAvailability(const AssetMap* assets, bool pdfx4) : assets_(assets), pdfx4_(pdfx4) {}
+  ImageAvailability(const AssetMap& assets, bool pdfx4) : assets_(assets), pdfx4_(pdfx4) {}
 
   // nullopt: embedded; "": not found; else the decoder's error.
   const std::optional<std::string>& problem(const std::string& path) {
     auto it = known_.find(path);
     if (it != known_.end()) return it->second;
     std::optional<std::string> problem;
-    const auto* bytes = assets_ ? find_asset(*assets_, path, "images/") : nullptr;
+    const auto* bytes = find_asset(assets_, path, "images/");
     if (!bytes) {
       problem = std::string();
     } else if (auto decoded = decode_image_for_pdf(*bytes, !pdfx4_); !decoded) {
@@ -206,15 +206,15 @@ class ImageAvailability {
   }
 
  private:
-  const AssetMap* assets_;
+  const AssetMap& assets_;
   bool pdfx4_;
   std::map<std::string, std::optional<std::string>, std::less<>> known_;
 };
 
 PreflightCheck images_check(std::span<const typeset::PageLayout> pages,
-                            const PreflightSettings& settings, std::size_t& low_count) {
+                            const PdfDocumentConfig& config, std::size_t& low_count) {
   PreflightCheck check = make_check(3);
-  ImageAvailability availability(settings.image_assets, settings.pdfx4);
+  ImageAvailability availability(config.image_assets, config.pdfx4);
   std::size_t total = 0, left_out = 0;
   low_count = 0;
   for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -387,17 +387,17 @@ void scan_document_colors(const core::Color& color, ColorScanState& state) {
 PreflightReport build_preflight_report(const core::DocumentRoot& document,
                                        std::span<const typeset::PageLayout> pages,
                                        const typeset::FontStore& store,
-                                       const PreflightSettings& settings) {
+                                       const PdfDocumentConfig& config) {
   PreflightReport report;
   report.missing_fonts = analyze_glyph_coverage(store, document);
   report.checks.push_back(fonts_check(report.missing_fonts, store));
-  report.checks.push_back(color_check(document, pages, settings.output_condition));
-  report.checks.push_back(geometry_check(pages, settings.bleed_pt));
-  report.checks.push_back(images_check(pages, settings, report.low_dpi_images_count));
+  report.checks.push_back(color_check(document, pages, config.output_condition));
+  report.checks.push_back(geometry_check(pages, config.bleed_pt));
+  report.checks.push_back(images_check(pages, config, report.low_dpi_images_count));
   report.checks.push_back(columns_check(pages, report.balance_warnings_count));
   report.checks.push_back(pagination_check(pages));
-  report.profile_name = std::string(condition_info(settings.output_condition).identifier);
-  report.pdfx_standard = settings.pdfx4 ? "PDF/X-4" : "PDF/X-1a:2001";
+  report.profile_name = std::string(condition_info(config.output_condition).identifier);
+  report.pdfx_standard = config.pdfx4 ? "PDF/X-4" : "PDF/X-1a:2001";
   report.total_pages = pages.size();
   for (const PreflightCheck& check : report.checks)
     report.overall_status = worst(report.overall_status, check.status);

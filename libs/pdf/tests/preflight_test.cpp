@@ -61,7 +61,7 @@ const PreflightCheck& check(const PreflightReport& report, std::string_view id) 
 }
 
 TEST(Preflight, EmptyPageListFailsOnGeometry) {
-  const PreflightReport r = build_preflight_report({}, {}, store(), {});
+  const PreflightReport r = build_preflight_report({}, {}, store(), default_pdf_document_config());
   EXPECT_EQ(r.total_pages, 0u);
   EXPECT_EQ(r.overall_status, CheckStatus::Fail);
   EXPECT_EQ(r.profile_name, "FOGRA39");
@@ -166,7 +166,8 @@ TEST(Preflight, FontCoverage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PreflightReport r = build_preflight_report(c.doc, {}, custom, {});
+    const PreflightReport r =
+        build_preflight_report(c.doc, {}, custom, default_pdf_document_config());
     const PreflightCheck& fonts = check(r, "fonts");
     EXPECT_EQ(fonts.details, c.details);
     EXPECT_EQ(fonts.status, c.status);
@@ -183,7 +184,8 @@ TEST(Preflight, RestrictedCustomFontFails) {
   closed.fs_type = 2;
   closed.is_embeddable = false;
   custom.analyses["Closed"] = closed;
-  const PreflightCheck fonts = build_preflight_report({}, {}, custom, {}).checks[0];
+  const PreflightCheck fonts =
+      build_preflight_report({}, {}, custom, default_pdf_document_config()).checks[0];
   EXPECT_EQ(fonts.status, CheckStatus::Fail);
   EXPECT_EQ(fonts.details, std::vector<std::string>{"Closed: restricted OS/2 fsType=0x0002"});
   EXPECT_EQ(fonts.summary, "1 missing or unembeddable font(s) detected");
@@ -238,9 +240,9 @@ TEST(Preflight, ColourInkAndSpotPlates) {
     frame.lines.push_back(line);
     page.frames.push_back(frame);
     core::DocumentRoot doc = document({style("s", "  ", c.colors.front())});
-    PreflightSettings settings;
-    settings.output_condition = c.condition;
-    const PreflightReport r = build_preflight_report(doc, std::vector{page}, store(), settings);
+    PdfDocumentConfig config = default_pdf_document_config();
+    config.output_condition = c.condition;
+    const PreflightReport r = build_preflight_report(doc, std::vector{page}, store(), config);
     const PreflightCheck& color = check(r, "color");
     EXPECT_EQ(color.status, c.status);
     EXPECT_EQ(color.details, c.details);
@@ -261,17 +263,19 @@ TEST(Preflight, GeometryBleed) {
       {8.49f, CheckStatus::Warning, "Bleed is 8.49pt (< 8.5pt / 3mm commercial print standard)"},
   };
   for (const auto& c : cases) {
-    PreflightSettings settings;
-    settings.bleed_pt = c.bleed;
-    const PreflightCheck g = build_preflight_report({}, pages, store(), settings).checks[2];
+    PdfDocumentConfig config = default_pdf_document_config();
+    config.bleed_pt = c.bleed;
+    const PreflightCheck g = build_preflight_report({}, pages, store(), config).checks[2];
     EXPECT_EQ(g.status, c.status) << c.bleed;
     EXPECT_EQ(g.summary, c.summary);
   }
   PageLayout nan_page = a4_page();
   nan_page.dimensions.width = NAN;
-  EXPECT_EQ(
-      build_preflight_report({}, std::vector{a4_page(), nan_page}, store(), {}).checks[2].status,
-      CheckStatus::Fail);
+  EXPECT_EQ(build_preflight_report({}, std::vector{a4_page(), nan_page}, store(),
+                                   default_pdf_document_config())
+                .checks[2]
+                .status,
+            CheckStatus::Fail);
 }
 
 TEST(Preflight, ImageResolutionAndImagesLeftOut) {
@@ -336,9 +340,9 @@ TEST(Preflight, ImageResolutionAndImagesLeftOut) {
     PageLayout page = a4_page();
     page.images = c.images;
     page.is_blank = c.blank;
-    PreflightSettings settings;
-    settings.image_assets = &assets;
-    const PreflightReport r = build_preflight_report({}, std::vector{page}, store(), settings);
+    PdfDocumentConfig config = default_pdf_document_config();
+    config.image_assets = assets;
+    const PreflightReport r = build_preflight_report({}, std::vector{page}, store(), config);
     const PreflightCheck& images = check(r, "images");
     EXPECT_EQ(images.status, c.status);
     EXPECT_EQ(images.details, c.details);
@@ -347,7 +351,9 @@ TEST(Preflight, ImageResolutionAndImagesLeftOut) {
   }
   PageLayout page = a4_page();
   page.images = {placed("ok.png", 600, 600)};
-  EXPECT_EQ(build_preflight_report({}, std::vector{page}, store(), {}).checks[3].status,
+  EXPECT_EQ(build_preflight_report({}, std::vector{page}, store(), default_pdf_document_config())
+                .checks[3]
+                .status,
             CheckStatus::Fail);  // no assets at all
 }
 
@@ -375,7 +381,8 @@ TEST(Preflight, ColumnDiagnosticsAndFrameOverset) {
   over.frame_id = "over";
   over.rect = {0, 800, 100, 43.39f};
   page.frames = {exact, over};
-  const PreflightReport r = build_preflight_report({}, std::vector{page}, store(), {});
+  const PreflightReport r =
+      build_preflight_report({}, std::vector{page}, store(), default_pdf_document_config());
   const PreflightCheck& columns = check(r, "columns");
   EXPECT_EQ(columns.status, CheckStatus::Warning);
   EXPECT_EQ(columns.details, (std::vector<std::string>{"balance", "warned"}));
@@ -389,7 +396,9 @@ TEST(Preflight, ColumnDiagnosticsAndFrameOverset) {
   EXPECT_EQ(r.overall_status, CheckStatus::Warning);
 
   page.diagnostics.back().waiver.reset();
-  EXPECT_EQ(build_preflight_report({}, std::vector{page}, store(), {}).checks[4].status,
+  EXPECT_EQ(build_preflight_report({}, std::vector{page}, store(), default_pdf_document_config())
+                .checks[4]
+                .status,
             CheckStatus::Fail);
 }
 

@@ -9,7 +9,8 @@
 
 namespace vmr::pdf {
 
-using AssetMap = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+// The form of the export configuration's image and ornament maps.
+using AssetMap = std::map<std::string, std::vector<std::uint8_t>>;
 
 // The path without every leading "/" and then every leading "assets/".
 std::string_view asset_key(std::string_view path);

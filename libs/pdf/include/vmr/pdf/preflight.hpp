@@ -13,6 +13,7 @@
 
 #include "vmr/core/document.hpp"
 #include "vmr/pdf/asset_lookup.hpp"
+#include "vmr/pdf/document_writer.hpp"
 #include "vmr/pdf/output_condition.hpp"
 #include "vmr/typeset/font_store.hpp"
 #include "vmr/typeset/page_layout.hpp"
@@ -53,16 +54,6 @@ struct PreflightReport {
   std::size_t balance_warnings_count = 0;
 };
 
-// What the preflight reads of an export's settings. The images are looked up
-// and decoded as the export would, so an image the PDF would leave out fails
-// the images check.
-struct PreflightSettings {
-  float bleed_pt = 8.504f;
-  bool pdfx4 = false;
-  OutputCondition output_condition = OutputCondition::Fogra39;
-  const AssetMap* image_assets = nullptr;  // none: every placed image is missing
-};
-
 struct CheckDefinition {
   std::string_view id;
   std::string_view category;
@@ -85,10 +76,13 @@ inline constexpr float kPrintDpi = 300.0f;          // below: Warning
 inline constexpr float kOversetTolerancePt = 1.0f;  // frame bottom past the page, points
 inline constexpr float kMarkCoveragePct = 50.0f;    // niqqud or taamim below: missing
 
+// Of the export's settings it reads the bleed, the PDF/X-4 switch, the
+// output condition and the image assets: images are looked up and decoded as
+// the export would, so an image the PDF would leave out fails the images check.
 PreflightReport build_preflight_report(const core::DocumentRoot& document,
                                        std::span<const typeset::PageLayout> pages,
                                        const typeset::FontStore& store,
-                                       const PreflightSettings& settings);
+                                       const PdfDocumentConfig& config);
 
 std::vector<FontCoverageIssue> analyze_glyph_coverage(const typeset::FontStore& store,
                                                       const core::DocumentRoot& document);

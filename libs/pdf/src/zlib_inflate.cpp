@@ -1,4 +1,4 @@
-#include "zlib_stream.hpp"
+#include "zlib_inflate.hpp"
 
 #include <zlib.h>
 
@@ -16,30 +16,6 @@ uInt piece(std::size_t remaining) {
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> deflate_zlib(std::span<const std::uint8_t> data) {
-  z_stream z{};
-  if (deflateInit(&z, 6) != Z_OK) return {};
-  std::vector<std::uint8_t> out(deflateBound(&z, piece(data.size())) + 64);
-  std::size_t in_at = 0, out_at = 0;
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    if (out_at == out.size()) out.resize(out.size() * 2);
-    z.next_in = const_cast<Bytef*>(data.data() + in_at);
-    z.avail_in = piece(data.size() - in_at);
-    z.next_out = out.data() + out_at;
-    z.avail_out = piece(out.size() - out_at);
-    const uInt in_before = z.avail_in, out_before = z.avail_out;
-    const bool last = data.size() - in_at == z.avail_in;
-    rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-    in_at += in_before - z.avail_in;
-    out_at += out_before - z.avail_out;
-    if (rc == Z_STREAM_ERROR) break;
-  }
-  deflateEnd(&z);
-  out.resize(out_at);
-  return out;
-}
 
 std::expected<std::vector<std::uint8_t>, std::string> inflate_zlib_bounded(
     std::span<const std::uint8_t> data, std::uint64_t limit) {

@@ -1,6 +1,5 @@
 #pragma once
-// zlib-format streams (RFC 1950): deflate at level 6 for PDF streams, and a
-// bounded inflate for PNG image data.
+// Bounded inflation of zlib-format streams (RFC 1950), for PNG image data.
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -8,8 +7,6 @@
 #include <vector>
 
 namespace vmr::pdf {
-
-std::vector<std::uint8_t> deflate_zlib(std::span<const std::uint8_t> data);
 
 // Inflates at most `limit` bytes. A stream that ends within the limit has its
 // Adler-32 checked; output beyond the limit is never produced (the caller
