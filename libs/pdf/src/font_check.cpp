@@ -55,6 +55,12 @@ std::string font_fallback_name(const std::filesystem::path& path) {
 }
 
 std::expected<FontReport, std::string> load_custom_font_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return std::unexpected(ec.message());
+  if (size > kMaxFontFileBytes)
+    return std::unexpected("font file of " + std::to_string(size) + " bytes exceeds " +
+                           std::to_string(kMaxFontFileBytes));
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::unexpected(std::string(std::strerror(errno)));
   std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),

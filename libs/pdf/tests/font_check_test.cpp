@@ -1,6 +1,7 @@
 #include "vmr/pdf/font_check.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -115,8 +116,16 @@ TEST(FontCheck, FallbackNameIsTheFileStem) {
   for (const auto& [path, name] : cases) EXPECT_EQ(font_fallback_name(path), name) << path;
 }
 
-TEST(FontCheck, UnreadableFileIsAnErrorNotAReport) {
+TEST(FontCheck, UnreadableOrHugeFileIsAnErrorNotAReport) {
   EXPECT_FALSE(load_custom_font_file("/nonexistent/font.ttf").has_value());
+  const auto huge =
+      std::filesystem::temp_directory_path() / ("vmr-huge-" + std::to_string(::getpid()) + ".ttf");
+  std::ofstream(huge).put('x');
+  std::filesystem::resize_file(huge, kMaxFontFileBytes + 1);  // sparse, nothing is read
+  const auto report = load_custom_font_file(huge);
+  std::filesystem::remove(huge);
+  ASSERT_FALSE(report.has_value());
+  EXPECT_NE(report.error().find("exceeds"), std::string::npos);
 }
 
 }  // namespace
