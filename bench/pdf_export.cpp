@@ -2,7 +2,8 @@
 // paragraph layout (body text in Frank Ruhl Libre, a note frame in Noto
 // Rashi Hebrew per page, a spot-coloured heading line every ten pages), then
 // written as PDF/X-1a and PDF/X-4 with compressed streams. The pages are built
-// once; each iteration is one whole export. Reports pages per second, the
+// once; each iteration is one whole export (page streams are built and
+// deflated on all cores). Reports pages per second of wall time, the
 // file size and the peak resident memory of the export.
 #include <benchmark/benchmark.h>
 
@@ -112,13 +113,13 @@ void BM_ExportPdfX1a(benchmark::State& state) {
 void BM_ExportPdfX4(benchmark::State& state) {
   export_book(state, true);
 }
-BENCHMARK(BM_ExportPdfX1a)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ExportPdfX4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExportPdfX1a)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ExportPdfX4)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 // The same without deflating, which shows what compression costs.
 void BM_ExportPdfX1aUncompressed(benchmark::State& state) {
   export_book(state, false, false);
 }
-BENCHMARK(BM_ExportPdfX1aUncompressed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExportPdfX1aUncompressed)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

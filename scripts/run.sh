@@ -2,7 +2,8 @@
 # Starts Velmora. The desktop window is not built yet: for now this installs
 # what is missing, builds the optimised build and runs the engine services that
 # exist on a built-in sample through vmr-probe: the font store, Hebrew
-# numerals, and the layout of a pointed Hebrew paragraph with a drop cap.
+# numerals, the layout of a pointed Hebrew paragraph with a drop cap, and the
+# PDF/X output profile.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,5 +23,8 @@ echo
 echo "== A pointed paragraph at 220 pt, justified, with a 2-line drop cap"
 echo "   (line width, stretch/shrink ratio, demerits, text)"
 printf '%s' "$sample" | "$probe" layout-paragraph --width 220 --drop-cap 2
+echo
+echo "== The PDF/X output profile for FOGRA39"
+"$probe" icc FOGRA39 "${TMPDIR:-/tmp}/velmora-fogra39.icc"
 echo
 echo "All services: $probe (run it without arguments for the list)."

@@ -1,6 +1,8 @@
 #include "vmr/pdf/document_writer.hpp"
 
 #include <fmt/format.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include <cmath>
 #include <limits>
@@ -55,14 +57,32 @@ DocumentTexts document_texts(const PdfDocumentConfig& config) {
   return texts;
 }
 
-void absorb_content(Fnv1a& hash, std::string_view content) {
+// What the file identifier absorbs of a page's content: its length as eight
+// bytes little-endian, then its first and its last (at most) 256 bytes.
+std::string id_sample(std::string_view content) {
+  std::string sample;
   const std::uint64_t length = content.size();
-  std::uint8_t le[8];
-  for (std::size_t i = 0; i < 8; ++i) le[i] = static_cast<std::uint8_t>(length >> (8 * i));
-  hash.add(le);
-  const std::size_t sample = std::min(content.size(), kIdSampleBytes);
-  hash.add(content.substr(0, sample));
-  hash.add(content.substr(content.size() - sample));
+  for (std::size_t i = 0; i < 8; ++i) sample += static_cast<char>(length >> (8 * i));
+  const std::size_t n = std::min(content.size(), kIdSampleBytes);
+  sample += content.substr(0, n);
+  sample += content.substr(content.size() - n);
+  return sample;
+}
+
+// A page's content stream made ahead of writing: the stream's data (deflated
+// when asked) and the identifier's sample of the uncompressed bytes.
+struct PreparedContent {
+  std::string data;
+  std::string id_sample;
+};
+
+PreparedContent prepare_content(const typeset::PageLayout& page, const PdfDocumentConfig& config,
+                                const PageContentContext& context) {
+  std::string content = build_page_content(page, page_boxes(page, config), context);
+  PreparedContent out;
+  out.id_sample = id_sample(content);
+  out.data = config.compress_streams ? deflate_zlib(content) : std::move(content);
+  return out;
 }
 
 FileId file_id(Fnv1a hash, const DocumentTexts& texts) {
@@ -178,18 +198,27 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
   context.fonts = &fonts->resources;
   context.usage = &fonts->usage;
   context.fallback_cmap = &fonts->fallback_cmap;
+  // Once fonts, inks and images are known the pages are independent: their
+  // streams are built and deflated side by side, then written in page order,
+  // so the bytes do not depend on the scheduling.
+  std::vector<PreparedContent> contents(pages.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pages.size(), 4),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      for (std::size_t i = range.begin(); i != range.end(); ++i)
+                        contents[i] = prepare_content(pages[i], config, context);
+                    });
   std::vector<std::int32_t> page_objects;
   page_objects.reserve(pages.size());
-  for (const typeset::PageLayout& page : pages) {
+  for (std::size_t i = 0; i < pages.size(); ++i) {
     if (next > std::numeric_limits<std::int32_t>::max() - 4)
       throw std::length_error("too many PDF objects");
     const std::int32_t p = next;
     next += 2;
     page_objects.push_back(p);
-    const PageBoxes boxes = page_boxes(page, config);
-    const std::string content = build_page_content(page, boxes, context);
-    absorb_content(id_hash, content);
-    write_data_stream(writer, p + 1, content, config.compress_streams);
+    const PageBoxes boxes = page_boxes(pages[i], config);
+    id_hash.add(contents[i].id_sample);
+    write_stream_payload(writer, p + 1, contents[i].data, config.compress_streams);
+    contents[i] = {};
     writer.object(p, Dict()
                          .name("Type", "Page")
                          .reference("Parent", kPagesObject)

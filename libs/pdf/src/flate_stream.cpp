@@ -18,13 +18,20 @@ std::string deflate_zlib(std::string_view data) {
   return out;
 }
 
+void write_stream_payload(ObjectWriter& writer, std::int32_t number, std::string_view payload,
+                          bool deflated, const Dict& tail) {
+  if (deflated)
+    writer.stream(number, payload, Dict().name("Filter", "FlateDecode").append(tail));
+  else
+    writer.stream(number, payload, tail);
+}
+
 void write_data_stream(ObjectWriter& writer, std::int32_t number, std::string_view data,
                        bool compress, const Dict& tail) {
-  if (!compress) {
-    writer.stream(number, data, tail);
-    return;
-  }
-  writer.stream(number, deflate_zlib(data), Dict().name("Filter", "FlateDecode").append(tail));
+  if (compress)
+    write_stream_payload(writer, number, deflate_zlib(data), true, tail);
+  else
+    write_stream_payload(writer, number, data, false, tail);
 }
 
 }  // namespace vmr::pdf

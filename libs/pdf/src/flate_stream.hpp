@@ -15,5 +15,8 @@ std::string deflate_zlib(std::string_view data);
 // keys of `tail` follow Length and Filter.
 void write_data_stream(ObjectWriter& writer, std::int32_t number, std::string_view data,
                        bool compress, const Dict& tail = {});
+// The same for data already deflated (`deflated`) or left as it is.
+void write_stream_payload(ObjectWriter& writer, std::int32_t number, std::string_view payload,
+                          bool deflated, const Dict& tail = {});
 
 }  // namespace vmr::pdf
