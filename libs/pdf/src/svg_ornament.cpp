@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content_ops.hpp"
 #include "svg_attributes.hpp"
 #include "svg_path_data.hpp"
 #include "vmr/base/white_space.hpp"
@@ -174,10 +175,8 @@ class OrnamentPainter {
   void set_paint_colors(const SvgPaint& fill, const SvgPaint& stroke, float stroke_width) {
     paint(fill, "k", "cs", "scn");
     paint(stroke, "K", "CS", "SCN");
-    if (!std::holds_alternative<svg::NoPaint>(stroke)) {
-      append_real(out_, std::max(stroke_width * scale_, 0.25f));
-      out_ += " w\n";
-    }
+    if (!std::holds_alternative<svg::NoPaint>(stroke))
+      op(out_, {std::max(stroke_width * scale_, 0.25f)}, "w");
   }
 
   void paint(const SvgPaint& p, const char* cmyk_op, const char* space_op, const char* tint_op) {
@@ -190,26 +189,15 @@ class OrnamentPainter {
       if (const auto it = spots_.find(spot->name); it != spots_.end()) {
         append_name(out_, it->second.resource_name);
         out_ += ' ';
-        out_ += space_op;
-        out_ += '\n';
-        append_real(out_, clamp_unit(spot->tint));
-        out_ += ' ';
-        out_ += tint_op;
-        out_ += '\n';
+        op(out_, {}, space_op);
+        op(out_, {clamp_unit(spot->tint)}, tint_op);
         return;
       }
     }
     cmyk(color_to_cmyk(color_, condition_), cmyk_op);
   }
 
-  void cmyk(const Cmyk& c, const char* op) {
-    for (const float v : {c.c, c.m, c.y, c.k}) {
-      append_real(out_, v);
-      out_ += ' ';
-    }
-    out_ += op;
-    out_ += '\n';
-  }
+  void cmyk(const Cmyk& c, const char* name) { op(out_, {c.c, c.m, c.y, c.k}, name); }
 
   void paint_path(bool fills, bool strokes, bool even_odd) {
     if (fills && strokes)
@@ -220,32 +208,24 @@ class OrnamentPainter {
       out_ += "S\n";
   }
 
-  void map(const AffineTransform& m, float u, float v, float& px, float& py) const {
+  struct PagePoint {
+    float x, y;
+  };
+
+  PagePoint map(const AffineTransform& m, float u, float v) const {
     const float X = m.a * u + m.c * v + m.e;
     const float Y = m.b * u + m.d * v + m.f;
-    px = box_x_ + dx_ + scale_ * (X - view_.x);
-    py = box_y_ + box_h_ - dy_ - scale_ * (Y - view_.y);
+    return {box_x_ + dx_ + scale_ * (X - view_.x), box_y_ + box_h_ - dy_ - scale_ * (Y - view_.y)};
   }
 
-  void coordinates(const AffineTransform& m, float u, float v) {
-    float px = 0, py = 0;
-    map(m, u, v, px, py);
-    append_real(out_, px);
-    out_ += ' ';
-    append_real(out_, py);
-    out_ += ' ';
-  }
-
-  void point(const AffineTransform& m, float u, float v, const char* op) {
-    coordinates(m, u, v);
-    out_ += op;
-    out_ += '\n';
+  void point(const AffineTransform& m, float u, float v, const char* name) {
+    const PagePoint p = map(m, u, v);
+    op(out_, {p.x, p.y}, name);
   }
 
   void curve(const AffineTransform& m, float x1, float y1, float x2, float y2, float x, float y) {
-    coordinates(m, x1, y1);
-    coordinates(m, x2, y2);
-    point(m, x, y, "c");
+    const PagePoint a = map(m, x1, y1), b = map(m, x2, y2), e = map(m, x, y);
+    op(out_, {a.x, a.y, b.x, b.y, e.x, e.y}, "c");
   }
 
   void ellipse(float cx, float cy, float rx, float ry, const AffineTransform& m) {
