@@ -1,5 +1,6 @@
 #include "page_content.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -344,8 +345,8 @@ class PageWriter {
   }
 
   void images() {
+    if (ctx_.images == nullptr) return;
     for (const typeset::ImagePlacement& image : page_.images) {
-      if (ctx_.images == nullptr) return;
       const auto it = ctx_.images->find(image.asset_path);
       if (it == ctx_.images->end()) continue;
       const float w = at_least_one(image.rect.width);

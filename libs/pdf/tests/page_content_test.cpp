@@ -364,3 +364,25 @@ TEST(PrinterMarks, NoteSeparatorAndColumnRules) {
 
 }  // namespace
 }  // namespace vmr::pdf
+
+namespace vmr::pdf {
+namespace {
+
+// Lines of one word each leave justification nothing but the dilatable
+// letters to widen; the typesetter records the widening and the stream draws
+// those letters wide.
+TEST(PageContent, JustifiedWordsDrawTheirDilatableLettersWide) {
+  auto lines = testing::paragraph_lines("אדמה הדלת אהלם ברכה", kFace, 12, 40, true);
+  ASSERT_GE(lines.size(), 3u);
+  std::size_t widened = 0;
+  for (const auto& l : lines)
+    for (const auto& g : l.glyphs) widened += g.dilation > 0 ? 1 : 0;
+  ASSERT_GT(widened, 0u);
+  for (const auto& g : lines.back().glyphs)
+    EXPECT_EQ(g.dilation, 0.0f);  // the last line is not justified
+  const std::string content = render(page(lines));
+  EXPECT_EQ(count(content, "100 Tz\n"), widened);
+}
+
+}  // namespace
+}  // namespace vmr::pdf
