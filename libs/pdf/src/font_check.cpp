@@ -1,13 +1,8 @@
 #include "vmr/pdf/font_check.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/font_analysis_json.hpp"
+#include "vmr/typeset/font_file.hpp"
 
 namespace vmr::pdf {
 
@@ -55,18 +50,9 @@ std::string font_fallback_name(const std::filesystem::path& path) {
 }
 
 std::expected<FontReport, std::string> load_custom_font_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return std::unexpected(ec.message());
-  if (size > kMaxFontFileBytes)
-    return std::unexpected("font file of " + std::to_string(size) + " bytes exceeds " +
-                           std::to_string(kMaxFontFileBytes));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::string(std::strerror(errno)));
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::unexpected(std::string("read error"));
-  return check_pdfx_font_embedding(bytes, font_fallback_name(path));
+  auto bytes = typeset::read_font_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return check_pdfx_font_embedding(*bytes, font_fallback_name(path));
 }
 
 void write_font_report(json::Writer& w, const FontReport& r) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "vmr/typeset/font_file.hpp"
 #include "vmr/typeset/sfnt.hpp"
 
 namespace vmr::pdf {
@@ -121,11 +122,11 @@ TEST(FontCheck, UnreadableOrHugeFileIsAnErrorNotAReport) {
   const auto huge =
       std::filesystem::temp_directory_path() / ("vmr-huge-" + std::to_string(::getpid()) + ".ttf");
   std::ofstream(huge).put('x');
-  std::filesystem::resize_file(huge, kMaxFontFileBytes + 1);  // sparse, nothing is read
+  std::filesystem::resize_file(huge, typeset::kMaxFontFileBytes + 1);  // sparse, nothing is read
   const auto report = load_custom_font_file(huge);
   std::filesystem::remove(huge);
   ASSERT_FALSE(report.has_value());
-  EXPECT_NE(report.error().find("exceeds"), std::string::npos);
+  EXPECT_EQ(report.error(), typeset::kFontFileTooLarge);
 }
 
 }  // namespace

@@ -35,10 +35,8 @@ FontReport check_pdfx_font_embedding(std::span<const std::uint8_t> bytes,
 // "CustomFont" when it has no file name or the stem is not UTF-8.
 std::string font_fallback_name(const std::filesystem::path& path);
 
-// Larger files are not read: no font the engine can embed comes near this.
-inline constexpr std::uintmax_t kMaxFontFileBytes = 256u << 20;
-
-// Reads the whole file; the error is the text of the read failure.
+// Reads the file as the font store does (a regular file of bounded size);
+// the error is the text of why it was not read.
 std::expected<FontReport, std::string> load_custom_font_file(const std::filesystem::path& path);
 
 // {"valid": true, "report": ...} or {"valid": false, "error", "message", "report"}.
