@@ -378,6 +378,9 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid type: null, expected a sequence at line 1 column 4", ""},
         Case{"Vec<GrepRule>", "{}", "invalid type: map, expected a sequence at line 1 column 0",
              ""},
+        // Written back without flow_id: the list leaves it none.
+        Case{"Vec<FootnoteApparatusConfig>", "[" + apparatus() + "]",
+             "ok [" + kApparatusWritten + "]", ""},
         Case{"Vec<FootnoteApparatusConfig>", "[null]",
              "invalid type: null, expected struct FootnoteApparatusConfig at line 1 column 5", ""},
         Case{"Vec<ParagraphStyle>", "[null]",
