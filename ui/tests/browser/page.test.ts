@@ -178,3 +178,51 @@ describe("policies", () => {
   });
   }
 });
+
+describe("dialogs with real layout and keys", () => {
+  test("nested dialogs: Escape and Tab reach only the one opened last; hidden controls are skipped", async () => {
+    const page = await open({ harness: true, bootstrap: {} });
+    await page.evaluate(() => {
+      const H = (window as any).__VMR_HARNESS__;
+      const make = (id: string, inner: string) => {
+        const o = document.createElement("div");
+        o.className = "vmr-overlay vmr-open";
+        o.id = id;
+        o.innerHTML = `<div class="vmr-dialog">${inner}</div>`;
+        document.body.append(o);
+        return o;
+      };
+      const opener = document.createElement("button");
+      opener.id = "opener";
+      document.body.append(opener);
+      const upperEl = make("upper", '<h2 data-modal-title>u</h2><button id="u1">1</button><button id="u2">2</button><button id="gone" style="display:none">x</button>');
+      const lowerEl = make("lower", '<button id="l1">1</button><button id="l2">2</button>');
+      const log: string[] = ((window as any).closedLog = []);
+      // Created in the reverse order of opening.
+      const upper = new H.ModalController(upperEl, () => { log.push("upper"); upper.closed(); upperEl.classList.remove("vmr-open"); });
+      const lower = new H.ModalController(lowerEl, () => { log.push("lower"); lower.closed(); lowerEl.classList.remove("vmr-open"); });
+      opener.focus();
+      lower.opened();
+      document.getElementById("l2")!.focus();
+      upper.opened();
+    });
+    const active = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+    assert.equal(await active(), "H2");
+    await page.keyboard.press("Tab");
+    assert.equal(await active(), "u1");
+    await page.keyboard.press("Tab");
+    assert.equal(await active(), "u2");
+    await page.keyboard.press("Tab");
+    assert.equal(await active(), "u1");
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await active(), "u2");
+    await page.keyboard.press("Escape");
+    assert.equal(await active(), "l2");
+    await page.keyboard.press("Tab");
+    assert.equal(await active(), "l1");
+    await page.keyboard.press("Escape");
+    assert.equal(await active(), "opener");
+    assert.deepEqual(await page.evaluate(() => (window as any).closedLog), ["upper", "lower"]);
+    await page.close();
+  });
+});
