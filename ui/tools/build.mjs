@@ -14,7 +14,7 @@ import { assetTable } from "./assetTable.mjs";
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const out = path.resolve(process.argv[2] ?? path.join(uiDir, "..", "build", "dev", "ui"));
 const dist = path.join(out, "dist");
-const STYLE_ORDER = ["fonts.css", "tokens.css", "base.css", "controls.css", "workbench.css", "dialogs.css"];
+const STYLE_ORDER = ["fonts.css", "tokens.css", "base.css", "controls.css", "workbench.css", "dialogs.css", "screens.css"];
 
 async function bundleScript() {
   const result = await build({

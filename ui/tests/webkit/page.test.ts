@@ -25,7 +25,8 @@ describe("WebKitGTK", () => {
     const state = await session.execute<Record<string, unknown>>(
       "const r = document.documentElement; return { lang: r.lang, dir: r.dir, theme: r.getAttribute('data-theme'), title: document.title, mark: performance.getEntriesByName('vmr-script-start').length, idle: typeof window.requestIdleCallback };",
     );
-    assert.deepEqual({ ...state, idle: undefined }, { lang: "en", dir: "ltr", theme: "dark", title: "Velmora (VMR)", mark: 1, idle: undefined });
+    // WebKit has no idle callbacks: deferred work must fall back to a timer there.
+    assert.deepEqual(state, { lang: "en", dir: "ltr", theme: "dark", title: "Velmora (VMR)", mark: 1, idle: "undefined" });
   });
 
   for (const policies of ["header", "meta", "both"] as const) {
