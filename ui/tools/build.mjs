@@ -83,20 +83,39 @@ function listTests(folder) {
   return fs.readdirSync(dir).filter((f) => f.endsWith(".test.ts")).sort().map((f) => path.join(dir, f));
 }
 
+// Writes only what changed, so the host's table re-compresses only changed files.
+function writeIfChanged(target, bytes) {
+  if (fs.existsSync(target) && Buffer.compare(fs.readFileSync(target), Buffer.from(bytes)) === 0) return;
+  fs.mkdirSync(path.dirname(target), { recursive: true });
+  fs.writeFileSync(target, bytes);
+}
+
+// Leaves dist/ holding exactly the table's files.
+function removeStrays(keep) {
+  if (!fs.existsSync(dist)) return;
+  for (const entry of fs.readdirSync(dist, { recursive: true, withFileTypes: true })) {
+    const full = path.join(entry.parentPath ?? entry.path, entry.name);
+    if (entry.isFile() && !keep.has(full)) fs.rmSync(full);
+  }
+}
+
 async function main() {
-  fs.rmSync(dist, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
   const policies = await loadPolicies();
   const [script, sheet] = await Promise.all([bundleScript(), styleSheet()]);
   const page = pageDocument(sheet, policies.policyText(policies.PAGE_POLICY));
-  for (const [tablePath, [kind, source]] of assetTable(uiDir)) {
+  const table = assetTable(uiDir);
+  const targets = new Set();
+  for (const [tablePath, [kind, source]] of table) {
     const target = path.join(dist, tablePath);
-    fs.mkdirSync(path.dirname(target), { recursive: true });
-    if (kind === "page") fs.writeFileSync(target, page);
-    else if (kind === "script") fs.writeFileSync(target, script);
-    else fs.copyFileSync(path.resolve(uiDir, source), target);
+    targets.add(target);
+    const bytes = kind === "page" ? page : kind === "script" ? script : fs.readFileSync(path.resolve(uiDir, source));
+    writeIfChanged(target, bytes);
   }
-  fs.writeFileSync(path.join(out, "content-security-policy.txt"), policies.policyText(policies.CONFIGURATION_POLICY));
+  removeStrays(targets);
+  writeIfChanged(path.join(out, "content-security-policy.txt"), policies.policyText(policies.CONFIGURATION_POLICY));
+  // The table's paths in their order, for the host's table and its listing.
+  writeIfChanged(path.join(out, "asset-order.txt"), table.map(([tablePath]) => tablePath).join("\n") + "\n");
 
   // Test bundles keep their packages outside; the runner points NODE_PATH at node_modules.
   await bundleNode(
