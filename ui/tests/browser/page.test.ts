@@ -75,6 +75,14 @@ describe("the page without its script", () => {
       };
     });
     assert.deepEqual(values, { bg: "#F4F3EF", hover3: "#EEECE7", order: [true, true, true, true], body: "rgb(244, 243, 239)" });
+    const arrow = await page.evaluate(() => {
+      document.body.insertAdjacentHTML("beforeend", '<select class="vmr-select"></select>');
+      const position = () => getComputedStyle(document.querySelector(".vmr-select")!).backgroundPositionX;
+      const rtl = position();
+      document.documentElement.dir = "ltr";
+      return [rtl, position()];
+    });
+    assert.deepEqual(arrow, ["10px", "calc(100% - 10px)"]);
     await page.close();
   });
 });
