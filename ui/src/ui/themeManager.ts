@@ -14,6 +14,7 @@ import {
   type AccentPreset,
   type Density,
   type Palette,
+  type PaletteColours,
 } from "./palettes.ts";
 
 export interface ThemeSettings {
@@ -113,6 +114,47 @@ export function appMiniature(palette: Palette, width: number): HTMLElement {
   return root;
 }
 
+// The colours that high contrast replaces as a whole.
+type RootColours = PaletteColours & {
+  accentFill: string;
+  accentHover: string;
+  accentText: string;
+  accentSoft: string;
+  onAccent: string;
+  focus: string;
+  surfaceAlias: string;
+  textAlias: string;
+};
+
+function colourProperties(c: RootColours): Record<string, string> {
+  return {
+    "--vmr-bg-app": c.appBg,
+    "--vmr-bg-surface-1": c.surface1,
+    "--vmr-bg-surface-2": c.surface2,
+    "--vmr-bg-surface-3": c.surfaceHover,
+    "--vmr-bg-surface-hover": c.surfaceHover,
+    "--vmr-bg-elevated": c.elevated,
+    "--vmr-bg-canvas": c.canvas,
+    "--vmr-border-subtle": c.borderSubtle,
+    "--vmr-border-strong": c.borderStrong,
+    "--vmr-text-primary": c.textPrimary,
+    "--vmr-text-secondary": c.textSecondary,
+    "--vmr-text-muted": c.textMuted,
+    "--vmr-accent-primary": c.accentFill,
+    "--vmr-accent-hover": c.accentHover,
+    "--vmr-accent-text": c.accentText,
+    "--vmr-accent-soft": c.accentSoft,
+    "--vmr-on-accent": c.onAccent,
+    "--vmr-border-focus": c.focus,
+    "--vmr-seg-bg": c.segBg,
+    "--vmr-seg-active": c.segActive,
+    "--vmr-surface-2": c.surfaceAlias,
+    "--vmr-text": c.textAlias,
+    "--vmr-kbd-bg": c.kbdBg,
+    "--vmr-switch-off": c.switchOff,
+  };
+}
+
 export type ThemeListener = (settings: ThemeSettings) => void;
 
 export class ThemeManager {
@@ -199,59 +241,21 @@ export class ThemeManager {
       : { fill: s.accentColor, hover: s.accentColor, text: s.accentColor, soft: "transparent" };
     const hc = s.highContrast;
     const dark = hc || palette.dark;
-    const props: Record<string, string> = hc
-      ? {
-          "--vmr-bg-app": HIGH_CONTRAST.appBg,
-          "--vmr-bg-surface-1": HIGH_CONTRAST.surface1,
-          "--vmr-bg-surface-2": HIGH_CONTRAST.surface2,
-          "--vmr-bg-surface-3": HIGH_CONTRAST.surfaceHover,
-          "--vmr-bg-surface-hover": HIGH_CONTRAST.surfaceHover,
-          "--vmr-bg-elevated": HIGH_CONTRAST.elevated,
-          "--vmr-bg-canvas": HIGH_CONTRAST.canvas,
-          "--vmr-border-subtle": HIGH_CONTRAST.borderSubtle,
-          "--vmr-border-strong": HIGH_CONTRAST.borderStrong,
-          "--vmr-text-primary": HIGH_CONTRAST.textPrimary,
-          "--vmr-text-secondary": HIGH_CONTRAST.textSecondary,
-          "--vmr-text-muted": HIGH_CONTRAST.textMuted,
-          "--vmr-accent-primary": HIGH_CONTRAST.accentFill,
-          "--vmr-accent-hover": HIGH_CONTRAST.accentHover,
-          "--vmr-accent-text": HIGH_CONTRAST.accentText,
-          "--vmr-accent-soft": HIGH_CONTRAST.accentSoft,
-          "--vmr-on-accent": HIGH_CONTRAST.onAccent,
-          "--vmr-border-focus": HIGH_CONTRAST.focus,
-          "--vmr-seg-bg": HIGH_CONTRAST.segBg,
-          "--vmr-seg-active": HIGH_CONTRAST.segActive,
-          "--vmr-surface-2": "#000000",
-          "--vmr-text": "#FFFFFF",
-          "--vmr-kbd-bg": HIGH_CONTRAST.kbdBg,
-          "--vmr-switch-off": HIGH_CONTRAST.switchOff,
-        }
+    const colours: RootColours = hc
+      ? { ...HIGH_CONTRAST, surfaceAlias: "#000000", textAlias: "#FFFFFF" }
       : {
-          "--vmr-bg-app": palette.appBg,
-          "--vmr-bg-surface-1": palette.surface1,
-          "--vmr-bg-surface-2": palette.surface2,
-          "--vmr-bg-surface-3": palette.surfaceHover,
-          "--vmr-bg-surface-hover": palette.surfaceHover,
-          "--vmr-bg-elevated": palette.elevated,
-          "--vmr-bg-canvas": s.canvasTone !== "" ? s.canvasTone : palette.canvas,
-          "--vmr-border-subtle": palette.borderSubtle,
-          "--vmr-border-strong": palette.borderStrong,
-          "--vmr-text-primary": palette.textPrimary,
-          "--vmr-text-secondary": palette.textSecondary,
-          "--vmr-text-muted": palette.textMuted,
-          "--vmr-accent-primary": accent.fill,
-          "--vmr-accent-hover": accent.hover,
-          "--vmr-accent-text": accent.text,
-          "--vmr-accent-soft": accent.soft,
-          "--vmr-on-accent": "#FFFFFF",
-          "--vmr-border-focus": accent.text,
-          "--vmr-seg-bg": palette.segBg,
-          "--vmr-seg-active": palette.segActive,
-          "--vmr-surface-2": palette.surface2,
-          "--vmr-text": palette.textPrimary,
-          "--vmr-kbd-bg": palette.kbdBg,
-          "--vmr-switch-off": palette.switchOff,
+          ...palette,
+          canvas: s.canvasTone !== "" ? s.canvasTone : palette.canvas,
+          accentFill: accent.fill,
+          accentHover: accent.hover,
+          accentText: accent.text,
+          accentSoft: accent.soft,
+          onAccent: "#FFFFFF",
+          focus: accent.text,
+          surfaceAlias: palette.surface2,
+          textAlias: palette.textPrimary,
         };
+    const props = colourProperties(colours);
     Object.assign(props, {
       "--vmr-seg-shadow": palette.segShadow,
       "--vmr-selection-frame": accent.text,
