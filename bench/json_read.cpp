@@ -13,7 +13,7 @@
 #include "document_generator.hpp"
 #include "vmr/core/document_json.hpp"
 #include "vmr/json/road.hpp"
-#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/default_readers.hpp"
 #include "vmr/json/text_cursor.hpp"
 #include "vmr/json/value_tree.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "vmr/json/record_reader.hpp"
 #include "vmr/json/road.hpp"
-#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/default_readers.hpp"
 #include "vmr/json/text_cursor.hpp"
 #include "vmr/json/value_tree.hpp"
 #include "vmr/json/value_writer.hpp"
@@ -36,7 +36,10 @@ struct SideReader {
     static const VariantTable table = VariantTable::units(names);
     return read_unit_variant<Side>(src, table);
   }
-  static void write(Writer& w, Side s) { w.string_value(s == Side::Left ? "Left" : "Right"); }
+  static WriteStatus write(Writer& w, Side s) {
+    w.string_value(s == Side::Left ? "Left" : "Right");
+    return {};
+  }
 };
 
 struct Probe {

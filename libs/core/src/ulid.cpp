@@ -140,14 +140,18 @@ vmr::Result<Ulid, UlidError> parse_ulid(std::string_view text) {
   return from_u128(value);
 }
 
-std::string format_ulid(const Ulid& id) {
+UlidText format_ulid_text(const Ulid& id) {
   const U128 value = to_u128(id);
-  std::string out(kUlidTextLength, '0');
+  UlidText out;
   for (std::size_t i = 0; i < kUlidTextLength; ++i) {
     const unsigned shift = 125 - 5 * static_cast<unsigned>(i);
-    out[i] = kAlphabet[static_cast<std::size_t>((value >> shift) & 0x1f)];
+    out.digits[i] = kAlphabet[static_cast<std::size_t>((value >> shift) & 0x1f)];
   }
   return out;
+}
+
+std::string format_ulid(const Ulid& id) {
+  return std::string(format_ulid_text(id).view());
 }
 
 }  // namespace vmr::core

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "document_fixtures.hpp"
-#include "document_json_support.hpp"
+#include "vmr/core/document_root_json.hpp"
 
 namespace {
 
@@ -165,10 +165,12 @@ TEST(DocumentJson, EnumerationForms) {
   using NK = NumberingScheme::Kind;
   using XK = CrossReferenceKind::Kind;
   struct Case {
-    std::function<WriteStatus(vmr::json::Writer&)> write;
+    std::function<vmr::json::WriteStatus(vmr::json::Writer&)> write;
     std::string text;
   };
-  auto unit = [](auto value) { return [value](vmr::json::Writer& w) { return write_json(w, value); }; };
+  auto unit = [](auto value) {
+    return [value](vmr::json::Writer& w) { return vmr::json::default_reader_t<decltype(value)>::write(w, value); };
+  };
   const Case cases[] = {
       {unit(Direction::Ltr), R"("Ltr")"},
       {unit(Alignment::Center), R"("Center")"},
@@ -218,6 +220,7 @@ TEST(DocumentJson, EnumerationForms) {
 
 // The page-set writer at a depth of three, as nested in a tracker.
 TEST(DocumentJson, PageSetAtDepth) {
+  using PageSet = vmr::json::default_reader_t<std::set<PageNumber>>;
   std::string out;
   vmr::json::Writer w(out);
   w.begin_object();
@@ -226,9 +229,9 @@ TEST(DocumentJson, PageSetAtDepth) {
   w.key("b");
   w.begin_object();
   w.key("c");
-  write_page_set_json(w, {12, 3});
+  ASSERT_TRUE(PageSet::write(w, {12, 3}));
   w.key("d");
-  write_page_set_json(w, {});
+  ASSERT_TRUE(PageSet::write(w, {}));
   w.end_object();
   w.end_object();
   w.end_object();

@@ -9,7 +9,7 @@
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/ulid_json.hpp"
 #include "vmr/json/record_reader.hpp"
-#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/default_readers.hpp"
 
 namespace {
 

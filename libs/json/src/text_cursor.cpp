@@ -114,6 +114,7 @@ ReadResult<Token> TextCursor::scalar() {
 
 ReadResult<std::string_view> TextCursor::string() {
   const std::size_t start = ++pos_;  // after the opening quote
+  string_start_ = start;
   // Fast path: no escape, no control byte, ASCII or valid UTF-8; read in place.
   while (pos_ < text_.size()) {
     const auto c = static_cast<unsigned char>(text_[pos_]);

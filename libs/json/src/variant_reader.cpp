@@ -4,6 +4,8 @@ namespace vmr::json {
 
 VariantTable::VariantTable(std::initializer_list<Variant> variants) : variants_(variants) { build_list(); }
 
+VariantTable::VariantTable(std::vector<Variant> variants) : variants_(std::move(variants)) { build_list(); }
+
 VariantTable VariantTable::units(std::span<const std::string_view> names) {
   VariantTable table;
   for (const auto name : names) table.variants_.push_back({name, VariantContent::kUnit});

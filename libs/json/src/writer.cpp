@@ -72,13 +72,17 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 void Writer::new_line_and_indent(std::size_t level) {
-  static constexpr std::string_view kSpaces =
+  // A line feed and the indentation in one append for all usual depths.
+  static constexpr std::string_view kBreak =
+      "\n                                                                "
       "                                                                ";
-  out_ += '\n';
   std::size_t width = level * 2;
+  const std::size_t first = width < kBreak.size() - 1 ? width : kBreak.size() - 1;
+  out_.append(kBreak.data(), first + 1);
+  width -= first;
   while (width > 0) {
-    const std::size_t chunk = width < kSpaces.size() ? width : kSpaces.size();
-    out_.append(kSpaces.data(), chunk);
+    const std::size_t chunk = width < kBreak.size() - 1 ? width : kBreak.size() - 1;
+    out_.append(kBreak.data() + 1, chunk);
     width -= chunk;
   }
 }
@@ -105,6 +109,17 @@ void Writer::key(std::string_view name) {
   } else {
     out_ += ':';
   }
+  after_key_ = true;
+}
+
+void Writer::plain_key(std::string_view name) {
+  assert(!has_member_.empty() && !after_key_ && "key() belongs inside an object, before its value");
+  if (has_member_.back()) out_ += ',';
+  has_member_.back() = true;
+  if (layout_ == Layout::kPretty) new_line_and_indent(has_member_.size());
+  out_ += '"';
+  out_.append(name);
+  out_.append(layout_ == Layout::kPretty ? "\": " : "\":", layout_ == Layout::kPretty ? 3 : 2);
   after_key_ = true;
 }
 

@@ -13,7 +13,7 @@
 
 #include "vmr/json/record_reader.hpp"
 #include "vmr/json/road.hpp"
-#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/default_readers.hpp"
 #include "vmr/json/variant_reader.hpp"
 
 namespace {
@@ -33,7 +33,10 @@ struct KindReader {
   static ReadResult<Kind> read(S& src) {
     return read_unit_variant<Kind>(src, table());
   }
-  static void write(Writer& w, Kind k) { write_unit_variant(w, table(), static_cast<std::size_t>(k)); }
+  static WriteStatus write(Writer& w, Kind k) {
+    write_unit_variant(w, table(), static_cast<std::size_t>(k));
+    return {};
+  }
 };
 
 // A record with every presence rule: a required `id`, a defaulted count, an
@@ -73,7 +76,7 @@ struct PaintReader {
         src, table, [](std::size_t) -> ReadResult<Rgb> { return Rgb{}; },
         [](std::size_t, auto& content) { return read_struct_variant(content, rgb_descriptor()); });
   }
-  static void write(Writer& w, const Rgb& v) { write_record(w, rgb_descriptor(), v); }
+  static WriteStatus write(Writer& w, const Rgb& v) { return write_record(w, rgb_descriptor(), v); }
 };
 
 enum class Road { kText, kTree };
@@ -84,7 +87,7 @@ std::string run(Road road, std::string_view text) {
   if (!v) return v.error().display();
   std::string out;
   Writer w(out, Layout::kCompact);
-  R::write(w, *v);
+  if (auto st = R::write(w, *v); !st) return "read; not written: " + std::string(st.error().reason);
   return "ok " + out;
 }
 
@@ -151,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid type: null, expected a string"},
         Case{"Sample", "null", "invalid type: null, expected struct Sample at line 1 column 4",
              "invalid type: null, expected struct Sample"},
-        Case{"Sample", R"({"id":"a","count":null})", "invalid type: null, expected u64 at line 1 column 22",
-             "invalid type: null, expected u64"},
+        Case{"Sample", R"({"id":"a","count":null})", "invalid type: null, expected usize at line 1 column 22",
+             "invalid type: null, expected usize"},
         // A skipped value costs no budget; the tree road builds it and does.
         Case{"Sample", kDeepSkip, R"(ok {"id":"a","count":7,"label":null,"kind":"Main","tags":[]})",
              "recursion limit exceeded at line 1 column 141"},
@@ -202,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"i64", "9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19",
              "invalid value: integer `9223372036854775808`, expected i64"},
         Case{"f32", "16777217", "ok 16777216.0", ""},
-        Case{"f32", "1e39", "ok null", ""},
+        Case{"f32", "1e39", "read; not written: is not a finite number", ""},
         // Through a double this text lands exactly between two f32 values; it
         // must read back as the f32 whose shortest form it is.
         Case{"f32", "7.038531e-26", "ok 7.038531e-26", ""},

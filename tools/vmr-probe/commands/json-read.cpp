@@ -10,7 +10,7 @@
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/ulid_json.hpp"
 #include "vmr/json/road.hpp"
-#include "vmr/json/scalar_readers.hpp"
+#include "vmr/json/default_readers.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace {
@@ -21,7 +21,8 @@ template <class Reader>
 int print_value(const typename Reader::Value& value) {
   std::string out;
   json::Writer writer(out, json::Layout::kCompact);
-  Reader::write(writer, value);
+  if (auto s = Reader::write(writer, value); !s)
+    return vmr::probe::service_error(s.error().path + " " + std::string(s.error().reason));
   std::cout << "ok\n" << out << '\n';
   return 0;
 }

@@ -6,9 +6,13 @@
 
 #include "vmr/core/document.hpp"
 #include "vmr/core/document_error.hpp"
+#include "vmr/json/write_status.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::core {
+
+// A write fault as the model's error: "Serialization error: PATH REASON".
+DocumentOpError serialization_error(const json::WriteFault& fault);
 
 // Appends the document's JSON text to `out`. A document that has no faithful
 // JSON form (a required number that is NaN or infinite, an enumeration value

@@ -38,6 +38,13 @@ vmr::Result<Ulid, UlidError> parse_ulid(std::string_view text);
 // Upper-case 26-character form; the display form of every identifier.
 std::string format_ulid(const Ulid& id);
 
+// The same text without an allocation, for writers.
+struct UlidText {
+  char digits[kUlidTextLength];
+  std::string_view view() const { return {digits, kUlidTextLength}; }
+};
+UlidText format_ulid_text(const Ulid& id);
+
 // The millisecond time stored in the top 48 bits.
 constexpr std::uint64_t ulid_timestamp_ms(const Ulid& id) { return id.hi >> 16; }
 

@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "vmr/core/ids.hpp"
+#include "vmr/json/default_readers.hpp"
+#include "vmr/json/map_key.hpp"
 #include "vmr/json/read_error.hpp"
 #include "vmr/json/token.hpp"
+#include "vmr/json/write_status.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::core {
@@ -28,13 +31,25 @@ struct UlidReader {
     if (t->kind != json::TokenKind::kString) return json::read_failure(src.invalid_type(*t, "a string"));
     return ulid_from_text(t->text);
   }
-  static void write(json::Writer& w, const Ulid& id) { w.string_value(format_ulid(id)); }
+  static json::WriteStatus write(json::Writer& w, const Ulid& id) {
+    w.string_value(format_ulid_text(id).view());
+    return {};
+  }
 };
 
 struct UlidKey {
   using Value = Ulid;
-  static json::ReadResult<Ulid> from_key(std::string_view key) { return ulid_from_text(key); }
+  static json::ReadResult<Ulid> from_key(const json::MapKey& key) { return ulid_from_text(key.text); }
   static std::string to_key(const Ulid& id) { return format_ulid(id); }
 };
 
 }  // namespace vmr::core
+
+template <>
+struct vmr::json::DefaultReader<vmr::core::Ulid> {
+  using type = vmr::core::UlidReader;
+};
+template <>
+struct vmr::json::DefaultKey<vmr::core::Ulid> {
+  using type = vmr::core::UlidKey;
+};

@@ -1,33 +1,73 @@
 #pragma once
 // One table per record: its fields in declaration order, each with its key,
-// the member it fills, its reader and its rule when absent. The one generic
-// reader (record_reader.hpp) reads the object and the array form of the
-// record from text or from a tree by this table; the field-name lookup and
-// the writer's key order come from it too.
+// the member it fills, its reader, its rule when absent and its rule when
+// written. The one generic reader (record_reader.hpp) reads the object and
+// the array form of the record from text or from a tree by this table; the
+// field-name lookup, the key order of the writer and the writer itself
+// (write_record) run over it too. There is no second list of the keys.
 //
-//   const RecordDescriptor<TextAnchor>& text_anchor_descriptor() {
-//     static const RecordDescriptor<TextAnchor> d("struct TextAnchor", {
-//         required<&TextAnchor::node_id, UlidReader>("node_id"),
-//         required<&TextAnchor::offset_key>("offset_key"),
-//         required<&TextAnchor::bias, AnchorBiasReader>("bias")});
+// Declaring a record's table, beside the type in the model's library, one
+// file per record family (here styles_json.hpp and styles_json.cpp):
+//
+//   // styles_json.hpp: the table, the record's reader, and that reader as
+//   // the default of every field of the record's type.
+//   const json::RecordDescriptor<DropCapConfig>& drop_cap_descriptor();
+//   using DropCapReader = json::RecordOf<DropCapConfig, &drop_cap_descriptor>;
+//   ...
+//   template <>
+//   struct vmr::json::DefaultReader<vmr::core::DropCapConfig> {
+//     using type = vmr::core::DropCapReader;
+//   };
+//
+//   // styles_json.cpp
+//   const json::RecordDescriptor<DropCapConfig>& drop_cap_descriptor() {
+//     using R = DropCapConfig;
+//     static const json::RecordDescriptor<R> d("struct DropCapConfig", {
+//         required<&R::enabled>("enabled"),
+//         defaulted<&R::lines>("lines"),  // absent: R{}.lines, 3
+//         defaulted<&R::font_family>("font_family").omit_when_absent(),
+//         defaulted<&R::font_weight, json::U16>("font_weight"),  // reader named
+//         defaulted<&R::margin_pt>("margin_pt", [](R& r) { r.margin_pt = 6; }),
+//     });
 //     return d;
 //   }
-#include <cassert>
+//
+// Reading it on the three roads, and writing it:
+//
+//   // core road: DocResult, "Serialization error: ... at line L column C"
+//   auto a = core::read_document_text<DropCapReader>(text);
+//   // package road from text: JsonReadError with its position
+//   auto b = json::read_text<DropCapReader>(text);
+//   // package road from a value tree (consumed): no positions
+//   auto c = json::read_tree<DropCapReader>(tree);
+//   // keys in table order, each by its write rule; a fault names its path
+//   json::WriteStatus s = DropCapReader::write(writer, cap);
+//
+// A field's reader is default_reader_t of the member type
+// (default_readers.hpp) unless the table names one. A std::size_t field
+// reads as usize; a field the format calls u64 names json::U64. A
+// defaulted field without a setter keeps what Record{} holds. Write rules:
+// always (the default; an absent optional value is null),
+// .omit_when_absent(), .omit_when_empty(), .null_when_absent(). A table
+// holds at most kMaxFields fields (checked when compiled); a key given
+// twice or a write rule the member type cannot have stops the program
+// when the table is first built.
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "vmr/json/default_readers.hpp"
 #include "vmr/json/read_error.hpp"
-#include "vmr/json/scalar_readers.hpp"
 #include "vmr/json/text_source.hpp"
 #include "vmr/json/tree_source.hpp"
+#include "vmr/json/write_status.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::json {
@@ -36,18 +76,53 @@ namespace vmr::json {
 enum class Presence : std::uint8_t {
   kRequired,   // object: "missing field"; array: "invalid length"
   kOptional,   // object: none; array: the element must be there (null for none)
-  kDefaulted,  // object and array: the default (none for an optional value)
+  kDefaulted,  // object and array: the value Record{} holds, or what the setter stores
+};
+
+// When a field is written.
+enum class WriteRule : std::uint8_t {
+  kAlways,          // an absent optional value as null
+  kOmitWhenAbsent,  // an optional value: left out when none
+  kOmitWhenEmpty,   // a list, set or map: left out when empty
+  kNullWhenAbsent,  // an optional value: null when none (kAlways, said outright)
 };
 
 template <class Record>
 struct Field {
   std::string_view key;
   Presence presence = Presence::kRequired;
+  WriteRule write_rule = WriteRule::kAlways;
   ReadStatus (*read_text)(TextSource&, Record&) = nullptr;
   ReadStatus (*read_tree)(TreeSource&, Record&) = nullptr;
-  // Fills the member when its key is absent (kOptional, kDefaulted).
+  // Fills the member when its key is absent; none keeps Record{}'s value.
   void (*set_default)(Record&) = nullptr;
-  void (*write)(Writer&, const Record&) = nullptr;
+  // The member's value.
+  WriteStatus (*write)(Writer&, const Record&) = nullptr;
+  // The member with its key, by the write rule: one call per field, nothing
+  // written when the rule leaves it out, the key put on the fault's path.
+  WriteStatus (*write_member)(Writer&, const Record&, std::string_view key) = nullptr;
+  // The members for the rules that leave a field out; none where the member
+  // type has no absent or empty value.
+  WriteStatus (*write_unless_absent)(Writer&, const Record&, std::string_view key) = nullptr;
+  WriteStatus (*write_unless_empty)(Writer&, const Record&, std::string_view key) = nullptr;
+
+  Field omit_when_absent() const {
+    return with_rule(WriteRule::kOmitWhenAbsent, write_unless_absent);
+  }
+  Field omit_when_empty() const { return with_rule(WriteRule::kOmitWhenEmpty, write_unless_empty); }
+  // The same bytes as kAlways; the table says outright that null is meant.
+  Field null_when_absent() const {
+    return with_rule(WriteRule::kNullWhenAbsent, write_unless_absent ? write_member : nullptr);
+  }
+
+ private:
+  Field with_rule(WriteRule rule,
+                  WriteStatus (*member)(Writer&, const Record&, std::string_view)) const {
+    Field f = *this;
+    f.write_rule = rule;
+    f.write_member = member;  // none: the descriptor refuses the table
+    return f;
+  }
 };
 
 namespace detail {
@@ -65,6 +140,11 @@ using ClassOf = typename MemberPointer<decltype(Member)>::Class;
 template <auto Member>
 using TypeOf = typename MemberPointer<decltype(Member)>::Type;
 
+template <class T>
+inline constexpr bool kIsOptional = false;
+template <class T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+
 template <auto Member, class Reader, class S>
 ReadStatus read_member(S& src, ClassOf<Member>& record) {
   auto v = Reader::read(src);
@@ -74,17 +154,47 @@ ReadStatus read_member(S& src, ClassOf<Member>& record) {
 }
 
 template <auto Member, class Reader>
+WriteStatus write_member(Writer& w, const ClassOf<Member>& r, std::string_view key) {
+  w.plain_key(key);
+  if (auto s = Reader::write(w, r.*Member); !s) return in_member(std::move(s), key);
+  return {};
+}
+
+template <auto Member, class Reader>
 Field<ClassOf<Member>> make_field(std::string_view key, Presence presence) {
   using R = ClassOf<Member>;
+  using T = TypeOf<Member>;
+  static_assert(std::is_same_v<typename Reader::Value, T>,
+                "the reader reads another type than the member's");
   Field<R> f;
   f.key = key;
   f.presence = presence;
   f.read_text = [](TextSource& s, R& r) { return read_member<Member, Reader>(s, r); };
   f.read_tree = [](TreeSource& s, R& r) { return read_member<Member, Reader>(s, r); };
-  f.set_default = [](R& r) { r.*Member = TypeOf<Member>{}; };
-  f.write = [](Writer& w, const R& r) { Reader::write(w, r.*Member); };
+  if (presence == Presence::kOptional) f.set_default = [](R& r) { r.*Member = T{}; };
+  f.write = [](Writer& w, const R& r) { return Reader::write(w, r.*Member); };
+  f.write_member = write_member<Member, Reader>;
+  if constexpr (kIsOptional<T>) {
+    f.write_unless_absent = [](Writer& w, const R& r, std::string_view k) -> WriteStatus {
+      if (!(r.*Member).has_value()) return {};
+      return write_member<Member, Reader>(w, r, k);
+    };
+  } else if constexpr (requires(const T& v) { v.empty(); }) {
+    f.write_unless_empty = [](Writer& w, const R& r, std::string_view k) -> WriteStatus {
+      if ((r.*Member).empty()) return {};
+      return write_member<Member, Reader>(w, r, k);
+    };
+  }
   return f;
 }
+
+// A table that breaks its own rules cannot be read by; it stops the program
+// when first built, in every build type.
+[[noreturn]] void record_table_fault(std::string_view expecting, std::string_view key,
+                                     std::string_view fault);
+
+// Keys of record tables are written without escaping (Writer::plain_key).
+bool is_plain_key(std::string_view key);
 
 }  // namespace detail
 
@@ -96,16 +206,18 @@ Field<detail::ClassOf<Member>> required(std::string_view key) {
 // Absent from an object gives none; in the array form the element must be given.
 template <auto Member, class Reader = default_reader_t<detail::TypeOf<Member>>>
 Field<detail::ClassOf<Member>> optional(std::string_view key) {
+  static_assert(detail::kIsOptional<detail::TypeOf<Member>>,
+                "an optional field holds a std::optional");
   return detail::make_field<Member, Reader>(key, Presence::kOptional);
 }
 
-// Absent, or left off the end of the array form, gives the value-initialised
-// member (none, empty, false, 0) or what `set` stores.
+// Absent, or left off the end of the array form, keeps the value that
+// Record{} holds (the model's own default), or stores what `set` stores.
 template <auto Member, class Reader = default_reader_t<detail::TypeOf<Member>>>
 Field<detail::ClassOf<Member>> defaulted(std::string_view key,
                                          void (*set)(detail::ClassOf<Member>&) = nullptr) {
   auto f = detail::make_field<Member, Reader>(key, Presence::kDefaulted);
-  if (set) f.set_default = set;
+  f.set_default = set;
   return f;
 }
 
@@ -115,13 +227,26 @@ class RecordDescriptor {
   static constexpr std::size_t kMaxFields = 64;
 
   // `expecting` is "struct X" or "struct variant E::V"; the length text is
-  // derived from it.
-  RecordDescriptor(std::string expecting, std::initializer_list<Field<Record>> fields)
-      : expecting_(std::move(expecting)), fields_(fields) {
-    assert(fields_.size() <= kMaxFields);
-    length_text_ = fmt::format("{} with {} {}", expecting_, fields_.size(), fields_.size() == 1 ? "element" : "elements");
-    keys_.reserve(fields_.size());
-    for (const auto& f : fields_) keys_.push_back(f.key);
+  // derived from it. The fields are given as a braced list.
+  template <std::size_t N>
+  RecordDescriptor(std::string expecting, const Field<Record> (&fields)[N])
+      : expecting_(std::move(expecting)), fields_(fields, fields + N) {
+    static_assert(N <= kMaxFields, "a record table holds at most kMaxFields fields");
+    length_text_ = fmt::format("{} with {} {}", expecting_, N, N == 1 ? "element" : "elements");
+    keys_.reserve(N);
+    for (const auto& f : fields_) {
+      if (field_index(f.key) != keys_.size())
+        detail::record_table_fault(expecting_, f.key, "is declared twice");
+      if (!detail::is_plain_key(f.key))
+        detail::record_table_fault(expecting_, f.key, "needs escapes in JSON");
+      if (!f.write_member) {
+        detail::record_table_fault(expecting_, f.key,
+                                   f.write_rule == WriteRule::kOmitWhenEmpty
+                                       ? "is no list, set or map, so it is never empty"
+                                       : "is not optional, so it is never absent");
+      }
+      keys_.push_back(f.key);
+    }
   }
 
   std::string_view expecting() const { return expecting_; }

@@ -53,7 +53,7 @@ ReadStatus read_object_members(S& src, const RecordDescriptor<Record>& d, Record
     if (fields[i].presence == Presence::kRequired) return read_failure(fmt::format("missing field `{}`", fields[i].key));
   }
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (!seen[i]) fields[i].set_default(r);
+    if (!seen[i] && fields[i].set_default) fields[i].set_default(r);
   return {};
 }
 
@@ -75,7 +75,7 @@ ReadStatus read_array_elements(S& src, const RecordDescriptor<Record>& d, Record
     // The count is the missing field's position, defaulted fields before it included.
     if (fields[i].presence != Presence::kDefaulted)
       return read_failure(fmt::format("invalid length {}, expected {}", i, d.length_text()));
-    fields[i].set_default(r);
+    if (fields[i].set_default) fields[i].set_default(r);
   }
   return {};
 }
@@ -114,18 +114,18 @@ ReadResult<Record> read_struct_variant(S& src, const RecordDescriptor<Record>& d
   return read_record(src, d);
 }
 
-// Writes the object form, keys in declaration order.
+// Writes the object form, keys in declaration order, each by its write rule.
+// A fault names the field's key; after it nothing more is written.
 template <class Record>
-void write_record(Writer& w, const RecordDescriptor<Record>& d, const Record& r) {
+WriteStatus write_record(Writer& w, const RecordDescriptor<Record>& d, const Record& r) {
   w.begin_object();
-  for (const auto& f : d.fields()) {
-    w.key(f.key);
-    f.write(w, r);
-  }
+  for (const auto& f : d.fields())
+    if (auto s = f.write_member(w, r, f.key); !s) return s;
   w.end_object();
+  return {};
 }
 
-// A record as a field's reader: Record<T, &descriptor_function>.
+// A record as a field's reader: RecordOf<T, &descriptor_function>.
 template <class T, const RecordDescriptor<T>& (*Descriptor)()>
 struct RecordOf {
   using Value = T;
@@ -133,7 +133,7 @@ struct RecordOf {
   static ReadResult<T> read(S& src) {
     return read_record(src, Descriptor());
   }
-  static void write(Writer& w, const T& v) { write_record(w, Descriptor(), v); }
+  static WriteStatus write(Writer& w, const T& v) { return write_record(w, Descriptor(), v); }
 };
 
 }  // namespace vmr::json

@@ -52,6 +52,12 @@ class TextCursor {
   // At '"' (peeked). The view lives in the text or in the scratch buffer and
   // is valid until the next string is read.
   ReadResult<std::string_view> string();
+  // Just after string() succeeded: the bytes between the quotes as written,
+  // and the offset of the first of them.
+  std::size_t last_string_start() const { return string_start_; }
+  std::string_view last_string_raw() const {
+    return text_.substr(string_start_, pos_ - 1 - string_start_);
+  }
   // At '-' or a digit (peeked).
   ReadResult<Number> number();
   // Reads one whole value of any depth for its syntax only.
@@ -78,6 +84,7 @@ class TextCursor {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t string_start_ = 0;
   unsigned budget_ = kNestingBudget;
   std::string scratch_;
   std::string skip_stack_;

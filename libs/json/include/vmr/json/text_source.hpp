@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "vmr/json/map_key.hpp"
 #include "vmr/json/read_error.hpp"
 #include "vmr/json/text_cursor.hpp"
 #include "vmr/json/token.hpp"
@@ -60,6 +61,10 @@ class TextSource {
   // Containers: begin() after token() reported kArray or kObject.
   ReadStatus begin() { return cursor_->open(); }
   ReadResult<std::optional<std::string_view>> next_key() { return cursor_->next_key(first_); }
+  // Just after next_key() gave `text`: the key for a key reader.
+  MapKey map_key(std::string_view text) const {
+    return MapKey{text, cursor_->last_string_raw(), cursor_, cursor_->last_string_start()};
+  }
   ReadStatus skip_member() {
     if (auto st = cursor_->colon(); !st) return st;
     return cursor_->skip_value();

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vmr/json/map_key.hpp"
 #include "vmr/json/read_error.hpp"
 #include "vmr/json/text_source.hpp"
 #include "vmr/json/token.hpp"
@@ -53,6 +54,7 @@ class TreeSource {
     return {};
   }
   ReadResult<std::optional<std::string_view>> next_key();
+  MapKey map_key(std::string_view text) const { return MapKey{text, text, nullptr, 0}; }
   ReadStatus skip_member() { return {}; }
   ReadResult<TreeSource> member() { return TreeSource(member_->second); }
   ReadResult<bool> next_element() { return index_ < node_->get_ref<nlohmann::json::array_t&>().size(); }

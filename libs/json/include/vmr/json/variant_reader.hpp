@@ -18,6 +18,7 @@
 #include "vmr/json/read_error.hpp"
 #include "vmr/json/text_source.hpp"
 #include "vmr/json/tree_source.hpp"
+#include "vmr/json/write_status.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::json {
@@ -32,6 +33,7 @@ class VariantTable {
   };
 
   VariantTable(std::initializer_list<Variant> variants);
+  explicit VariantTable(std::vector<Variant> variants);
   // All variants without content.
   static VariantTable units(std::span<const std::string_view> names);
 
@@ -97,6 +99,17 @@ ReadResult<E> read_unit_variant(S& src, const VariantTable& table) {
 // Writes a variant without content as its name.
 inline void write_unit_variant(Writer& w, const VariantTable& table, std::size_t index) {
   w.string_value(table.name(index));
+}
+
+// Writes a variant with content, {"Name": content}; `content(w)` writes the
+// content and gives its status, whose fault path gets the name.
+template <class WriteContent>
+WriteStatus write_variant_content(Writer& w, std::string_view name, WriteContent&& content) {
+  w.begin_object();
+  w.key(name);
+  if (auto s = content(w); !s) return in_member(std::move(s), name);
+  w.end_object();
+  return {};
 }
 
 }  // namespace vmr::json

@@ -35,6 +35,8 @@ class Writer {
   // Starts a member of the innermost open object: separator, indentation, the
   // key and the colon. The caller then writes exactly one value.
   void key(std::string_view name);
+  // The same for a name known to need no escapes (the keys of record tables).
+  void plain_key(std::string_view name);
 
   void null_value();
   void bool_value(bool value);
