@@ -12,25 +12,11 @@
 #include "vmr/core/ids.hpp"
 #include "vmr/core/order_key.hpp"
 #include "vmr/core/span_list.hpp"
+#include "well_formed_spans.hpp"
 
 namespace {
 
 using namespace vmr::core;
-
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-
-void check_well_formed(const std::vector<TextSpan>& spans, std::size_t length) {
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    require(spans[i].start < spans[i].end && spans[i].end <= length);
-    require(!is_empty_format(spans[i].format));
-    if (i > 0) {
-      require(spans[i - 1].end <= spans[i].start);
-      if (spans[i - 1].end == spans[i].start) require(!(spans[i - 1].format == spans[i].format));
-    }
-  }
-}
 
 std::vector<TextSpan> spans_from(std::string_view bytes) {
   std::vector<TextSpan> spans;
@@ -72,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_well_formed(normal, length);
   const std::size_t a = size > 1 ? data[1] % 40 : 0, b = size > 2 ? data[2] % 40 : 0;
   check_well_formed(shift_spans_for_insert(normal, a % (length + 1), b, spans, length), length + b);
-  check_well_formed(remove_span_range(normal, a, b, length), b > a ? (length > b - a ? length - (b - a) : 0) : length);
+  check_well_formed(remove_span_range(normal, a, b, length),
+                    b > a ? (length > b - a ? length - (b - a) : 0) : length);
   ParagraphNode p;
   p.text = std::string(length, 'x');
   p.spans = normal;

@@ -97,11 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (record) {
     std::string out;
     Writer w(out, Layout::kCompact);
-    ProbeReader::write(w, *record);
-    // An f32 beyond its range reads as an infinity, which is written as null
-    // and so does not read back as a number; everything else does.
-    auto again = read_text<ProbeReader>(out);
-    check(again.has_value() || again.error().message == "invalid type: null, expected f32");
+    // An f32 beyond its range reads as an infinity: a required one has no
+    // JSON form and fails the write, an optional one is written as null and
+    // reads back as none. Everything else reads back.
+    if (auto written = ProbeReader::write(w, *record); !written) {
+      check(written.error().reason == "is not a finite number");
+    } else {
+      check(read_text<ProbeReader>(out).has_value());
+    }
   } else {
     check(record.error().has_position());
   }

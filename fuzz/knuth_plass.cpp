@@ -37,7 +37,7 @@ class Bytes {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 4096) return 0;
+  if (size > (1 << 18)) return 0;  // long enough for the last pass over long paragraphs
   Bytes in(data, size);
   vmr::typeset::LineShape shape;
   const int widths = 1 + in.byte() % 4;

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const vmr::typeset::FontStore store = vmr::typeset::build_font_store();
-  if (size < 4 || size > 2048) return 0;
+  if (size < 4 || size > (1 << 16)) return 0;  // long paragraphs too, some thousands of words
   const std::uint8_t options = data[0];
   const float width = 8.0f + static_cast<float>(data[1]) * 2.0f;
   const std::uint8_t span_start = data[2];

@@ -3,6 +3,8 @@
 #include "vmr/base/utf8.hpp"
 
 #include <algorithm>
+#include <queue>
+#include <utility>
 
 namespace vmr::core {
 namespace {
@@ -15,54 +17,81 @@ std::size_t add_clamped(std::size_t a, std::size_t b) {
 }
 
 // A reversed range (end before start) would otherwise wrap to a huge offset.
-std::size_t sub_clamped(std::size_t a, std::size_t b) { return a > b ? a - b : 0; }
+std::size_t sub_clamped(std::size_t a, std::size_t b) {
+  return a > b ? a - b : 0;
+}
 
 }  // namespace
 
-std::size_t char_count(std::string_view text) { return utf8::count_code_points(text); }
+std::size_t char_count(std::string_view text) {
+  return utf8::count_code_points(text);
+}
 
-bool is_empty_format(const CharacterFormat& format) { return format == CharacterFormat{}; }
+bool is_empty_format(const CharacterFormat& format) {
+  return format == CharacterFormat{};
+}
 
-bool character_format_equals(const CharacterFormat& a, const CharacterFormat& b) { return a == b; }
+bool character_format_equals(const CharacterFormat& a, const CharacterFormat& b) {
+  return a == b;
+}
 
-bool feature_settings_equal(std::span<const OpenTypeFeatureSetting> a, std::span<const OpenTypeFeatureSetting> b) {
+bool feature_settings_equal(std::span<const OpenTypeFeatureSetting> a,
+                            std::span<const OpenTypeFeatureSetting> b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// One sweep over the span boundaries: over each stretch between two of them
+// the latest span of the input that covers it wins. Stretches of one span, or
+// touching stretches of equal formats, join.
 std::vector<TextSpan> normalize_spans(std::vector<TextSpan> spans, std::size_t length) {
-  std::vector<TextSpan> layered;
-  std::vector<TextSpan> next;
-  for (TextSpan& s : spans) {
-    const std::size_t e = std::min(s.end, length);
-    if (s.start >= e || is_empty_format(s.format)) continue;
-    next.clear();
-    for (TextSpan& t : layered) {
-      if (t.end <= s.start || t.start >= e) {
-        next.push_back(std::move(t));
-        continue;
-      }
-      if (t.start < s.start) next.push_back({t.start, s.start, t.format});
-      if (t.end > e) next.push_back({e, t.end, t.format});
-    }
-    next.push_back({s.start, e, std::move(s.format)});
-    layered.swap(next);
+  struct Item {
+    std::size_t start;
+    std::size_t end;
+    std::size_t order;  // position in the input: later wins
+  };
+  std::vector<Item> items;
+  items.reserve(spans.size());
+  std::vector<std::size_t> bounds;
+  bounds.reserve(2 * spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::size_t e = std::min(spans[i].end, length);
+    if (spans[i].start >= e || is_empty_format(spans[i].format)) continue;
+    items.push_back({spans[i].start, e, i});
+    bounds.push_back(spans[i].start);
+    bounds.push_back(e);
   }
-  std::stable_sort(layered.begin(), layered.end(),
-                   [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
-  std::vector<TextSpan> merged;
-  merged.reserve(layered.size());
-  for (TextSpan& s : layered) {
-    if (!merged.empty() && merged.back().end == s.start && character_format_equals(merged.back().format, s.format)) {
-      merged.back().end = s.end;
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return a.start < b.start; });
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+
+  std::vector<TextSpan> out;
+  // Covering spans, latest on top; those that ended are dropped when they surface.
+  std::priority_queue<std::pair<std::size_t, std::size_t>> covering;  // (order, end)
+  std::size_t next = 0;
+  std::size_t last_winner = static_cast<std::size_t>(-1);
+  for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
+    const std::size_t at = bounds[b];
+    for (; next < items.size() && items[next].start == at; ++next)
+      covering.push({items[next].order, items[next].end});
+    while (!covering.empty() && covering.top().second <= at) covering.pop();
+    if (covering.empty()) continue;
+    const std::size_t winner = covering.top().first;
+    if (!out.empty() && out.back().end == at &&
+        (winner == last_winner ||
+         character_format_equals(out.back().format, spans[winner].format))) {
+      out.back().end = bounds[b + 1];
     } else {
-      merged.push_back(std::move(s));
+      out.push_back({at, bounds[b + 1], spans[winner].format});
     }
+    last_winner = winner;
   }
-  return merged;
+  return out;
 }
 
 std::vector<TextSpan> shift_spans_for_insert(std::span<const TextSpan> spans, std::size_t offset,
-                                             std::size_t inserted_length, std::span<const TextSpan> inserted_spans,
+                                             std::size_t inserted_length,
+                                             std::span<const TextSpan> inserted_spans,
                                              std::size_t length) {
   std::vector<TextSpan> out;
   out.reserve(spans.size() + inserted_spans.size() + 1);
@@ -70,20 +99,23 @@ std::vector<TextSpan> shift_spans_for_insert(std::span<const TextSpan> spans, st
     if (s.end <= offset) {
       out.push_back(s);
     } else if (s.start >= offset) {
-      out.push_back({add_clamped(s.start, inserted_length), add_clamped(s.end, inserted_length), s.format});
+      out.push_back(
+          {add_clamped(s.start, inserted_length), add_clamped(s.end, inserted_length), s.format});
     } else {
       out.push_back({s.start, offset, s.format});
-      out.push_back({add_clamped(offset, inserted_length), add_clamped(s.end, inserted_length), s.format});
+      out.push_back(
+          {add_clamped(offset, inserted_length), add_clamped(s.end, inserted_length), s.format});
     }
   }
   for (const TextSpan& s : inserted_spans) {
-    out.push_back({std::min(s.start, inserted_length) + offset, std::min(s.end, inserted_length) + offset, s.format});
+    out.push_back({std::min(s.start, inserted_length) + offset,
+                   std::min(s.end, inserted_length) + offset, s.format});
   }
   return normalize_spans(std::move(out), add_clamped(length, inserted_length));
 }
 
-std::vector<TextSpan> remove_span_range(std::span<const TextSpan> spans, std::size_t start, std::size_t end,
-                                        std::size_t length) {
+std::vector<TextSpan> remove_span_range(std::span<const TextSpan> spans, std::size_t start,
+                                        std::size_t end, std::size_t length) {
   const std::size_t removed = end > start ? end - start : 0;
   auto map = [&](std::size_t q) {
     if (q <= start) return q;
@@ -96,11 +128,13 @@ std::vector<TextSpan> remove_span_range(std::span<const TextSpan> spans, std::si
   return normalize_spans(std::move(out), length > removed ? length - removed : 0);
 }
 
-std::vector<TextSpan> slice_spans(std::span<const TextSpan> spans, std::size_t start, std::size_t end) {
+std::vector<TextSpan> slice_spans(std::span<const TextSpan> spans, std::size_t start,
+                                  std::size_t end) {
   std::vector<TextSpan> out;
   for (const TextSpan& s : spans) {
     if (start < s.end && s.start < end)
-      out.push_back({std::max(s.start, start) - start, sub_clamped(std::min(s.end, end), start), s.format});
+      out.push_back(
+          {std::max(s.start, start) - start, sub_clamped(std::min(s.end, end), start), s.format});
   }
   return out;
 }

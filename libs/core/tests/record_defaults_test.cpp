@@ -2,11 +2,93 @@
 // every reader gives to an absent key.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "vmr/core/document_root_json.hpp"
+#include "vmr/core/json_road.hpp"
 #include "vmr/core/model.hpp"
+#include "vmr/json/road.hpp"
 
 namespace {
 
 using namespace vmr::core;
+namespace json = vmr::json;
+
+// Every record with a table, read from the shortest object and the shortest
+// array its table accepts (its required fields, as Record{} holds them),
+// gives Record{}: an absent field keeps the model's own default on both
+// roads. A record joins with one line here when its table lands.
+using RecordTables = ::testing::Types<
+    OpenTypeFeatureReader, DropCapReader, OpticalMarginReader, LastLineConstraintReader,
+    ParagraphStyleReader, CharacterStyleReader, StylePatchReader, CharacterFormatReader,
+    TextSpanReader, LayoutLockReader, ImageAttachmentReader, OrnamentRefReader, ParagraphNodeReader,
+    FlowReader, FootnoteApparatusReader, RunningHeaderReader, GrepRuleReader, HierarchyNodeReader,
+    OutlineReader, ReferenceTargetReader, CrossReferenceNodeReader, CrossReferenceRegistryReader,
+    TextAnchorReader, AnchorDefinitionReader, CommentaryLinkReader, MultiFlowAnchorMapReader,
+    DependencyTrackerReader, DocumentMetadataReader, SectionNodeReader, DocumentRootReader,
+    json::RecordOf<Rgb, &rgb_descriptor>, json::RecordOf<DeviceCmyk, &device_cmyk_descriptor>,
+    json::RecordOf<Spot, &spot_descriptor>>;
+
+template <class T, const json::RecordDescriptor<T>& (*Descriptor)()>
+const json::RecordDescriptor<T>& table_of(json::RecordOf<T, Descriptor>*) {
+  return Descriptor();
+}
+
+// The fields that may not be left off, written from Record{}: as an object,
+// or as an array up to the last of them.
+template <class T>
+std::string shortest_form(const json::RecordDescriptor<T>& d, bool as_array) {
+  const T record{};
+  const auto fields = d.fields();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].presence != json::Presence::kDefaulted) count = i + 1;
+  std::string out;
+  json::Writer w(out, json::Layout::kCompact);
+  as_array ? w.begin_array() : w.begin_object();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!as_array && fields[i].presence != json::Presence::kRequired) continue;
+    if (!as_array) w.plain_key(fields[i].key);
+    EXPECT_TRUE(fields[i].write(w, record)) << fields[i].key;
+  }
+  as_array ? w.end_array() : w.end_object();
+  return out;
+}
+
+template <class R>
+class RecordTableDefaults : public ::testing::Test {};
+TYPED_TEST_SUITE(RecordTableDefaults, RecordTables);
+
+TYPED_TEST(RecordTableDefaults, AbsentFieldsKeepTheModelsDefaults) {
+  using Value = typename TypeParam::Value;
+  const auto& d = table_of(static_cast<TypeParam*>(nullptr));
+  for (const bool as_array : {false, true}) {
+    const std::string text = shortest_form(d, as_array);
+    const auto from_text = json::read_text<TypeParam>(text);
+    ASSERT_TRUE(from_text) << text << ": " << from_text.error().display();
+    EXPECT_TRUE(*from_text == Value{}) << d.expecting() << " from " << text;
+    const auto from_tree = json::read_text_through_tree<TypeParam>(text);
+    ASSERT_TRUE(from_tree) << text << ": " << from_tree.error().display();
+    EXPECT_TRUE(*from_tree == Value{}) << d.expecting() << " from the tree of " << text;
+  }
+}
+
+// The drop cap of the model, not a value-initialised one, on every road.
+TEST(RecordDefaults, ADropCapReadFromItsShortestArray) {
+  DropCapConfig expected;
+  expected.enabled = true;
+  for (const auto& cap : {read_document_text<DropCapReader>("[true]"),
+                          read_document_text<DropCapReader>(R"({"enabled":true})")}) {
+    ASSERT_TRUE(cap);
+    EXPECT_EQ(*cap, expected);
+    EXPECT_EQ(cap->lines, 3u);
+    EXPECT_EQ(cap->font_weight, 700);
+    EXPECT_EQ(cap->margin_pt, 6.0f);
+  }
+  auto tree = json::parse_value_tree("[true]");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(*json::read_tree<DropCapReader>(*tree), expected);
+}
 
 TEST(RecordDefaults, FlowAndParagraphRecords) {
   const ParagraphNode p;

@@ -71,20 +71,33 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+namespace {
+
+constexpr std::size_t kIndentRun = 128;
+
+// Appends `size` bytes that `fill(first)` writes, in one step.
+template <class Fill>
+void append_bytes(std::string& out, std::size_t size, Fill&& fill) {
+  const std::size_t old = out.size();
+  out.resize_and_overwrite(old + size, [&](char* data, std::size_t) {
+    fill(data + old);
+    return old + size;
+  });
+}
+
+}  // namespace
+
 void Writer::new_line_and_indent(std::size_t level) {
-  // A line feed and the indentation in one append for all usual depths.
-  static constexpr std::string_view kBreak =
-      "\n                                                                "
-      "                                                                ";
   std::size_t width = level * 2;
-  const std::size_t first = width < kBreak.size() - 1 ? width : kBreak.size() - 1;
-  out_.append(kBreak.data(), first + 1);
-  width -= first;
-  while (width > 0) {
-    const std::size_t chunk = width < kBreak.size() - 1 ? width : kBreak.size() - 1;
-    out_.append(kBreak.data() + 1, chunk);
-    width -= chunk;
+  if (width <= kIndentRun) {
+    append_bytes(out_, 1 + width, [width](char* p) {
+      *p = '\n';
+      std::memset(p + 1, ' ', width);
+    });
+    return;
   }
+  out_ += '\n';
+  out_.append(width, ' ');
 }
 
 void Writer::begin_value() {
@@ -114,13 +127,35 @@ void Writer::key(std::string_view name) {
 
 void Writer::plain_key(std::string_view name) {
   assert(!has_member_.empty() && !after_key_ && "key() belongs inside an object, before its value");
-  if (has_member_.back()) out_ += ',';
+  const bool comma = has_member_.back();
   has_member_.back() = true;
-  if (layout_ == Layout::kPretty) new_line_and_indent(has_member_.size());
-  out_ += '"';
-  out_.append(name);
-  out_.append(layout_ == Layout::kPretty ? "\": " : "\":", layout_ == Layout::kPretty ? 3 : 2);
   after_key_ = true;
+  const bool pretty = layout_ == Layout::kPretty;
+  const std::size_t width = pretty ? has_member_.size() * 2 : 0;
+  if (width > kIndentRun) {
+    if (comma) out_ += ',';
+    new_line_and_indent(has_member_.size());
+    out_ += '"';
+    out_.append(name);
+    out_.append("\": ");
+    return;
+  }
+  // ,\n<indent>"name": in one append.
+  const std::size_t size = comma + (pretty ? 1 + width : 0) + 1 + name.size() + (pretty ? 3 : 2);
+  append_bytes(out_, size, [&](char* p) {
+    if (comma) *p++ = ',';
+    if (pretty) {
+      *p++ = '\n';
+      std::memset(p, ' ', width);
+      p += width;
+    }
+    *p++ = '"';
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = '"';
+    *p++ = ':';
+    if (pretty) *p = ' ';
+  });
 }
 
 void Writer::open(char bracket) {

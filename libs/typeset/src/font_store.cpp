@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <system_error>
 
 #include "embedded_fonts.hpp"
 #include "vmr/base/utf8.hpp"
+#include "vmr/typeset/font_file.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -74,24 +73,6 @@ std::string name_hint_for(const std::filesystem::path& path) {
   const std::string stem = path.stem().string();
   if (!utf8::is_valid(stem)) return std::string(kCustomFontName);
   return stem;
-}
-
-// The whole file, or the system's text for why it could not be read.
-std::variant<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::string(std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[1 << 16];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    bytes.insert(bytes.end(), buffer, buffer + n);
-    if (n < sizeof buffer) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return std::string(std::strerror(error));
-  return bytes;
 }
 
 std::optional<ChainEntry> chain_entry(const SharedFace& face) {
@@ -162,13 +143,12 @@ std::vector<FontRegistration> register_fonts(FontStore& store,
   }
   std::sort(paths.begin(), paths.end());
   for (const auto& path : paths) {
-    auto bytes = read_file(path);
-    if (auto* error = std::get_if<std::string>(&bytes)) {
-      outcomes.push_back(FontRegistration{path, std::move(*error)});
+    auto bytes = read_font_file(path);
+    if (!bytes) {
+      outcomes.push_back(FontRegistration{path, std::move(bytes.error())});
       continue;
     }
-    auto result =
-        register_font_data(store, std::get<std::vector<std::uint8_t>>(bytes), name_hint_for(path));
+    auto result = register_font_data(store, *bytes, name_hint_for(path));
     if (result)
       outcomes.push_back(FontRegistration{path, std::move(*result)});
     else

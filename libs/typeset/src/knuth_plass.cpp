@@ -15,6 +15,10 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kForced = -10000.0;
 constexpr double kNever = 10000.0;
+// Nodes a pass keeps active when glue may shrink below zero: overfull lines
+// then say nothing about later ones, and without a bound every node of the
+// paragraph would stay active. Paragraph text never has such glue.
+constexpr std::size_t kWindowWithNegativeShrink = 4096;
 
 struct BreakNode {
   std::optional<std::size_t> previous;
@@ -28,13 +32,39 @@ struct BreakNode {
   bool flagged = false;
   bool last_line_violation = false;
   std::uint8_t fitness = 1;
+  // The last pass only (0 in strict passes): over the lines of the path,
+  // the sum of 1 + excess of every line that does not fit even fully
+  // shrunk, and the looseness of the loosest line beyond the badness cap
+  // (see line_looseness).
+  double overfull = 0;
+  double looseness = 0;
 };
 
+// The order in which nodes compete: first by the overfull lines of their
+// paths, then by their loosest lines (both of which only the last pass
+// sets), then by their totals. `less` compares the totals.
+template <typename Less>
+bool ranks_before(const BreakNode& a, const BreakNode& b, Less less) {
+  if (a.overfull != b.overfull) return a.overfull < b.overfull;
+  if (a.looseness != b.looseness) return a.looseness < b.looseness;
+  return less(a.total_demerits, b.total_demerits);
+}
+
+bool ranks_before(const BreakNode& a, const BreakNode& b) {
+  return ranks_before(a, b, [](double x, double y) { return x < y; });
+}
+
 struct BreakContext {
+  BreakContext(std::span<const KnuthPlassItem> items_in, const LineShape& shape_in)
+      : items(items_in), shape(shape_in) {}
+
   std::span<const KnuthPlassItem> items;
   const LineShape& shape;
   std::vector<std::size_t> candidates;
   std::vector<double> width, stretch, shrink;
+  // Prefix sums of how far glue can shrink below zero (width - shrink where
+  // negative); all zero for paragraph text.
+  std::vector<double> below_zero;
   std::vector<std::uint64_t> boxes;
   bool no_negative_shrink = true;  // no glue can shrink below zero
   bool constraints_active = false;
@@ -48,9 +78,13 @@ std::int64_t total_order_key(double v) {
   return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
 }
 
-bool total_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
+bool total_less(double a, double b) {
+  return total_order_key(a) < total_order_key(b);
+}
 
-bool finite_nonneg(float v) { return std::isfinite(v) && v >= 0.0f; }
+bool finite_nonneg(float v) {
+  return std::isfinite(v) && v >= 0.0f;
+}
 
 double entry_for_line(const std::vector<float>& list, std::size_t k, bool repeat_last) {
   if (k < list.size()) return list[k];
@@ -67,7 +101,9 @@ bool valid_input(std::span<const KnuthPlassItem> items, const LineShape& shape, 
     if (const auto* box = std::get_if<Box>(&item)) {
       if (!finite_nonneg(box->width)) return false;
     } else if (const auto* glue = std::get_if<Glue>(&item)) {
-      if (!finite_nonneg(glue->width) || !finite_nonneg(glue->stretch) || !finite_nonneg(glue->shrink)) return false;
+      if (!finite_nonneg(glue->width) || !finite_nonneg(glue->stretch) ||
+          !finite_nonneg(glue->shrink))
+        return false;
     } else {
       const auto& p = std::get<Penalty>(item);
       if (!finite_nonneg(p.width) || !std::isfinite(p.value)) return false;
@@ -77,8 +113,9 @@ bool valid_input(std::span<const KnuthPlassItem> items, const LineShape& shape, 
 }
 
 bool within(const std::vector<float>& list) {
-  return std::all_of(list.begin(), list.end(),
-                     [&](float v) { return std::fabs(double{v} - double{list.front()}) <= 0.0001; });
+  return std::all_of(list.begin(), list.end(), [&](float v) {
+    return std::fabs(double{v} - double{list.front()}) <= 0.0001;
+  });
 }
 
 bool uniform_shape(const LineShape& s) {
@@ -93,7 +130,9 @@ bool is_forced_penalty(const KnuthPlassItem& item) {
 }
 
 BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape& shape) {
-  BreakContext ctx{items, shape, {}, {}, {}, {}, {}, true, has_last_line_constraints(shape), uniform_shape(shape)};
+  BreakContext ctx(items, shape);
+  ctx.constraints_active = has_last_line_constraints(shape);
+  ctx.uniform = uniform_shape(shape);
   const std::size_t entries = std::max(shape.widths.size(), shape.indents.size());
   ctx.tail_line = shape.repeat_last && entries > 0 ? entries - 1 : entries;
   const std::size_t n = items.size();
@@ -111,8 +150,9 @@ BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape
   ctx.stretch.assign(n + 1, 0.0);
   ctx.shrink.assign(n + 1, 0.0);
   ctx.boxes.assign(n + 1, 0);
+  ctx.below_zero.assign(n + 1, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    double w = 0, st = 0, sh = 0;
+    double w = 0, st = 0, sh = 0, below = 0;
     std::uint64_t b = 0;
     if (const auto* box = std::get_if<Box>(&items[i])) {
       w = box->width;
@@ -122,11 +162,13 @@ BreakContext make_context(std::span<const KnuthPlassItem> items, const LineShape
       st = glue->stretch;
       sh = glue->shrink;
       if (glue->shrink > glue->width) ctx.no_negative_shrink = false;
+      below = std::min(0.0, double{glue->width} - double{glue->shrink});
     }
     ctx.width[i + 1] = ctx.width[i] + w;
     ctx.stretch[i + 1] = ctx.stretch[i] + st;
     ctx.shrink[i + 1] = ctx.shrink[i] + sh;
     ctx.boxes[i + 1] = ctx.boxes[i] + b;
+    ctx.below_zero[i + 1] = ctx.below_zero[i] + below;
   }
   return ctx;
 }
@@ -148,21 +190,24 @@ std::uint8_t fitness_class(double r) {
   return 3;
 }
 
-double best_final_demerits(const std::vector<std::size_t>& candidates, const std::vector<BreakNode>& nodes) {
+double best_final_demerits(const std::vector<std::size_t>& candidates,
+                           const std::vector<BreakNode>& nodes) {
   double best = kInfinity;
   for (const auto& node : nodes)
-    if (node.position == candidates.back() && total_less(node.total_demerits, best)) best = node.total_demerits;
+    if (node.position == candidates.back() && total_less(node.total_demerits, best))
+      best = node.total_demerits;
   return best;
 }
 
-// Index of the node with the lowest total at the last candidate, the first
+// Index of the node at the last candidate that ranks first (the lowest
+// total, after the overfull and loosest lines of the last pass), the first
 // of equals; nullopt when none sits there.
 std::optional<std::size_t> best_final_node(const std::vector<std::size_t>& candidates,
                                            const std::vector<BreakNode>& nodes) {
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].position != candidates.back()) continue;
-    if (!best || total_less(nodes[i].total_demerits, nodes[*best].total_demerits)) best = i;
+    if (!best || ranks_before(nodes[i], nodes[*best], total_less)) best = i;
   }
   return best;
 }
@@ -173,8 +218,8 @@ struct LineMeasure {
   double stretch;  // Z
 };
 
-double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t b, const LineMeasure& m, double W,
-                       bool& violation) {
+double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t b,
+                       const LineMeasure& m, double W, bool& violation) {
   const LineShape& s = ctx.shape;
   const std::size_t n = ctx.items.size();
   const double L = m.natural;
@@ -190,7 +235,8 @@ double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t 
   }
 
   const double product = std::clamp(double{s.min_width_ratio}, 0.0, 1.0) * W;
-  const double required = std::isnan(product) ? double{s.min_width_pt} : std::max(double{s.min_width_pt}, product);
+  const double required =
+      std::isnan(product) ? double{s.min_width_pt} : std::max(double{s.min_width_pt}, product);
   if (required > 0 && required > L + 0.0001) {
     const double shortfall = required - L;
     const double rel = shortfall / std::max(required, 1.0) * 10.0 + 1.0;
@@ -217,7 +263,45 @@ double last_line_terms(const BreakContext& ctx, const BreakNode& a, std::size_t 
   return total;
 }
 
-std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, bool strict, double tolerance) {
+// Where 100 |r|^3 reaches the badness cap of 10000.
+constexpr double kCapRatio = 4.641588833612779;  // cbrt(100)
+constexpr double kCappedDemerits = 100020001.0;  // (10000 + 1)^2
+// Ratios beyond this rank as equal in the last pass; no real line gets there.
+constexpr double kLoosestRanked = 1000.0;
+
+// How loose a line of the last pass is where the badness cap would hide it:
+// 0 within the cap, r beyond it, and for a line that cannot stretch at all
+// (r infinite with room left, d > 0) more than for any line that can, the
+// more the emptier it is.
+double line_looseness(double r, double d, double W) {
+  if (r > 0 && std::isinf(r))
+    return kLoosestRanked * (1.0 + std::clamp(W > 0 ? d / W : 1.0, 0.0, 1.0));
+  if (r > kCapRatio) return std::min(r, kLoosestRanked);
+  return 0.0;
+}
+
+// The badness term of a line. Strict passes use the capped badness. In the
+// last pass, where every line beyond the cap would cost the same and the
+// emptiest line would win the tie, a line beyond the cap costs more the
+// looser it is (with the cube of its looseness, from the capped value on).
+//
+// The last pass ranks its paths first by their overfull lines and then by
+// their loosest line (BreakNode), so that a paragraph is overfull only where
+// nothing else fits and gets the least loose breaking there is; these
+// demerits decide among equals.
+double badness_demerits(double r, bool strict, double d, double W) {
+  if (std::isfinite(r) && (strict || r <= kCapRatio)) {
+    const double capped =
+        std::min(100.0 * std::fabs(r) * std::fabs(r) * std::fabs(r), 10000.0) + 1.0;
+    return capped * capped;
+  }
+  if (strict || r < 0) return kCappedDemerits;
+  const double scale = line_looseness(r, d, W) / kCapRatio;
+  return kCappedDemerits * scale * scale * scale;
+}
+
+std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, bool strict,
+                                                       double tolerance) {
   const std::size_t n = ctx.items.size();
   const LineShape& shape = ctx.shape;
   const std::size_t last_candidate = ctx.candidates.back();
@@ -256,7 +340,10 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       const LineMeasure m{ctx.width[b] - ctx.width[s] + pw, ctx.shrink[b] - ctx.shrink[s],
                           ctx.stretch[b] - ctx.stretch[s]};
       const double L = m.natural;
-      if ((L - pw) - m.shrink > W) last_overfull = ai;
+      // Overfull here even fully shrunk, and at every later break too: no
+      // glue after b can take back what it lacks.
+      const double below_after = ctx.below_zero[n] - ctx.below_zero[b];
+      if ((L - pw) - m.shrink + below_after > W) last_overfull = ai;
 
       const double d = W - L;
       double r = 0;
@@ -267,13 +354,7 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       }
       if (strict && (r < -1.0 || r > tolerance)) continue;
 
-      double demerits;
-      if (std::isfinite(r)) {
-        const double badness = std::min(100.0 * std::fabs(r) * std::fabs(r) * std::fabs(r), 10000.0) + 1.0;
-        demerits = badness * badness;
-      } else {
-        demerits = 100020001.0;
-      }
+      double demerits = badness_demerits(r, strict, d, W);
       if (pv >= 0) {
         demerits += pv * pv;
       } else if (!forced) {
@@ -284,7 +365,8 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       if (ai != 0 && !is_last && std::abs(int{fitness} - int{a.fitness}) > 1) demerits += 100.0;
       bool violation = false;
       if (is_last && ai != 0) demerits += last_line_terms(ctx, a, b, m, W, violation);
-      if (r < -1.0) demerits += (std::max(0.0, L - m.shrink - W) + 1.0) * 100'000'000.0;
+      const double excess = std::max(0.0, L - m.shrink - W);
+      if (r < -1.0) demerits += (excess + 1.0) * 100'000'000.0;
 
       BreakNode node;
       node.previous = ai;
@@ -298,21 +380,31 @@ std::optional<std::vector<BreakNode>> knuth_plass_pass(const BreakContext& ctx, 
       node.flagged = flagged;
       node.last_line_violation = violation;
       node.fitness = fitness;
+      if (!strict) {
+        node.overfull = a.overfull + (r < -1.0 ? 1.0 + excess : 0.0);
+        node.looseness = std::max(a.looseness, line_looseness(r, d, W));
+      }
 
       if (single_survivor) {
-        if (!best || node.total_demerits < best->total_demerits) best = node;
+        if (!best || ranks_before(node, *best)) best = node;
       } else {
-        // A non-strict pass keeps every line, so keeping one node per line
-        // number would grow the list quadratically and the work cubically
-        // with the paragraph. Lines past the shape's last distinct entry all
-        // look alike, so there one node per position is enough.
-        const std::size_t key = strict ? node.line_number : std::min(node.line_number, ctx.tail_line);
+        // Lines past the shape's last distinct entry all have one width and
+        // indent, so there one node per position stands for every line
+        // number; a node per exact line number would grow with the square
+        // of the paragraph.
+        const std::size_t key = std::min(node.line_number, ctx.tail_line);
         auto [it, inserted] = per_line.try_emplace(key, node);
-        if (!inserted && node.total_demerits < it->second.total_demerits) it->second = node;
+        if (!inserted && ranks_before(node, it->second)) it->second = node;
       }
     }
 
-    if (strict && ctx.no_negative_shrink && last_overfull) first_active = *last_overfull + 1;
+    // Nodes whose lines stay overfull at every later break are dropped, in
+    // the last pass too, which would otherwise keep every node of the
+    // paragraph active. Where glue may shrink below zero that alone bounds
+    // nothing, so every pass also keeps a fixed window.
+    if (last_overfull) first_active = std::max(first_active, *last_overfull + 1);
+    if (!ctx.no_negative_shrink && window_end > kWindowWithNegativeShrink)
+      first_active = std::max(first_active, window_end - kWindowWithNegativeShrink);
     const std::size_t appended_at = nodes.size();
     if (best) nodes.push_back(*best);
     for (auto& [line, node] : per_line) nodes.push_back(node);
@@ -358,8 +450,8 @@ LineShape uniform_line_shape(float width) {
   return shape;
 }
 
-std::vector<LineBreak> knuth_plass_break(std::span<const KnuthPlassItem> items, const LineShape& shape,
-                                         float tolerance) {
+std::vector<LineBreak> knuth_plass_break(std::span<const KnuthPlassItem> items,
+                                         const LineShape& shape, float tolerance) {
   return knuth_plass_break_with_demerits(items, shape, tolerance).lines;
 }
 
@@ -399,7 +491,8 @@ LineBreaksWithDemerits knuth_plass_break_with_demerits(std::span<const KnuthPlas
   }
 
   std::vector<std::size_t> chain;
-  for (std::optional<std::size_t> at = best_final_node(ctx.candidates, *nodes); at; at = (*nodes)[*at].previous)
+  for (std::optional<std::size_t> at = best_final_node(ctx.candidates, *nodes); at;
+       at = (*nodes)[*at].previous)
     chain.push_back(*at);
   std::reverse(chain.begin(), chain.end());
 
@@ -415,7 +508,8 @@ LineBreaksWithDemerits knuth_plass_break_with_demerits(std::span<const KnuthPlas
     line.end = std::max<std::size_t>(end, line.start);
     line.natural_width = static_cast<float>(b.natural_width);
     line.line_width = static_cast<float>(b.line_width);
-    line.indent = static_cast<float>(entry_for_line(shape.indents, b.line_number - 1, shape.repeat_last));
+    line.indent =
+        static_cast<float>(entry_for_line(shape.indents, b.line_number - 1, shape.repeat_last));
     line.adjustment_ratio = static_cast<float>(b.adjustment_ratio);
     out.lines.push_back(line);
     out.demerits.push_back(b.total_demerits - a.total_demerits);

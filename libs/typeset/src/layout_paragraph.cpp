@@ -17,8 +17,8 @@ constexpr float kSpaceWidthEm = 0.28f;
 constexpr std::uint32_t kDefaultSpaceGlyph = 3;
 
 bool valid_shape(const LineShape& shape) {
-  return !shape.widths.empty() &&
-         std::all_of(shape.widths.begin(), shape.widths.end(), [](float w) { return std::isfinite(w) && w > 0; });
+  return !shape.widths.empty() && std::all_of(shape.widths.begin(), shape.widths.end(),
+                                              [](float w) { return std::isfinite(w) && w > 0; });
 }
 
 bool is_blank(std::string_view text) {
@@ -31,13 +31,16 @@ bool is_blank(std::string_view text) {
 }
 
 // Word separators: White_Space except the no-break spaces.
-bool separates_words(char32_t c) { return is_white_space(c) && c != 0x00A0 && c != 0x2007 && c != 0x202F; }
+bool separates_words(char32_t c) {
+  return is_white_space(c) && c != 0x00A0 && c != 0x2007 && c != 0x202F;
+}
 
 // For every byte, the index of the first span that covers it.
 std::vector<std::uint32_t> span_map(std::string_view text, std::span<const core::TextSpan> spans) {
   std::vector<std::uint32_t> map(text.size(), kNoSpan);
   std::vector<std::size_t> starts;  // byte offset of each character, then the text size
-  for (std::size_t pos = 0; pos < text.size(); pos += utf8::decode(text, pos).length) starts.push_back(pos);
+  for (std::size_t pos = 0; pos < text.size(); pos += utf8::decode(text, pos).length)
+    starts.push_back(pos);
   const std::size_t chars = starts.size();
   starts.push_back(text.size());
   for (std::size_t s = 0; s < spans.size() && s < kNoSpan; ++s) {
@@ -55,7 +58,8 @@ const ChainEntry* paragraph_face(const FontChain& chain) {
   return nullptr;
 }
 
-std::vector<LineLayout> attachments_only(const core::ParagraphNode& paragraph, const LineShape& shape, bool is_rtl,
+std::vector<LineLayout> attachments_only(const core::ParagraphNode& paragraph,
+                                         const LineShape& shape, bool is_rtl,
                                          std::vector<LineBreakTrace>* trace) {
   std::vector<LineLayout> lines;
   add_attachment_lines(paragraph, shape.widths.front(), is_rtl, lines);
@@ -65,9 +69,11 @@ std::vector<LineLayout> attachments_only(const core::ParagraphNode& paragraph, c
 
 }  // namespace
 
-std::vector<LineLayout> layout_paragraph(const FontChain& chain, const core::ParagraphNode& paragraph,
-                                         const core::ParagraphStyle* style, const LineShape& given_shape,
-                                         float font_size, float line_height, const TypographySettings* typography,
+std::vector<LineLayout> layout_paragraph(const FontChain& chain,
+                                         const core::ParagraphNode& paragraph,
+                                         const core::ParagraphStyle* style,
+                                         const LineShape& given_shape, float font_size,
+                                         float line_height, const TypographySettings* typography,
                                          std::vector<LineBreakTrace>* trace) {
   if (trace) trace->clear();
   if (!valid_shape(given_shape)) return {};
@@ -136,33 +142,25 @@ std::vector<LineLayout> layout_paragraph(const FontChain& chain, const core::Par
   closing.is_rtl = bidi.is_rtl ? 1 : 0;
   ctx.run_styles.push_back(closing);
 
-  const LineBreaksWithDemerits breaks = knuth_plass_break_with_demerits(ctx.items, shape, kParagraphTolerance);
+  const LineBreaksWithDemerits breaks =
+      knuth_plass_break_with_demerits(ctx.items, shape, kParagraphTolerance);
   const std::optional<core::OpticalMarginConfig> margins =
       props.optical_margin && props.optical_margin->enabled ? props.optical_margin : std::nullopt;
-  const LineMaterial material{ctx.items,
-                              ctx.run_styles,
-                              ctx.palette,
-                              ctx.fonts,
-                              props.color,
-                              space_glyph,
-                              ctx.space_width,
-                              font_size,
-                              line_height,
-                              margins ? &*margins : nullptr,
-                              props.alignment,
-                              bidi.is_rtl,
-                              paragraph.id};
+  const LineMaterial material{
+      ctx.items,       ctx.run_styles,  ctx.palette, ctx.fonts,   props.color,
+      space_glyph,     ctx.space_width, font_size,   line_height, margins ? &*margins : nullptr,
+      props.alignment, bidi.is_rtl,     paragraph.id};
 
   std::vector<LineLayout> lines;
   lines.reserve(breaks.lines.size() + 2);
-  for (std::size_t i = 0; i < breaks.lines.size(); ++i)
-    lines.push_back(assemble_line(material, breaks.lines[i], i, i + 1 == breaks.lines.size()));
-
-  if (trace) {
-    trace->resize(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      (*trace)[i].adjustment_ratio = breaks.lines[i].adjustment_ratio;
-      if (i < breaks.demerits.size()) (*trace)[i].demerits = breaks.demerits[i];
+  if (trace) trace->assign(breaks.lines.size(), LineBreakTrace{});
+  for (std::size_t i = 0; i < breaks.lines.size(); ++i) {
+    LineBreakTrace* line_trace = trace ? &(*trace)[i] : nullptr;
+    lines.push_back(
+        assemble_line(material, breaks.lines[i], i, i + 1 == breaks.lines.size(), line_trace));
+    if (line_trace) {
+      line_trace->adjustment_ratio = breaks.lines[i].adjustment_ratio;
+      if (i < breaks.demerits.size()) line_trace->demerits = breaks.demerits[i];
     }
   }
   add_attachment_lines(paragraph, shape.widths.front(), bidi.is_rtl, lines);
@@ -172,7 +170,8 @@ std::vector<LineLayout> layout_paragraph(const FontChain& chain, const core::Par
 
 void align_trace_with_attachments(const core::ParagraphNode& paragraph, std::size_t line_count,
                                   std::vector<LineBreakTrace>& trace) {
-  if (paragraph.ornament && paragraph.ornament->placement == core::OrnamentPosition::BeforeParagraph)
+  if (paragraph.ornament &&
+      paragraph.ornament->placement == core::OrnamentPosition::BeforeParagraph)
     trace.insert(trace.begin(), LineBreakTrace{});
   trace.resize(line_count);
 }

@@ -28,17 +28,20 @@ struct GlyphStyle {
 
 VisualRun piece_look(const LineMaterial& m, const RunStyle& style) {
   VisualRun run;
-  run.font_family = style.font_index < m.fonts.size() ? m.fonts[style.font_index] : std::string(kFallbackFace);
+  run.font_family =
+      style.font_index < m.fonts.size() ? m.fonts[style.font_index] : std::string(kFallbackFace);
   run.font_size_pt = style.font_size;
   run.font_weight = style.weight;
   run.underline = style.underline != 0;
   run.italic = style.italic != 0;
-  run.color = style.color_index < m.palette.size() ? m.palette[style.color_index] : m.paragraph_color;
+  run.color =
+      style.color_index < m.palette.size() ? m.palette[style.color_index] : m.paragraph_color;
   return run;
 }
 
 bool same_decoration(const VisualRun& a, const VisualRun& b) {
-  return a.font_weight == b.font_weight && a.underline == b.underline && a.italic == b.italic && a.color == b.color;
+  return a.font_weight == b.font_weight && a.underline == b.underline && a.italic == b.italic &&
+         a.color == b.color;
 }
 
 std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member> members) {
@@ -47,11 +50,12 @@ std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member
     const KnuthPlassItem& item = m.items[member.item];
     const bool is_glue = std::holds_alternative<Glue>(item);
     VisualRun piece = piece_look(m, m.run_styles[member.item]);
-    const std::string_view text = is_glue ? std::string_view(" ") : std::string_view(std::get<Box>(item).text);
+    const std::string_view text =
+        is_glue ? std::string_view(" ") : std::string_view(std::get<Box>(item).text);
     if (!runs.empty()) {
       VisualRun& last = runs.back();
-      const bool same_face =
-          last.font_family == piece.font_family && std::fabs(last.font_size_pt - piece.font_size_pt) < 0.01f;
+      const bool same_face = last.font_family == piece.font_family &&
+                             std::fabs(last.font_size_pt - piece.font_size_pt) < 0.01f;
       if (same_decoration(last, piece) && (same_face || is_glue)) {
         last.text += text;
         continue;
@@ -66,7 +70,8 @@ std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member
 
 }  // namespace
 
-LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size_t line_index, bool is_last) {
+LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size_t line_index,
+                         bool is_last, LineBreakTrace* trace) {
   LineLayout out;
   out.paragraph_id = m.paragraph_id;
   out.line_index = line_index;
@@ -80,7 +85,8 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   std::vector<Member> members;
   const std::size_t end = std::min<std::size_t>(line.end, m.items.size());
   for (std::size_t i = line.start; i < end; ++i)
-    if (!std::holds_alternative<Penalty>(m.items[i])) members.push_back({i, m.run_styles[i].is_rtl});
+    if (!std::holds_alternative<Penalty>(m.items[i]))
+      members.push_back({i, m.run_styles[i].is_rtl});
 
   out.visual_runs = visual_runs(m, members);
   for (const Member& member : members) {
@@ -96,7 +102,8 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   for (const std::size_t at : visual_order(levels)) {
     const std::size_t i = members[at].item;
     const RunStyle& rs = m.run_styles[i];
-    const GlyphStyle style{rs.font_size, rs.font_index, rs.color_index, rs.underline != 0, rs.italic != 0};
+    const GlyphStyle style{rs.font_size, rs.font_index, rs.color_index, rs.underline != 0,
+                           rs.italic != 0};
     if (const auto* box = std::get_if<Box>(&m.items[i])) {
       glyphs.insert(glyphs.end(), box->glyphs.begin(), box->glyphs.end());
       styles.insert(styles.end(), box->glyphs.size(), style);
@@ -129,8 +136,16 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   float c = 0;
   switch (m.alignment) {
     case core::Alignment::Justified:
-      if (!is_last) {
-        glyphs = justify_line(std::move(glyphs), std::max(W + lp + rp, 1.0f), m.font_size, false).glyphs;
+      // A last line is set at its natural width unless that is wider than
+      // the measure: then it is tightened like any other line.
+      if (!is_last || advance_sum() > std::max(W + lp + rp, 1.0f)) {
+        JustifiedLine justified =
+            justify_line(std::move(glyphs), std::max(W + lp + rp, 1.0f), m.font_size, false);
+        glyphs = std::move(justified.glyphs);
+        if (trace) {
+          trace->justification_mode = justified.mode;
+          trace->letter_extra = justified.letter_extra;
+        }
         c = advance_sum();
         pen = I - lp;
       } else {

@@ -11,6 +11,7 @@
 #include "vmr/core/ids.hpp"
 #include "vmr/core/styles.hpp"
 #include "vmr/typeset/knuth_plass.hpp"
+#include "vmr/typeset/layout_paragraph.hpp"
 #include "vmr/typeset/page_layout.hpp"
 #include "vmr/typeset/word_items.hpp"
 
@@ -33,6 +34,8 @@ struct LineMaterial {
   core::Ulid paragraph_id;
 };
 
-LineLayout assemble_line(const LineMaterial& material, const LineBreak& line, std::size_t line_index, bool is_last);
+// `trace`, when given, receives how the line was justified.
+LineLayout assemble_line(const LineMaterial& material, const LineBreak& line,
+                         std::size_t line_index, bool is_last, LineBreakTrace* trace = nullptr);
 
 }  // namespace vmr::typeset

@@ -1,6 +1,7 @@
 #include "vmr/typeset/shape_run.hpp"
 
 #include <hb.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,8 @@ namespace vmr::typeset {
 namespace {
 
 constexpr char32_t kNunHafukha = 0x05C6;
+// Most combining marks in a row that are shaped together.
+constexpr std::size_t kMarkPiece = 256;
 constexpr float kNunHafukhaAdvance = 0.55f;
 
 float estimate_factor(char32_t c) {
@@ -75,44 +78,51 @@ std::uint32_t glyph_character(const ShapingFace& face, std::span<const TextChar>
   return first->cp;
 }
 
-}  // namespace
+bool is_combining_mark(char32_t c) {
+  const std::int8_t type = u_charType(static_cast<UChar32>(c));
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
 
-std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequest> requests) {
-  static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
+// Where the run is cut so that no piece holds more than kMarkPiece marks in
+// a row: the shaper's work grows with the square of a cluster, and a run of
+// marks without a base letter is one cluster. Empty when nothing is cut,
+// which is the case for any real text.
+std::vector<std::size_t> mark_run_cuts(std::string_view text) {
+  std::vector<std::size_t> cuts;
+  std::size_t marks = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    if (d.valid && is_combining_mark(d.code_point)) {
+      if (marks == kMarkPiece) {
+        cuts.push_back(pos);
+        marks = 0;
+      }
+      ++marks;
+    } else {
+      marks = 0;
+    }
+    pos += d.length;
+  }
+  return cuts;
+}
+
+// The requests of a run for the piece that starts at `offset` and holds
+// `length` bytes, their byte ranges moved onto the piece.
+std::vector<FeatureRequest> piece_features(std::span<const FeatureRequest> features,
+                                           std::size_t offset, std::size_t length) {
   std::vector<FeatureRequest> out;
-  out.reserve(std::size(kBase) + requests.size());
-  for (const std::string_view tag : kBase)
-    out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
-  for (const FeatureRequest& r : requests) {
-    const auto same = std::find_if(out.begin(), out.end(),
-                                   [&](const FeatureRequest& e) { return e.tag == r.tag; });
-    if (same != out.end())
-      *same = r;
-    else
-      out.push_back(r);
+  for (FeatureRequest r : features) {
+    const std::uint64_t start = r.start, end = r.end;
+    if (end <= offset || start >= offset + length) continue;
+    r.start = static_cast<std::uint32_t>(start > offset ? start - offset : 0);
+    r.end = end >= offset + length ? 0xFFFFFFFF : static_cast<std::uint32_t>(end - offset);
+    out.push_back(r);
   }
   return out;
 }
 
-ShapedRun estimate_run_advances(std::string_view text, float font_size, bool rtl) {
-  ShapedRun run;
-  run.font_size = font_size;
-  run.rtl = rtl;
-  run.face_used = FaceUsed{FaceUsed::Kind::Estimated, 0};
-  for (const TextChar& c : characters(text)) {
-    ShapedGlyph g;
-    g.ch = c.cp;
-    g.glyph_id = c.cp;
-    g.cluster = c.offset;
-    g.x_advance = estimate_factor(c.cp) * font_size;
-    run.width += g.x_advance;
-    run.glyphs.push_back(g);
-  }
-  return run;
-}
-
-ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
-                    std::span<const FeatureRequest> features) {
+ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
+                      std::span<const FeatureRequest> features) {
   ShapedRun run;
   run.font_size = font_size;
   run.rtl = rtl;
@@ -162,6 +172,65 @@ ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_s
     run.glyphs.push_back(g);
   }
   hb_buffer_destroy(buffer);
+  return run;
+}
+
+}  // namespace
+
+std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequest> requests) {
+  static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
+  std::vector<FeatureRequest> out;
+  out.reserve(std::size(kBase) + requests.size());
+  for (const std::string_view tag : kBase)
+    out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
+  for (const FeatureRequest& r : requests) {
+    const auto same = std::find_if(out.begin(), out.end(),
+                                   [&](const FeatureRequest& e) { return e.tag == r.tag; });
+    if (same != out.end())
+      *same = r;
+    else
+      out.push_back(r);
+  }
+  return out;
+}
+
+ShapedRun estimate_run_advances(std::string_view text, float font_size, bool rtl) {
+  ShapedRun run;
+  run.font_size = font_size;
+  run.rtl = rtl;
+  run.face_used = FaceUsed{FaceUsed::Kind::Estimated, 0};
+  for (const TextChar& c : characters(text)) {
+    ShapedGlyph g;
+    g.ch = c.cp;
+    g.glyph_id = c.cp;
+    g.cluster = c.offset;
+    g.x_advance = estimate_factor(c.cp) * font_size;
+    run.width += g.x_advance;
+    run.glyphs.push_back(g);
+  }
+  return run;
+}
+
+ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
+                    std::span<const FeatureRequest> features) {
+  std::vector<std::size_t> cuts = mark_run_cuts(text);
+  if (cuts.empty()) return shape_piece(face, text, font_size, rtl, features);
+  cuts.insert(cuts.begin(), 0);
+  cuts.push_back(text.size());
+  std::vector<ShapedRun> pieces;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const std::size_t length = cuts[i + 1] - cuts[i];
+    pieces.push_back(shape_piece(face, text.substr(cuts[i], length), font_size, rtl,
+                                 piece_features(features, cuts[i], length)));
+    for (ShapedGlyph& g : pieces.back().glyphs) g.cluster += static_cast<std::uint32_t>(cuts[i]);
+  }
+  // Glyphs come in visual order: a right-to-left run starts with its last piece.
+  if (rtl) std::reverse(pieces.begin(), pieces.end());
+  ShapedRun run = std::move(pieces.front());
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    run.glyphs.insert(run.glyphs.end(), pieces[i].glyphs.begin(), pieces[i].glyphs.end());
+    run.width += pieces[i].width;
+  }
   return run;
 }
 

@@ -13,10 +13,18 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-KnuthPlassItem box(float w) { return Box{"x", {}, w}; }
-KnuthPlassItem glue(float w, float stretch, float shrink) { return Glue{w, stretch, shrink}; }
-KnuthPlassItem penalty(float w, float value, bool flagged = false) { return Penalty{w, value, flagged}; }
-KnuthPlassItem forced() { return Penalty{0, -10000, false}; }
+KnuthPlassItem box(float w) {
+  return Box{"x", {}, w};
+}
+KnuthPlassItem glue(float w, float stretch, float shrink) {
+  return Glue{w, stretch, shrink};
+}
+KnuthPlassItem penalty(float w, float value, bool flagged = false) {
+  return Penalty{w, value, flagged};
+}
+KnuthPlassItem forced() {
+  return Penalty{0, -10000, false};
+}
 
 // n boxes of width 10 separated by glue.
 std::vector<KnuthPlassItem> words(int n, float glue_width, float stretch, float shrink) {
@@ -63,10 +71,14 @@ TEST(KnuthPlass, InvalidInputGivesNoLines) {
       {"negative tolerance", good, uniform_line_shape(100), -0.5f},
       {"NaN tolerance", good, uniform_line_shape(100), kNaN},
   };
-  for (const auto& c : cases) EXPECT_TRUE(knuth_plass_break(c.items, c.shape, c.tolerance).empty()) << c.name;
+  for (const auto& c : cases)
+    EXPECT_TRUE(knuth_plass_break(c.items, c.shape, c.tolerance).empty()) << c.name;
 
   // Zero widths, negative zero and a zero tolerance are accepted.
-  EXPECT_EQ(knuth_plass_break(std::vector{box(-0.0f), glue(0, 0, 0), box(0)}, uniform_line_shape(100), 0).size(), 1u);
+  EXPECT_EQ(
+      knuth_plass_break(std::vector{box(-0.0f), glue(0, 0, 0), box(0)}, uniform_line_shape(100), 0)
+          .size(),
+      1u);
 }
 
 TEST(KnuthPlass, FinalCandidateAndLastLineEnd) {
@@ -133,7 +145,8 @@ TEST(KnuthPlass, AdjustmentRatios) {
 TEST(KnuthPlass, MinWordsCarriesAWordDown) {
   // "A B C" fits exactly; "A B" stretches to r = 1.5.
   const auto items = words(4, 5, 10, 2);
-  EXPECT_EQ(ends(knuth_plass_break(items, uniform_line_shape(40), 2)), (std::vector<std::uint64_t>{5, 7}));
+  EXPECT_EQ(ends(knuth_plass_break(items, uniform_line_shape(40), 2)),
+            (std::vector<std::uint64_t>{5, 7}));
   LineShape shape = uniform_line_shape(40);
   shape.min_words = 2;
   const auto result = knuth_plass_break_with_demerits(items, shape, 2);
@@ -144,7 +157,8 @@ TEST(KnuthPlass, MinWordsViolationRetriesAtAWiderTolerance) {
   // "A B" needs r = 3, beyond tolerance 2: pass 1 leaves one word on the last
   // line (5 000 000 x 2^2), pass 2 at tolerance 5 finds "A B | C D" cheaper.
   const auto items = words(4, 5, 5, 1);
-  EXPECT_EQ(ends(knuth_plass_break(items, uniform_line_shape(40), 2)), (std::vector<std::uint64_t>{5, 7}));
+  EXPECT_EQ(ends(knuth_plass_break(items, uniform_line_shape(40), 2)),
+            (std::vector<std::uint64_t>{5, 7}));
   LineShape shape = uniform_line_shape(40);
   shape.min_words = 3;
   const auto result = knuth_plass_break_with_demerits(items, shape, 2);
@@ -156,10 +170,12 @@ TEST(KnuthPlass, MinWordsViolationRetriesAtAWiderTolerance) {
 
 TEST(KnuthPlass, FlaggedBreakDemerits) {
   // Boxes joined by flagged zero penalties, one box a line.
-  std::vector<KnuthPlassItem> items{box(10), penalty(0, 0, true), box(10), penalty(0, 0, true), box(10)};
+  std::vector<KnuthPlassItem> items{box(10), penalty(0, 0, true), box(10), penalty(0, 0, true),
+                                    box(10)};
   const auto result = knuth_plass_break_with_demerits(items, uniform_line_shape(10), 2);
   ASSERT_EQ(result.lines.size(), 3u);
-  EXPECT_EQ(ends(result.lines), (std::vector<std::uint64_t>{2, 4, 5})) << "a penalty belongs to its line";
+  EXPECT_EQ(ends(result.lines), (std::vector<std::uint64_t>{2, 4, 5}))
+      << "a penalty belongs to its line";
   EXPECT_DOUBLE_EQ(result.demerits[0], 1.0);
   EXPECT_DOUBLE_EQ(result.demerits[1], 1.0 + 3000.0) << "two flagged breaks in a row";
   EXPECT_DOUBLE_EQ(result.demerits[2], 1.0 + 5000.0) << "flagged break before the last line";
@@ -191,8 +207,8 @@ TEST(KnuthPlass, OverlongWordGoesOnAnOverfullLine) {
   shape.widths = {25, 30};
   shape.indents = {4, 0};
   shape.min_words = 2;
-  std::vector<KnuthPlassItem> longer{box(50), glue(5, 2, 1), box(10), glue(5, 2, 1), box(10), glue(5, 2, 1),
-                                     box(10)};
+  std::vector<KnuthPlassItem> longer{box(50), glue(5, 2, 1), box(10), glue(5, 2, 1),
+                                     box(10), glue(5, 2, 1), box(10)};
   const auto constrained = knuth_plass_break_with_demerits(longer, shape, 2);
   ASSERT_EQ(constrained.lines.size(), 3u);
   EXPECT_EQ(ends(constrained.lines), (std::vector<std::uint64_t>{1, 5, 7}));
@@ -200,6 +216,36 @@ TEST(KnuthPlass, OverlongWordGoesOnAnOverfullLine) {
   EXPECT_NEAR(constrained.demerits[2], 1.0 + 5'000'000.0 + 20.0 * 8.0 / 27.0, 1e-6);
   EXPECT_FLOAT_EQ(constrained.lines[0].indent, 4);
   EXPECT_FLOAT_EQ(constrained.lines[2].indent, 0);
+}
+
+TEST(KnuthPlass, LastPassRanksLinesBeyondTheBadnessCap) {
+  // Nothing fits within tolerance at width 100, and every line beyond the
+  // badness cap costs the same there; left at that, the earliest (emptiest)
+  // line wins the tie. The last pass ranks such lines by how loose they are.
+  struct Case {
+    const char* name;
+    std::vector<KnuthPlassItem> items;
+    std::vector<std::uint64_t> ends;
+    float first_ratio;
+  };
+  const Case cases[] = {
+      // "A1 A2" at r = 40 against "A1 A2 B" at r = 5.
+      {"looser line loses",
+       {box(40), glue(5, 0.5f, 0), box(35), glue(5, 0.5f, 0), box(10), glue(5, 0.5f, 0), box(80)},
+       {5, 7},
+       5},
+      // "A" alone cannot stretch at all: it loses against "A B" at r = 5.
+      {"line without stretch loses",
+       {box(80), glue(5, 1, 0), box(10), glue(5, 1, 0), box(80)},
+       {3, 5},
+       5},
+  };
+  for (const auto& c : cases) {
+    const auto lines = knuth_plass_break(c.items, uniform_line_shape(100), 2);
+    EXPECT_EQ(ends(lines), c.ends) << c.name;
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_FLOAT_EQ(lines[0].adjustment_ratio, c.first_ratio) << c.name;
+  }
 }
 
 TEST(KnuthPlass, LineShapeWidthsAndIndents) {

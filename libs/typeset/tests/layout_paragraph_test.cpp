@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "paragraph_fixture.hpp"
 #include "line_assembly.hpp"
+#include "paragraph_fixture.hpp"
 #include "paragraph_properties.hpp"
 
 namespace vmr::typeset {
@@ -36,7 +36,8 @@ TEST(LayoutParagraph, RightToLeftParagraphJustifiesAllButTheLastLine) {
   // At 10 pt a word is 16.5 pt and a space 2.8 pt: three words a line at 57 pt.
   const auto p = paragraph(repeat_words("אבג", 8));
   std::vector<LineBreakTrace> trace;
-  const auto lines = layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(57), 10, 13, nullptr, &trace);
+  const auto lines =
+      layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(57), 10, 13, nullptr, &trace);
   ASSERT_EQ(lines.size(), 3u);
   ASSERT_EQ(trace.size(), 3u);
   EXPECT_EQ(trace[2].adjustment_ratio, 0.0f);
@@ -68,7 +69,8 @@ TEST(LayoutParagraph, RightToLeftParagraphJustifiesAllButTheLastLine) {
 TEST(LayoutParagraph, RealFaceJustifiesToTheMeasure) {
   const FontChain chain = font_chain_for_family(testing::font_store(), "Frank Ruhl Libre");
   const auto p = paragraph(repeat_words("בראשית ברא אלהים את השמים ואת הארץ", 4));
-  const auto lines = layout_paragraph(chain, p, nullptr, uniform_line_shape(150), 11, 14.3f, nullptr);
+  const auto lines =
+      layout_paragraph(chain, p, nullptr, uniform_line_shape(150), 11, 14.3f, nullptr);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0].fonts.front(), "Frank Ruhl Libre");
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_NEAR(lines[i].width, 150, 0.05) << i;
@@ -96,14 +98,16 @@ TEST(LayoutParagraph, AlignmentPlacesThePen) {
   };
   for (const auto& c : cases) {
     const auto style = body_with(c.alignment);
-    const auto lines = layout_paragraph(kNoFaces, paragraph("אבגדה"), &style, shape, 10, 13, nullptr);
+    const auto lines =
+        layout_paragraph(kNoFaces, paragraph("אבגדה"), &style, shape, 10, 13, nullptr);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NEAR(lines[0].glyphs.front().x, c.first_x, 1e-4) << static_cast<int>(c.alignment);
     EXPECT_FLOAT_EQ(lines[0].x_offset, 5);
   }
   // A right-aligned line wider than the measure never starts left of the indent.
   const auto style = body_with(core::Alignment::Right);
-  const auto wide = layout_paragraph(kNoFaces, paragraph("אבגדהוזחט"), &style, uniform_line_shape(20), 10, 13, nullptr);
+  const auto wide = layout_paragraph(kNoFaces, paragraph("אבגדהוזחט"), &style,
+                                     uniform_line_shape(20), 10, 13, nullptr);
   ASSERT_EQ(wide.size(), 1u);
   EXPECT_FLOAT_EQ(wide[0].glyphs.front().x, 0);
 }
@@ -114,7 +118,8 @@ TEST(LayoutParagraph, OpticalMarginsWidenAJustifiedLine) {
   core::StylePatch patch;
   patch.optical_margin = core::OpticalMarginConfig{true, 1.0f, true, true};
   p.style_patches.push_back(patch);
-  const auto lines = layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(48), 10, 13, nullptr);
+  const auto lines =
+      layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(48), 10, 13, nullptr);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_FALSE(lines[0].is_rtl);
   EXPECT_EQ(lines[0].glyphs.front().character, U',');
@@ -123,8 +128,8 @@ TEST(LayoutParagraph, OpticalMarginsWidenAJustifiedLine) {
 }
 
 TEST(LayoutParagraph, NoBreakSpacesStayInsideWords) {
-  const auto lines =
-      layout_paragraph(kNoFaces, paragraph("אב\u00A0גד הו"), nullptr, uniform_line_shape(200), 10, 13, nullptr);
+  const auto lines = layout_paragraph(kNoFaces, paragraph("אב\u00A0גד הו"), nullptr,
+                                      uniform_line_shape(200), 10, 13, nullptr);
   ASSERT_EQ(lines.size(), 1u);
   int spaces = 0;
   for (const auto& g : lines[0].glyphs) spaces += g.character == U' ' ? 1 : 0;
@@ -143,7 +148,8 @@ TEST(LayoutParagraph, VisualRunsMergeNearlyEqualSizesAndGlue) {
   larger.end = 11;
   larger.format.font_size_pt = 12.0f;
   p.spans = {nearly, larger};
-  const auto lines = layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(300), 11, 14, nullptr);
+  const auto lines =
+      layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(300), 11, 14, nullptr);
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_EQ(lines[0].visual_runs.size(), 2u);
   EXPECT_EQ(lines[0].visual_runs[0].text, "אבג דהו ");
@@ -186,9 +192,14 @@ TEST(LayoutParagraph, AttachmentLines) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i].line_index, i);
 
   // An invalid shape gives nothing, not even the attachments.
-  EXPECT_TRUE(layout_paragraph(kNoFaces, blank, nullptr, uniform_line_shape(0), 10, 13, nullptr).empty());
-  EXPECT_TRUE(layout_paragraph(kNoFaces, blank, nullptr, uniform_line_shape(std::nanf("")), 10, 13, nullptr).empty());
-  EXPECT_TRUE(layout_paragraph(kNoFaces, paragraph("   "), nullptr, uniform_line_shape(300), 10, 13, nullptr).empty());
+  EXPECT_TRUE(
+      layout_paragraph(kNoFaces, blank, nullptr, uniform_line_shape(0), 10, 13, nullptr).empty());
+  EXPECT_TRUE(
+      layout_paragraph(kNoFaces, blank, nullptr, uniform_line_shape(std::nanf("")), 10, 13, nullptr)
+          .empty());
+  EXPECT_TRUE(layout_paragraph(kNoFaces, paragraph("   "), nullptr, uniform_line_shape(300), 10, 13,
+                               nullptr)
+                  .empty());
 }
 
 TEST(LayoutParagraph, InvalidSizesFallBack) {
@@ -229,6 +240,40 @@ TEST(AssembleLine, GlueOnlyAndEmptyLines) {
   EXPECT_TRUE(empty.text.empty());
   EXPECT_EQ(empty.width, 0);
   EXPECT_FLOAT_EQ(empty.baseline_y, 2 * material.line_height);
+}
+
+TEST(AssembleLine, JustifiedLastLineIsTightenedOnlyWhenTooWide) {
+  // Two words of ten 5 pt glyphs and a 2.5 pt space: 102.5 pt natural.
+  Box word{"xxxxxxxxxx", {}, 50};
+  for (int i = 0; i < 10; ++i) word.glyphs.push_back(ShapedGlyph{'x', 7, 0, 5, 0, 0, 0});
+  const std::vector<KnuthPlassItem> items{word, Glue{2.5f, 1, 0.5f}, word};
+  const std::vector<RunStyle> styles(3);
+  const std::vector<core::Color> palette{core::DeviceCmyk{0, 0, 0, 1}};
+  LineMaterial material;
+  material.items = items;
+  material.run_styles = styles;
+  material.palette = palette;
+  material.paragraph_color = palette[0];
+  material.space_width = 2.5f;
+  material.font_size = 11;
+  material.alignment = core::Alignment::Justified;
+  material.is_rtl = true;
+
+  struct Case {
+    const char* name;
+    float measure;
+    float width;  // of the laid-out line
+    float pen;    // where its first glyph starts
+  };
+  const Case cases[] = {{"too wide: tightened to the measure", 100, 100, 0},
+                        {"short: natural width, flush right", 110, 102.5f, 7.5f}};
+  for (const auto& c : cases) {
+    const LineLayout line =
+        assemble_line(material, LineBreak{0, 3, 102.5f, c.measure, 0, 0}, 0, true);
+    EXPECT_NEAR(line.width, c.width, 0.001) << c.name;
+    ASSERT_FALSE(line.glyphs.empty());
+    EXPECT_NEAR(line.glyphs.front().x, c.pen, 0.001) << c.name;
+  }
 }
 
 TEST(LayoutParagraph, LastLineConstraintOnlyForAShapeWithoutItsOwn) {

@@ -151,6 +151,33 @@ TEST(ShapeRun, GlyphsComeLeftToRightWithClustersAndCharacters) {
   EXPECT_FLOAT_EQ(ltr.width, ltr.glyphs[0].x_advance + ltr.glyphs[1].x_advance);
 }
 
+TEST(ShapeRun, LongMarkRunIsShapedInPiecesAndLosesNothing) {
+  // Alef, 600 marks without a letter of their own, bet: shaped in pieces of
+  // at most 256 marks, yet every character keeps its glyph and the glyphs
+  // stay in visual order.
+  const FontChain chain = font_chain_for_family(store(), "Noto Serif Hebrew");
+  std::string text = "\xD7\x90";
+  for (int i = 0; i < 600; ++i) utf8::append(text, i % 2 ? 0x0591 : 0x05B0);
+  text += "\xD7\x91";
+  const ShapedRun run = shape_run(*chain.primary->shaping, text, 11, true, {});
+  ASSERT_EQ(run.glyphs.size(), 602u);
+  EXPECT_EQ(run.glyphs.front().ch, 0x05D1u);
+  EXPECT_EQ(run.glyphs.back().cluster, 0u);
+  std::size_t sheva = 0, etnahta = 0;
+  float width = 0;
+  for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+    if (i > 0) {
+      EXPECT_LE(run.glyphs[i].cluster, run.glyphs[i - 1].cluster) << "glyph " << i;
+    }
+    sheva += run.glyphs[i].ch == 0x05B0;
+    etnahta += run.glyphs[i].ch == 0x0591;
+    width += run.glyphs[i].x_advance;
+  }
+  EXPECT_EQ(sheva, 300u);
+  EXPECT_EQ(etnahta, 300u);
+  EXPECT_FLOAT_EQ(run.width, width);
+}
+
 TEST(ShapeRun, RequestsMergeIntoTheBaseFeatureList) {
   const std::vector<FeatureRequest> requests = {
       {feature_tag("liga"), 0, 0, 0xFFFFFFFF}, {feature_tag("ss01"), 1, 0, 0xFFFFFFFF},

@@ -1,13 +1,11 @@
 // font-probe FILE: the font's check record as compact JSON, or the refusal.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "probe.hpp"
 #include "vmr/typeset/font_analysis_json.hpp"
+#include "vmr/typeset/font_file.hpp"
 #include "vmr/typeset/font_probe.hpp"
 
 namespace {
@@ -15,11 +13,10 @@ namespace {
 int run_font_probe(vmr::probe::Args args) {
   if (args.size() != 1) return vmr::probe::usage_error("font-probe takes one FILE");
   const std::filesystem::path path(args[0]);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return vmr::probe::usage_error("cannot read " + path.string());
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-  const auto probed = vmr::typeset::probe_font_file(bytes, path.stem().string());
+  const auto bytes = vmr::typeset::read_font_file(path);
+  if (!bytes)
+    return vmr::probe::service_error("cannot read " + path.string() + ": " + bytes.error());
+  const auto probed = vmr::typeset::probe_font_file(*bytes, path.stem().string());
   if (!probed) return vmr::probe::service_error(probed.error().display());
   std::string out;
   vmr::json::Writer writer(out, vmr::json::Layout::kCompact);

@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "probe.hpp"
+#include "vmr/core/color_json.hpp"
+#include "vmr/core/enum_json.hpp"
 #include "vmr/core/json_road.hpp"
+#include "vmr/core/numbering_json.hpp"
 #include "vmr/core/ulid_json.hpp"
-#include "vmr/json/road.hpp"
 #include "vmr/json/default_readers.hpp"
+#include "vmr/json/road.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace {
@@ -40,13 +43,39 @@ int read_on_road(std::string_view road, std::string_view text) {
 using Runner = int (*)(std::string_view, std::string_view);
 
 const std::map<std::string_view, Runner>& types() {
+  namespace core = vmr::core;
   static const std::map<std::string_view, Runner> table{
-      {"bool", read_on_road<json::Bool>},     {"u8", read_on_road<json::U8>},
-      {"u16", read_on_road<json::U16>},       {"u32", read_on_road<json::U32>},
-      {"u64", read_on_road<json::U64>},       {"usize", read_on_road<json::Usize>},
-      {"i64", read_on_road<json::I64>},       {"f32", read_on_road<json::F32>},
-      {"f64", read_on_road<json::F64>},       {"String", read_on_road<json::String>},
-      {"Value", read_on_road<json::JsonValue>}, {"Ulid", read_on_road<vmr::core::UlidReader>},
+      {"bool", read_on_road<json::Bool>},
+      {"u8", read_on_road<json::U8>},
+      {"u16", read_on_road<json::U16>},
+      {"u32", read_on_road<json::U32>},
+      {"u64", read_on_road<json::U64>},
+      {"usize", read_on_road<json::Usize>},
+      {"i64", read_on_road<json::I64>},
+      {"f32", read_on_road<json::F32>},
+      {"f64", read_on_road<json::F64>},
+      {"String", read_on_road<json::String>},
+      {"Value", read_on_road<json::JsonValue>},
+      {"Ulid", read_on_road<core::UlidReader>},
+      // The enumerations of the document model, colours and numbering schemes.
+      {"Direction", read_on_road<core::EnumReader<core::Direction>>},
+      {"Alignment", read_on_road<core::EnumReader<core::Alignment>>},
+      {"ColumnSpan", read_on_road<core::EnumReader<core::ColumnSpan>>},
+      {"HeadingLevel", read_on_road<core::HeadingLevelReader>},
+      {"NumberingScope", read_on_road<core::EnumReader<core::NumberingScope>>},
+      {"PageBreakMode", read_on_road<core::EnumReader<core::PageBreakMode>>},
+      {"MasoreticVariant", read_on_road<core::EnumReader<core::MasoreticVariant>>},
+      {"FlowType", read_on_road<core::EnumReader<core::FlowType>>},
+      {"OrnamentPosition", read_on_road<core::EnumReader<core::OrnamentPosition>>},
+      {"HeaderExtractionRule", read_on_road<core::HeaderExtractionRuleReader>},
+      {"FolioPosition", read_on_road<core::EnumReader<core::FolioPosition>>},
+      {"CrossReferenceKind", read_on_road<core::CrossReferenceKindReader>},
+      {"AnchorBias", read_on_road<core::EnumReader<core::AnchorBias>>},
+      {"AhaltermStretch", read_on_road<core::EnumReader<core::AhaltermStretch>>},
+      {"ColumnDistribution", read_on_road<core::EnumReader<core::ColumnDistribution>>},
+      {"GematriaStyle", read_on_road<core::EnumReader<core::GematriaStyle>>},
+      {"Color", read_on_road<core::ColorReader>},
+      {"NumberingScheme", read_on_road<core::NumberingSchemeReader>},
   };
   return table;
 }

@@ -2,7 +2,9 @@
 //   [--align justify|start|end|center] [--dir rtl|ltr] [--drop-cap LINES]
 //   [--optical-margins]
 // The paragraph text on stdin, laid out in the default body style changed by
-// the options; per line: width, adjustment ratio, demerits and text.
+// the options; per line: width, adjustment ratio, how justification filled
+// the line (spaces, letters or spacing; "-" when it was not justified) with
+// the points added to each dilatable letter, demerits and text.
 #include <fmt/format.h>
 
 #include <cmath>
@@ -22,7 +24,18 @@ namespace {
 using vmr::probe::parse_number;
 using vmr::probe::usage_error;
 
-std::string figure(double v, int decimals) { return std::isnan(v) ? "-" : fmt::format("{:.{}f}", v, decimals); }
+std::string figure(double v, int decimals) {
+  return std::isnan(v) ? "-" : fmt::format("{:.{}f}", v, decimals);
+}
+
+// Justification modes in the order of their codes.
+std::string justification(const vmr::typeset::LineBreakTrace& t) {
+  static constexpr std::string_view kModes[] = {"spaces", "letters", "spacing"};
+  if (!t.justification_mode) return "-\t-";
+  const std::string_view mode =
+      *t.justification_mode < std::size(kModes) ? kModes[*t.justification_mode] : "?";
+  return fmt::format("{}\t{:.3f}", mode, t.letter_extra);
+}
 
 int run_layout_paragraph(vmr::probe::Args args) {
   namespace core = vmr::core;
@@ -86,15 +99,17 @@ int run_layout_paragraph(vmr::probe::Args args) {
                                                  style.line_height_pt, &trace);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ts::LineBreakTrace t = i < trace.size() ? trace[i] : ts::LineBreakTrace{};
-    std::cout << fmt::format("{:.3f}\t{}\t{}\t{}\n", lines[i].width, figure(t.adjustment_ratio, 4),
-                             figure(t.demerits, 1), lines[i].text);
+    std::cout << fmt::format("{:.3f}\t{}\t{}\t{}\t{}\n", lines[i].width,
+                             figure(t.adjustment_ratio, 4), justification(t), figure(t.demerits, 1),
+                             lines[i].text);
   }
   return 0;
 }
 
 }  // namespace
 
-VMR_PROBE_COMMAND("layout-paragraph",
-                  "--width PT [--family F] [--size PT] [--leading PT] [--align justify|start|end|center] "
-                  "[--dir rtl|ltr] [--drop-cap LINES] [--optical-margins] < TEXT",
-                  run_layout_paragraph);
+VMR_PROBE_COMMAND(
+    "layout-paragraph",
+    "--width PT [--family F] [--size PT] [--leading PT] [--align justify|start|end|center] "
+    "[--dir rtl|ltr] [--drop-cap LINES] [--optical-margins] < TEXT",
+    run_layout_paragraph);

@@ -24,6 +24,12 @@ expect "short" 1 "Invalid font binary: file smaller than 12-byte sfnt header" fo
 printf 'wOF2\0\0\0\0\0\0\0\0\0\0\0\0' >"$tmp/web.woff2"
 expect "woff2" 1 "Web font formats (WOFF/WOFF2) are not supported" font-probe "$tmp/web.woff2"
 
+# Only regular files are read, and none over the cap (sparse, so it costs no disk).
+expect "folder" 1 "cannot read $tmp: not a regular file" font-probe "$tmp"
+expect "device" 1 "not a regular file" font-probe /dev/zero
+truncate -s 257M "$tmp/huge.ttf"
+expect "too large" 1 "font file larger than 256 MiB" font-probe "$tmp/huge.ttf"
+
 expect "cantillation falls back" 0 "fallback 0 Noto Serif Hebrew width" \
   shape --family "Frank Ruhl Libre" --size 11 "בְּרֵאשִׁ֖ית"
 expect "bold alias" 0 "primary Frank Ruhl Libre Bold width" shape --family Vilna --weight 700 --size 11 "שלום"

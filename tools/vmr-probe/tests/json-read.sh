@@ -42,6 +42,23 @@ check Ulid '"01arz3ndektsv4rrffq69g5fav"' 'ok|"01ARZ3NDEKTSV4RRFFQ69G5FAV"' \
 check Ulid '"01ARZ3NDEKTSV4RRFFQ69G5FA"' \
   'Serialization error: ULID string must be 26 characters long at line 1 column 27' \
   'ULID string must be 26 characters long at line 1 column 27' 'ULID string must be 26 characters long'
+# Enumerations, colours and numbering schemes.
+check Direction '"rtl"' \
+  'Serialization error: unknown variant `rtl`, expected `Rtl` or `Ltr` at line 1 column 5' \
+  'unknown variant `rtl`, expected `Rtl` or `Ltr` at line 1 column 5' 'unknown variant `rtl`, expected `Rtl` or `Ltr`'
+check Direction '{}' 'Serialization error: expected value at line 1 column 2' 'expected value at line 1 column 2' \
+  'invalid value: map, expected map with a single key'
+check AnchorBias '{"After":null}' 'ok|"After"' 'ok|"After"' 'ok|"After"'
+check HeaderExtractionRule '{"FirstAndLastMarkerRange":["-"]}' 'ok|{"FirstAndLastMarkerRange":{"separator":"-"}}' \
+  'ok|{"FirstAndLastMarkerRange":{"separator":"-"}}' 'invalid type: sequence, expected struct variant'
+check Color '{"Rgb":[1,0.5,0]}' 'ok|{"Rgb":{"r":1.0,"g":0.5,"b":0.0}}' 'ok|{"Rgb":{"r":1.0,"g":0.5,"b":0.0}}' \
+  'invalid type: sequence, expected struct variant'
+check Color '"Spot"' 'Serialization error: invalid type: unit variant, expected struct variant at line 1 column 6' \
+  'invalid type: unit variant, expected struct variant at line 1 column 6' 'invalid type: unit variant, expected struct variant'
+chain='{"Custom":{"prefix":"(","base":{"Custom":{"prefix":"[","base":{"TorahDafAmud":"StandardPunctuation"},"suffix":"]"}},"suffix":")"}}'
+check NumberingScheme "$chain" "ok|$chain" "ok|$chain" "ok|$chain"
+check NumberingScheme '{"HebrewGematria":null}' 'Serialization error: expected value at line 1 column 19' \
+  'expected value at line 1 column 19' 'invalid type: null, expected string or map'
 
 # A type without a reader, an unknown road and missing arguments are usage errors.
 for args in "--road core --type Nothing" "--road other --type u8" "--road core"; do

@@ -25,15 +25,16 @@ text="בראשית ברא אלהים את השמים ואת הארץ והארץ 
 out=$(printf '%s' "$text" | "$probe" layout-paragraph --width 160 --size 11 --leading 14.3) || { echo "layout failed"; exit 1; }
 lines=$(printf '%s\n' "$out" | wc -l)
 [ "$lines" -eq 3 ] || { echo "expected 3 lines, got: $out"; fail=1; }
-# Every line but the last is justified to the measure; the last is shorter.
-printf '%s\n' "$out" | head -n 2 | awk -F'\t' '$1 < 159.95 || $1 > 160.05 { print "not justified: " $0; bad=1 } END { exit bad }' || fail=1
-printf '%s\n' "$out" | tail -n 1 | awk -F'\t' '$1 >= 160 || $2 != "0.0000" { print "last line: " $0; bad=1 } END { exit bad }' || fail=1
-joined=$(printf '%s\n' "$out" | cut -f4 | paste -sd' ')
+# Every line but the last is justified to the measure and says how; the last
+# is shorter and not justified.
+printf '%s\n' "$out" | head -n 2 | awk -F'\t' '$1 < 159.95 || $1 > 160.05 || $3 !~ /^(spaces|letters|spacing)$/ { print "not justified: " $0; bad=1 } END { exit bad }' || fail=1
+printf '%s\n' "$out" | tail -n 1 | awk -F'\t' '$1 >= 160 || $2 != "0.0000" || $3 != "-" { print "last line: " $0; bad=1 } END { exit bad }' || fail=1
+joined=$(printf '%s\n' "$out" | cut -f6 | paste -sd' ')
 [ "$joined" = "$text" ] || { echo "text not kept in logical order: $joined"; fail=1; }
 
 out=$(printf '%s' "$text" | "$probe" layout-paragraph --width 200 --drop-cap 3)
 first=$(printf '%s\n' "$out" | head -n 1)
-[ "$(printf '%s' "$first" | cut -f2-)" = "$(printf -- '-\t-\tבראשית')" ] || { echo "drop-cap line: $first"; fail=1; }
+[ "$(printf '%s' "$first" | cut -f2-)" = "$(printf -- '-\t-\t-\t-\tבראשית')" ] || { echo "drop-cap line: $first"; fail=1; }
 
 [ "$fail" -eq 0 ] && echo ok
 exit $fail

@@ -54,6 +54,7 @@
 // when the table is first built.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

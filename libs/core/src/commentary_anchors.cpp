@@ -1,0 +1,176 @@
+#include "vmr/core/commentary_anchors.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "vmr/base/utf8.hpp"
+
+namespace vmr::core {
+namespace {
+
+bool is_white_space(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+         cp == 0x205F || cp == 0x3000;
+}
+
+bool is_hebrew_letter(char32_t cp) {
+  return cp >= 0x05D0 && cp <= 0x05EA;
+}
+
+// The Hebrew words between the first `open` and the first `close` after it.
+std::vector<std::string> tagged_words(std::string_view text, std::string_view open,
+                                      std::string_view close) {
+  const std::size_t a = text.find(open);
+  if (a == std::string_view::npos) return {};
+  const std::size_t from = a + open.size();
+  const std::size_t b = text.find(close, from);
+  if (b == std::string_view::npos) return {};
+  return split_words(text.substr(from, b - from));
+}
+
+std::string join_words(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string current;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, pos);
+    if (d.valid && is_hebrew_letter(d.code_point)) {
+      current.append(text.substr(pos, d.length));
+    } else if (d.valid && is_white_space(d.code_point) && !current.empty()) {
+      words.push_back(std::move(current));
+      current.clear();
+    }
+    pos += d.length;
+  }
+  if (!current.empty()) words.push_back(std::move(current));
+  return words;
+}
+
+std::vector<std::string> commentary_lemma(std::string_view text) {
+  if (auto bold = tagged_words(text, "<b>", "</b>"); !bold.empty()) return bold;
+  if (auto strong = tagged_words(text, "<strong>", "</strong>"); !strong.empty()) return strong;
+  static constexpr std::array<std::string_view, 4> kSeparators = {":", "-", "\u2014", "."};
+  for (std::string_view separator : kSeparators) {
+    const std::size_t at = text.find(separator);
+    if (at == std::string_view::npos) continue;
+    auto words = split_words(text.substr(0, at));
+    if (!words.empty() && words.size() <= 6) return words;
+  }
+  auto words = split_words(text);
+  if (words.size() > 3) words.resize(3);
+  return words;
+}
+
+MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
+                                            std::span<const Flow> commentaries) {
+  MultiFlowAnchorMap map;
+  if (primary.paragraphs.empty()) return map;
+  // Every way the lemma may match needs its first word in the paragraph, so
+  // the anchor paragraph is the first main paragraph that holds that word.
+  std::unordered_map<std::string, std::size_t> first_paragraph;
+  for (std::size_t i = 0; i < primary.paragraphs.size(); ++i) {
+    for (std::string& word : split_words(primary.paragraphs[i].text))
+      first_paragraph.try_emplace(std::move(word), i);
+  }
+  for (const Flow& flow : commentaries) {
+    for (std::size_t p = 0; p < flow.paragraphs.size(); ++p) {
+      const ParagraphNode& comment = flow.paragraphs[p];
+      const std::vector<std::string> lemma = commentary_lemma(comment.text);
+      if (lemma.empty()) continue;
+      const auto hit = first_paragraph.find(lemma.front());
+      if (hit == first_paragraph.end()) continue;
+      const Ulid& target = primary.paragraphs[hit->second].id;
+      AnchorDefinition anchor;
+      anchor.id = "anc_" + flow.id + "_" + format_ulid(comment.id);
+      anchor.primary_flow_id = primary.id;
+      anchor.primary_node_id = target;
+      anchor.primary_anchor = TextAnchor{target, "a", AnchorBias::Before};
+      anchor.label = join_words(lemma);
+      CommentaryLink link{flow.id, comment.id, anchor.id, static_cast<std::uint32_t>(p)};
+      insert_anchor_definition(map, std::move(anchor));
+      insert_commentary_link(map, std::move(link));
+    }
+  }
+  return map;
+}
+
+void insert_anchor_definition(MultiFlowAnchorMap& map, AnchorDefinition definition) {
+  std::vector<std::string>& listed = map.primary_node_to_anchors[definition.primary_node_id];
+  if (std::find(listed.begin(), listed.end(), definition.id) == listed.end())
+    listed.push_back(definition.id);
+  std::string id = definition.id;
+  map.anchors.insert_or_assign(std::move(id), std::move(definition));
+}
+
+void insert_commentary_link(MultiFlowAnchorMap& map, CommentaryLink link) {
+  map.commentary_to_anchor.insert_or_assign(link.commentary_node_id, link.anchor_id);
+  std::vector<CommentaryLink>& links = map.anchor_to_commentaries[link.anchor_id];
+  std::erase_if(links, [&](const CommentaryLink& l) {
+    return l.commentary_node_id == link.commentary_node_id;
+  });
+  links.push_back(std::move(link));
+  std::stable_sort(
+      links.begin(), links.end(),
+      [](const CommentaryLink& a, const CommentaryLink& b) { return a.priority < b.priority; });
+}
+
+const AnchorDefinition* anchor_for_commentary_node(const MultiFlowAnchorMap& map,
+                                                   const Ulid& commentary_node) {
+  const auto id = map.commentary_to_anchor.find(commentary_node);
+  if (id == map.commentary_to_anchor.end()) return nullptr;
+  const auto anchor = map.anchors.find(id->second);
+  return anchor == map.anchors.end() ? nullptr : &anchor->second;
+}
+
+std::vector<const CommentaryLink*> commentaries_for_primary_node(const MultiFlowAnchorMap& map,
+                                                                 const Ulid& primary_node) {
+  std::vector<const CommentaryLink*> out;
+  const auto ids = map.primary_node_to_anchors.find(primary_node);
+  if (ids == map.primary_node_to_anchors.end()) return out;
+  for (const std::string& anchor_id : ids->second) {
+    const auto links = map.anchor_to_commentaries.find(anchor_id);
+    if (links == map.anchor_to_commentaries.end()) continue;
+    for (const CommentaryLink& link : links->second) out.push_back(&link);
+  }
+  return out;
+}
+
+const Flow* primary_flow(const SectionNode& section) {
+  for (const Flow& flow : section.flows) {
+    if (flow.id == "main" || flow.id == "gemara" || flow.flow_type == FlowType::Main) return &flow;
+  }
+  return nullptr;
+}
+
+std::string_view main_flow_id() {
+  return "main";
+}
+
+std::optional<FootnoteApparatusConfig> find_footnote_apparatus(const DocumentRoot& document,
+                                                               std::string_view name) {
+  const auto names = [&](const FootnoteApparatusConfig& a) {
+    return a.id == name || (a.flow_id && *a.flow_id == name);
+  };
+  for (const FootnoteApparatusConfig& a : document.footnote_apparatuses) {
+    if (names(a)) return a;
+  }
+  if (document.footnote_apparatus &&
+      (names(*document.footnote_apparatus) || name == "notes" || name == "footnote")) {
+    return document.footnote_apparatus;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vmr::core
