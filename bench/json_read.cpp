@@ -5,12 +5,11 @@
 // the tree and reads the free value from it.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <fstream>
 #include <string>
 
 #include "document_generator.hpp"
+#include "peak_memory.hpp"
 #include "vmr/core/document_json.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/default_readers.hpp"
@@ -19,6 +18,9 @@
 
 namespace {
 
+using vmr::bench::reset_peak_rss;
+using vmr::bench::status_mb;
+
 const std::string& document_text() {
   static const std::string text = [] {
     std::string out;
@@ -26,24 +28,6 @@ const std::string& document_text() {
     return out;
   }();
   return text;
-}
-
-// A line of /proc/self/status in MB: VmHWM (peak resident) or VmRSS.
-double status_mb(std::string_view key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
-  }
-  return 0.0;
-}
-
-// Lets each case report its own peak: hands freed heap back to the system
-// (the generator's document, earlier cases' trees), then resets VmHWM to
-// the current resident size.
-void reset_peak_rss() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 template <class Read>

@@ -4,6 +4,9 @@
 #   libs/<name>/tests/*_test.cpp           GoogleTest cases (globbed into one runner)
 
 set(VMR_WARNINGS -Wall -Wextra -Wpedantic)
+# Every test runs with the suppressions of the desktop libraries' lifelong
+# allocations (cmake/lsan.supp).
+set(VMR_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
 
 if(VMR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -42,7 +45,8 @@ function(vmr_library name)
       target_compile_options(vmr_${name}_tests PRIVATE ${VMR_WARNINGS})
       target_compile_definitions(vmr_${name}_tests PRIVATE
         VMR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VMR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-      gtest_discover_tests(vmr_${name}_tests DISCOVERY_TIMEOUT 60)
+      gtest_discover_tests(vmr_${name}_tests DISCOVERY_TIMEOUT 60
+                           PROPERTIES ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")
     endif()
   endif()
 endfunction()

@@ -1,26 +1,20 @@
 #!/usr/bin/env bash
-# Starts Velmora. The desktop window is not built yet: for now this installs
-# what is missing, builds the optimised build and runs the engine services that
-# exist on a built-in sample through vmr-probe: the font store, Hebrew
-# numerals, and the layout of a pointed Hebrew paragraph with a drop cap.
+# Starts Velmora: installs what is missing, builds the optimised build and
+# opens the window. Without a display (no DISPLAY or WAYLAND_DISPLAY) it runs
+# under xvfb-run, so the program can still be traced, e.g.
+#   VMR_STARTUP_TRACE=exit bash scripts/run.sh
+# Until the front end is embedded the window shows the shell's placeholder page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
-probe=build/release/tools/vmr-probe/vmr-probe
-
-sample='בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ׃ וְהָאָרֶץ הָיְתָה תֹהוּ וָבֹהוּ וְחֹשֶׁךְ עַל־פְּנֵי תְהוֹם וְרוּחַ אֱלֹהִים מְרַחֶפֶת עַל־פְּנֵי הַמָּיִם׃ וַיֹּאמֶר אֱלֹהִים יְהִי אוֹר וַיְהִי־אוֹר׃'
-
-echo "== Fonts built into the engine"
-"$probe" fonts
-echo
-echo "== Hebrew numerals"
-for n in 15 16 270 5785; do printf '%6s  %s\n' "$n" "$("$probe" hebrew-numeral "$n")"; done
-echo
-echo "== A pointed paragraph at 220 pt, justified, with a 2-line drop cap"
-echo "   (line width, stretch/shrink ratio, demerits, text)"
-printf '%s' "$sample" | "$probe" layout-paragraph --width 220 --drop-cap 2
-echo
-echo "All services: $probe (run it without arguments for the list)."
+cmake --build --preset release -j "$(nproc)" --target velmora
+program=build/release/app/velmora
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    exec xvfb-run -a dbus-run-session -- "$program" "$@"
+  fi
+  exec xvfb-run -a "$program" "$@"
+fi
+exec "$program" "$@"

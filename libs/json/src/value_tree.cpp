@@ -18,7 +18,7 @@ nlohmann::json number_value(const Number& number) {
 }  // namespace
 
 // Recursion here is bounded by the nesting budget (127 open containers).
-ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor) {
+ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor, RepeatedKeys repeated) {
   auto token = cursor.scalar();
   if (!token) return read_failure(token.error());
   switch (token->kind) {
@@ -35,7 +35,7 @@ ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor) {
         auto more = cursor.next_element(first);
         if (!more) return read_failure(more.error());
         if (!*more) break;
-        auto element = read_value_tree(cursor);
+        auto element = read_value_tree(cursor, repeated);
         if (!element) return element;
         elements.push_back(std::move(*element));
       }
@@ -53,8 +53,10 @@ ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor) {
         if (!key) return read_failure(key.error());
         if (!*key) break;
         std::string name(**key);
+        if (repeated == RepeatedKeys::kRefuse && members.contains(name))
+          return read_failure(cursor.error_here("duplicate field `" + name + "`"));
         if (auto st = cursor.colon(); !st) return read_failure(st.error());
-        auto member = read_value_tree(cursor);
+        auto member = read_value_tree(cursor, repeated);
         if (!member) return member;
         members.insert_or_assign(std::move(name), std::move(*member));
       }
@@ -66,9 +68,9 @@ ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor) {
   return nlohmann::json();
 }
 
-ReadResult<nlohmann::json> parse_value_tree(std::string_view text) {
+ReadResult<nlohmann::json> parse_value_tree(std::string_view text, RepeatedKeys repeated) {
   TextCursor cursor(text);
-  auto value = read_value_tree(cursor);
+  auto value = read_value_tree(cursor, repeated);
   if (!value) return value;
   if (auto st = cursor.finish(); !st) return read_failure(st.error());
   return value;

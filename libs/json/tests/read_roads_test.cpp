@@ -330,3 +330,20 @@ TEST(Tree, KeepsNumberClassesAndSortedKeys) {
 }
 
 }  // namespace
+
+namespace vmr::json {
+namespace {
+
+TEST(ValueTree, RepeatedKeysKeptLastOrRefused) {
+  auto kept = parse_value_tree(R"({"a":1,"b":{"c":1,"c":2},"a":3})");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ((*kept)["a"], 3);
+  EXPECT_EQ((*kept)["b"]["c"], 2);
+  auto refused = parse_value_tree(R"({"a":1,"b":{"c":1,"c":2}})", RepeatedKeys::kRefuse);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().display(), "duplicate field `c` at line 1 column 21");
+  EXPECT_TRUE(parse_value_tree(R"([{"a":1},{"a":2}])", RepeatedKeys::kRefuse).has_value());
+}
+
+}  // namespace
+}  // namespace vmr::json

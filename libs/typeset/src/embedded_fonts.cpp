@@ -1,5 +1,7 @@
 #include "embedded_fonts.hpp"
 
+#include "vmr/typeset/builtin_fonts.hpp"
+
 #include <array>
 
 // The font files are assembled straight into read-only data: no generated
@@ -48,6 +50,16 @@ std::span<const EmbeddedFont> embedded_fonts() {
       {"David Libre", between(vmr_font_david_libre, vmr_font_david_libre_end)},
   }};
   return kFonts;
+}
+
+}  // namespace vmr::typeset
+
+namespace vmr::typeset {
+
+std::span<const std::uint8_t> builtin_font_bytes(std::string_view face_name) {
+  for (const EmbeddedFont& font : embedded_fonts())
+    if (font.face_name == face_name) return font.bytes;
+  return {};
 }
 
 }  // namespace vmr::typeset

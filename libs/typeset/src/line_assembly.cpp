@@ -134,6 +134,7 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   const float I = line.indent;
   float pen = 0;
   float c = 0;
+  float letter_extra = 0;  // what widening added to each dilatable letter
   switch (m.alignment) {
     case core::Alignment::Justified:
       // A last line is set at its natural width unless that is wider than
@@ -142,6 +143,7 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
         JustifiedLine justified =
             justify_line(std::move(glyphs), std::max(W + lp + rp, 1.0f), m.font_size, false);
         glyphs = std::move(justified.glyphs);
+        if (justified.mode == 1) letter_extra = justified.letter_extra;
         if (trace) {
           trace->justification_mode = justified.mode;
           trace->letter_extra = justified.letter_extra;
@@ -177,6 +179,7 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
     p.y = g.y_offset;
     p.width = g.x_advance;
     p.height = styles[i].size;
+    if (letter_extra > 0 && g.x_advance > 0 && is_dilatable_letter(g.ch)) p.dilation = letter_extra;
     if (g.ch != kNoCharacter) p.character = static_cast<char32_t>(g.ch);
     p.font_index = styles[i].font_index;
     p.color_index = styles[i].color_index;

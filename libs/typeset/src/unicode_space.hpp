@@ -1,17 +1,10 @@
 #pragma once
 // The white-space sets that font names and run measuring use.
-#include <string_view>
+#include "vmr/base/white_space.hpp"
 
 namespace vmr::typeset {
 
-// Unicode White_Space.
-constexpr bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// Trims Unicode White_Space from both ends of UTF-8 text.
-std::string_view trim_white_space(std::string_view text);
+using utf8::is_white_space;
+using utf8::trim_white_space;
 
 }  // namespace vmr::typeset

@@ -13,10 +13,15 @@
 
 namespace vmr::json {
 
+// What the tree does with a key met twice in one object: keep the last value
+// (the default, as every map reader does), or refuse the text with
+// "duplicate field `key`" (files that must be read whole or not at all).
+enum class RepeatedKeys : unsigned char { kKeepLast, kRefuse };
+
 // Reads one value at the cursor; its arrays and objects take budget.
-ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor);
+ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor, RepeatedKeys repeated = RepeatedKeys::kKeepLast);
 
 // A whole text: one value and nothing after it but whitespace.
-ReadResult<nlohmann::json> parse_value_tree(std::string_view text);
+ReadResult<nlohmann::json> parse_value_tree(std::string_view text, RepeatedKeys repeated = RepeatedKeys::kKeepLast);
 
 }  // namespace vmr::json

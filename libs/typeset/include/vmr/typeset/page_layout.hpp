@@ -25,6 +25,7 @@ struct PositionedGlyph {
   float y = 0;                // offset from the baseline, as shaped
   float width = 0;            // the advance
   float height = 0;           // the run's font size
+  float dilation = 0;         // points justification added to a dilatable letter's advance
   std::optional<char32_t> character;
   std::uint16_t font_index = 0;   // into the line's fonts
   std::uint16_t color_index = 0;  // into the line's colors

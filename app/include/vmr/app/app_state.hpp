@@ -1,0 +1,44 @@
+#pragma once
+// The one record that setup builds and every hook and command fetches: the
+// folders, the start-up file and trace value, and the shared objects, each
+// behind its own poisonable lock.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "vmr/app/file_logger.hpp"
+#include "vmr/app/path_policy.hpp"
+#include "vmr/app/plugin_system.hpp"
+#include "vmr/app/settings_store.hpp"
+#include "vmr/app/startup_trace.hpp"
+#include "vmr/base/guarded.hpp"
+
+namespace vmr::app {
+
+// Holds the open document once the workspace session lands; empty until then.
+struct WorkspaceSessionPlaceholder {};
+
+struct AppState {
+  AppState(SettingsStore settings_store, PathPolicy policy, PluginSystem plugins)
+      : settings("Settings", std::move(settings_store)),
+        path_policy("PathPolicy", std::move(policy)),
+        plugin_system("PluginSystem", std::move(plugins)) {}
+
+  std::filesystem::path data_dir;
+  std::filesystem::path fonts_dir;
+  std::filesystem::path draft_recovery_path;
+  std::optional<std::string> startup_file;
+  TraceValue startup_trace;
+  Guarded<WorkspaceSessionPlaceholder> session{"WorkspaceSession"};
+  std::shared_ptr<FileLogger> logger;
+  Guarded<SettingsStore> settings;
+  Guarded<PathPolicy> path_policy;
+  Guarded<PluginSystem> plugin_system;
+  std::atomic<bool> dirty{false};
+
+  bool tracing() const { return startup_trace.has_value(); }
+};
+
+}  // namespace vmr::app

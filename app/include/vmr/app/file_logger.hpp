@@ -1,0 +1,50 @@
+#pragma once
+// The host's daily log: one line per call appended to logs/vmr-YYYY-MM-DD.log
+// (UTC), as "[YYYY-MM-DD HH:MM:SS] [LEVEL] message". Each line opens and
+// closes its file and re-creates the folder, so the log commands may move or
+// delete files at any time. Failures lose the line silently.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "vmr/base/guarded.hpp"
+
+namespace vmr::app {
+
+// Whole seconds since 1970-01-01 UTC (negative before).
+using SecondsClock = std::function<std::int64_t()>;
+SecondsClock system_seconds_clock();
+
+struct UtcDateTime {
+  int year, month, day, hour, minute, second;
+};
+// A time before 1970 counts as 1970-01-01 00:00:00.
+UtcDateTime utc_from_seconds(std::int64_t seconds);
+
+class FileLogger {
+ public:
+  static constexpr std::uint64_t kDefaultRetentionDays = 14;
+
+  explicit FileLogger(std::filesystem::path logs_dir, SecondsClock clock = system_seconds_clock());
+
+  void log(std::string_view level, std::string_view message);
+
+  const std::filesystem::path& logs_dir() const { return logs_dir_; }
+  std::uint64_t retention_days() const { return retention_days_.load(); }
+  void set_retention_days(std::uint64_t days) { retention_days_.store(days); }
+
+  static std::string file_name_for(std::int64_t seconds);
+  static std::string line_for(std::int64_t seconds, std::string_view level,
+                              std::string_view message);
+
+ private:
+  std::filesystem::path logs_dir_;
+  SecondsClock clock_;
+  std::atomic<std::uint64_t> retention_days_{kDefaultRetentionDays};
+  Guarded<int> write_lock_{"FileLogger"};
+};
+
+}  // namespace vmr::app

@@ -1,0 +1,17 @@
+#pragma once
+// A second start of the program: its document is allowed, handed to the page
+// as vmr:open-file, and the main window is brought forward.
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "vmr/app/shell.hpp"
+
+namespace vmr::app {
+
+// `args` starts with the program's path; a relative document path is
+// resolved against the second start's `working_folder`.
+void on_second_instance(Shell& shell, std::span<const std::string> args,
+                        const std::filesystem::path& working_folder);
+
+}  // namespace vmr::app

@@ -1,0 +1,29 @@
+#pragma once
+// The main window's hooks: shown once its first page has loaded, and kept
+// open while the document has unsaved changes until the user answers the
+// close question.
+#include <string_view>
+
+#include "vmr/app/shell.hpp"
+
+namespace vmr::app {
+
+inline constexpr std::string_view kCloseQuestionTitle = "Velmora";
+inline constexpr std::string_view kCloseQuestionText =
+    "במסמך קיימים שינויים שלא נשמרו.\n"
+    "האם לצאת ללא שמירה? (בחר 'כן' ליציאה ללא שמירה, 'לא' לחזרה למסמך)";
+
+// A finished load of the main web view: the first one maximises, shows and
+// focuses the window, between the "main-ready-to-show" and "main-shown"
+// marks, followed by the memory line when tracing.
+void on_main_page_load(Shell& shell);
+
+// A close request of the main window. True: the close is prevented and the
+// close question runs on a thread of its own.
+bool on_main_close_request(Shell& shell);
+
+// The question thread's body: Yes clears the unsaved-changes flag and closes
+// the window; No, or no answer, leaves both.
+void confirm_exit_dialog(Shell& shell);
+
+}  // namespace vmr::app

@@ -1,0 +1,90 @@
+#include "uri_schemes.hpp"
+
+#include <libsoup/soup.h>
+
+#include <string>
+
+#include "vmr/app/asset_server.hpp"
+#include "vmr/app/font_assets.hpp"
+
+namespace vmr::app {
+
+namespace {
+
+void finish(WebKitURISchemeRequest* request, SchemeResponse response) {
+  auto* body = new std::string(std::move(response.body));
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      body->data(), static_cast<gssize>(body->size()), [](gpointer) {});
+  g_object_set_data_full(G_OBJECT(stream), "vmr-body", body,
+                         [](gpointer p) { delete static_cast<std::string*>(p); });
+  WebKitURISchemeResponse* answer =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
+  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(answer, value.c_str());
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+}
+
+std::string request_path(WebKitURISchemeRequest* request) {
+  // The path as it arrived, still percent-encoded, without the query.
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  std::string path = uri ? g_uri_get_path(uri) : "";
+  if (uri) g_uri_unref(uri);
+  return path;
+}
+
+void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* hooks = static_cast<SchemeHooks*>(data);
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  const bool ours =
+      uri && g_uri_get_host(uri) && std::string_view(g_uri_get_host(uri)) == "localhost";
+  if (uri) g_uri_unref(uri);
+  if (!ours) return finish(request, SchemeResponse{404, {}, {}});
+  finish(request, serve_app_asset(*hooks->assets, request_path(request)));
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* hooks = static_cast<SchemeHooks*>(data);
+  std::optional<std::string> origin;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+    if (const char* value = soup_message_headers_get_one(headers, "Origin")) origin = value;
+  if (!is_accepted_asset_origin(origin)) return finish(request, SchemeResponse{403, {}, {}});
+  Shell* shell = hooks->shell;
+  if (!shell->state) return finish(request, SchemeResponse{503, {}, {}});
+  g_object_ref(request);
+  shell->runtime().spawn(
+      [shell, request, fonts = shell->state->fonts_dir, path = request_path(request)] {
+        SchemeResponse response = serve_font_asset(fonts, path);
+        shell->main_thread->post([request, response = std::move(response)]() mutable {
+          finish(request, std::move(response));
+          g_object_unref(request);
+        });
+      },
+      [shell, request](std::expected<void, std::string> outcome) {
+        if (outcome) return;
+        shell->main_thread->post([request] {
+          finish(request, SchemeResponse{500, {}, {}});
+          g_object_unref(request);
+        });
+      });
+}
+
+}  // namespace
+
+void register_uri_schemes(WebKitWebContext* context, SchemeHooks* hooks) {
+  webkit_web_context_register_uri_scheme(context, "vmr-app", on_app_request, hooks, nullptr);
+  webkit_web_context_register_uri_scheme(context, "vmr-asset", on_asset_request, hooks, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const char* scheme : {"vmr-app", "vmr-asset"}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+}
+
+}  // namespace vmr::app

@@ -1,0 +1,178 @@
+#include "web_bridge.hpp"
+
+#include "vmr/json/value_tree.hpp"
+#include "vmr/json/writer.hpp"
+
+namespace vmr::app {
+
+namespace {
+
+// Replies come back as one string: "1" and the answer's JSON text, or "0"
+// and the error text, so that a rejection is always a plain string.
+constexpr std::string_view kBridgeScript = R"JS(
+(function () {
+  if (window.__VMR_SHELL__) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var listeners = {};
+  function post(name, message) {
+    return handlers[name].postMessage(JSON.stringify(message));
+  }
+  function invoke(command, args) {
+    return new Promise(function (resolve, reject) {
+      post('vmrInvoke', { cmd: String(command), args: args === undefined ? {} : args }).then(function (reply) {
+        var text = String(reply);
+        if (text.charAt(0) === '1') resolve(JSON.parse(text.slice(1)));
+        else reject(text.slice(1));
+      }, function (error) {
+        reject(String(error && error.message !== undefined ? error.message : error));
+      });
+    });
+  }
+  function listen(event, handler) {
+    var name = String(event);
+    var list = listeners[name] || (listeners[name] = []);
+    list.push(handler);
+    return Promise.resolve(function () {
+      var at = list.indexOf(handler);
+      if (at >= 0) list.splice(at, 1);
+    });
+  }
+  function emit(event, payload) {
+    var list = (listeners[event] || []).slice();
+    for (var i = 0; i < list.length; i++) {
+      try { list[i](payload); } catch (e) { setTimeout(function () { throw e; }, 0); }
+    }
+  }
+  Object.defineProperty(window, '__VMR_SHELL__', {
+    value: Object.freeze({ invoke: invoke, listen: listen, __emit: emit }),
+    writable: false, configurable: false
+  });
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || !e.target || !e.target.hasAttribute) return;
+    if (!e.target.hasAttribute('data-vmr-drag-region')) return;
+    e.preventDefault();
+    post('vmrWindow', { op: e.detail === 2 ? 'toggle-maximize' : 'move' });
+  }, true);
+})();
+)JS";
+
+struct Invocation {
+  BridgeHooks* hooks;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+std::string message_text(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return {};
+  gchar* text = jsc_value_to_string(value);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+void answer_on_main_thread(Invocation invocation, bool ok, std::string payload) {
+  invocation.hooks->main_thread->post([invocation, ok, payload = std::move(payload)] {
+    const std::string text = (ok ? "1" : "0") + payload;
+    JSCValue* value = jsc_value_new_string(invocation.context, text.c_str());
+    webkit_script_message_reply_return_value(invocation.reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(invocation.reply);
+    g_object_unref(invocation.context);
+  });
+}
+
+WebKitWebView* view_of(WebKitUserContentManager* content) {
+  return static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(content), "vmr-view"));
+}
+
+gboolean on_invoke(WebKitUserContentManager* content, JSCValue* message,
+                   WebKitScriptMessageReply* reply, gpointer data) {
+  auto* hooks = static_cast<BridgeHooks*>(data);
+  Invocation invocation{hooks, webkit_script_message_reply_ref(reply),
+                        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
+  // Each view has a content manager of its own, so the manager names the
+  // page that sent the message; only our own page may run commands.
+  if (!is_own_page(view_of(content))) {
+    answer_on_main_thread(invocation, false,
+                          "Commands are accepted only from the program's own page");
+    return TRUE;
+  }
+  const std::string text = message_text(message);
+  auto tree = json::parse_value_tree(text);
+  if (!tree || !tree->is_object() || !tree->contains("cmd") || !(*tree)["cmd"].is_string()) {
+    answer_on_main_thread(invocation, false, "Malformed bridge message");
+    return TRUE;
+  }
+  CommandCall call;
+  call.name = (*tree)["cmd"].get<std::string>();
+  if (tree->contains("args")) call.args = std::move((*tree)["args"]);
+  call.reply = Reply([invocation](bool ok, std::string payload) {
+    answer_on_main_thread(invocation, ok, std::move(payload));
+  });
+  const Reply reply_copy = call.reply;
+  const std::string name = call.name;
+  if (!invoke_dispatcher(*hooks->shell, *hooks->handlers, std::move(call)))
+    reply_copy.reject(command_not_found_text(name));
+  return TRUE;
+}
+
+gboolean on_window_message(WebKitUserContentManager* content, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  auto* hooks = static_cast<BridgeHooks*>(data);
+  WebKitWebView* view = view_of(content);
+  JSCValue* done = jsc_value_new_null(jsc_value_get_context(message));
+  webkit_script_message_reply_return_value(reply, done);
+  g_object_unref(done);
+  if (!is_own_page(view)) return TRUE;
+  auto tree = json::parse_value_tree(message_text(message));
+  if (!tree || !tree->is_object() || !tree->contains("op") || !(*tree)["op"].is_string())
+    return TRUE;
+  const std::string op = (*tree)["op"].get<std::string>();
+  if (op == "move" && hooks->begin_move) hooks->begin_move(view);
+  if (op == "toggle-maximize" && hooks->toggle_maximized) hooks->toggle_maximized(view);
+  return TRUE;
+}
+
+}  // namespace
+
+std::string_view bridge_script() {
+  return kBridgeScript;
+}
+
+bool is_own_page(WebKitWebView* view) {
+  const gchar* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri && std::string_view(uri).starts_with(kShellPageRoot);
+}
+
+void install_bridge(WebKitWebView* view, BridgeHooks* hooks) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  g_object_set_data(G_OBJECT(content), "vmr-view", view);
+  WebKitUserScript* script = webkit_user_script_new(
+      std::string(kBridgeScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "vmrInvoke",
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::vmrInvoke", G_CALLBACK(on_invoke),
+                   hooks);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "vmrWindow",
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::vmrWindow",
+                   G_CALLBACK(on_window_message), hooks);
+}
+
+void WebViewEventSink::emit(std::string_view event, std::string_view payload_json) {
+  std::string script = "window.__VMR_SHELL__&&window.__VMR_SHELL__.__emit(";
+  json::append_json_string(script, event);
+  script += ',';
+  script += payload_json;
+  script += ");";
+  WebKitWebView* view = view_;
+  main_thread_.post([view, script = std::move(script)] {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+}  // namespace vmr::app

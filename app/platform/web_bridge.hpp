@@ -1,0 +1,53 @@
+#pragma once
+// The page's bridge to the host: window.__VMR_SHELL__ with invoke(command,
+// args) and listen(event, handler), carried by a WebKit script message
+// handler with reply; events back through script evaluation; the drag region
+// through an internal message outside the command table. Messages from any
+// page but our own are refused.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "vmr/app/dispatcher.hpp"
+#include "vmr/app/platform.hpp"
+
+namespace vmr::app {
+
+inline constexpr std::string_view kShellPageRoot = "vmr-app://localhost/";
+// The attribute that marks the page's own title bar as the window's handle.
+inline constexpr std::string_view kDragRegionAttribute = "data-vmr-drag-region";
+
+struct BridgeHooks {
+  Shell* shell = nullptr;
+  const CommandHandlers* handlers = nullptr;
+  MainThreadPoster* main_thread = nullptr;
+  // The page asks to move or toggle the maximised state of its window.
+  std::function<void(WebKitWebView*)> begin_move;
+  std::function<void(WebKitWebView*)> toggle_maximized;
+};
+
+// The bridge's own script, added before any other initialisation script.
+std::string_view bridge_script();
+
+// Adds the bridge script and the message handlers to the view's own content
+// manager (one per view); `hooks` must outlive the view.
+void install_bridge(WebKitWebView* view, BridgeHooks* hooks);
+
+// True when the view's current address is our own page.
+bool is_own_page(WebKitWebView* view);
+
+// Sends events to one view, on the main thread.
+class WebViewEventSink final : public EventSink {
+ public:
+  WebViewEventSink(WebKitWebView* view, MainThreadPoster& main_thread)
+      : view_(view), main_thread_(main_thread) {}
+  void emit(std::string_view event, std::string_view payload_json) override;
+
+ private:
+  WebKitWebView* view_;
+  MainThreadPoster& main_thread_;
+};
+
+}  // namespace vmr::app

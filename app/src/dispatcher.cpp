@@ -1,0 +1,60 @@
+#include "vmr/app/dispatcher.hpp"
+
+#include <cassert>
+
+#include "vmr/base/utf8.hpp"
+
+namespace vmr::app {
+
+void CommandHandlers::set(std::string_view name, CommandHandler handler) {
+  const auto index = find_command(name);
+  assert(index.has_value());
+  if (index) by_index[*index] = handler;
+}
+
+const CommandHandlers& program_command_handlers() {
+  static const CommandHandlers handlers = [] {
+    CommandHandlers h;
+    add_shell_commands(h);
+    return h;
+  }();
+  return handlers;
+}
+
+std::string command_not_found_text(std::string_view name) {
+  return fmt::format("Command {} not found", name);
+}
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::string& raw = path.native();
+  std::string out;
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const auto d = utf8::decode(raw, pos);
+    utf8::append(out, d.code_point);
+    pos += d.length;
+  }
+  return out;
+}
+
+bool invoke_dispatcher(Shell& shell, const CommandHandlers& handlers, CommandCall call) {
+  const auto index = find_command(call.name);
+  if (!index) return false;
+  const CommandHandler handler = handlers.by_index[*index];
+  if (!handler) {
+    call.reply.reject(fmt::format("Command {} is not available yet", call.name));
+    return true;
+  }
+  if (kHostOperations[*index].kind != CommandKind::kAsync) {
+    handler(shell, call);
+    return true;
+  }
+  Reply reply = call.reply;
+  shell.runtime().spawn(
+      [&shell, handler, task = std::move(call)]() mutable { handler(shell, task); },
+      [reply](std::expected<void, std::string> outcome) {
+        if (!outcome) reply.reject(std::move(outcome.error()));
+      });
+  return true;
+}
+
+}  // namespace vmr::app

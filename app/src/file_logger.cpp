@@ -1,0 +1,70 @@
+#include "vmr/app/file_logger.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace vmr::app {
+
+SecondsClock system_seconds_clock() {
+  return [] {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  };
+}
+
+UtcDateTime utc_from_seconds(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  const std::int64_t days = seconds / 86400;
+  const std::int64_t rest = seconds % 86400;
+  // Days since 1970 to the proleptic Gregorian calendar (Howard Hinnant's algorithm).
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = z / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  return {static_cast<int>(y),
+          static_cast<int>(m),
+          static_cast<int>(d),
+          static_cast<int>(rest / 3600),
+          static_cast<int>(rest / 60 % 60),
+          static_cast<int>(rest % 60)};
+}
+
+FileLogger::FileLogger(std::filesystem::path logs_dir, SecondsClock clock)
+    : logs_dir_(std::move(logs_dir)), clock_(std::move(clock)) {}
+
+std::string FileLogger::file_name_for(std::int64_t seconds) {
+  const auto t = utc_from_seconds(seconds);
+  return fmt::format("vmr-{:04}-{:02}-{:02}.log", t.year, t.month, t.day);
+}
+
+std::string FileLogger::line_for(std::int64_t seconds, std::string_view level,
+                                 std::string_view message) {
+  const auto t = utc_from_seconds(seconds);
+  return fmt::format("[{:04}-{:02}-{:02} {:02}:{:02}:{:02}] [{}] {}\n", t.year, t.month, t.day,
+                     t.hour, t.minute, t.second, level, message);
+}
+
+void FileLogger::log(std::string_view level, std::string_view message) {
+  const std::string line = line_for(clock_(), level, message);
+  auto held = write_lock_.lock();
+  if (!held) return;
+  std::error_code ec;
+  std::filesystem::create_directories(logs_dir_, ec);
+  const auto file = logs_dir_ / file_name_for(clock_());
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+}  // namespace vmr::app

@@ -1,0 +1,135 @@
+// The shell's inline commands, and the commands of its own services that the
+// dispatcher reaches (system fonts, the offline update path check).
+#include <chrono>
+#include <thread>
+
+#include "vmr/app/dispatcher.hpp"
+#include "vmr/app/settings_commands.hpp"
+#include "vmr/app/system_fonts.hpp"
+#include "vmr/json/writer.hpp"
+
+namespace vmr::app {
+
+namespace {
+
+void quit_app(Shell& shell, CommandCall& call) {
+  if (shell.quit) shell.quit(0);
+  call.reply.resolve(answer_null());
+}
+
+void set_dirty(Shell& shell, CommandCall& call) {
+  auto dirty = required_arg<json::Bool>(call, "dirty");
+  if (!dirty) return call.reply.reject(dirty.error());
+  shell.state->dirty.store(*dirty);
+  call.reply.resolve(answer_success());
+}
+
+void minimize_window(Shell& shell, CommandCall& call) {
+  if (!shell.main_window) return call.reply.reject("window not found");
+  const auto done = shell.main_window->minimize();
+  if (!done) return call.reply.reject(done.error());
+  call.reply.resolve(answer_null());
+}
+
+void get_projects_dir(Shell& shell, CommandCall& call) {
+  std::string root;
+  {
+    auto policy = shell.state->path_policy.lock();
+    if (!policy) return call.reply.reject(policy.error());
+    root = path_text((*policy)->root.path);
+  }
+  call.reply.resolve(answer_string(root));
+}
+
+void inspect_offline_update(Shell& shell, CommandCall& call) {
+  auto file = required_arg<json::String>(call, "filePath");
+  if (!file) return call.reply.reject(file.error());
+  std::expected<std::filesystem::path, std::string> checked;
+  {
+    auto policy = shell.state->path_policy.lock();
+    if (!policy) return call.reply.reject(policy.error());
+    checked = check_update_path(**policy, *file);
+  }
+  if (!checked) return call.reply.reject(checked.error());
+  // The installer inspection lands with the offline updates; until then no
+  // file is an offline installer.
+  call.reply.resolve(answer_null());
+}
+
+void get_plugin_system_status(Shell& shell, CommandCall& call) {
+  std::string out;
+  {
+    auto plugins = shell.state->plugin_system.lock();
+    if (!plugins) return call.reply.reject(plugins.error());
+    const PluginSystem& p = **plugins;
+    json::Writer w(out, json::Layout::kCompact);
+    w.begin_object();
+    w.key("isSafeMode");
+    w.bool_value(p.forced_safe_mode || p.safe_mode.value_or(false));
+    w.key("isSaferActive");
+    w.bool_value(p.safer_active);
+    w.key("userPluginsDir");
+    w.string_value(path_text(p.plugins_dir));
+    w.key("builtinPluginsDir");
+    w.string_value(path_text(p.builtin_plugins_dir));
+    w.end_object();
+  }
+  call.reply.resolve(std::move(out));
+}
+
+void configure_heading_numbering(Shell&, CommandCall& call) {
+  auto config = required_arg<json::JsonValue>(call, "config");
+  if (!config) return call.reply.reject(config.error());
+  call.reply.resolve(
+      answer_json_value(nlohmann::json{{"config", std::move(*config)}, {"success", true}}));
+}
+
+// Closes the main window through its ordinary close path, then ends the
+// application whatever the close did.
+void quit_after_delay(Shell& shell) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (shell.main_thread)
+    shell.main_thread->post([&shell] {
+      if (shell.main_window) (void)shell.main_window->close();
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  if (shell.quit) shell.quit(0);
+}
+
+void report_startup_trace(Shell& shell, CommandCall& call) {
+  auto timings_arg = required_arg<json::JsonValue>(call, "timings");
+  if (!timings_arg) return call.reply.reject(timings_arg.error());
+  auto timings = read_startup_timings(*timings_arg);
+  if (!timings) return call.reply.reject(invalid_args_text(call, "timings", timings.error()));
+  if (!shell.state->tracing()) return call.reply.resolve(answer_null());
+  report_startup_timings(*shell.trace_out, *timings);
+  if (exit_mode(shell.state->startup_trace))
+    std::thread([&shell] { quit_after_delay(shell); }).detach();
+  call.reply.resolve(answer_null());
+}
+
+void list_system_fonts(Shell&, CommandCall& call) {
+  std::string out;
+  json::Writer w(out, json::Layout::kCompact);
+  w.begin_array();
+  for (const auto& family : list_system_font_families()) w.string_value(family);
+  w.end_array();
+  call.reply.resolve(std::move(out));
+}
+
+}  // namespace
+
+void add_shell_commands(CommandHandlers& h) {
+  h.set("vmr_quit_app", quit_app);
+  h.set("vmr_set_dirty", set_dirty);
+  h.set("vmr_minimize_window", minimize_window);
+  h.set("vmr_get_projects_dir", get_projects_dir);
+  h.set("vmr_inspect_offline_update", inspect_offline_update);
+  h.set("vmr_get_plugin_system_status", get_plugin_system_status);
+  h.set("vmr_configure_heading_numbering", configure_heading_numbering);
+  h.set("vmr_report_startup_trace", report_startup_trace);
+  add_settings_commands(h);
+  h.set("vmr_list_system_fonts", list_system_fonts);
+}
+
+}  // namespace vmr::app

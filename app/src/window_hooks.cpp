@@ -1,0 +1,44 @@
+#include "vmr/app/window_hooks.hpp"
+
+#include <cstdio>
+#include <thread>
+
+namespace vmr::app {
+
+void on_main_page_load(Shell& shell) {
+  if (shell.main_page_loaded.exchange(true)) return;
+  const bool tracing = shell.state && shell.state->tracing();
+  trace_mark(*shell.trace_out, tracing, "main-ready-to-show");
+  if (WindowOps* window = shell.main_window) {
+    (void)window->maximize();
+    (void)window->show();
+    (void)window->focus();
+  }
+  trace_mark(*shell.trace_out, tracing, "main-shown");
+  if (tracing && shell.memory)
+    if (auto rss = shell.memory->resident_bytes()) trace_memory(*shell.trace_out, *rss);
+}
+
+bool on_main_close_request(Shell& shell) {
+  if (!shell.state || !shell.state->dirty.load()) return false;
+  std::thread([&shell] { confirm_exit_dialog(shell); }).detach();
+  return true;
+}
+
+void confirm_exit_dialog(Shell& shell) {
+  const std::optional<bool> answer =
+      shell.dialog ? shell.dialog->ask_yes_no(kCloseQuestionTitle, kCloseQuestionText)
+                   : std::nullopt;
+  if (!answer) {
+    std::fputs("velmora: the close question could not be shown\n", stderr);
+    return;
+  }
+  if (!*answer) return;
+  if (shell.state) shell.state->dirty.store(false);
+  if (shell.main_thread)
+    shell.main_thread->post([&shell] {
+      if (shell.main_window) (void)shell.main_window->close();
+    });
+}
+
+}  // namespace vmr::app

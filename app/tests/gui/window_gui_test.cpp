@@ -1,0 +1,199 @@
+// The real window under Xvfb: the bridge, the bootstrap, events, showing,
+// the close question, fonts through vmr-asset and the refusal of foreign
+// pages.
+#include <gtest/gtest.h>
+
+#include "gui_harness.hpp"
+#include "vmr/app/font_assets.hpp"
+#include "vmr/app/second_instance.hpp"
+#include "vmr/app/window_hooks.hpp"
+#include "web_bridge.hpp"
+
+namespace vmr::app::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GtkEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
+};
+const auto* const kGtk = ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
+
+GtkMessageDialog* find_question() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkMessageDialog* found = nullptr;
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      found = GTK_MESSAGE_DIALOG(w->data);
+  g_list_free(windows);
+  return found;
+}
+
+TEST(WindowGui, HiddenUntilLoadedThenShownUndecoratedWithMinimumSize) {
+  GuiShell g;
+  RecordingWindow spy;
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(g.window->window())));
+  ASSERT_TRUE(g.wait_until_shown());
+  GtkWindow* window = g.window->window();
+  EXPECT_FALSE(gtk_window_get_decorated(window));
+  EXPECT_STREQ(gtk_window_get_title(window), "Velmora");
+  gtk_window_unmaximize(window);
+  gtk_window_resize(window, 300, 200);
+  pump_for(std::chrono::milliseconds(300));
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  EXPECT_GE(width, 1024);
+  EXPECT_GE(height, 700);
+}
+
+TEST(WindowGui, PageLoadHookMaximisesShowsAndFocusesOnce) {
+  GuiShell g;
+  RecordingWindow spy;
+  g.shell.main_window = &spy;  // the first load has not finished yet
+  ASSERT_TRUE(pump_until([&] { return g.shell.main_page_loaded.load(); }));
+  EXPECT_EQ(spy.operations(), (std::vector<std::string>{"maximize", "show", "focus"}));
+  webkit_web_view_reload(g.view());
+  pump_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(spy.operations().size(), 3u);
+  g.shell.main_window = &g.window->ops();
+}
+
+TEST(WindowGui, BridgeResolvesWithJsonAndRejectsWithAString) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  EXPECT_EQ(
+      run_js(g.view(), "return await window.__VMR_SHELL__.invoke('vmr_set_dirty', {dirty: true});"),
+      R"({"success":true})");
+  EXPECT_TRUE(g.shell.state->dirty.load());
+  EXPECT_EQ(run_js(g.view(),
+                   "return await window.__VMR_SHELL__.invoke('vmr_configure_heading_numbering', "
+                   "{config: {b: [1, 'א'], a: null}});"),
+            R"({"config":{"a":null,"b":[1,"א"]},"success":true})");
+  EXPECT_EQ(
+      run_js(g.view(),
+             "try { await window.__VMR_SHELL__.invoke('vmr_set_dirty', {}); return 'resolved'; }"
+             " catch (e) { return typeof e + ': ' + e; }"),
+      "\"string: invalid args `dirty` for command `vmr_set_dirty`: command vmr_set_dirty missing "
+      "required key "
+      "dirty\"");
+  EXPECT_EQ(
+      run_js(g.view(),
+             "try { await window.__VMR_SHELL__.invoke('vmr_nope', {}); } catch (e) { return e; }"),
+      "\"Command vmr_nope not found\"");
+  // An asynchronous command answers from the runtime on the main thread.
+  EXPECT_EQ(run_js(g.view(),
+                   "const f = await window.__VMR_SHELL__.invoke('vmr_list_system_fonts', {});"
+                   " return Array.isArray(f);"),
+            "true");
+}
+
+TEST(WindowGui, BootstrapExistsBeforeThePagesFirstScript) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  EXPECT_EQ(run_js(g.view(),
+                   "return document.getElementById('status').getAttribute('data-capabilities');"),
+            "\"57\"");
+  EXPECT_EQ(run_js(g.view(), "return window.__VMR_BOOTSTRAP__.platform;"), "\"shell\"");
+  EXPECT_EQ(run_js(g.view(), "return performance.getEntriesByName('vmr-ui-built').length;"), "1");
+}
+
+TEST(WindowGui, EventsReachListenersUntilRemoved) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  EXPECT_EQ(
+      run_js(g.view(),
+             "window.got = []; window.off = await window.__VMR_SHELL__.listen('vmr:open-file',"
+             " p => window.got.push(p)); return typeof window.off;"),
+      "\"function\"");
+  testing::TempDir other;
+  on_second_instance(g.shell, std::vector<std::string>{"velmora", "rel/book.vmr"}, other.path);
+  const std::string expected = "[" + answer_string((other.path / "rel/book.vmr").string()) + "]";
+  ASSERT_TRUE(pump_until([&] { return run_js(g.view(), "return window.got;") == expected; }));
+  run_js(g.view(), "window.off(); return 0;");
+  g.shell.events->emit("vmr:open-file", "\"/second.vmr\"");
+  pump_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(run_js(g.view(), "return window.got;"), expected);
+}
+
+TEST(WindowGui, CloseQuestionGuardsUnsavedChanges) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  g.shell.state->dirty.store(true);
+  ASSERT_TRUE(g.shell.main_window->close());
+  GtkMessageDialog* question = nullptr;
+  ASSERT_TRUE(pump_until([&] { return (question = find_question()) != nullptr; }));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(question)), "Velmora");
+  gchar* text = nullptr;
+  g_object_get(question, "text", &text, nullptr);
+  EXPECT_EQ(std::string(text ? text : ""), kCloseQuestionText);
+  g_free(text);
+  gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_NO);
+  pump_for(std::chrono::milliseconds(300));
+  ASSERT_NE(g.shell.main_window, nullptr);
+  EXPECT_TRUE(g.shell.state->dirty.load());
+
+  ASSERT_TRUE(g.shell.main_window->close());
+  ASSERT_TRUE(pump_until([&] { return (question = find_question()) != nullptr; }));
+  gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_YES);
+  ASSERT_TRUE(pump_until([&] { return g.shell.main_window == nullptr; }));
+  EXPECT_FALSE(g.shell.state->dirty.load());
+}
+
+TEST(WindowGui, CleanCloseClosesAtOnce) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  ASSERT_TRUE(g.shell.main_window->close());
+  ASSERT_TRUE(pump_until([&] { return g.shell.main_window == nullptr; }));
+  EXPECT_EQ(find_question(), nullptr);
+}
+
+TEST(WindowGui, PageLoadsAUserFontThroughItsAssetUrl) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  const fs::path fonts = g.shell.state->fonts_dir;
+  fs::create_directories(fonts);
+  fs::copy_file(fs::path(VMR_SOURCE_DIR) / "assets/fonts/DavidLibre-Regular.ttf",
+                fonts / "David Libre.ttf");
+  const std::string url = font_asset_url("David Libre.ttf");
+  EXPECT_EQ(run_js(g.view(), "const face = new FontFace('UserFont', 'url(\"" + url +
+                                 "\")'); await face.load(); return face.status;"),
+            "\"loaded\"");
+  EXPECT_EQ(run_js(g.view(),
+                   "const face = new FontFace('Missing', 'url(\"" + font_asset_url("missing.ttf") +
+                       "\")'); try { await face.load(); } catch (e) {} return face.status;"),
+            "\"error\"");
+}
+
+TEST(WindowGui, ForeignPageCannotRunCommands) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  // A second view with the same bridge, showing a page of another origin.
+  BridgeHooks hooks{&g.shell, &program_command_handlers(), &g.poster, {}, {}};
+  WebKitWebView* foreign = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  g_object_ref_sink(foreign);
+  install_bridge(foreign, &hooks);
+  bool loaded = false;
+  g_signal_connect(foreign, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer flag) {
+                     if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
+                   }),
+                   &loaded);
+  webkit_web_view_load_html(foreign, "<p>elsewhere</p>", "https://example.invalid/");
+  ASSERT_TRUE(pump_until([&] { return loaded; }));
+  EXPECT_EQ(run_js(foreign,
+                   "try { await window.__VMR_SHELL__.invoke('vmr_set_dirty', {dirty: true});"
+                   " return 'ran'; } catch (e) { return e; }"),
+            "\"Commands are accepted only from the program's own page\"");
+  EXPECT_FALSE(g.shell.state->dirty.load());
+  g_signal_handlers_disconnect_by_data(foreign, &loaded);
+  g_object_unref(foreign);
+
+  // The main view itself never leaves our own page.
+  webkit_web_view_load_uri(g.view(), "https://example.invalid/");
+  pump_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(is_own_page(g.view()));
+}
+
+}  // namespace
+}  // namespace vmr::app::gui

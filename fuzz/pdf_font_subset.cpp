@@ -1,0 +1,27 @@
+// Font files from the outside, as the PDF writer embeds them: the subsetter
+// must refuse a malformed face or produce a program that parses again, with a
+// glyph map and widths for every kept glyph.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "vmr/pdf/font_subset.hpp"
+#include "vmr/typeset/sfnt.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vmr;
+  const std::span<const std::uint8_t> bytes(data, size);
+  // Glyph ids from the first bytes, so composite and out-of-range ids occur.
+  std::vector<pdf::GlyphUse> glyphs;
+  for (std::size_t i = 0; i + 1 < size && glyphs.size() < 64; i += 2)
+    glyphs.emplace_back(static_cast<std::uint16_t>((data[i] << 8) | data[i + 1]), 0x5D0 + i);
+  const auto subset = pdf::subset_font_for_pdf(bytes, glyphs);
+  if (!subset) return 0;
+  if (subset->widths.size() != subset->glyph_map.size()) std::abort();
+  const auto again = typeset::sfnt::Face::parse(subset->font_data);
+  if (!again || again->glyph_count() < subset->widths.size()) std::abort();
+  (void)pdf::write_to_unicode_cmap(subset->to_unicode);
+  return 0;
+}

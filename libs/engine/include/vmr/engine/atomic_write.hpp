@@ -1,0 +1,20 @@
+#pragma once
+// Writes a whole file so that a reader sees either the old content or the new
+// one: the bytes go to a fresh temporary file in the target's folder, which is
+// flushed to the disk and renamed over the target.
+#include <filesystem>
+#include <string_view>
+
+#include "vmr/engine/engine_error.hpp"
+
+namespace vmr::engine {
+
+// Creates the target's missing parent folders. The temporary file is named
+// ".<name>.tmp.<pid>.<nanoseconds>" ("output" for a name that is missing or
+// not UTF-8) and is created exclusively without following links, so a planted
+// file or link is never truncated or followed. On failure the temporary file
+// is removed and the target is untouched; the error is kIo.
+EngineResult<void> write_file_atomically(const std::filesystem::path& target,
+                                         std::string_view bytes);
+
+}  // namespace vmr::engine

@@ -1,0 +1,58 @@
+#pragma once
+// The PDF/X writer: typeset pages in, one complete PDF/X-1a:2001 or PDF/X-4
+// file out, with subset fonts, CMYK and spot colours, printer's marks and the
+// output intent with the system's own profile. It keeps no state between
+// calls, does no file input or output, and equal inputs give equal bytes.
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vmr/pdf/output_condition.hpp"
+#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/page_layout.hpp"
+
+namespace vmr::pdf {
+
+inline constexpr std::string_view kDefaultTitle = "מסמך מעומד";
+
+struct PdfDocumentConfig {
+  std::string title{kDefaultTitle};
+  std::string author = "Velmora";
+  std::optional<std::vector<std::uint8_t>> fallback_font;  // absent: the built-in Noto Serif Hebrew
+  std::optional<std::string> creation_date;
+  std::optional<std::string> modification_date;
+  std::map<std::string, std::vector<std::uint8_t>> image_assets;
+  std::map<std::string, std::vector<std::uint8_t>> ornament_assets;
+  float bleed_pt = 8.504f;
+  float marks_offset_pt = 28.346f;
+  bool pdfx4 = false;
+  bool crop_marks = true;
+  bool registration_marks = false;
+  bool page_numbers = false;
+  bool compress_streams = true;
+  OutputCondition output_condition = OutputCondition::Fogra39;
+};
+
+PdfDocumentConfig default_pdf_document_config();
+
+enum class PdfWriteErrorKind : std::uint8_t { UnregisteredFont, FontEmbedding };
+
+struct PdfWriteError {
+  PdfWriteErrorKind kind{};
+  std::string font;
+  std::string message;  // FontEmbedding only
+  // "font '…' used by the layout is not registered" or
+  // "font '…' could not be embedded: …"
+  std::string display() const;
+  friend bool operator==(const PdfWriteError&, const PdfWriteError&) = default;
+};
+
+std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
+    std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
+    const typeset::FontStore& store);
+
+}  // namespace vmr::pdf

@@ -1,0 +1,271 @@
+#include "vmr/pdf/document_writer.hpp"
+
+#include <fmt/format.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "document_metadata.hpp"
+#include "flate_stream.hpp"
+#include "fnv1a.hpp"
+#include "font_objects.hpp"
+#include "glyph_pass.hpp"
+#include "page_content.hpp"
+#include "vmr/base/white_space.hpp"
+#include "vmr/pdf/object_writer.hpp"
+#include "vmr/pdf/pdf_date.hpp"
+#include "vmr/pdf/spot_colors.hpp"
+
+namespace vmr::pdf {
+namespace {
+
+constexpr std::int32_t kCatalogObject = 1;
+constexpr std::int32_t kPagesObject = 2;
+constexpr std::int32_t kFirstFreeObject = 4;
+constexpr float kDefaultPageWidth = 595.28f;
+constexpr float kDefaultPageHeight = 841.89f;
+constexpr std::size_t kIdSampleBytes = 256;
+
+float usable(float v, float otherwise) {
+  return std::isfinite(v) && v > 0 ? v : otherwise;
+}
+
+PageBoxes page_boxes(const typeset::PageLayout& page, const PdfDocumentConfig& config) {
+  const float b = usable(config.bleed_pt, 0);
+  const float m = usable(config.marks_offset_pt, 0);
+  const float margin = std::max(b, m);
+  const float w = usable(page.dimensions.width, kDefaultPageWidth);
+  const float h = usable(page.dimensions.height, kDefaultPageHeight);
+  PageBoxes boxes;
+  boxes.trim = {margin, margin, margin + w, margin + h};
+  boxes.bleed = {margin - b, margin - b, b + (margin + w), b + (margin + h)};
+  boxes.media = {0, 0, w + (margin + margin), h + (margin + margin)};
+  boxes.crop = boxes.media;
+  return boxes;
+}
+
+DocumentTexts document_texts(const PdfDocumentConfig& config) {
+  DocumentTexts texts;
+  texts.title = std::string(utf8::trim_white_space(config.title));
+  if (texts.title.empty()) texts.title = std::string(kDefaultTitle);
+  texts.author = config.author;
+  texts.creation = config.creation_date.value_or(std::string(kDefaultDateText));
+  texts.modification = config.modification_date.value_or(texts.creation);
+  return texts;
+}
+
+// What the file identifier absorbs of a page's content: its length as eight
+// bytes little-endian, then its first and its last (at most) 256 bytes.
+std::string id_sample(std::string_view content) {
+  std::string sample;
+  const std::uint64_t length = content.size();
+  for (std::size_t i = 0; i < 8; ++i) sample += static_cast<char>(length >> (8 * i));
+  const std::size_t n = std::min(content.size(), kIdSampleBytes);
+  sample += content.substr(0, n);
+  sample += content.substr(content.size() - n);
+  return sample;
+}
+
+// A page's content stream made ahead of writing: the stream's data (deflated
+// when asked) and the identifier's sample of the uncompressed bytes.
+struct PreparedContent {
+  std::string data;
+  std::string id_sample;
+};
+
+PreparedContent prepare_content(const typeset::PageLayout& page, const PdfDocumentConfig& config,
+                                const PageContentContext& context) {
+  std::string content = build_page_content(page, page_boxes(page, config), context);
+  PreparedContent out;
+  out.id_sample = id_sample(content);
+  out.data = config.compress_streams ? deflate_zlib(content) : std::move(content);
+  return out;
+}
+
+FileId file_id(Fnv1a hash, const DocumentTexts& texts) {
+  hash.add(texts.title);
+  hash.add(texts.creation);
+  hash.add(texts.modification);
+  const std::uint64_t h1 = hash.value();
+  hash.add(std::string_view("vmr"));
+  const std::uint64_t h2 = hash.value();
+  FileId id{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    id[i] = static_cast<std::uint8_t>(h1 >> (56 - 8 * i));
+    id[8 + i] = static_cast<std::uint8_t>(h2 >> (56 - 8 * i));
+  }
+  return id;
+}
+
+std::string box_text(const Box& box) {
+  return real_array(box);
+}
+
+std::string resources_text(const std::vector<PdfFontResource>& fonts,
+                           const std::vector<std::int32_t>& type0, const SpotColorTable& spots,
+                           const WrittenImages& images) {
+  Dict font_dict;
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    font_dict.reference(fonts[i].resource_name, type0[i]);
+  Dict resources;
+  resources.raw("Font", font_dict.empty() ? "<< >>" : font_dict.str());
+  if (!spots.empty()) {
+    Dict spaces;
+    for (const auto& [ink, entry] : spots)
+      spaces.reference(entry.resource_name, entry.object_number);
+    resources.raw("ColorSpace", spaces.str());
+  }
+  if (!images.empty()) {
+    Dict objects;
+    for (const auto& [path, image] : images)
+      objects.reference(image.resource_name, image.object_number);
+    resources.raw("XObject", objects.str());
+  }
+  return resources.str();
+}
+
+}  // namespace
+
+PdfDocumentConfig default_pdf_document_config() {
+  return PdfDocumentConfig{};
+}
+
+std::string PdfWriteError::display() const {
+  if (kind == PdfWriteErrorKind::UnregisteredFont)
+    return fmt::format("font '{}' used by the layout is not registered", font);
+  return fmt::format("font '{}' could not be embedded: {}", font, message);
+}
+
+std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
+    std::span<const typeset::PageLayout> pages_in, const PdfDocumentConfig& config,
+    const typeset::FontStore& store) {
+  // 1. Pages: an empty list becomes one A4 page.
+  std::vector<typeset::PageLayout> substitute;
+  std::span<const typeset::PageLayout> pages = pages_in;
+  if (pages.empty()) {
+    substitute.emplace_back();
+    substitute.back().dimensions = {0, 0, kDefaultPageWidth, kDefaultPageHeight};
+    pages = substitute;
+  }
+
+  // 2. Fonts, before any byte of the file exists.
+  auto fonts = build_font_resources(pages, config, store);
+  if (!fonts) return std::unexpected(fonts.error());
+  const DocumentTexts texts = document_texts(config);
+
+  // 3. Header and 4. Info.
+  ObjectWriter writer;
+  writer.raw(config.pdfx4 ? "%PDF-1.6\n" : "%PDF-1.3\n");
+  writer.raw("%\x80\x80\x80\x80\n\n");
+  write_info_dictionary(writer, texts, config.pdfx4);
+
+  // 5. Font objects.
+  std::int32_t next = kFirstFreeObject;
+  const std::vector<std::int32_t> type0 =
+      write_font_objects(writer, fonts->resources, next, config.compress_streams);
+  Fnv1a id_hash;
+  for (const PdfFontResource& font : fonts->resources) id_hash.add(font.subset.base_font);
+
+  // 6. Colour pass: every named ink, then its Separation colour space.
+  SpotColorTable spots;
+  for (const typeset::PageLayout& page : pages) {
+    for (const typeset::FrameLayout& frame : page.frames)
+      for (const typeset::LineLayout& line : frame.lines)
+        for (const core::Color& color : line.colors)
+          register_color_resource(config.output_condition, color, spots, next);
+    for (const typeset::OrnamentPlacement& ornament : page.ornaments)
+      register_color_resource(config.output_condition, ornament.color, spots, next);
+  }
+  for (const auto& [ink, entry] : spots)
+    writer.object(entry.object_number, separation_color_space(ink, entry));
+
+  // 7. Images are embedded by the image pass; without one no image is written
+  // and every placement is left out of the page content.
+  const WrittenImages images;
+
+  // 8. Pages.
+  const std::string resources = resources_text(fonts->resources, type0, spots, images);
+  PageContentContext context;
+  context.crop_marks = config.crop_marks;
+  context.registration_marks = config.registration_marks;
+  context.page_numbers = config.page_numbers;
+  context.condition = config.output_condition;
+  context.spots = &spots;
+  context.images = &images;
+  context.fonts = &fonts->resources;
+  context.usage = &fonts->usage;
+  context.fallback_cmap = &fonts->fallback_cmap;
+  // Once fonts, inks and images are known the pages are independent: their
+  // streams are built and deflated side by side, then written in page order,
+  // so the bytes do not depend on the scheduling.
+  std::vector<PreparedContent> contents(pages.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pages.size(), 4),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      for (std::size_t i = range.begin(); i != range.end(); ++i)
+                        contents[i] = prepare_content(pages[i], config, context);
+                    });
+  std::vector<std::int32_t> page_objects;
+  page_objects.reserve(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (next > std::numeric_limits<std::int32_t>::max() - 4)
+      throw std::length_error("too many PDF objects");
+    const std::int32_t p = next;
+    next += 2;
+    page_objects.push_back(p);
+    const PageBoxes boxes = page_boxes(pages[i], config);
+    id_hash.add(contents[i].id_sample);
+    write_stream_payload(writer, p + 1, contents[i].data, config.compress_streams);
+    contents[i] = {};
+    writer.object(p, Dict()
+                         .name("Type", "Page")
+                         .reference("Parent", kPagesObject)
+                         .raw("MediaBox", box_text(boxes.media))
+                         .raw("BleedBox", box_text(boxes.bleed))
+                         .raw("TrimBox", box_text(boxes.trim))
+                         .raw("CropBox", box_text(boxes.crop))
+                         .raw("Resources", resources)
+                         .reference("Contents", p + 1)
+                         .str());
+  }
+
+  // 9. Page tree.
+  std::string kids = "[";
+  for (std::size_t i = 0; i < page_objects.size(); ++i) {
+    if (i > 0) kids += ' ';
+    append_reference(kids, page_objects[i]);
+  }
+  kids += ']';
+  writer.object(kPagesObject, Dict()
+                                  .name("Type", "Pages")
+                                  .integer("Count", static_cast<std::int64_t>(page_objects.size()))
+                                  .raw("Kids", kids)
+                                  .str());
+
+  // 10. Output profile; the identifier is complete here. 11. XMP packet.
+  const std::int32_t profile = next++;
+  write_output_profile(writer, profile, config.output_condition, config.compress_streams);
+  const FileId id = file_id(id_hash, texts);
+  std::optional<std::int32_t> metadata;
+  if (config.pdfx4) {
+    metadata = next++;
+    writer.stream(*metadata, xmp_packet(texts, id),
+                  Dict().name("Type", "Metadata").name("Subtype", "XML"));
+  }
+
+  // 12. Catalog and 13. the cross-reference table.
+  Dict catalog;
+  catalog.name("Type", "Catalog").reference("Pages", kPagesObject);
+  if (metadata) catalog.reference("Metadata", *metadata);
+  catalog.raw("OutputIntents",
+              fmt::format("[{}]", output_intent(profile, config.output_condition)));
+  writer.object(kCatalogObject, catalog.str());
+  writer.finish(kCatalogObject, kInfoObject, id);
+
+  std::string bytes = writer.take();
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace vmr::pdf

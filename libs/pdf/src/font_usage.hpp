@@ -1,0 +1,40 @@
+#pragma once
+// The glyph pass's record of one export: per font, which source glyphs the
+// pages use and the first character seen for each, in two fixed tables so a
+// glyph is marked in constant time.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vmr/typeset/font_store.hpp"
+
+namespace vmr::pdf {
+
+inline constexpr std::size_t kGlyphSlots = 65536;
+inline constexpr std::string_view kCustomFontName = "custom font";
+
+struct PdfFontUsage {
+  std::vector<std::uint8_t> used_glyphs = std::vector<std::uint8_t>(kGlyphSlots, 0);
+  std::vector<std::uint32_t> glyph_unicode = std::vector<std::uint32_t>(kGlyphSlots, 0xFFFFFFFF);
+  std::string name;  // the family as the lines name it, or "custom font"
+  std::span<const std::uint8_t> face_data;
+
+  // Glyph 0 marks nothing; the first character seen for a glyph stays.
+  void mark(std::uint32_t glyph, std::uint32_t character);
+};
+
+struct FontUsageTable {
+  std::vector<PdfFontUsage> usages;
+  std::map<std::string, std::size_t, std::less<>> by_family;
+  std::optional<std::size_t> custom_slot;
+  std::span<const std::uint8_t> fallback_face;
+  const typeset::FontStore* font_store = nullptr;
+};
+
+// The fallback record's index, made on first use.
+std::size_t custom_font_slot(FontUsageTable& table);
+
+}  // namespace vmr::pdf

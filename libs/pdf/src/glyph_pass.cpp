@@ -1,0 +1,127 @@
+#include "glyph_pass.hpp"
+
+#include <fmt/format.h>
+
+#include "vmr/base/utf8.hpp"
+#include "vmr/typeset/builtin_fonts.hpp"
+
+namespace vmr::pdf {
+namespace {
+
+namespace sfnt = typeset::sfnt;
+
+std::span<const std::uint8_t> fallback_bytes(const PdfDocumentConfig& config) {
+  if (config.fallback_font) return *config.fallback_font;
+  return typeset::builtin_font_bytes(typeset::kBuiltinFallbackFace);
+}
+
+// The record of a family, made the first time the family is needed; nullopt
+// when the font store has no face of exactly that name.
+std::optional<std::size_t> family_record(FontUsageTable& table, const std::string& family) {
+  if (const auto it = table.by_family.find(family); it != table.by_family.end()) return it->second;
+  const auto face = table.font_store->faces.find(family);
+  if (face == table.font_store->faces.end() || !face->second || !face->second->data)
+    return std::nullopt;
+  PdfFontUsage usage;
+  usage.name = family;
+  usage.face_data = *face->second->data;
+  table.usages.push_back(std::move(usage));
+  table.by_family.emplace(family, table.usages.size() - 1);
+  return table.usages.size() - 1;
+}
+
+void mark_text(FontUsageTable& table, const sfnt::CharMap& cmap, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    pos += d.length;
+    const std::uint16_t glyph = fallback_glyph(cmap, d.code_point);
+    if (glyph == 0) continue;
+    const std::size_t slot = custom_font_slot(table);
+    table.usages[slot].mark(glyph, d.code_point);
+  }
+}
+
+std::expected<void, PdfWriteError> mark_line(FontUsageTable& table, const sfnt::CharMap& cmap,
+                                             const typeset::LineLayout& line) {
+  if (line.glyphs.empty()) {
+    mark_text(table, cmap, line.text);
+    return {};
+  }
+  std::vector<std::size_t> records;
+  records.reserve(line.fonts.size());
+  for (const std::string& family : line.fonts) {
+    const auto record = family_record(table, family);
+    if (!record)
+      return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnregisteredFont, family, {}});
+    records.push_back(*record);
+  }
+  for (const typeset::PositionedGlyph& g : line.glyphs) {
+    const std::uint32_t character = g.character ? *g.character : kNoCodePoint;
+    if (line.fonts.empty()) {
+      const std::size_t slot = custom_font_slot(table);
+      if (g.glyph_id <= 0xFFFF) table.usages[slot].mark(g.glyph_id, character);
+    } else if (g.font_index < records.size()) {
+      if (g.glyph_id <= 0xFFFF) table.usages[records[g.font_index]].mark(g.glyph_id, character);
+    } else if (g.character) {
+      const std::uint16_t glyph = fallback_glyph(cmap, *g.character);
+      if (glyph == 0) continue;
+      const std::size_t slot = custom_font_slot(table);
+      table.usages[slot].mark(glyph, character);
+    }
+  }
+  return {};
+}
+
+PdfWriteError embedding_error(std::string font, std::string message) {
+  return PdfWriteError{PdfWriteErrorKind::FontEmbedding, std::move(font), std::move(message)};
+}
+
+}  // namespace
+
+std::uint16_t fallback_glyph(const sfnt::CharMap& cmap, char32_t character) {
+  if (character == kNoCodePoint) return 0;
+  return cmap.glyph_for(character).value_or(0);
+}
+
+std::expected<FontResources, PdfWriteError> build_font_resources(
+    std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
+    const typeset::FontStore& store) {
+  const auto fallback_face = fallback_bytes(config);
+  auto parsed = sfnt::Face::parse(fallback_face);
+  if (!parsed)
+    return std::unexpected(embedding_error(std::string(kCustomFontName),
+                                           std::string(sfnt::error_text(parsed.error().kind))));
+  FontResources out{FontUsageTable{}, *parsed, parsed->char_map(), {}};
+  FontUsageTable& table = out.usage;
+  table.fallback_face = fallback_face;
+  table.font_store = &store;
+
+  for (const typeset::PageLayout& page : pages)
+    for (const typeset::FrameLayout& frame : page.frames)
+      for (const typeset::LineLayout& line : frame.lines)
+        if (auto marked = mark_line(table, out.fallback_cmap, line); !marked)
+          return std::unexpected(marked.error());
+  if (config.page_numbers)
+    for (const typeset::PageLayout& page : pages)
+      mark_text(table, out.fallback_cmap, page.page_number_gematria);
+
+  out.resources.reserve(table.usages.size());
+  for (std::size_t i = 0; i < table.usages.size(); ++i) {
+    const PdfFontUsage& usage = table.usages[i];
+    std::vector<GlyphUse> glyphs;
+    for (std::size_t g = 1; g < kGlyphSlots; ++g)
+      if (usage.used_glyphs[g] != 0)
+        glyphs.emplace_back(static_cast<std::uint16_t>(g), usage.glyph_unicode[g]);
+    auto subset = subset_font_for_pdf(usage.face_data, glyphs);
+    if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
+    PdfFontResource resource;
+    resource.resource_name = fmt::format("F{}", i + 1);
+    resource.glyph_table.assign(kGlyphSlots, kNotInSubset);
+    for (const auto& [old_id, new_id] : subset->glyph_map) resource.glyph_table[old_id] = new_id;
+    resource.subset = std::move(*subset);
+    out.resources.push_back(std::move(resource));
+  }
+  return out;
+}
+
+}  // namespace vmr::pdf

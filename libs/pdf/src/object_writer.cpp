@@ -1,0 +1,291 @@
+#include "vmr/pdf/object_writer.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "vmr/base/utf8.hpp"
+
+namespace vmr::pdf {
+namespace {
+
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+constexpr std::uint64_t kNotWritten = ~std::uint64_t{0};
+
+bool is_regular_name_byte(unsigned char c) {
+  if (c < 0x21 || c > 0x7E) return false;
+  switch (c) {
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%':
+    case '#':
+      return false;
+    default:
+      return true;
+  }
+}
+
+void append_hex_byte(std::string& out, unsigned char c) {
+  out += kHexUpper[c >> 4];
+  out += kHexUpper[c & 0xF];
+}
+
+void append_literal(std::string& out, std::string_view bytes) {
+  // Only the delimiters and the line ends need escapes: a reader turns an
+  // unescaped CR or CR LF inside a string into LF. Every other byte is
+  // written as itself, which keeps two-byte glyph codes two bytes long.
+  out += '(';
+  for (const char ch : bytes) {
+    switch (ch) {
+      case '(':
+      case ')':
+      case '\\':
+        out += '\\';
+        out += ch;
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  out += ')';
+}
+
+void append_utf16_unit(std::string& out, std::uint32_t unit) {
+  append_hex_byte(out, static_cast<unsigned char>(unit >> 8));
+  append_hex_byte(out, static_cast<unsigned char>(unit & 0xFF));
+}
+
+}  // namespace
+
+void append_real(std::string& out, float value) {
+  if (std::isnan(value)) value = 0.0f;
+  if (std::isinf(value))
+    value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  if (value == 0.0f) value = 0.0f;  // -0 is written as 0
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  out.append(buf, res.ptr);
+}
+
+std::string real_text(float value) {
+  std::string out;
+  append_real(out, value);
+  return out;
+}
+
+void append_integer(std::string& out, std::int64_t value) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, res.ptr);
+}
+
+void append_name(std::string& out, std::string_view name) {
+  out += '/';
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == 0) continue;
+    if (is_regular_name_byte(c)) {
+      out += ch;
+    } else {
+      out += '#';
+      append_hex_byte(out, c);
+    }
+  }
+}
+
+void append_text_string(std::string& out, std::string_view utf8) {
+  bool printable = true;
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7E) {
+      printable = false;
+      break;
+    }
+  }
+  if (printable) {
+    append_literal(out, utf8);
+    return;
+  }
+  out += "<FEFF";
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto d = utf8::decode(utf8, pos);
+    pos += d.length;
+    const char32_t cp = d.code_point;
+    if (cp > 0xFFFF) {
+      append_utf16_unit(out, 0xD800 + ((cp - 0x10000) >> 10));
+      append_utf16_unit(out, 0xDC00 + (cp & 0x3FF));
+    } else {
+      append_utf16_unit(out, cp);
+    }
+  }
+  out += '>';
+}
+
+void append_byte_string(std::string& out, std::string_view bytes) {
+  for (const char ch : bytes) {
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      out += '<';
+      for (const char b : bytes) append_hex_byte(out, static_cast<unsigned char>(b));
+      out += '>';
+      return;
+    }
+  }
+  append_literal(out, bytes);
+}
+
+void append_reference(std::string& out, std::int32_t object) {
+  append_integer(out, object);
+  out += " 0 R";
+}
+
+std::string real_array(std::span<const float> values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ' ';
+    append_real(out, values[i]);
+  }
+  out += ']';
+  return out;
+}
+
+void Dict::key(std::string_view key) {
+  body_ += ' ';
+  append_name(body_, key);
+  body_ += ' ';
+}
+
+Dict& Dict::name(std::string_view k, std::string_view value) {
+  key(k);
+  append_name(body_, value);
+  return *this;
+}
+
+Dict& Dict::integer(std::string_view k, std::int64_t value) {
+  key(k);
+  append_integer(body_, value);
+  return *this;
+}
+
+Dict& Dict::real(std::string_view k, float value) {
+  key(k);
+  append_real(body_, value);
+  return *this;
+}
+
+Dict& Dict::reference(std::string_view k, std::int32_t object) {
+  key(k);
+  append_reference(body_, object);
+  return *this;
+}
+
+Dict& Dict::text(std::string_view k, std::string_view utf8) {
+  key(k);
+  append_text_string(body_, utf8);
+  return *this;
+}
+
+Dict& Dict::bytes(std::string_view k, std::string_view value) {
+  key(k);
+  append_byte_string(body_, value);
+  return *this;
+}
+
+Dict& Dict::raw(std::string_view k, std::string_view value) {
+  key(k);
+  body_ += value;
+  return *this;
+}
+
+Dict& Dict::append(const Dict& other) {
+  body_ += other.body_;
+  return *this;
+}
+
+std::string Dict::str() const {
+  std::string out = "<<";
+  out += body_;
+  out += " >>";
+  return out;
+}
+
+ObjectWriter::ObjectWriter(std::size_t reserve) {
+  out_.reserve(reserve);
+}
+
+void ObjectWriter::begin(std::int32_t number) {
+  if (number <= 0) throw std::logic_error("PDF object numbers start at 1");
+  const auto index = static_cast<std::size_t>(number);
+  if (offsets_.size() <= index) offsets_.resize(index + 1, kNotWritten);
+  if (offsets_[index] != kNotWritten) throw std::logic_error("PDF object written twice");
+  offsets_[index] = out_.size();
+  append_integer(out_, number);
+  out_ += " 0 obj\n";
+}
+
+void ObjectWriter::object(std::int32_t number, std::string_view value) {
+  begin(number);
+  out_ += value;
+  out_ += "\nendobj\n";
+}
+
+void ObjectWriter::stream(std::int32_t number, std::string_view data, const Dict& tail) {
+  begin(number);
+  Dict dict;
+  dict.integer("Length", static_cast<std::int64_t>(data.size())).append(tail);
+  out_ += dict.str();
+  out_ += "\nstream\n";
+  out_ += data;
+  out_ += "\nendstream\nendobj\n";
+}
+
+void ObjectWriter::finish(std::int32_t root, std::int32_t info,
+                          const std::array<std::uint8_t, 16>& id) {
+  const std::size_t size = std::max<std::size_t>(offsets_.size(), 1);
+  for (std::size_t i = 1; i < size; ++i)
+    if (offsets_[i] == kNotWritten)
+      throw std::logic_error("PDF object number handed out but not written");
+  const std::uint64_t xref = out_.size();
+  out_ += "xref\n0 ";
+  append_integer(out_, static_cast<std::int64_t>(size));
+  out_ += "\n0000000000 65535 f \n";
+  for (std::size_t i = 1; i < size; ++i) {
+    char buf[32];
+    std::string offset = std::to_string(offsets_[i]);
+    const std::size_t pad = offset.size() < 10 ? 10 - offset.size() : 0;
+    std::fill(buf, buf + pad, '0');
+    out_.append(buf, pad);
+    out_ += offset;
+    out_ += " 00000 n \n";
+  }
+  std::string id_hex = "<";
+  for (const std::uint8_t b : id) append_hex_byte(id_hex, b);
+  id_hex += '>';
+  Dict trailer;
+  trailer.integer("Size", static_cast<std::int64_t>(size))
+      .reference("Root", root)
+      .reference("Info", info)
+      .raw("ID", fmt::format("[{0} {0}]", id_hex));
+  out_ += "trailer\n";
+  out_ += trailer.str();
+  out_ += "\nstartxref\n";
+  out_ += std::to_string(xref);
+  out_ += "\n%%EOF\n";
+}
+
+}  // namespace vmr::pdf

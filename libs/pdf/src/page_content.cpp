@@ -1,0 +1,381 @@
+#include "page_content.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "content_ops.hpp"
+#include "vmr/base/utf8.hpp"
+#include "vmr/pdf/color_conversion.hpp"
+#include "vmr/typeset/bidi.hpp"
+
+namespace vmr::pdf {
+namespace {
+
+const core::Color kBlack = core::DeviceCmyk{0, 0, 0, 1};
+
+bool drawable_size(float size) {
+  return std::isfinite(size) && size > 0;
+}
+
+// Not a number, or infinite: 1; otherwise limited to 0..1.
+float spot_tint(float tint) {
+  return std::isfinite(tint) ? std::clamp(tint, 0.0f, 1.0f) : 1.0f;
+}
+
+// max(v, 1), a NaN counting as 1.
+float at_least_one(float v) {
+  return std::isnan(v) ? 1.0f : std::max(v, 1.0f);
+}
+
+void write_color(std::string& out, const core::Color& color, OutputCondition condition,
+                 const SpotColorTable& spots, bool stroke) {
+  if (const auto* spot = std::get_if<core::Spot>(&color)) {
+    if (const auto it = spots.find(spot->name); it != spots.end()) {
+      append_name(out, it->second.resource_name);
+      out += stroke ? " CS\n" : " cs\n";
+      op(out, {spot_tint(spot->tint)}, stroke ? "SCN" : "scn");
+      return;
+    }
+  }
+  const Cmyk v = color_to_cmyk(color, condition);
+  op(out, {v.c, v.m, v.y, v.k}, stroke ? "K" : "k");
+}
+
+void append_code(std::string& out, std::uint32_t new_id) {
+  out += static_cast<char>((new_id >> 8) & 0xFF);
+  out += static_cast<char>(new_id & 0xFF);
+}
+
+struct UnderlineSegment {
+  float x0, x1, y, thickness;
+  core::Color color;
+};
+
+// The pending TJ array: numbers and strings of two-byte glyph codes.
+class TextArray {
+ public:
+  void number(float v) { elements_.emplace_back(v); }
+  void code(std::uint32_t new_id) {
+    if (elements_.empty() || !std::holds_alternative<std::string>(elements_.back()))
+      elements_.emplace_back(std::string());
+    append_code(std::get<std::string>(elements_.back()), new_id);
+  }
+  void flush(std::string& out) {
+    if (elements_.empty()) return;
+    out += '[';
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      if (i > 0) out += ' ';
+      if (const auto* v = std::get_if<float>(&elements_[i]))
+        append_real(out, *v);
+      else
+        append_byte_string(out, std::get<std::string>(elements_[i]));
+    }
+    out += "] TJ\n";
+    elements_.clear();
+  }
+
+ private:
+  std::vector<std::variant<float, std::string>> elements_;
+};
+
+class PageWriter {
+ public:
+  PageWriter(const typeset::PageLayout& page, const PageBoxes& boxes,
+             const PageContentContext& context)
+      : page_(page),
+        ctx_(context),
+        ox_(boxes.trim[0]),
+        oy_(boxes.trim[1]),
+        height_(page.dimensions.height) {
+    out_.reserve(1024);
+  }
+
+  std::string run(const PageBoxes& boxes) {
+    if (ctx_.crop_marks) draw_crop_marks(boxes.trim, out_);
+    if (ctx_.registration_marks) draw_registration_marks(boxes.trim, out_);
+    if (!page_.is_blank) {
+      op(out_, {0, 0, 0, 1}, "k");
+      draw_note_separator_rules(page_, ox_, oy_, height_, out_);
+      draw_column_rules(page_, ox_, oy_, height_, out_);
+      for (const typeset::FrameLayout& frame : page_.frames)
+        for (const typeset::LineLayout& line : frame.lines) {
+          if (line.glyphs.empty())
+            text_without_glyphs(frame, line);
+          else
+            text_line(frame, line);
+        }
+      if (ctx_.page_numbers) folio();
+      images();
+    }
+    if (!out_.empty() && out_.back() == '\n') out_.pop_back();
+    return std::move(out_);
+  }
+
+ private:
+  const PdfFontResource& font(std::size_t position) const { return (*ctx_.fonts)[position]; }
+
+  std::optional<std::size_t> fallback_record() const { return ctx_.usage->custom_slot; }
+
+  // The subset id of a source glyph, or nullopt when the glyph is not in it.
+  std::optional<std::uint32_t> new_id(std::size_t position, std::uint32_t old_id) const {
+    if (old_id >= kGlyphSlots) return std::nullopt;
+    const std::uint32_t id = font(position).glyph_table[old_id];
+    if (id == kNotInSubset) return std::nullopt;
+    return id;
+  }
+
+  float advance_units(std::size_t position, std::uint32_t id, float missing) const {
+    const auto& widths = font(position).subset.widths;
+    return id < widths.size() ? widths[id] : missing;
+  }
+
+  void set_fill(const core::Color& color) {
+    if (core::color_equals(color, fill_)) return;
+    write_color_operators(out_, color, ctx_.condition, *ctx_.spots);
+    fill_ = color;
+  }
+
+  float baseline(const typeset::FrameLayout& frame, const typeset::LineLayout& line) const {
+    return height_ - (frame.rect.y + line.baseline_y) + oy_;
+  }
+
+  void text_line(const typeset::FrameLayout& frame, const typeset::LineLayout& line) {
+    std::vector<std::size_t> resolved;
+    for (const std::string& family : line.fonts) {
+      const auto it = ctx_.usage->by_family.find(family);
+      if (it == ctx_.usage->by_family.end()) break;
+      resolved.push_back(it->second);
+    }
+    const float b = baseline(frame, line);
+    op(out_, {}, "BT");
+
+    std::optional<std::pair<std::size_t, float>> current_font;
+    float rise = 0;
+    bool matrix_set = false;
+    float pen = 0;
+    TextArray tj;
+    std::vector<UnderlineSegment> underlines;
+
+    for (const typeset::PositionedGlyph& g : line.glyphs) {
+      std::size_t position = 0;
+      std::uint32_t old_id = g.glyph_id;
+      if (line.fonts.empty()) {
+        if (!fallback_record()) continue;
+        position = *fallback_record();
+      } else if (g.font_index < resolved.size()) {
+        position = resolved[g.font_index];
+      } else {
+        if (!g.character || !fallback_record()) continue;
+        old_id = fallback_glyph(*ctx_.fallback_cmap, *g.character);
+        if (old_id == 0) continue;
+        position = *fallback_record();
+      }
+      const auto id = new_id(position, old_id);
+      if (!id) continue;
+      const float size = g.height;
+      if (!drawable_size(size)) continue;
+      const float x = frame.rect.x + ox_ + g.x;
+      if (!matrix_set) {
+        op(out_, {1, 0, 0, 1, x, b}, "Tm");
+        pen = x;
+        matrix_set = true;
+      }
+      const core::Color& color = g.color_index < line.colors.size() ? line.colors[g.color_index]
+                                 : !line.colors.empty()             ? line.colors[0]
+                                                                    : kBlack;
+      if (!core::color_equals(color, fill_)) {
+        tj.flush(out_);
+        set_fill(color);
+      }
+      if (!current_font || current_font->first != position || current_font->second != size) {
+        tj.flush(out_);
+        append_name(out_, font(position).resource_name);
+        out_ += ' ';
+        op(out_, {size}, "Tf");
+        current_font = {position, size};
+      }
+      if (g.y != rise) {
+        tj.flush(out_);
+        op(out_, {g.y}, "Ts");
+        rise = g.y;
+      }
+      if (g.underline && g.width > 0) add_underline(underlines, g, x, b, size, color);
+
+      const float a = std::round((pen - x) * 1000.0f / size * 100.0f) / 100.0f;
+      if (a != 0) {
+        tj.number(a);
+        pen = pen + size * a / -1000.0f;
+      }
+      const float advance = (advance_units(position, *id, 0) * size) / 1000.0f;
+      if (const auto scale = widening(g)) {
+        // A letter that justification widened is drawn wide, not followed by
+        // a gap: horizontal scaling for this glyph alone, its adjustment kept
+        // outside the scaled array.
+        tj.flush(out_);
+        op(out_, {*scale}, "Tz");
+        tj.code(*id);
+        tj.flush(out_);
+        op(out_, {100}, "Tz");
+        pen = pen + advance * *scale / 100.0f;
+      } else {
+        tj.code(*id);
+        pen = pen + advance;
+      }
+    }
+    tj.flush(out_);
+    if (rise != 0) op(out_, {0}, "Ts");
+    op(out_, {}, "ET");
+
+    for (const UnderlineSegment& u : underlines) {
+      op(out_, {u.thickness}, "w");
+      write_color(out_, u.color, ctx_.condition, *ctx_.spots, true);
+      stroke_line(out_, u.x0, u.y, u.x1, u.y);
+    }
+  }
+
+  // The horizontal scaling in percent that draws a widened letter at its
+  // advance, or nullopt for a glyph that was not widened.
+  static std::optional<float> widening(const typeset::PositionedGlyph& g) {
+    const float natural = g.width - g.dilation;
+    if (!(g.dilation > 0) || !std::isfinite(g.width) || !(natural > 0)) return std::nullopt;
+    const float scale = 100.0f * g.width / natural;
+    if (!std::isfinite(scale)) return std::nullopt;
+    return scale;
+  }
+
+  static void add_underline(std::vector<UnderlineSegment>& segments,
+                            const typeset::PositionedGlyph& g, float x, float b, float size,
+                            const core::Color& color) {
+    const float t = std::max(0.06f * size, 0.4f);
+    const float yu = b + size * -0.12f;
+    if (!segments.empty()) {
+      UnderlineSegment& last = segments.back();
+      if (std::fabs(last.x1 - x) <= 0.5f && std::fabs(last.y - yu) <= 0.2f &&
+          std::fabs(last.thickness - t) <= 0.1f && core::color_equals(last.color, color)) {
+        last.x1 = g.width + x;
+        return;
+      }
+    }
+    segments.push_back({x, g.width + x, yu, t, color});
+  }
+
+  // The fallback font's codes of the characters of a text that it can show.
+  std::string fallback_codes(std::string_view text, std::vector<float>* advances) const {
+    std::string codes;
+    const std::size_t record = *fallback_record();
+    for (std::size_t pos = 0; pos < text.size();) {
+      const auto d = utf8::decode(text, pos);
+      pos += d.length;
+      const std::uint16_t glyph = fallback_glyph(*ctx_.fallback_cmap, d.code_point);
+      if (glyph == 0) continue;
+      const auto id = new_id(record, glyph);
+      if (!id) continue;
+      append_code(codes, *id);
+      if (advances != nullptr)
+        advances->push_back(advance_units(record, *id, 500) / 1000.0f * 10.0f);
+    }
+    return codes;
+  }
+
+  void text_without_glyphs(const typeset::FrameLayout& frame, const typeset::LineLayout& line) {
+    if (!fallback_record() || !drawable_size(line.height)) return;
+    const std::string codes = fallback_codes(visual_text(line.text), nullptr);
+    if (codes.empty()) return;
+    set_fill(line.colors.empty() ? kBlack : line.colors[0]);
+    op(out_, {}, "BT");
+    append_name(out_, font(*fallback_record()).resource_name);
+    out_ += ' ';
+    op(out_, {line.height}, "Tf");
+    op(out_, {1, 0, 0, 1, frame.rect.x + ox_, baseline(frame, line)}, "Tm");
+    append_byte_string(out_, codes);
+    out_ += " Tj\n";
+    op(out_, {}, "ET");
+  }
+
+  // The text's characters in display order, so that a right-to-left line,
+  // shown left to right by one Tj, reads correctly; a left-to-right text
+  // comes back unchanged.
+  static std::string visual_text(std::string_view text) {
+    const typeset::BidiLevels bidi = typeset::paragraph_bidi_levels(text);
+    std::vector<std::string_view> characters;
+    std::vector<std::uint8_t> levels;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const auto d = utf8::decode(text, pos);
+      characters.push_back(text.substr(pos, d.length));
+      levels.push_back(pos < bidi.levels.size() ? bidi.levels[pos] : 0);
+      pos += d.length;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (const std::size_t i : typeset::visual_order(levels)) out += characters[i];
+    return out;
+  }
+
+  void folio() {
+    const std::string_view text = page_.page_number_gematria;
+    if (text.empty()) return;
+    set_fill(kBlack);
+    if (!fallback_record()) return;
+    std::vector<float> advances;
+    const std::string codes = fallback_codes(text, &advances);
+    if (codes.empty()) return;
+    float total = 0;
+    for (const float a : advances) total += a;
+    const float left = (page_.dimensions.width - total) * 0.5f + ox_;
+    const float y = oy_ + 25.0f;
+    bool hebrew = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const auto d = utf8::decode(text, pos);
+      pos += d.length;
+      hebrew = hebrew || (d.code_point >= 0x0590 && d.code_point <= 0x05FF);
+    }
+    op(out_, {}, "BT");
+    append_name(out_, font(*fallback_record()).resource_name);
+    out_ += " 10 Tf\n";
+    float pen = hebrew ? left + total : left;
+    for (std::size_t i = 0; i < advances.size(); ++i) {
+      if (hebrew) pen -= advances[i];
+      op(out_, {1, 0, 0, 1, pen, y}, "Tm");
+      append_byte_string(out_, std::string_view(codes).substr(i * 2, 2));
+      out_ += " Tj\n";
+      if (!hebrew) pen += advances[i];
+    }
+    op(out_, {}, "ET");
+  }
+
+  void images() {
+    if (ctx_.images == nullptr) return;
+    for (const typeset::ImagePlacement& image : page_.images) {
+      const auto it = ctx_.images->find(image.asset_path);
+      if (it == ctx_.images->end()) continue;
+      const float w = at_least_one(image.rect.width);
+      const float h = at_least_one(image.rect.height);
+      op(out_, {}, "q");
+      op(out_, {w, 0, 0, h, image.rect.x + ox_, height_ - (image.rect.y + h) + oy_}, "cm");
+      append_name(out_, it->second.resource_name);
+      out_ += " Do\n";
+      op(out_, {}, "Q");
+    }
+  }
+
+  const typeset::PageLayout& page_;
+  const PageContentContext& ctx_;
+  float ox_, oy_, height_;
+  core::Color fill_ = kBlack;
+  std::string out_;
+};
+
+}  // namespace
+
+void write_color_operators(std::string& out, const core::Color& color, OutputCondition condition,
+                           const SpotColorTable& spots) {
+  write_color(out, color, condition, spots, false);
+}
+
+std::string build_page_content(const typeset::PageLayout& page, const PageBoxes& boxes,
+                               const PageContentContext& context) {
+  return PageWriter(page, boxes, context).run(boxes);
+}
+
+}  // namespace vmr::pdf

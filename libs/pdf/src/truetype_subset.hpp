@@ -1,0 +1,26 @@
+#pragma once
+// The TrueType subsetter: a font program that holds the glyphs of a given
+// order (the glyph at position i becomes glyph i) and, after them, the
+// components that its composite glyphs use, with glyf, loca, hmtx, head, hhea,
+// maxp, name, post and the hinting tables brought into line.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vmr/typeset/sfnt.hpp"
+
+namespace vmr::pdf {
+
+struct TrueTypeSubset {
+  std::vector<std::uint8_t> program;
+  std::vector<std::uint16_t> glyphs;  // old glyph ids by new id, components included
+};
+
+// The error is one of the fixed failure texts ("unknown font kind",
+// "malformed font", "overflow occurred").
+std::expected<TrueTypeSubset, std::string> build_truetype_subset(
+    const typeset::sfnt::Face& face, std::span<const std::uint16_t> order);
+
+}  // namespace vmr::pdf

@@ -1,0 +1,231 @@
+#include "vmr/pdf/document_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "document_metadata.hpp"
+#include "fixture_book.hpp"
+
+namespace vmr::pdf {
+namespace {
+
+using typeset::PageLayout;
+
+std::string as_text(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+PdfDocumentConfig uncompressed() {
+  PdfDocumentConfig config;
+  config.compress_streams = false;
+  return config;
+}
+
+std::string write(std::span<const PageLayout> pages, const PdfDocumentConfig& config) {
+  const auto pdf = write_pdf_document(pages, config, testing::font_store());
+  EXPECT_TRUE(pdf.has_value()) << pdf.error().display();
+  return pdf ? as_text(*pdf) : std::string();
+}
+
+// The text of object `n` between "n 0 obj\n" and "\nendobj".
+std::string object(const std::string& pdf, int n) {
+  const std::string head = "\n" + std::to_string(n) + " 0 obj\n";
+  const std::size_t at = pdf.find(head);
+  if (at == std::string::npos) return {};
+  const std::size_t begin = at + head.size();
+  return pdf.substr(begin, pdf.find("\nendobj", begin) - begin);
+}
+
+// One page with one line of Frank Ruhl Libre in a spot colour.
+PageLayout text_page(core::Color color = testing::kGold) {
+  PageLayout page;
+  page.dimensions = {0, 0, 595.28f, 841.89f};
+  auto lines = testing::paragraph_lines("שלום", "Frank Ruhl Libre", 12, 300, true);
+  lines.front().colors = {color};
+  page.frames.push_back(testing::frame("main", {85, 70, 300, 100}, lines, 15));
+  return page;
+}
+
+TEST(DocumentWriter, ObjectNumbersFollowThePasses) {
+  const std::vector<PageLayout> pages{text_page(), text_page()};
+  PdfDocumentConfig config = uncompressed();
+  config.pdfx4 = true;
+  const std::string x4 = write(pages, config);
+  EXPECT_TRUE(x4.starts_with("%PDF-1.6\n%\x80\x80\x80\x80\n\n"));
+  EXPECT_TRUE(object(x4, 4).find("/Subtype /Type0") != std::string::npos);
+  EXPECT_TRUE(object(x4, 5).find("/Subtype /CIDFontType2") != std::string::npos);
+  EXPECT_TRUE(object(x4, 6).find("/Type /FontDescriptor") != std::string::npos);
+  EXPECT_TRUE(object(x4, 7).find("/Length1") != std::string::npos);
+  EXPECT_TRUE(object(x4, 8).find("beginbfrange") != std::string::npos);
+  EXPECT_TRUE(object(x4, 9).starts_with("[/Separation /Gold#20Ink /DeviceCMYK"));
+  EXPECT_TRUE(object(x4, 10).starts_with("<< /Type /Page /Parent 2 0 R"));
+  EXPECT_TRUE(object(x4, 10).ends_with("/Contents 11 0 R >>"));
+  EXPECT_TRUE(object(x4, 12).ends_with("/Contents 13 0 R >>"));
+  EXPECT_TRUE(object(x4, 14).find("/N 4") != std::string::npos);
+  EXPECT_TRUE(object(x4, 15).find("/Type /Metadata /Subtype /XML") != std::string::npos);
+  EXPECT_NE(x4.find("trailer\n<< /Size 16 /Root 1 0 R /Info 3 0 R /ID"), std::string::npos);
+  EXPECT_EQ(object(x4, 2), "<< /Type /Pages /Count 2 /Kids [10 0 R 12 0 R] >>");
+  EXPECT_TRUE(
+      object(x4, 1).starts_with("<< /Type /Catalog /Pages 2 0 R /Metadata 15 0 R /OutputIntents ["
+                                "<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier "
+                                "(Custom) /Info (Velmora approximation of Coated FOGRA39"));
+  EXPECT_NE(object(x4, 10).find(
+                "/Resources << /Font << /F1 4 0 R >> /ColorSpace << /CS_Spot1 9 0 R >> >>"),
+            std::string::npos);
+
+  config.pdfx4 = false;
+  const std::string x1a = write(pages, config);
+  EXPECT_TRUE(x1a.starts_with("%PDF-1.3\n"));
+  EXPECT_TRUE(object(x1a, 14).find("/N 4") != std::string::npos);
+  EXPECT_NE(x1a.find("trailer\n<< /Size 15 "), std::string::npos);
+  EXPECT_EQ(object(x1a, 1).find("/Metadata"), std::string::npos);
+}
+
+TEST(DocumentWriter, PageBoxes) {
+  struct Case {
+    float width, height, bleed, marks;
+    std::string media, bleed_box, trim;
+  };
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {595.28f, 841.89f, 8.504f, 28.346f, "[0 0 651.97205 898.58203]",
+       "[19.842001 19.842001 632.13007 878.74005]", "[28.346 28.346 623.62604 870.236]"},
+      {595.28f, 841.89f, 0, 0, "[0 0 595.28 841.89]", "[0 0 595.28 841.89]", "[0 0 595.28 841.89]"},
+      {100, 200, 10, 5, "[0 0 120 220]", "[0 0 120 220]", "[10 10 110 210]"},
+      {nan, -5, -1, inf, "[0 0 595.28 841.89]", "[0 0 595.28 841.89]", "[0 0 595.28 841.89]"},
+  };
+  for (const Case& c : cases) {
+    PageLayout page;
+    page.dimensions = {0, 0, c.width, c.height};
+    PdfDocumentConfig config = uncompressed();
+    config.bleed_pt = c.bleed;
+    config.marks_offset_pt = c.marks;
+    const std::string p = object(write(std::vector<PageLayout>{page}, config), 4);
+    EXPECT_NE(p.find("/MediaBox " + c.media + " /BleedBox " + c.bleed_box + " /TrimBox " + c.trim +
+                     " /CropBox " + c.media),
+              std::string::npos)
+        << p;
+  }
+}
+
+TEST(DocumentWriter, AnEmptyDocumentIsOneA4PageWithoutFonts) {
+  const std::string pdf = write({}, uncompressed());
+  EXPECT_EQ(object(pdf, 2), "<< /Type /Pages /Count 1 /Kids [4 0 R] >>");
+  EXPECT_NE(object(pdf, 4).find("/TrimBox [28.346 28.346 623.62604 870.236]"), std::string::npos);
+  EXPECT_NE(object(pdf, 4).find("/Resources << /Font << >> >>"), std::string::npos);
+  EXPECT_NE(object(pdf, 5).find("8.5060005 28.346 m\n22.676 28.346 l\nS\n"), std::string::npos);
+  EXPECT_NE(object(pdf, 5).find("S\n0 0 0 1 k\nendstream"), std::string::npos);
+
+  PdfDocumentConfig no_marks = uncompressed();
+  no_marks.crop_marks = false;
+  EXPECT_NE(object(write({}, no_marks), 5).find("<< /Length 9 >>\nstream\n0 0 0 1 k\nendstream"),
+            std::string::npos);
+}
+
+TEST(DocumentWriter, InfoDictionaryAndXmpPacket) {
+  PdfDocumentConfig config = uncompressed();
+  config.title = "  Tom & <Jerry>\t";
+  config.author = "";
+  config.creation_date = "2025-03-01T10:20:30Z";
+  const std::string x1a = write(std::vector<PageLayout>{text_page()}, config);
+  EXPECT_EQ(object(x1a, 3),
+            "<< /Title (Tom & <Jerry>) /Author () /Creator (Velmora Native Pre-Press Engine 2026) "
+            "/Trapped /False /CreationDate (D:20250301102030Z) /ModDate (D:20250301102030Z) "
+            "/GTS_PDFXVersion (PDF/X-1:2001) /GTS_PDFXConformance (PDF/X-1a:2001) >>");
+
+  config.pdfx4 = true;
+  config.title = " \t ";
+  config.creation_date = "";
+  config.modification_date = "2025-03-01 10:20:<script>";  // dates come from outside
+  const std::string x4 = write(std::vector<PageLayout>{text_page()}, config);
+  const std::string info = object(x4, 3);
+  EXPECT_NE(info.find("/Title <FEFF"), std::string::npos);   // the default Hebrew title
+  EXPECT_EQ(info.find("/CreationDate"), std::string::npos);  // an empty text gives no date
+  EXPECT_NE(info.find("/GTS_PDFXVersion (PDF/X-4) >>"), std::string::npos);
+  const std::string xmp = object(x4, 13);
+  EXPECT_NE(xmp.find("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"),
+            std::string::npos);
+  EXPECT_NE(xmp.find("<rdf:li xml:lang=\"x-default\">מסמך מעומד</rdf:li>"), std::string::npos);
+  EXPECT_NE(xmp.find("<xmp:CreateDate>2026-01-01T00:00:00Z</xmp:CreateDate>"), std::string::npos);
+  EXPECT_NE(xmp.find("<xmp:ModifyDate>2025-03-01T10:20:&lt;script&gt;</xmp:ModifyDate>\n"
+                     "   <xmp:MetadataDate>2025-03-01T10:20:&lt;script&gt;</xmp:MetadataDate>"),
+            std::string::npos);
+  EXPECT_TRUE(xmp.ends_with("</x:xmpmeta>\n<?xpacket end=\"r\"?>\nendstream"));
+  EXPECT_NE(xmp.find("<dc:creator><rdf:Seq><rdf:li></rdf:li></rdf:Seq></dc:creator>"),
+            std::string::npos);
+
+  config.title = "A&B";
+  EXPECT_NE(write(std::vector<PageLayout>{text_page()}, config).find(">A&amp;B</rdf:li>"),
+            std::string::npos);
+}
+
+TEST(DocumentWriter, XmpDocumentId) {
+  const FileId id{0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0xA6, 0xB7,
+                  0xC8, 0xD9, 0xEA, 0xFB, 0x0C, 0x1D, 0x2E, 0x3F};
+  EXPECT_EQ(xmp_document_id(id), "uuid:a0b1c2d3-e4f5-a6b7-c8d9-eafb0c1d2e3f");
+}
+
+TEST(DocumentWriter, EqualInputsGiveEqualBytes) {
+  const auto pages = testing::fixture_book();
+  PdfDocumentConfig config;
+  config.page_numbers = true;
+  config.creation_date = "2025-05-05T05:05:05Z";
+  const std::string a = write(pages, config);
+  const std::string b = write(pages, config);
+  EXPECT_EQ(a, b);
+  config.creation_date = "2025-05-05T05:05:06Z";
+  const std::string c = write(pages, config);
+  const auto id = [](const std::string& pdf) { return pdf.substr(pdf.find("/ID [")); };
+  EXPECT_NE(id(a), id(c));
+}
+
+TEST(DocumentWriter, CompressionSwitch) {
+  const std::vector<PageLayout> pages{text_page()};
+  const std::string plain = write(pages, uncompressed());
+  EXPECT_EQ(plain.find("/FlateDecode"), std::string::npos);
+  const std::string file = object(plain, 7);
+  const std::size_t length = std::stoul(file.substr(file.find("/Length ") + 8));
+  const std::size_t length1 = std::stoul(file.substr(file.find("/Length1 ") + 9));
+  EXPECT_EQ(length, length1);
+
+  const std::string packed = write(pages, PdfDocumentConfig{});
+  const std::string font_file = object(packed, 7);
+  EXPECT_NE(font_file.find("/Filter /FlateDecode /Length1 "), std::string::npos);
+  EXPECT_NE(object(packed, 8).find("/Filter /FlateDecode >>"), std::string::npos);
+  EXPECT_NE(object(packed, 12).find("/Filter /FlateDecode /N 4 >>"), std::string::npos);
+}
+
+TEST(DocumentWriter, FontFailuresStopTheWriter) {
+  PageLayout page = text_page(core::DeviceCmyk{0, 0, 0, 1});
+  page.frames[0].lines[0].fonts.push_back("No Such Family");  // named, though no glyph uses it
+  const auto missing =
+      write_pdf_document(std::vector<PageLayout>{page}, uncompressed(), testing::font_store());
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().display(),
+            "font 'No Such Family' used by the layout is not registered");
+
+  PdfDocumentConfig config = uncompressed();
+  config.fallback_font = std::vector<std::uint8_t>{'n', 'o', 'p', 'e', 0, 0, 0, 0};
+  const auto bad_fallback = write_pdf_document({}, config, testing::font_store());
+  ASSERT_FALSE(bad_fallback.has_value());
+  EXPECT_EQ(bad_fallback.error().display(),
+            "font 'custom font' could not be embedded: unknown magic");
+}
+
+TEST(DocumentWriter, FallbackRecordOnlyWhenNeeded) {
+  const std::vector<PageLayout> pages{text_page()};
+  EXPECT_EQ(object(write(pages, uncompressed()), 9).find("/Subtype /Type0"), std::string::npos);
+  PdfDocumentConfig config = uncompressed();
+  config.page_numbers = true;
+  std::vector<PageLayout> numbered = pages;
+  numbered[0].page_number_gematria = "א";
+  const std::string pdf = write(numbered, config);
+  EXPECT_NE(object(pdf, 9).find("/Subtype /Type0 /BaseFont /"), std::string::npos);
+  EXPECT_NE(object(pdf, 9).find("+NotoSerifHebrew-Regular"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vmr::pdf

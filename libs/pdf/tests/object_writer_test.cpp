@@ -1,0 +1,130 @@
+#include "vmr/pdf/object_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vmr::pdf {
+namespace {
+
+TEST(ObjectWriter, RealsAreShortestSinglePrecisionText) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3.0f, "3"},
+      {-12.0f, "-12"},
+      {0.25f, "0.25"},
+      {56.69f + 28.346f, "85.035995"},
+      {28.346f - 5.67f - 14.17f, "8.5060005"},
+      {595.28f + (28.346f + 28.346f), "651.97205"},
+      {-0.0f, "0"},
+      {std::nanf(""), "0"},  // PDF has no token for NaN
+      {inf, "340282346638528859811704183484516925440"},
+      {-inf, "-340282346638528859811704183484516925440"},
+      {1e-7f, "0.0000001"},  // never an exponent form
+  };
+  for (const Case& c : cases) EXPECT_EQ(real_text(c.value), c.text) << c.text;
+  // Every finite text reads back to the same float.
+  for (const float v : {0.1f, 1.0f / 3.0f, 841.89f, 1e12f, 123456.79f})
+    EXPECT_EQ(std::strtof(real_text(v).c_str(), nullptr), v);
+}
+
+TEST(ObjectWriter, NamesStringsAndTextStrings) {
+  struct Case {
+    const char* what;
+    std::string (*write)(std::string_view);
+    std::string_view input;
+    std::string_view expected;
+  };
+  const auto name = [](std::string_view s) {
+    std::string out;
+    append_name(out, s);
+    return out;
+  };
+  const auto text = [](std::string_view s) {
+    std::string out;
+    append_text_string(out, s);
+    return out;
+  };
+  const auto bytes = [](std::string_view s) {
+    std::string out;
+    append_byte_string(out, s);
+    return out;
+  };
+  const Case cases[] = {
+      {"plain name", name, "CS_Spot1", "/CS_Spot1"},
+      {"name with space and delimiters", name, "Gold Ink (2)#", "/Gold#20Ink#20#282#29#23"},
+      {"name with UTF-8", name, "זהב", "/#D7#96#D7#94#D7#91"},
+      {"NUL is left out of a name", name, std::string_view("A\0B", 3), "/AB"},
+      {"ASCII text", text, "a (b) \\c", "(a \\(b\\) \\\\c)"},
+      {"Hebrew text", text, "אב", "<FEFF05D005D1>"},
+      {"astral text", text, "\xF0\x9D\x84\x9E", "<FEFFD834DD1E>"},
+      {"control text is UTF-16", text, "a\tb", "<FEFF006100090062>"},
+      {"low bytes", bytes, std::string_view("\x00\x41\x0A\x0D\x29", 5),
+       std::string_view("(\x00"
+                        "A\\n\\r\\))",
+                        10)},
+      {"high bytes", bytes, std::string_view("\x00\x80", 2), "<0080>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.write(c.input), c.expected) << c.what;
+}
+
+TEST(ObjectWriter, DictionariesKeepTheirKeyOrder) {
+  Dict tail;
+  tail.integer("N", 4);
+  const std::string d = Dict()
+                            .name("Type", "Page")
+                            .reference("Parent", 2)
+                            .real("Width", 1.5f)
+                            .text("Title", "x")
+                            .raw("Box", "[0 0 1 1]")
+                            .append(tail)
+                            .str();
+  EXPECT_EQ(d, "<< /Type /Page /Parent 2 0 R /Width 1.5 /Title (x) /Box [0 0 1 1] /N 4 >>");
+  EXPECT_EQ(Dict().str(), "<< >>");
+}
+
+TEST(ObjectWriter, CrossReferenceTablePointsAtEveryObject) {
+  ObjectWriter writer;
+  writer.raw("%PDF-1.3\n");
+  writer.object(3, "(three)");
+  writer.stream(2, "abc", Dict().name("Type", "XML"));
+  writer.object(1, "<< /Type /Catalog >>");
+  std::array<std::uint8_t, 16> id{};
+  id[0] = 0xAB;
+  writer.finish(1, 3, id);
+  const std::string pdf = writer.take();
+
+  EXPECT_NE(pdf.find("2 0 obj\n<< /Length 3 /Type /XML >>\nstream\nabc\nendstream\nendobj\n"),
+            std::string::npos);
+  const std::size_t xref = pdf.find("xref\n0 4\n0000000000 65535 f \n");
+  ASSERT_NE(xref, std::string::npos);
+  for (int n = 1; n <= 3; ++n) {
+    const std::string entry = pdf.substr(xref + 29 + std::size_t(n - 1) * 20, 20);
+    ASSERT_EQ(entry.substr(10), " 00000 n \n");
+    const std::size_t offset = std::stoul(entry.substr(0, 10));
+    EXPECT_EQ(pdf.compare(offset, 8, std::to_string(n) + " 0 obj\n"), 0) << n;
+  }
+  EXPECT_NE(
+      pdf.find(
+          "trailer\n<< /Size 4 /Root 1 0 R /Info 3 0 R /ID [<AB000000000000000000000000000000> "
+          "<AB000000000000000000000000000000>] >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n"),
+      std::string::npos);
+}
+
+TEST(ObjectWriter, ANumberHandedOutButNotWrittenIsAProgrammingError) {
+  ObjectWriter writer;
+  writer.object(2, "null");
+  EXPECT_THROW(writer.finish(2, 2, {}), std::logic_error);
+  ObjectWriter twice;
+  twice.object(1, "null");
+  EXPECT_THROW(twice.object(1, "null"), std::logic_error);
+}
+
+}  // namespace
+}  // namespace vmr::pdf

@@ -1,0 +1,388 @@
+#include "page_content.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixture_book.hpp"
+#include "glyph_pass.hpp"
+#include "vmr/pdf/object_writer.hpp"
+#include "vmr/typeset/builtin_fonts.hpp"
+
+namespace vmr::pdf {
+namespace {
+
+namespace sfnt = typeset::sfnt;
+using typeset::LineLayout;
+using typeset::PageLayout;
+using typeset::PositionedGlyph;
+
+constexpr float kTrim = 28.346f;
+constexpr const char* kFace = "Noto Serif Hebrew";
+const core::Color kRed = core::Rgb{1, 0, 0};
+
+const sfnt::Face& noto() {
+  static const sfnt::Face face =
+      *sfnt::Face::parse(typeset::builtin_font_bytes(typeset::kBuiltinFallbackFace));
+  return face;
+}
+
+// A glyph of the Noto Serif Hebrew face at `x`, its width the face's advance.
+PositionedGlyph glyph(char32_t ch, float x, float size = 10) {
+  PositionedGlyph g;
+  g.character = ch;
+  g.glyph_id = *noto().char_map().glyph_for(ch);
+  g.x = x;
+  g.height = size;
+  g.width = *noto().advance_width(static_cast<std::uint16_t>(g.glyph_id)) * size /
+            noto().head().units_per_em;
+  return g;
+}
+
+// Glyphs of a text set side by side from `x` at their advances.
+std::vector<PositionedGlyph> run(std::u32string_view text, float x = 0, float size = 10) {
+  std::vector<PositionedGlyph> out;
+  for (const char32_t ch : text) {
+    out.push_back(glyph(ch, x, size));
+    x += out.back().width;
+  }
+  return out;
+}
+
+LineLayout line(std::vector<PositionedGlyph> glyphs, std::vector<core::Color> colors = {}) {
+  LineLayout l;
+  l.glyphs = std::move(glyphs);
+  l.fonts = {kFace};
+  l.colors = std::move(colors);
+  l.baseline_y = 20;
+  l.height = 10;
+  return l;
+}
+
+PageLayout page(std::vector<LineLayout> lines) {
+  PageLayout p;
+  p.dimensions = {0, 0, 595.28f, 841.89f};
+  if (!lines.empty())
+    p.frames.push_back(testing::frame("main", {56.69f, 100, 400, 300}, lines, 20));
+  return p;
+}
+
+PdfDocumentConfig quiet() {
+  PdfDocumentConfig config;
+  config.crop_marks = false;
+  return config;
+}
+
+std::optional<FontResources> last_fonts;  // of the last render
+
+// The page through the writer's own passes: fonts, spot inks, content.
+std::string render(const PageLayout& p, const PdfDocumentConfig& config = quiet(),
+                   const WrittenImages& images = {}) {
+  const std::vector<PageLayout> pages{p};
+  auto fonts = build_font_resources(pages, config, testing::font_store());
+  EXPECT_TRUE(fonts.has_value());
+  last_fonts = *fonts;
+  SpotColorTable spots;
+  std::int32_t next = 100;
+  for (const auto& f : p.frames)
+    for (const auto& l : f.lines)
+      for (const auto& c : l.colors)
+        register_color_resource(config.output_condition, c, spots, next);
+  PageBoxes boxes;
+  boxes.trim = {kTrim, kTrim, kTrim + p.dimensions.width, kTrim + p.dimensions.height};
+  PageContentContext ctx;
+  ctx.crop_marks = config.crop_marks;
+  ctx.registration_marks = config.registration_marks;
+  ctx.page_numbers = config.page_numbers;
+  ctx.spots = &spots;
+  ctx.images = &images;
+  ctx.fonts = &fonts->resources;
+  ctx.usage = &fonts->usage;
+  ctx.fallback_cmap = &fonts->fallback_cmap;
+  return build_page_content(p, boxes, ctx);
+}
+
+// The string operand that shows `text` in font resource `font` of the last
+// render, its characters looked up in `face`.
+std::string shown(std::size_t font, std::u32string_view text, const sfnt::Face& face = noto()) {
+  std::string codes;
+  for (const char32_t ch : text) {
+    const std::uint32_t id =
+        last_fonts->resources[font].glyph_table[*face.char_map().glyph_for(ch)];
+    codes += static_cast<char>(id >> 8);
+    codes += static_cast<char>(id & 0xFF);
+  }
+  std::string out;
+  append_byte_string(out, codes);
+  return out;
+}
+
+// String operands of the content (literal or hexadecimal).
+std::size_t strings(std::string_view content) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < content.size(); ++i)
+    if ((content[i] == '(' && (i == 0 || content[i - 1] != '\\')) || content[i] == '<') ++n;
+  return n;
+}
+
+std::size_t count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+const std::string kCropMarks =
+    "0.25 w\n0 0 0 1 K\n"
+    "8.5060005 28.346 m\n22.676 28.346 l\nS\n"
+    "28.346 8.5060005 m\n28.346 22.676 l\nS\n"
+    "629.296 28.346 m\n643.466 28.346 l\nS\n"
+    "623.62604 8.5060005 m\n623.62604 22.676 l\nS\n"
+    "8.5060005 870.236 m\n22.676 870.236 l\nS\n"
+    "28.346 875.906 m\n28.346 890.076 l\nS\n"
+    "629.296 870.236 m\n643.466 870.236 l\nS\n"
+    "623.62604 875.906 m\n623.62604 890.076 l\nS";
+
+TEST(PageContent, BlankAndEmptyPages) {
+  PageLayout blank = typeset::make_blank_page(2, 595.28f, 841.89f);
+  PdfDocumentConfig config = quiet();
+  config.page_numbers = true;
+  EXPECT_EQ(render(blank, config), "");  // never a folio on a blank page
+  config.crop_marks = true;
+  EXPECT_EQ(render(blank, config), kCropMarks);
+  config.registration_marks = true;
+  const std::string both = render(blank, config);
+  EXPECT_EQ(both.substr(0, kCropMarks.size() + 1), kCropMarks + "\n");
+  EXPECT_NE(both.find("\n0.25 w\n0 0 0 1 K\n321.48602 17.006 m\n330.48602 17.006 l\nS\n325.98602 "
+                      "12.5060005 m\n"),
+            std::string::npos)
+      << both;
+  EXPECT_EQ(render(page({})), "0 0 0 1 k");
+}
+
+TEST(PageContent, TextMatrixAndAdjustments) {
+  const std::string natural = render(page({line(run(U"שלום"))}));
+  EXPECT_NE(natural.find("BT\n1 0 0 1 85.035995 750.236 Tm\n/F1 10 Tf\n"), std::string::npos)
+      << natural;
+  EXPECT_EQ(count(natural, "] TJ"), 1u);
+  EXPECT_EQ(natural.find("-"), std::string::npos);  // no adjustment at natural spacing
+  EXPECT_TRUE(natural.ends_with("] TJ\nET"));       // no newline after the last operator
+
+  struct Case {
+    float shift, size;
+    std::string_view number;
+  };
+  const Case cases[] = {{2, 10, " -200 "}, {0.0001f, 12, " -0.01 "}, {0.00004f, 12, ""}};
+  for (const Case& c : cases) {
+    auto glyphs = run(U"של", 0, c.size);
+    glyphs[1].x += c.shift;
+    const std::string content = render(page({line(glyphs)}));
+    if (c.number.empty())
+      EXPECT_EQ(strings(content), 1u) << content;  // one string
+    else
+      EXPECT_NE(content.find(c.number), std::string::npos) << content;
+  }
+}
+
+TEST(PageContent, FillColourWrittenOnlyOnChange) {
+  const std::string same = render(page({line(run(U"של")), line(run(U"ום"))}));
+  EXPECT_EQ(count(same, " k\n"), 1u);  // the page's initial black only
+
+  auto glyphs = run(U"שלום");
+  glyphs[1].color_index = 1;
+  glyphs[3].color_index = 1;
+  const std::string mixed = render(page({line(glyphs, {core::DeviceCmyk{0, 0, 0, 1}, kRed})}));
+  EXPECT_EQ(count(mixed, "0 1 1 0 k\n"), 2u);
+  EXPECT_EQ(count(mixed, "0 0 0 1 k\n"), 2u);  // the initial black and one change back
+  EXPECT_EQ(count(mixed, "BT\n"), 1u);
+  EXPECT_EQ(count(mixed, "] TJ\n"), 4u);
+
+  const core::Color gold = core::Spot{"Gold", 1.7f, {0, 0.2f, 0.8f, 0}};
+  const core::Color unnamed = core::Spot{"", 0.5f, {1, 0, 0, 0}};
+  auto three = run(U"שלו");
+  three[1].color_index = 1;
+  three[2].color_index = 7;  // beyond the list: the first colour
+  const std::string spot = render(page({line(three, {gold, unnamed})}));
+  EXPECT_NE(spot.find("/CS_Spot1 cs\n1 scn\n"), std::string::npos) << spot;
+  EXPECT_NE(spot.find("0.5 0 0 0 k\n"), std::string::npos) << spot;
+}
+
+TEST(PageContent, GlyphsThatCannotBeShownAreLeftOut) {
+  auto glyphs = run(U"שלום");
+  glyphs[1].height = 0;
+  glyphs[2].height = std::nanf("");
+  glyphs[3].glyph_id = noto().glyph_count() + 5;  // not in the subset
+  auto beyond = glyph(U'☃', 30);
+  beyond.font_index = 3;  // no such font, and the fallback face lacks the character
+  glyphs.push_back(beyond);
+  glyphs.push_back(glyph(U'ם', 60));
+  const std::string content = render(page({line(glyphs)}));
+  EXPECT_EQ(strings(content), 2u) << content;  // two strings
+  EXPECT_EQ(count(content, "] TJ\n"), 1u);
+}
+
+TEST(PageContent, RiseAndUnderlines) {
+  auto glyphs = run(U"שלום");
+  glyphs[1].y = 4;
+  const std::string rise = render(page({line(glyphs)}));
+  EXPECT_NE(rise.find("4 Ts\n"), std::string::npos);
+  EXPECT_EQ(count(rise, "0 Ts\n"), 1u);
+  EXPECT_EQ(rise.find("0 Ts\nET"), std::string::npos);
+  glyphs = run(U"שלום");
+  glyphs[3].y = 4;
+  EXPECT_NE(render(page({line(glyphs)})).find("0 Ts\nET"), std::string::npos);
+
+  auto under = run(U"שלו");
+  for (auto& g : under) g.underline = true;
+  const std::string one = render(page({line(under)}));
+  EXPECT_EQ(count(one, "\nS"), 1u);
+  EXPECT_NE(one.find("ET\n0.59999996 w\n0 0 0 1 K\n85.035995 749.036 m\n"), std::string::npos)
+      << one;
+  under[2].color_index = 1;
+  EXPECT_EQ(count(render(page({line(under, {core::DeviceCmyk{0, 0, 0, 1}, kRed})})), "\nS"), 2u);
+  under = run(U"שלו");
+  for (auto& g : under) g.underline = true;
+  under[2].x += 0.6f;
+  EXPECT_EQ(count(render(page({line(under)})), "\nS"), 2u);
+}
+
+TEST(PageContent, LinesWithoutGlyphs) {
+  LineLayout missing;
+  missing.text = "☃☃";
+  missing.height = 12;
+  EXPECT_EQ(render(page({missing})), "0 0 0 1 k");  // not even BT
+
+  LineLayout heading;
+  heading.text = "אב -";
+  heading.height = 12;
+  const std::string content = render(page({heading}));
+  // Right-to-left text is shown in display order.
+  EXPECT_NE(
+      content.find("BT\n/F1 12 Tf\n1 0 0 1 85.035995 750.236 Tm\n" + shown(0, U"- בא") + " Tj\nET"),
+      std::string::npos)
+      << content;
+  heading.text = "-";
+  EXPECT_NE(render(page({heading})).find(shown(0, U"-") + " Tj"), std::string::npos);
+
+  heading.height = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(render(page({heading})), "0 0 0 1 k");
+}
+
+TEST(PageContent, Folio) {
+  PdfDocumentConfig config = quiet();
+  config.page_numbers = true;
+  PageLayout hebrew = page({line(run(U"ש"), {kRed})});
+  hebrew.page_number_gematria = "יב";
+  const std::string rtl = render(hebrew, config);
+  const std::size_t folio = rtl.rfind("BT\n");
+  ASSERT_NE(folio, std::string::npos);
+  const std::string tail = rtl.substr(folio);
+  EXPECT_NE(rtl.find("0 0 0 1 k\nBT\n/F2 10 Tf\n"), std::string::npos) << rtl;  // back to black
+  // Right to left: the first character stands right of the second.
+  const float x1 = std::stof(tail.substr(tail.find("1 0 0 1 ") + 8));
+  const float x2 = std::stof(tail.substr(tail.find("1 0 0 1 ", tail.find("Tj")) + 8));
+  EXPECT_GT(x1, x2);
+  EXPECT_NE(tail.find(" 53.346 Tm"), std::string::npos);  // 25 pt above the trim bottom
+
+  // Digits, which the built-in fallback face lacks, in a fallback face that has them.
+  const auto david_bytes = typeset::builtin_font_bytes("David Libre");
+  const sfnt::Face david = *sfnt::Face::parse(david_bytes);
+  config.fallback_font = std::vector<std::uint8_t>(david_bytes.begin(), david_bytes.end());
+  PageLayout digits = page({});
+  digits.page_number_gematria = "12";
+  const std::string ltr = render(digits, config);
+  const float d1 = std::stof(ltr.substr(ltr.find("1 0 0 1 ") + 8));
+  const float d2 = std::stof(ltr.substr(ltr.find("1 0 0 1 ", ltr.find("Tj")) + 8));
+  EXPECT_LT(d1, d2);
+  const auto advance = [&](char32_t c) {
+    return *david.advance_width(*david.char_map().glyph_for(c)) *
+           (1000.0f / david.head().units_per_em) / 1000 * 10;
+  };
+  EXPECT_NEAR(d1, (595.28f - advance(U'1') - advance(U'2')) * 0.5f + kTrim, 0.01f);
+  EXPECT_NE(ltr.find(shown(0, U"1", david) + " Tj"), std::string::npos) << ltr;
+  config.fallback_font.reset();
+
+  PageLayout snowman = page({line(run(U"ש"), {kRed})});
+  snowman.page_number_gematria = "☃";
+  const std::string none = render(snowman, config);
+  EXPECT_EQ(none.substr(none.size() - 12), "ET\n0 0 0 1 k");
+}
+
+TEST(PageContent, ImagesFromTheWrittenMap) {
+  PageLayout p = page({});
+  p.images.push_back(typeset::make_image_placement("a.png", {10, 20, 100, 50}, 10, 10, {}));
+  p.images.push_back(typeset::make_image_placement("missing.png", {0, 0, 5, 5}, 1, 1, {}));
+  p.images.push_back(typeset::make_image_placement("a.png", {0, 0, 0, std::nanf("")}, 1, 1, {}));
+  const WrittenImages images{{"a.png", {"Im1", 12}}};
+  EXPECT_EQ(render(p, quiet(), images),
+            "0 0 0 1 k\nq\n100 0 0 50 38.346 800.236 cm\n/Im1 Do\nQ\n"
+            "q\n1 0 0 1 28.346 869.236 cm\n/Im1 Do\nQ");
+}
+
+TEST(PageContent, WidenedLettersAreDrawnWide) {
+  auto glyphs = run(U"שלום");
+  glyphs[1].dilation = 2;
+  glyphs[1].width += 2;
+  for (std::size_t i = 2; i < glyphs.size(); ++i) glyphs[i].x += 2;
+  const std::string content = render(page({line(glyphs)}));
+  const float natural = glyphs[1].width - 2;
+  EXPECT_NE(content.find(real_text(100.0f * glyphs[1].width / natural) + " Tz\n["),
+            std::string::npos)
+      << content;
+  EXPECT_EQ(count(content, "100 Tz\n"), 1u);
+  EXPECT_EQ(content.find("-"), std::string::npos);  // the next glyph follows without a gap
+  EXPECT_EQ(render(page({line(run(U"שלום"))})).find("Tz"), std::string::npos);
+}
+
+TEST(PrinterMarks, NoteSeparatorAndColumnRules) {
+  PageLayout p;
+  p.dimensions = {0, 0, 595.28f, 841.89f};
+  const LineLayout text = line(run(U"ש"));
+  p.frames.push_back(testing::frame("footnote", {50, 500, 300, 50}, {text}, 10));
+  p.frames.push_back(testing::frame("main", {50, 60, 300, 400}, {text}, 10));
+  p.frames.push_back(testing::frame("sources", {50, 300, 60, 50}, {text}, 10));
+  p.frames.push_back(testing::frame("notes", {50, 700, 300, 50}, {}, 10));  // no lines
+  p.frames.push_back(testing::frame("Notes", {50, 710, 300, 50}, {text}, 10));
+  p.frames.push_back(testing::frame("biurim-extra", {50, 720, 300, 50}, {text}, 10));
+  std::string out;
+  draw_note_separator_rules(p, kTrim, kTrim, p.dimensions.height, out);
+  // The topmost (y 300, 60 wide) gets 0.5 pt and the 24 pt minimum; the one
+  // at y 500 gets 0.35 pt and 0.18 x 300 = 54 pt.
+  EXPECT_EQ(out,
+            "0.5 w\n0 0 0 1 K\n114.34601 572.736 m\n138.34601 572.736 l\nS\n"
+            "0.35 w\n0 0 0 1 K\n324.346 372.73602 m\n378.346 372.73602 l\nS\n");
+
+  p.column_rules.push_back({297.64f, 70.87f, 297.64f, 570.87f});
+  out.clear();
+  draw_column_rules(p, kTrim, kTrim, p.dimensions.height, out);
+  EXPECT_EQ(out, "0.4 w\n0 0 0 0.65 K\n325.98602 799.366 m\n325.98602 299.36603 l\nS\n");
+  p.column_rules.clear();
+  out.clear();
+  draw_column_rules(p, kTrim, kTrim, p.dimensions.height, out);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace vmr::pdf
+
+namespace vmr::pdf {
+namespace {
+
+// Lines of one word each leave justification nothing but the dilatable
+// letters to widen; the typesetter records the widening and the stream draws
+// those letters wide.
+TEST(PageContent, JustifiedWordsDrawTheirDilatableLettersWide) {
+  auto lines = testing::paragraph_lines("אדמה הדלת אהלם ברכה", kFace, 12, 40, true);
+  ASSERT_GE(lines.size(), 3u);
+  std::size_t widened = 0;
+  for (const auto& l : lines)
+    for (const auto& g : l.glyphs) widened += g.dilation > 0 ? 1 : 0;
+  ASSERT_GT(widened, 0u);
+  for (const auto& g : lines.back().glyphs)
+    EXPECT_EQ(g.dilation, 0.0f);  // the last line is not justified
+  const std::string content = render(page(lines));
+  EXPECT_EQ(count(content, "100 Tz\n"), widened);
+}
+
+}  // namespace
+}  // namespace vmr::pdf

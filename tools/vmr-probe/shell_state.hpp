@@ -1,0 +1,34 @@
+#pragma once
+// The probe's shell: AppState built exactly as setup builds it, on the
+// headless platform (the window and the opener only record).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linux_platform.hpp"
+#include "probe.hpp"
+#include "vmr/app/headless_platform.hpp"
+#include "vmr/app/setup.hpp"
+#include "vmr/app/shell.hpp"
+
+namespace vmr::probe {
+
+struct ProbeShell {
+  app::Shell shell;
+  app::RecordingWindow window;
+  app::RecordingOpener opener;
+  app::RecordingEvents events;
+  app::InlinePoster poster;
+  app::ScriptedDialog dialog{std::nullopt};
+  app::ProcStatusMemory memory;
+  app::XdgKnownFolders known;
+  std::unique_ptr<app::KeyFileRegistryRoot> user_registry, machine_registry;
+  std::string bootstrap_script;
+};
+
+// Takes the leading "--arg ARG" and "--machine-registry FILE" options off
+// `args` (in any order) and runs setup; nullopt on a usage error (printed).
+std::unique_ptr<ProbeShell> build_probe_shell(Args& args);
+
+}  // namespace vmr::probe
