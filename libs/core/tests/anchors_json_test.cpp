@@ -10,12 +10,12 @@
 namespace {
 
 using namespace vmr::core;
-using namespace vmr::core::test_roads;
+using namespace vmr::core::road_cases;
 
 const std::string kAnchor = R"({"node_id":")" + kId + R"(","offset_key":"a0","bias":"After"})";
 
 TEST(TextAnchorJson, FormsAndErrors) {
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {kAnchor, "ok " + kAnchor, ""},
       {"[\"" + kIdLower + "\", \"~~\", {\"Before\": null}]",
        "ok {\"node_id\":\"" + kId + R"(","offset_key":"~~","bias":"Before"})", ""},
@@ -44,7 +44,7 @@ TEST(AnchorDefinitionJson, LabelMayBeLeftOffAndTheRestIsRequired) {
   const std::string head = R"("a1", "main", ")" + kId + "\", " + kAnchor;
   const std::string written = R"(ok {"id":"a1","primary_flow_id":"main","primary_node_id":")" +
                               kId + R"(","primary_anchor":)" + kAnchor;
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {"[" + head + "]", written + "}", ""},
       {"[" + head + ", null]", written + "}", ""},
       {"[" + head + ", \"א\"]", written + R"(,"label":"א"})", ""},
@@ -65,7 +65,7 @@ TEST(CommentaryLinkJson, PriorityIsZeroWhenLeftOff) {
                               R"(","anchor_id":"a1","priority":)";
   const std::string object = R"({"commentary_flow_id": "rashi", "commentary_node_id": ")" + kId +
                              R"(", "anchor_id": "a1")";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {"[" + head + "]", written + "0}", ""},
       {object + "}", written + "0}", ""},
       {object + R"(, "Priority": 5})", written + "0}", ""},
@@ -107,7 +107,7 @@ std::string written_map(const std::string& anchors, const std::string& node_to_a
 
 TEST(MultiFlowAnchorMapJson, AllFourMapsAreRequired) {
   const std::string empty = written_map("{}", "{}", "{}", "{}");
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {anchor_map("{}", "{}", "{}", "{}"), empty, ""},
       {"[{}, {}, {}, {}]", empty, ""},
       {"{}", "missing field `anchors` at line 1 column 2", ""},
@@ -137,7 +137,7 @@ TEST(MultiFlowAnchorMapJson, KeysAreDataAndTheLaterEntryWins) {
                            R"(", "anchor_id": "other"})";
   const std::string link_written = R"({"commentary_flow_id":"rashi","commentary_node_id":")" + kId +
                                    R"(","anchor_id":"other","priority":0})";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       // Text keys sort by their bytes; a definition's `id` need not be its key.
       {anchor_map(
            R"({"b": )" + def + R"(, "a": )" + def + R"(, "B": )" + def + R"(, "ab": )" + def + "}",

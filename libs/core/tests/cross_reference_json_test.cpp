@@ -10,7 +10,7 @@
 namespace {
 
 using namespace vmr::core;
-using namespace vmr::core::test_roads;
+using namespace vmr::core::road_cases;
 namespace json = vmr::json;
 
 const std::string kAnchor = R"({"node_id":")" + kId + R"(","offset_key":"a0","bias":"Before"})";
@@ -22,7 +22,7 @@ TEST(CrossReferenceNodeJson, FormsAndErrors) {
   const std::string object =
       R"({"id": ")" + kId + R"(", "source_anchor": )" + kAnchor + R"(, "target_key": "k")";
   const std::string ok = "ok " + kNodeWritten + "}";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {"[" + kNodeHead + R"(, "fb"])", ok, ""},
       {"[" + kNodeHead + R"(, "fb", null])", ok, ""},
       {"[" + kNodeHead + R"(, "fb", "עמוד ה"])",
@@ -64,7 +64,7 @@ TEST(CrossReferenceNodeJson, FormsAndErrors) {
 
 TEST(ReferenceTargetJson, FormsAndErrors) {
   const std::string ok = R"(ok {"key":"k","anchor":)" + kAnchor + "}";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {R"(["k", )" + kAnchor + "]", ok, ""},
       {R"({"key": "k", "anchor": )" + kAnchor + R"(, "label": "פרק א"})",
        R"(ok {"key":"k","anchor":)" + kAnchor + R"(,"label":"פרק א"})", ""},
@@ -81,7 +81,7 @@ TEST(ReferenceTargetJson, FormsAndErrors) {
 TEST(CrossReferenceRegistryJson, BothMembersAreRequired) {
   const std::string empty = R"(ok {"targets":{},"references":[]})";
   const std::string target = R"({"key": "k", "anchor": )" + kAnchor + "}";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {R"({"targets": {}, "references": [], "version": 2})", empty, ""},
       {"[{}, []]", empty, ""},
       {"{}", "missing field `targets` at line 1 column 2", ""},

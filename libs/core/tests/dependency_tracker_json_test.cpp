@@ -12,7 +12,7 @@
 namespace {
 
 using namespace vmr::core;
-using namespace vmr::core::test_roads;
+using namespace vmr::core::road_cases;
 namespace json = vmr::json;
 
 constexpr const char* kNotANumber = "invalid value: expected key to be a number in quotes";
@@ -21,13 +21,13 @@ using OptionalTracker = json::Optional<DependencyTrackerReader>;
 
 // The key between the quotes of `{"KEY": []}`, so that the text road's
 // columns count from 3 for its first byte.
-RoadCase key(std::string k, std::string text, std::string tree = "") {
-  return RoadCase{"{\"" + k + "\": []}", std::move(text), std::move(tree)};
+Row key(std::string k, std::string text, std::string tree = "") {
+  return Row{"{\"" + k + "\": []}", std::move(text), std::move(tree)};
 }
 
 TEST(PageNumberKeys, HoldOneJsonIntegerBetweenTheQuotes) {
   const std::string ok7 = R"(ok {"7":[]})";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       key("7", ok7),
       key("18446744073709551615", R"(ok {"18446744073709551615":[]})"),
       key("07", "invalid number at line 1 column 4", "invalid number at line 1 column 2"),
@@ -89,7 +89,7 @@ std::string written_with(const std::string& field, const std::string& value) {
 
 TEST(DependencyTracker, RecordFormsAndTheirErrors) {
   const std::string empty = written_with("", "");
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {tracker_with("", ""), empty, ""},
       {"[0, {}, {}, {}, [], []]", empty, ""},
       {"{}", "missing field `revision` at line 1 column 2", ""},
@@ -142,7 +142,7 @@ TEST(DependencyTracker, MembersAreReadInTheOrderOfTheirRoad) {
 
 TEST(DependencyTracker, SetsHoldEachMemberOnceAndMapsKeepTheLaterEntry) {
   const std::string id_set = std::string("[\"") + kId + "\"]";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {tracker_with("dirty_pages", "[5, 2, 5]"), written_with("dirty_pages", "[2,5]"), ""},
       {tracker_with("dirty_pages", "[5, -2]"),
        "invalid value: integer `-2`, expected usize at line 1 column 120", ""},

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace vmr::core;
-using namespace vmr::core::test_roads;
+using namespace vmr::core::road_cases;
 namespace json = vmr::json;
 
 const std::string kFive =
@@ -21,7 +21,7 @@ const std::string kWritten =
     R"(ok {"title":"a","author":"b","progression":"Rtl","primary_language":"he","schema_version":"1.0")";
 
 TEST(DocumentMetadataJson, FiveRequiredKeysAndFreeSettings) {
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {"{" + kFive + "}", kWritten + "}", ""},
       {"{" + kFive + R"(, "document_settings": null})", kWritten + "}", ""},
       {"{" + kFive + R"(, "document_settings": 5})", kWritten + R"(,"document_settings":5})", ""},
@@ -93,7 +93,7 @@ TEST(DocumentMetadataJson, SettingsNestUpToTheBudgetOfTheDocument) {
 }
 
 TEST(CustomMetadataJson, TextsUnderTextKeys) {
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {"{}", "ok {}", ""},
       {R"({"k": "v", "": "", "k": "w"})", R"(ok {"":"","k":"w"})", R"(ok {"":"","k":"w"})"},
       {R"({"k": 1})", "invalid type: integer `1`, expected a string at line 1 column 7", ""},

@@ -19,11 +19,11 @@ namespace {
 using namespace vmr::core;
 namespace json = vmr::json;
 
-using test_roads::Road;
-using test_roads::run;
-using test_roads::without_position;
+using road_cases::Case;
+using road_cases::Road;
+using road_cases::run;
+using road_cases::Runner;
 
-using Runner = std::function<std::string(Road, std::string_view)>;
 const std::map<std::string, Runner>& runners() {
   static const std::map<std::string, Runner> m{
       {"Direction", run<EnumReader<Direction>>},
@@ -48,24 +48,10 @@ const std::map<std::string, Runner>& runners() {
   return m;
 }
 
-struct Case {
-  std::string type;
-  std::string input;
-  std::string text;  // the text road
-  std::string tree;  // the tree road; empty: the text road's message without its position
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.type << ' ' << c.input.substr(0, 60);
-}
-
 class EnumRoads : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EnumRoads, GiveTheExpectedDisplay) {
-  const Case& c = GetParam();
-  const auto& runner = runners().at(c.type);
-  EXPECT_EQ(runner(Road::kText, c.input), c.text);
-  EXPECT_EQ(runner(Road::kTree, c.input), c.tree.empty() ? without_position(c.text) : c.tree);
+  road_cases::expect_roads(runners().at(GetParam().type), GetParam());
 }
 
 // Every enumeration's list, in declaration order, in its unknown-variant text.

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace vmr::core;
-using namespace vmr::core::test_roads;
+using namespace vmr::core::road_cases;
 namespace json = vmr::json;
 
 const std::string kNode = R"({"id": ")" + kId + R"(", "level": "Chapter", "title": "א")";
@@ -21,7 +21,7 @@ const std::string kNodeWritten =
 
 TEST(OutlineJson, RootNodesDefaultToTheEmptyList) {
   const std::string none = R"(ok {"root_nodes":[]})";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {"{}", none, ""},
       {"[]", none, ""},
       {"[[]]", none, ""},
@@ -52,7 +52,7 @@ TEST(OutlineJson, RootNodesDefaultToTheEmptyList) {
 
 TEST(OutlineJson, HierarchyNodeFieldsAndErrors) {
   const std::string ok = "ok " + kNodeWritten + "}";
-  const RoadCase cases[] = {
+  const Row cases[] = {
       {kNode + "}", ok, ""},
       {kNode + R"(, "children": [], "number_label": null, "section_id": null})", ok, ""},
       {R"([")" + kId + R"(", "Chapter", "א"])", ok, ""},

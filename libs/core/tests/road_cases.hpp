@@ -1,31 +1,43 @@
 #pragma once
-// Reading one input on the text road and on the tree road, for tables of
-// cases: what each road gives, as "ok " and the value written back compact,
-// or the error's display text.
+// Reading one value on a road and showing what came of it, for the tables of
+// cases that compare the roads: "ok " and the value written back compact, or
+// the error's display text.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "vmr/core/json_road.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/writer.hpp"
 
-namespace vmr::core::test_roads {
+namespace vmr::core::road_cases {
 
-enum class Road { kText, kTree };
+// The core road is the package text road with the error wrapped.
+enum class Road { kCore, kText, kTree };
 
-// A paragraph id for the cases, and the same id in small letters.
-inline const std::string kId = "01ARZ3NDEKTSV4RRFFQ69G5FAV";
-inline const std::string kIdLower = "01arz3ndektsv4rrffq69g5fav";
+template <class R, class V>
+std::string shown(const V& value) {
+  if (!value) return value.error().display();
+  std::string out;
+  json::Writer w(out, json::Layout::kCompact);
+  if (auto st = R::write(w, *value); !st) return "not written: " + std::string(st.error().reason);
+  return "ok " + out;
+}
 
 template <class R>
 std::string run(Road road, std::string_view text) {
-  auto v = road == Road::kText ? json::read_text<R>(text) : json::read_text_through_tree<R>(text);
-  if (!v) return v.error().display();
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  if (auto st = R::write(w, *v); !st) return "not written: " + std::string(st.error().reason);
-  return "ok " + out;
+  switch (road) {
+    case Road::kCore:
+      return shown<R>(read_document_text<R>(text));
+    case Road::kText:
+      return shown<R>(json::read_text<R>(text));
+    case Road::kTree:
+      break;
+  }
+  return shown<R>(json::read_text_through_tree<R>(text));
 }
 
 inline std::string without_position(const std::string& display) {
@@ -33,19 +45,46 @@ inline std::string without_position(const std::string& display) {
   return at == std::string::npos ? display : display.substr(0, at);
 }
 
-// One input and what the two roads give; an empty `tree` stands for the
-// text road's display without its position.
-struct RoadCase {
+using Runner = std::function<std::string(Road, std::string_view)>;
+
+// One row of a table: what the package text road gives for the input, and
+// the tree road where it differs from that text without its position.
+struct Case {
+  std::string type;
   std::string input;
   std::string text;
-  std::string tree;
-  std::string tree_display() const { return tree.empty() ? without_position(text) : tree; }
+  std::string tree;  // empty: the text road's message without its position
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.type << ' ' << c.input.substr(0, 70);
+}
+
+// The text road as the row says, the core road the same with its error
+// wrapped, the tree road as the row says.
+inline void expect_roads(const Runner& runner, const Case& c) {
+  const std::string text = runner(Road::kText, c.input);
+  EXPECT_EQ(text, c.text);
+  EXPECT_EQ(runner(Road::kCore, c.input),
+            text.starts_with("ok ") ? text : "Serialization error: " + text);
+  EXPECT_EQ(runner(Road::kTree, c.input), c.tree.empty() ? without_position(c.text) : c.tree);
+}
+
+// A row of one reader's table: the input and what the roads give, as in Case.
+struct Row {
+  std::string input;
+  std::string text;
+  std::string tree;  // empty: the text road's message without its position
 };
 
 template <class R>
-void expect_roads(const RoadCase& c) {
-  EXPECT_EQ(run<R>(Road::kText, c.input), c.text) << "text road: " << c.input;
-  EXPECT_EQ(run<R>(Road::kTree, c.input), c.tree_display()) << "tree road: " << c.input;
+void expect_roads(const Row& row) {
+  SCOPED_TRACE(row.input.substr(0, 100));
+  expect_roads(Runner(run<R>), Case{"", row.input, row.text, row.tree});
 }
 
-}  // namespace vmr::core::test_roads
+// A paragraph id for the rows, and the same id in small letters.
+inline const std::string kId = "01ARZ3NDEKTSV4RRFFQ69G5FAV";
+inline const std::string kIdLower = "01arz3ndektsv4rrffq69g5fav";
+
+}  // namespace vmr::core::road_cases

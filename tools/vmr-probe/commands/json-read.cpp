@@ -4,11 +4,14 @@
 // reader on the tree road only is a usage error on the others.
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "probe.hpp"
 #include "vmr/core/anchors_json.hpp"
+#include "vmr/core/apparatus_json.hpp"
 #include "vmr/core/color_json.hpp"
 #include "vmr/core/cross_reference_json.hpp"
 #include "vmr/core/custom_metadata_json.hpp"
@@ -16,9 +19,11 @@
 #include "vmr/core/document_root_json.hpp"
 #include "vmr/core/enum_json.hpp"
 #include "vmr/core/front_end_state_reader.hpp"
+#include "vmr/core/grep_rule_json.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/numbering_json.hpp"
 #include "vmr/core/outline_json.hpp"
+#include "vmr/core/styles_json.hpp"
 #include "vmr/core/ulid_json.hpp"
 #include "vmr/json/default_readers.hpp"
 #include "vmr/json/road.hpp"
@@ -92,17 +97,41 @@ const std::map<std::string_view, Runner>& types() {
       {"GematriaStyle", read_on_road<core::EnumReader<core::GematriaStyle>>},
       {"Color", read_on_road<core::ColorReader>},
       {"NumberingScheme", read_on_road<core::NumberingSchemeReader>},
+      // Styles, page furniture and GREP rules, with the lists and the options
+      // in which a document holds them.
+      {"ParagraphStyle", read_on_road<core::ParagraphStyleReader>},
+      {"CharacterStyle", read_on_road<core::CharacterStyleReader>},
+      {"FootnoteApparatusConfig", read_on_road<core::FootnoteApparatusReader>},
+      {"RunningHeaderConfig", read_on_road<core::RunningHeaderReader>},
+      {"GrepRule", read_on_road<core::GrepRuleReader>},
+      {"Vec<ParagraphStyle>",
+       read_on_road<json::default_reader_t<std::vector<core::ParagraphStyle>>>},
+      {"Vec<CharacterStyle>",
+       read_on_road<json::default_reader_t<std::vector<core::CharacterStyle>>>},
+      {"Vec<FootnoteApparatusConfig>",
+       read_on_road<json::default_reader_t<std::vector<core::FootnoteApparatusConfig>>>},
+      {"Vec<GrepRule>", read_on_road<json::default_reader_t<std::vector<core::GrepRule>>>},
+      {"Option<FootnoteApparatusConfig>",
+       read_on_road<json::default_reader_t<std::optional<core::FootnoteApparatusConfig>>>},
+      {"Option<RunningHeaderConfig>",
+       read_on_road<json::default_reader_t<std::optional<core::RunningHeaderConfig>>>},
       // References, anchors, the tracker, the outline and the metadata.
       {"TextAnchor", read_on_road<core::TextAnchorReader>},
       {"AnchorDefinition", read_on_road<core::AnchorDefinitionReader>},
       {"CommentaryLink", read_on_road<core::CommentaryLinkReader>},
       {"MultiFlowAnchorMap", read_on_road<core::MultiFlowAnchorMapReader>},
       {"DocumentDependencyTracker", read_on_road<core::DependencyTrackerReader>},
+      {"Option<DocumentDependencyTracker>",
+       read_on_road<json::default_reader_t<std::optional<core::DocumentDependencyTracker>>>},
       {"DocumentHierarchyNode", read_on_road<core::HierarchyNodeReader>},
       {"DocumentOutline", read_on_road<core::OutlineReader>},
+      {"Option<DocumentOutline>",
+       read_on_road<json::default_reader_t<std::optional<core::DocumentOutline>>>},
       {"ReferenceTarget", read_on_road<core::ReferenceTargetReader>},
       {"CrossReferenceNode", read_on_road<core::CrossReferenceNodeReader>},
       {"CrossReferenceRegistry", read_on_road<core::CrossReferenceRegistryReader>},
+      {"Option<CrossReferenceRegistry>",
+       read_on_road<json::default_reader_t<std::optional<core::CrossReferenceRegistry>>>},
       {"DocumentMetadata", read_on_road<core::DocumentMetadataReader>},
       {"CustomMetadata", read_on_road<core::CustomMetadataReader>},
       // The front end's own paragraphs, and the stories of its `flows`.

@@ -60,6 +60,39 @@ check NumberingScheme "$chain" "ok|$chain" "ok|$chain" "ok|$chain"
 check NumberingScheme '{"HebrewGematria":null}' 'Serialization error: expected value at line 1 column 19' \
   'expected value at line 1 column 19' 'invalid type: null, expected string or map'
 
+# Styles, apparatuses, running headers and GREP rules, and the lists that hold them.
+check ParagraphStyle '["s","n","f"]' \
+  'Serialization error: invalid length 4, expected struct ParagraphStyle with 25 elements at line 1 column 13' \
+  'invalid length 4, expected struct ParagraphStyle with 25 elements at line 1 column 13' \
+  'invalid length 4, expected struct ParagraphStyle with 25 elements'
+check CharacterStyle '["c1","x",null,null]' \
+  'Serialization error: invalid length 5, expected struct CharacterStyle with 12 elements at line 1 column 20' \
+  'invalid length 5, expected struct CharacterStyle with 12 elements at line 1 column 20' \
+  'invalid length 5, expected struct CharacterStyle with 12 elements'
+check FootnoteApparatusConfig '[]' \
+  'Serialization error: invalid length 8, expected struct FootnoteApparatusConfig with 18 elements at line 1 column 2' \
+  'invalid length 8, expected struct FootnoteApparatusConfig with 18 elements at line 1 column 2' \
+  'invalid length 8, expected struct FootnoteApparatusConfig with 18 elements'
+notes='{"numbering_scheme":"Arabic","scope":"PerPage","continuous_numbering":false,"separator_rule_width_pt":0.5,"space_above_pt":6,"max_band_height_ratio":0.4}'
+read_notes='[{"id":"footnote","columns":1,"column_gap_pt":12.0,"numbering_scheme":"Arabic","scope":"PerPage","continuous_numbering":false,"separator_rule_width_pt":0.5,"separator_length_ratio":0.33,"space_above_pt":6.0,"max_band_height_ratio":0.4}]'
+check 'Vec<FootnoteApparatusConfig>' "[$notes]" "ok|$read_notes" "ok|$read_notes" "ok|$read_notes"
+check 'Option<FootnoteApparatusConfig>' ' null' 'ok|null' 'ok|null' 'ok|null'
+check RunningHeaderConfig '{"style_id":null}' \
+  'Serialization error: invalid type: null, expected a string at line 1 column 16' \
+  'invalid type: null, expected a string at line 1 column 16' 'invalid type: null, expected a string'
+check 'Option<RunningHeaderConfig>' 'null' 'ok|null' 'ok|null' 'ok|null'
+check GrepRule '["a","b","c"]' 'ok|{"id":"a","name":"b","pattern":"c","format":{},"enabled":true}' \
+  'ok|{"id":"a","name":"b","pattern":"c","format":{},"enabled":true}' \
+  'ok|{"id":"a","name":"b","pattern":"c","format":{},"enabled":true}'
+check 'Vec<GrepRule>' '[["a","b","c",null,{},true,null,null]]' \
+  'Serialization error: trailing characters at line 1 column 33' 'trailing characters at line 1 column 33' \
+  'invalid length 8, expected fewer elements in array'
+check 'Vec<CharacterStyle>' '[{"name":5,"bold":"yes","id":"c1"}]' \
+  'Serialization error: invalid type: integer `5`, expected a string at line 1 column 10' \
+  'invalid type: integer `5`, expected a string at line 1 column 10' 'invalid type: string "yes", expected a boolean'
+check 'Vec<ParagraphStyle>' 'null' 'Serialization error: invalid type: null, expected a sequence at line 1 column 4' \
+  'invalid type: null, expected a sequence at line 1 column 4' 'invalid type: null, expected a sequence'
+
 # References, anchors, the tracker, the outline and the metadata.
 tracker='{"revision":0,"node_to_pages":{},"page_to_nodes":{"7":[]},"anchor_to_page":{},"dirty_nodes":[],"dirty_pages":[5,2,5]}'
 check DocumentDependencyTracker "$tracker" "ok|${tracker/5,2,5/2,5}" "ok|${tracker/5,2,5/2,5}" "ok|${tracker/5,2,5/2,5}"
@@ -88,6 +121,9 @@ check CommentaryLink '["rashi","01ARZ3NDEKTSV4RRFFQ69G5FAV","a1"]' \
   'ok|{"commentary_flow_id":"rashi","commentary_node_id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","anchor_id":"a1","priority":0}'
 check AnchorDefinition '{"id":"a1"}' 'Serialization error: missing field `primary_flow_id` at line 1 column 11' \
   'missing field `primary_flow_id` at line 1 column 11' 'missing field `primary_flow_id`'
+for type in 'Option<DocumentOutline>' 'Option<CrossReferenceRegistry>' 'Option<DocumentDependencyTracker>'; do
+  check "$type" ' null' 'ok|null' 'ok|null' 'ok|null'
+done
 check DocumentOutline '[[], []]' 'Serialization error: trailing characters at line 1 column 6' \
   'trailing characters at line 1 column 6' 'invalid length 2, expected fewer elements in array'
 check DocumentHierarchyNode '["01ARZ3NDEKTSV4RRFFQ69G5FAV","Part","א"]' \
