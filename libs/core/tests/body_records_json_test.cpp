@@ -834,6 +834,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The nesting budget runs along the document: the flow list and the flow
+// take two levels, and a level at the 128th fails. The value of an unknown
+// key takes none on the text roads, which read it over with a stack of their
+// own; the tree road builds it, so there it counts.
+TEST(BodyNesting, SkippedValuesTakeNoLevelOnTheTextRoadsOnly) {
+  const auto flows = [](int depth) {
+    return R"([{"id":"m","flow_type":"Main","paragraphs":[],"x":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}]";
+  };
+  const std::string read = R"(ok [{"id":"m","flow_type":"Main","paragraphs":[]}])";
+  const auto& runner = runners().at("Vec<Flow>");
+  for (const Road road : {Road::kCore, Road::kPackage, Road::kTree})
+    EXPECT_EQ(runner(road, flows(125)), read);
+  EXPECT_EQ(runner(Road::kCore, flows(1000)), read);
+  EXPECT_EQ(runner(Road::kPackage, flows(1000)), read);
+  EXPECT_EQ(runner(Road::kTree, flows(126)), "recursion limit exceeded at line 1 column 176");
+}
+
 std::string read_data_file(const std::string& name) {
   std::ifstream in(std::string(VMR_TEST_DATA_DIR) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << "missing test data " << name;
@@ -856,6 +874,7 @@ TEST(BodyKitchenSink, ReadsAlikeOnEveryRoadAndWritesBackItsBytes) {
   // What the fixture holds, so that a table losing a field cannot pass.
   const auto& section = core->sections.at(0);
   EXPECT_EQ(section.column_distribution, ColumnDistribution::Sequential);
+  EXPECT_EQ(section.anchors.anchor_to_commentaries.at("a1").at(0).priority, 2u);
   ASSERT_EQ(section.flows.size(), 4u);
   const auto& p = section.flows[0].paragraphs.at(0);
   ASSERT_EQ(p.spans.size(), 3u);
