@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "vmr/core/apparatus_json.hpp"
+#include "road_cases.hpp"
 #include "vmr/core/document_json.hpp"
 #include "vmr/core/document_root_json.hpp"
 #include "vmr/core/json_road.hpp"
@@ -27,33 +27,16 @@ namespace {
 using namespace vmr::core;
 namespace json = vmr::json;
 
-enum class Road { kCore, kPackage, kTree };
-
-template <class R>
-std::string run(Road road, std::string_view text) {
-  std::optional<typename R::Value> value;
-  if (road == Road::kCore) {
-    auto v = read_document_text<R>(text);
-    if (!v) return v.error().display();
-    value = std::move(*v);
-  } else {
-    auto v =
-        road == Road::kPackage ? json::read_text<R>(text) : json::read_text_through_tree<R>(text);
-    if (!v) return v.error().display();
-    value = std::move(*v);
-  }
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  if (auto st = R::write(w, *value); !st) return "not written: " + std::string(st.error().reason);
-  return "ok " + out;
-}
+using road_cases::Case;
+using road_cases::Road;
+using road_cases::run;
+using road_cases::Runner;
 
 template <class R>
 using Opt = json::Optional<R>;
 template <class R>
 using Vec = json::List<R>;
 
-using Runner = std::function<std::string(Road, std::string_view)>;
 const std::map<std::string, Runner>& runners() {
   static const std::map<std::string, Runner> m{
       {"SectionNode", run<SectionNodeReader>},
@@ -75,48 +58,14 @@ const std::map<std::string, Runner>& runners() {
       {"Option<LayoutLockOverrides>", run<Opt<LayoutLockReader>>},
       {"Option<ImageAttachment>", run<Opt<ImageAttachmentReader>>},
       {"Option<OrnamentRef>", run<Opt<OrnamentRefReader>>},
-      {"Option<RunningHeaderConfig>", run<Opt<RunningHeaderReader>>},
   };
   return m;
-}
-
-struct Case {
-  Case(std::string type_, std::string input_, std::string text_, std::string tree_ = "",
-       std::string core_ = "")
-      : type(std::move(type_)),
-        input(std::move(input_)),
-        text(std::move(text_)),
-        tree(std::move(tree_)),
-        core(std::move(core_)) {}
-  std::string type;
-  std::string input;
-  std::string text;  // the package text road
-  std::string tree;  // the tree road; empty: the text road's answer without its position
-  std::string core;  // the core road; empty: the text road's answer, an error with its prefix
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.type << ' ' << c.input.substr(0, 70);
-}
-
-std::string without_position(const std::string& display) {
-  const auto at = display.rfind(" at line ");
-  return at == std::string::npos ? display : display.substr(0, at);
 }
 
 class BodyRoads : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BodyRoads, GiveTheExpectedAnswer) {
-  const Case& c = GetParam();
-  const auto& runner = runners().at(c.type);
-  const bool ok = c.text.starts_with("ok ");
-  EXPECT_EQ(runner(Road::kPackage, c.input), c.text) << "package road";
-  EXPECT_EQ(runner(Road::kTree, c.input), c.tree.empty() ? without_position(c.text) : c.tree)
-      << "tree road";
-  EXPECT_EQ(runner(Road::kCore, c.input), !c.core.empty() ? c.core
-                                          : ok            ? c.text
-                                                          : "Serialization error: " + c.text)
-      << "core road";
+  road_cases::expect_roads(runners().at(GetParam().type), GetParam());
 }
 
 constexpr const char* kU = "01HWQ0MK000003000000000001";
@@ -778,58 +727,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Option<ImageAttachment>", "5",
              "invalid type: integer `5`, expected struct ImageAttachment at line 1 column 1"}));
 
-const std::string kHeader =
-    R"({"recto_rule":"CurrentSectionTitle","verso_rule":"DocumentTitle","recto_folio":"OuterMargin","verso_folio":"OuterMargin",)"
-    R"("numbering_scheme":"Arabic","style_id":"h","suppress_on_first_page_of_section":true,"height_pt":12})";
-
-// Running headers: eight required fields.
-INSTANTIATE_TEST_SUITE_P(
-    RunningHeaders, BodyRoads,
-    ::testing::Values(
-        Case{"Option<RunningHeaderConfig>", " null", "ok null"},
-        Case{"Option<RunningHeaderConfig>", kHeader,
-             "ok " + kHeader.substr(0, kHeader.size() - 3) + "12.0}"},
-        Case{
-            "Option<RunningHeaderConfig>",
-            R"(["CurrentSectionTitle","DocumentTitle","OuterMargin","OuterMargin","Arabic","h",true,12])",
-            "ok " + kHeader.substr(0, kHeader.size() - 3) + "12.0}"},
-        Case{
-            "Option<RunningHeaderConfig>",
-            R"(["CurrentSectionTitle","DocumentTitle","OuterMargin","OuterMargin","Arabic","h",true])",
-            "invalid length 7, expected struct RunningHeaderConfig with 8 elements at line 1 "
-            "column 85"},
-        Case{"Option<RunningHeaderConfig>", "[]",
-             "invalid length 0, expected struct RunningHeaderConfig with 8 elements at line 1 "
-             "column 2"},
-        Case{
-            "Option<RunningHeaderConfig>",
-            R"(["CurrentSectionTitle","DocumentTitle","OuterMargin","OuterMargin","Arabic","h",true,12,1])",
-            "trailing characters at line 1 column 89",
-            "invalid length 9, expected fewer elements in array"},
-        Case{"Option<RunningHeaderConfig>", "{}", "missing field `recto_rule` at line 1 column 2"},
-        Case{"Option<RunningHeaderConfig>", R"({"recto_rule":"Static"})",
-             "invalid type: unit variant, expected newtype variant at line 1 column 22"},
-        Case{
-            "Option<RunningHeaderConfig>",
-            R"({"recto_rule":"DocumentTitle","verso_rule":"DocumentTitle","recto_folio":"Outer","verso_folio":"Omit",)"
-            R"("numbering_scheme":"Arabic","style_id":"h","suppress_on_first_page_of_section":true,"height_pt":12})",
-            "unknown variant `Outer`, expected one of `OuterMargin`, `InnerSpine`, `Centered`, "
-            "`Omit` at line 1 column 80"},
-        Case{
-            "Option<RunningHeaderConfig>",
-            R"({"recto_rule":"DocumentTitle","verso_rule":"DocumentTitle","recto_folio":"Omit","verso_folio":"Omit",)"
-            R"("numbering_scheme":"Arabic","style_id":null,"suppress_on_first_page_of_section":true,"height_pt":12})",
-            "invalid type: null, expected a string at line 1 column 144"},
-        Case{
-            "Option<RunningHeaderConfig>",
-            R"({"recto_rule":"DocumentTitle","verso_rule":"Nothing","recto_folio":"Omit","verso_folio":"Omit",)"
-            R"("numbering_scheme":"Arabic","style_id":"h","suppress_on_first_page_of_section":true,"height_pt":"12"})",
-            "unknown variant `Nothing`, expected one of `Static`, `DocumentTitle`, "
-            "`CurrentSectionTitle`, "
-            "`OutlineLevelTitle`, `FirstMarkerOnPage`, `LastMarkerOnPage`, "
-            "`FirstAndLastMarkerRange` at line 1 column 52",
-            "invalid type: string \"12\", expected f32"}));
-
 }  // namespace
 
 namespace {
@@ -845,10 +742,10 @@ TEST(BodyNesting, SkippedValuesTakeNoLevelOnTheTextRoadsOnly) {
   };
   const std::string read = R"(ok [{"id":"m","flow_type":"Main","paragraphs":[]}])";
   const auto& runner = runners().at("Vec<Flow>");
-  for (const Road road : {Road::kCore, Road::kPackage, Road::kTree})
+  for (const Road road : {Road::kCore, Road::kText, Road::kTree})
     EXPECT_EQ(runner(road, flows(125)), read);
   EXPECT_EQ(runner(Road::kCore, flows(1000)), read);
-  EXPECT_EQ(runner(Road::kPackage, flows(1000)), read);
+  EXPECT_EQ(runner(Road::kText, flows(1000)), read);
   EXPECT_EQ(runner(Road::kTree, flows(126)), "recursion limit exceeded at line 1 column 176");
 }
 
