@@ -1,20 +1,19 @@
 #pragma once
 // The document on stdin for the subcommands that take one: read as
-// document.json text with the record tables on the package road, its
+// document.json text by the package text reader of the root, its
 // reading error (with line and column) printed as a service error.
 #include <optional>
 #include <string>
 
 #include "probe.hpp"
-#include "vmr/core/document_root_json.hpp"
-#include "vmr/json/road.hpp"
+#include "vmr/core/document_root_read.hpp"
 #include "vmr/json/write_status.hpp"
 
 namespace vmr::probe {
 
 // The document, or none after printing the error (the exit code is 1).
 inline std::optional<core::DocumentRoot> read_document_on_stdin() {
-  auto document = json::read_text<core::DocumentRootReader>(read_stdin());
+  auto document = core::parse_document_root(read_stdin());
   if (!document) {
     service_error(document.error().display());
     return std::nullopt;

@@ -17,6 +17,7 @@
 #include "vmr/core/custom_metadata_json.hpp"
 #include "vmr/core/dependency_tracker_json.hpp"
 #include "vmr/core/document_root_json.hpp"
+#include "vmr/core/document_root_read.hpp"
 #include "vmr/core/enum_json.hpp"
 #include "vmr/core/front_end_state_reader.hpp"
 #include "vmr/core/grep_rule_json.hpp"
@@ -28,6 +29,7 @@
 #include "vmr/core/ulid_json.hpp"
 #include "vmr/json/default_readers.hpp"
 #include "vmr/json/road.hpp"
+#include "vmr/json/value_tree.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace {
@@ -60,6 +62,24 @@ int read_on_tree_road(std::string_view road, std::string_view text) {
   if (road != "tree")
     return vmr::probe::usage_error("json-read: this type is read on the tree road only");
   return read_on_road<Reader>(road, text);
+}
+
+// The whole root through the three entry points rather than the generic
+// road frame, so that the probe reads a document as the program does.
+int read_document_root(std::string_view road, std::string_view text) {
+  using Reader = vmr::core::DocumentRootReader;
+  if (road == "core") {
+    auto v = vmr::core::parse_document_json(text);
+    return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
+  }
+  if (road == "package") {
+    auto v = vmr::core::parse_document_root(text);
+    return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
+  }
+  auto tree = json::parse_value_tree(text);
+  if (!tree) return vmr::probe::service_error(tree.error().display());
+  auto v = vmr::core::read_document_root_tree(*tree);
+  return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
 }
 
 using Runner = int (*)(std::string_view, std::string_view);
@@ -134,6 +154,7 @@ const std::map<std::string_view, Runner>& types() {
       {"Option<CrossReferenceRegistry>",
        read_on_road<json::default_reader_t<std::optional<core::CrossReferenceRegistry>>>},
       {"DocumentMetadata", read_on_road<core::DocumentMetadataReader>},
+      {"DocumentRoot", read_document_root},
       {"CustomMetadata", read_on_road<core::CustomMetadataReader>},
       // The front end's own paragraphs, and the stories of its `flows`.
       {"RawStoryPara", read_on_tree_road<core::RawStoryParaReader>},

@@ -162,6 +162,21 @@ check CrossReferenceNode '[]' \
   'invalid length 0, expected struct CrossReferenceNode with 6 elements'
 check ReferenceTarget '{"key":"k"}' 'Serialization error: missing field `anchor` at line 1 column 11' \
   'missing field `anchor` at line 1 column 11' 'missing field `anchor`'
+# The whole document root through its entry points.
+id=01HWQ0MK000001000000000001
+meta='{"title":"t","author":"","progression":"Rtl","primary_language":"he","schema_version":"1.0"}'
+root='{"id":"01HWQ0MK000001000000000001","metadata":{"title":"t","author":"","progression":"Rtl","primary_language":"he","schema_version":"1.0"},"paragraph_styles":[],"character_styles":[],"sections":[]}'
+check DocumentRoot '{}' 'Serialization error: missing field `id` at line 1 column 2' \
+  'missing field `id` at line 1 column 2' 'missing field `id`'
+check DocumentRoot '[]' \
+  'Serialization error: invalid length 0, expected struct DocumentRoot with 13 elements at line 1 column 2' \
+  'invalid length 0, expected struct DocumentRoot with 13 elements at line 1 column 2' \
+  'invalid length 0, expected struct DocumentRoot with 13 elements'
+check DocumentRoot "[\"$id\",$meta,[],[],[]]" "ok|$root" "ok|$root" "ok|$root"
+check DocumentRoot "[\"$id\",$meta,[],[],[],null,null,null,null,[],[],null,null,0]" \
+  'Serialization error: trailing characters at line 1 column 169' \
+  'trailing characters at line 1 column 169' 'invalid length 14, expected fewer elements in array'
+
 # The front end's paragraphs have a reader on the tree road only.
 tree_only() {  # type input tree
   local got
