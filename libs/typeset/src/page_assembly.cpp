@@ -174,8 +174,8 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
     carried = rules.space_after;
   }
 
-  std::vector<PagePlan> plans =
-      choose_page_breaks(PageBreakSettings{kLookback, content_height}, blocks, run.first_page);
+  std::vector<PagePlan> plans = choose_page_breaks(PageBreakSettings{kLookback, content_height},
+                                                   std::move(blocks), run.first_page);
   pages.reserve(plans.size());
   const std::string_view flow_id = paragraphs.front().flow_id;
   for (std::size_t k = 0; k < plans.size(); ++k) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace vmr::typeset {
 namespace {
@@ -74,17 +75,17 @@ std::size_t choose(std::span<const Candidate> candidates, bool walked_to_end,
 }
 
 // The page's lines at their places, numbered from the top of the page.
-std::vector<LineLayout> position_lines(std::span<const PageBreakBlock> page) {
+std::vector<LineLayout> position_lines(std::span<PageBreakBlock> page) {
   std::vector<LineLayout> lines;
   lines.reserve(page.size());
   Geometry g;
   for (std::size_t k = 0; k < page.size(); ++k) {
-    const PageBreakBlock& block = page[k];
-    LineLayout line = block.line;
+    PageBreakBlock& block = page[k];
+    LineLayout line = std::move(block.line);
     line.line_index = k;
     if (line.is_drop_cap) {
       const float top = std::max(g.cursor, g.hang) + (k > 0 ? block.space_before_pt : 0.0f);
-      const float own = block.line.baseline_y;
+      const float own = line.baseline_y;
       line.baseline_y = own > 0 && own <= line.height ? top + own : top + 0.78f * line.height;
       g.hang = std::max(g.hang, top + line.height);
       g.cursor = top;
@@ -110,7 +111,7 @@ std::vector<LineLayout> position_lines(std::span<const PageBreakBlock> page) {
 }  // namespace
 
 std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
-                                         std::span<const PageBreakBlock> blocks,
+                                         std::vector<PageBreakBlock> blocks,
                                          std::size_t first_page) {
   std::vector<PagePlan> plans;
   const float content_height = settings.content_height;
@@ -186,7 +187,7 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
     const std::size_t end = start + chosen.end;
     PagePlan plan;
     if (end < blocks.size()) plan.break_token = blocks[end].token;
-    plan.lines = position_lines(blocks.subspan(start, chosen.end));
+    plan.lines = position_lines(std::span(blocks).subspan(start, chosen.end));
     plan.used_height = chosen.height;
     plans.push_back(std::move(plan));
     start = end;

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "vmr/typeset/page_layout.hpp"
@@ -43,9 +42,10 @@ struct PagePlan {
 };
 
 // The k-th plan is page number first_page + k; only its parity is read.
-// Never fails; no blocks give no plans.
+// Never fails; no blocks give no plans. The blocks' lines move into the
+// plans, so that a book's glyphs are not copied once more.
 std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
-                                         std::span<const PageBreakBlock> blocks,
+                                         std::vector<PageBreakBlock> blocks,
                                          std::size_t first_page);
 
 }  // namespace vmr::typeset
