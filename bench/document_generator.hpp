@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vmr/core/document.hpp"
+#include "xorshift_rng.hpp"
 
 namespace vmr::bench {
 
@@ -21,20 +22,7 @@ struct BookShape {
 
 namespace detail {
 
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::uint64_t next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return state_;
-  }
-  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-
- private:
-  std::uint64_t state_;
-};
+using bench::Rng;
 
 inline void append_utf8(std::string& out, char32_t cp) {
   // Hebrew block only: always two bytes.

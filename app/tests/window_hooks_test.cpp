@@ -57,8 +57,10 @@ TEST(CloseGuard, CleanClosesDirtyAsks) {
   EXPECT_EQ(no.asked_text.size(), 169u);
   EXPECT_EQ(no.asked_text.find('\n'), std::string("במסמך קיימים שינויים שלא נשמרו.").size());
 
-  EXPECT_TRUE(on_main_close_request(t.shell));  // t.dialog answers Yes
-  t.shell.dialog = &t.dialog;
+  // The question runs on its own thread and reads the dialog there, so the
+  // answering dialog is set before the request.
+  t.shell.dialog = &t.dialog;  // answers Yes
+  EXPECT_TRUE(on_main_close_request(t.shell));
   ASSERT_TRUE(eventually([&] { return !t.window.operations().empty(); }));
   EXPECT_FALSE(t.state().dirty.load());
   EXPECT_EQ(t.window.operations(), std::vector<std::string>{"close"});

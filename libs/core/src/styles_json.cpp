@@ -3,6 +3,7 @@
 namespace vmr::core {
 
 using json::defaulted;
+using json::optional;
 using json::required;
 
 const json::RecordDescriptor<OpenTypeFeatureSetting>& opentype_feature_descriptor() {
@@ -90,6 +91,8 @@ const json::RecordDescriptor<ParagraphStyle>& paragraph_style_descriptor() {
 }
 
 // With the style patch, the one record that writes its absent values as null.
+// Its array form has every element but font_scale's: an array that stops
+// before font_scale is short for bold, the field after it.
 const json::RecordDescriptor<CharacterStyle>& character_style_descriptor() {
   using R = CharacterStyle;
   static const json::RecordDescriptor<R> d(
@@ -97,16 +100,16 @@ const json::RecordDescriptor<CharacterStyle>& character_style_descriptor() {
       {
           required<&R::id>("id"),
           required<&R::name>("name"),
-          defaulted<&R::font_family>("font_family").null_when_absent(),
-          defaulted<&R::font_size_pt>("font_size_pt").null_when_absent(),
+          optional<&R::font_family>("font_family").null_when_absent(),
+          optional<&R::font_size_pt>("font_size_pt").null_when_absent(),
           defaulted<&R::font_scale>("font_scale").omit_when_absent(),
-          defaulted<&R::bold>("bold").null_when_absent(),
-          defaulted<&R::italic>("italic").null_when_absent(),
-          defaulted<&R::tracking_em>("tracking_em").null_when_absent(),
-          defaulted<&R::color>("color").null_when_absent(),
-          defaulted<&R::baseline_shift_pt>("baseline_shift_pt").null_when_absent(),
-          defaulted<&R::masoretic_variant>("masoretic_variant").null_when_absent(),
-          defaulted<&R::opentype_features>("opentype_features").null_when_absent(),
+          optional<&R::bold>("bold").null_when_absent(),
+          optional<&R::italic>("italic").null_when_absent(),
+          optional<&R::tracking_em>("tracking_em").null_when_absent(),
+          optional<&R::color>("color").null_when_absent(),
+          optional<&R::baseline_shift_pt>("baseline_shift_pt").null_when_absent(),
+          optional<&R::masoretic_variant>("masoretic_variant").null_when_absent(),
+          optional<&R::opentype_features>("opentype_features").null_when_absent(),
       });
   return d;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "road_cases.hpp"
 #include "vmr/core/color_json.hpp"
 #include "vmr/core/enum_json.hpp"
 #include "vmr/core/json_road.hpp"
@@ -18,19 +19,11 @@ namespace {
 using namespace vmr::core;
 namespace json = vmr::json;
 
-enum class Road { kText, kTree };
+using road_cases::Case;
+using road_cases::Road;
+using road_cases::run;
+using road_cases::Runner;
 
-template <class R>
-std::string run(Road road, std::string_view text) {
-  auto v = road == Road::kText ? json::read_text<R>(text) : json::read_text_through_tree<R>(text);
-  if (!v) return v.error().display();
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  if (auto st = R::write(w, *v); !st) return "not written: " + std::string(st.error().reason);
-  return "ok " + out;
-}
-
-using Runner = std::function<std::string(Road, std::string_view)>;
 const std::map<std::string, Runner>& runners() {
   static const std::map<std::string, Runner> m{
       {"Direction", run<EnumReader<Direction>>},
@@ -55,29 +48,10 @@ const std::map<std::string, Runner>& runners() {
   return m;
 }
 
-struct Case {
-  std::string type;
-  std::string input;
-  std::string text;  // the text road
-  std::string tree;  // the tree road; empty: the text road's message without its position
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.type << ' ' << c.input.substr(0, 60);
-}
-
-std::string without_position(const std::string& display) {
-  const auto at = display.rfind(" at line ");
-  return at == std::string::npos ? display : display.substr(0, at);
-}
-
 class EnumRoads : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EnumRoads, GiveTheExpectedDisplay) {
-  const Case& c = GetParam();
-  const auto& runner = runners().at(c.type);
-  EXPECT_EQ(runner(Road::kText, c.input), c.text);
-  EXPECT_EQ(runner(Road::kTree, c.input), c.tree.empty() ? without_position(c.text) : c.tree);
+  road_cases::expect_roads(runners().at(GetParam().type), GetParam());
 }
 
 // Every enumeration's list, in declaration order, in its unknown-variant text.

@@ -72,6 +72,11 @@ std::string family_name(const sfnt::Face& face, std::string_view hint) {
   return std::string(trimmed.empty() ? kCustomFontName : trimmed);
 }
 
+bool is_usable_os2(const sfnt::Os2Table& os2) {
+  constexpr std::size_t kMinLength[] = {78, 86, 96, 96, 96, 100};  // by version 0..5
+  return os2.version && *os2.version <= 5 && os2.bytes.size() >= kMinLength[*os2.version];
+}
+
 FaceMetrics face_metrics(const sfnt::Face& face, const std::optional<sfnt::Os2Table>& os2) {
   FaceMetrics m;
   m.units_per_em = face.head().units_per_em;
@@ -120,15 +125,14 @@ Result<ProbedFont, FontProbeErrorKind> probe_font_file(std::span<const std::uint
   a.family_name = family_name(face, name_hint);
   a.postscript_name = read_font_name(face, 6);
 
-  if (!os2) {
-    a.weight = 400;
-  } else if (!os2->weight_class) {
-    a.weight = 0;
-  } else {
-    a.weight = *os2->weight_class;
+  // Weight and style come only from an OS/2 table long enough for its version.
+  if (os2 && is_usable_os2(*os2)) {
+    a.weight = os2->weight_class.value_or(400);
     const std::uint16_t selection = os2->fs_selection.value_or(0);
     a.is_bold = a.weight >= 600 || (selection & 0x0020) != 0;
     a.is_italic = (selection & 0x0001) != 0;
+  } else {
+    a.weight = 400;
   }
 
   const sfnt::CharMap map = face.char_map();

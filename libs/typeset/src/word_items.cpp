@@ -4,6 +4,7 @@
 
 #include "feature_lists.hpp"
 #include "vmr/base/utf8.hpp"
+#include "shaped_word_cache.hpp"
 #include "vmr/typeset/shape_run.hpp"
 
 namespace vmr::typeset {
@@ -100,7 +101,7 @@ class WordRuns {
     const FontChain& chain = run_chain(format);
     const std::uint8_t level = level_at(start);
 
-    ShapedRun run = shape_or_estimate_run(chain, text, look.size, (level & 1) != 0, features);
+    ShapedRun run = shape_or_estimate_run_cached(chain, text, look.size, (level & 1) != 0, features);
     for (ShapedGlyph& g : run.glyphs) {
       g.cluster += static_cast<std::uint32_t>(start);
       g.y_offset += look.shift;

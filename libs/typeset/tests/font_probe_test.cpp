@@ -193,7 +193,11 @@ TEST(FontProbe, WeightAndStyleFromOs2) {
   };
   const std::vector<Case> cases = {
       {"no OS/2", std::nullopt, 400, false, false},
-      {"OS/2 of 4 bytes", test::os2_table(4, 700, 0), 0, false, false},
+      {"OS/2 of 4 bytes", test::os2_table(4, 700, 0), 400, false, false},
+      {"version 6 is not read", test::os2_table(100, 700, 0, 0x0021, 6), 400, false, false},
+      {"version 5 shorter than 100 bytes", test::os2_table(96, 700, 0, 0x0021, 5), 400, false,
+       false},
+      {"version 0 of 78 bytes", test::os2_table(78, 300, 0, 0x0001, 0), 300, false, true},
       {"600 without the bold bit", test::os2_table(96, 600, 0, 0x0000), 600, true, false},
       {"500 with the bold bit", test::os2_table(96, 500, 0, 0x0020), 500, true, false},
       {"500 without it", test::os2_table(96, 500, 0, 0x0000), 500, false, false},
@@ -216,6 +220,20 @@ TEST(FontProbe, WeightAndStyleFromOs2) {
       EXPECT_EQ(probed->analysis.fs_type, 0);
     }
   }
+}
+
+TEST(FontProbe, FsTypeIsReadWhateverTheOs2Version) {
+  test::SfntBuilder b = test::tiny_font({0x05D0});
+  b.tables["OS/2"] = test::os2_table(100, 700, 0x0008, 0, 6);
+  auto probed = probe_font_file(b.build(), "");
+  ASSERT_TRUE(probed.has_value());
+  EXPECT_EQ(probed->analysis.weight, 400);
+  EXPECT_EQ(probed->analysis.fs_type, 0x0008);
+  EXPECT_EQ(probed->analysis.embedding_permission, EmbeddingPermission::Editable);
+  b.tables["OS/2"] = test::os2_table(9, 700, 0x0002);  // fsType cut off
+  probed = probe_font_file(b.build(), "");
+  ASSERT_TRUE(probed.has_value());
+  EXPECT_EQ(probed->analysis.fs_type, 0);
 }
 
 TEST(FontProbe, CoverageCountsLettersPointingAndCantillationApart) {

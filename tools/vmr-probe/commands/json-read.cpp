@@ -3,14 +3,19 @@
 // value written back compact, or the error's display text.
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "probe.hpp"
+#include "vmr/core/apparatus_json.hpp"
 #include "vmr/core/color_json.hpp"
 #include "vmr/core/enum_json.hpp"
+#include "vmr/core/grep_rule_json.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/numbering_json.hpp"
+#include "vmr/core/styles_json.hpp"
 #include "vmr/core/ulid_json.hpp"
 #include "vmr/json/default_readers.hpp"
 #include "vmr/json/road.hpp"
@@ -76,6 +81,24 @@ const std::map<std::string_view, Runner>& types() {
       {"GematriaStyle", read_on_road<core::EnumReader<core::GematriaStyle>>},
       {"Color", read_on_road<core::ColorReader>},
       {"NumberingScheme", read_on_road<core::NumberingSchemeReader>},
+      // Styles, page furniture and GREP rules, with the lists and the options
+      // in which a document holds them.
+      {"ParagraphStyle", read_on_road<core::ParagraphStyleReader>},
+      {"CharacterStyle", read_on_road<core::CharacterStyleReader>},
+      {"FootnoteApparatusConfig", read_on_road<core::FootnoteApparatusReader>},
+      {"RunningHeaderConfig", read_on_road<core::RunningHeaderReader>},
+      {"GrepRule", read_on_road<core::GrepRuleReader>},
+      {"Vec<ParagraphStyle>",
+       read_on_road<json::default_reader_t<std::vector<core::ParagraphStyle>>>},
+      {"Vec<CharacterStyle>",
+       read_on_road<json::default_reader_t<std::vector<core::CharacterStyle>>>},
+      {"Vec<FootnoteApparatusConfig>",
+       read_on_road<json::default_reader_t<std::vector<core::FootnoteApparatusConfig>>>},
+      {"Vec<GrepRule>", read_on_road<json::default_reader_t<std::vector<core::GrepRule>>>},
+      {"Option<FootnoteApparatusConfig>",
+       read_on_road<json::default_reader_t<std::optional<core::FootnoteApparatusConfig>>>},
+      {"Option<RunningHeaderConfig>",
+       read_on_road<json::default_reader_t<std::optional<core::RunningHeaderConfig>>>},
   };
   return table;
 }

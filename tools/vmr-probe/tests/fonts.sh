@@ -4,14 +4,7 @@ probe=$1
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fail=0
-expect() {  # expect NAME EXPECTED_RC PATTERN ARGS...
-  local name=$1 rc=$2 pattern=$3; shift 3
-  local out; out=$("$probe" "$@" 2>/dev/null); local got=$?
-  if [ "$got" -ne "$rc" ] || ! grep -qF -- "$pattern" <<<"$out"; then
-    echo "$name: vmr-probe $* gave '$out' (exit $got), expected '$pattern' (exit $rc)"; fail=1
-  fi
-}
+source "$root/tools/vmr-probe/tests/expect.bash"
 
 expect "coverage" 0 '"has_hebrew_letters":true,"hebrew_coverage_pct":100.0,"niqqud_coverage_pct":100.0,"taamim_coverage_pct":100.0}' \
   font-probe "$root/assets/fonts/NotoSerifHebrew-Regular.ttf"

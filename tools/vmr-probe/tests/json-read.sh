@@ -60,6 +60,39 @@ check NumberingScheme "$chain" "ok|$chain" "ok|$chain" "ok|$chain"
 check NumberingScheme '{"HebrewGematria":null}' 'Serialization error: expected value at line 1 column 19' \
   'expected value at line 1 column 19' 'invalid type: null, expected string or map'
 
+# Styles, apparatuses, running headers and GREP rules, and the lists that hold them.
+check ParagraphStyle '["s","n","f"]' \
+  'Serialization error: invalid length 4, expected struct ParagraphStyle with 25 elements at line 1 column 13' \
+  'invalid length 4, expected struct ParagraphStyle with 25 elements at line 1 column 13' \
+  'invalid length 4, expected struct ParagraphStyle with 25 elements'
+check CharacterStyle '["c1","x",null,null]' \
+  'Serialization error: invalid length 5, expected struct CharacterStyle with 12 elements at line 1 column 20' \
+  'invalid length 5, expected struct CharacterStyle with 12 elements at line 1 column 20' \
+  'invalid length 5, expected struct CharacterStyle with 12 elements'
+check FootnoteApparatusConfig '[]' \
+  'Serialization error: invalid length 8, expected struct FootnoteApparatusConfig with 18 elements at line 1 column 2' \
+  'invalid length 8, expected struct FootnoteApparatusConfig with 18 elements at line 1 column 2' \
+  'invalid length 8, expected struct FootnoteApparatusConfig with 18 elements'
+notes='{"numbering_scheme":"Arabic","scope":"PerPage","continuous_numbering":false,"separator_rule_width_pt":0.5,"space_above_pt":6,"max_band_height_ratio":0.4}'
+read_notes='[{"id":"footnote","columns":1,"column_gap_pt":12.0,"numbering_scheme":"Arabic","scope":"PerPage","continuous_numbering":false,"separator_rule_width_pt":0.5,"separator_length_ratio":0.33,"space_above_pt":6.0,"max_band_height_ratio":0.4}]'
+check 'Vec<FootnoteApparatusConfig>' "[$notes]" "ok|$read_notes" "ok|$read_notes" "ok|$read_notes"
+check 'Option<FootnoteApparatusConfig>' ' null' 'ok|null' 'ok|null' 'ok|null'
+check RunningHeaderConfig '{"style_id":null}' \
+  'Serialization error: invalid type: null, expected a string at line 1 column 16' \
+  'invalid type: null, expected a string at line 1 column 16' 'invalid type: null, expected a string'
+check 'Option<RunningHeaderConfig>' 'null' 'ok|null' 'ok|null' 'ok|null'
+check GrepRule '["a","b","c"]' 'ok|{"id":"a","name":"b","pattern":"c","format":{},"enabled":true}' \
+  'ok|{"id":"a","name":"b","pattern":"c","format":{},"enabled":true}' \
+  'ok|{"id":"a","name":"b","pattern":"c","format":{},"enabled":true}'
+check 'Vec<GrepRule>' '[["a","b","c",null,{},true,null,null]]' \
+  'Serialization error: trailing characters at line 1 column 33' 'trailing characters at line 1 column 33' \
+  'invalid length 8, expected fewer elements in array'
+check 'Vec<CharacterStyle>' '[{"name":5,"bold":"yes","id":"c1"}]' \
+  'Serialization error: invalid type: integer `5`, expected a string at line 1 column 10' \
+  'invalid type: integer `5`, expected a string at line 1 column 10' 'invalid type: string "yes", expected a boolean'
+check 'Vec<ParagraphStyle>' 'null' 'Serialization error: invalid type: null, expected a sequence at line 1 column 4' \
+  'invalid type: null, expected a sequence at line 1 column 4' 'invalid type: null, expected a sequence'
+
 # A type without a reader, an unknown road and missing arguments are usage errors.
 for args in "--road core --type Nothing" "--road other --type u8" "--road core"; do
   echo 1 | "$probe" json-read $args >/dev/null 2>&1; rc=$?
