@@ -5,6 +5,20 @@
 # is rewritten only when its text changes.
 file(GLOB_RECURSE files RELATIVE ${DIST_DIR} ${DIST_DIR}/*)
 list(SORT files)
+# With an order file the table lists exactly its paths, in its order.
+if(ORDER_FILE)
+  file(STRINGS ${ORDER_FILE} ordered)
+  list(TRANSFORM ordered REPLACE "^/" "")
+  set(sorted_order ${ordered})
+  list(SORT sorted_order)
+  if(NOT sorted_order STREQUAL files)
+    message(FATAL_ERROR "${ORDER_FILE} does not list exactly the files of ${DIST_DIR}")
+  endif()
+  set(files ${ordered})
+endif()
+if(NOT FUNCTION)
+  set(FUNCTION embedded_asset_table)
+endif()
 file(READ ${CSP_FILE} csp)
 string(STRIP "${csp}" csp)
 string(REPLACE "\\" "\\\\" csp "${csp}")
@@ -26,9 +40,9 @@ foreach(rel IN LISTS files)
   endif()
   file(SHA256 ${src} hash)
   string(APPEND asm "// /${rel} ${hash}\n")
-  string(APPEND asm "asm(\".section .rodata\\n.balign 16\\nvmr_asset_${index}:\\n.incbin \\\"${br}\\\"\\nvmr_asset_${index}_end:\\n.previous\\n\");\n")
-  string(APPEND asm "extern \"C\" const unsigned char vmr_asset_${index}[], vmr_asset_${index}_end[];\n")
-  string(APPEND entries "    {\"/${rel}\", vmr_asset_${index}, 0},\n")
+  string(APPEND asm "asm(\".section .rodata\\n.balign 16\\n${FUNCTION}_${index}:\\n.incbin \\\"${br}\\\"\\n${FUNCTION}_${index}_end:\\n.previous\\n\");\n")
+  string(APPEND asm "extern \"C\" const unsigned char ${FUNCTION}_${index}[], ${FUNCTION}_${index}_end[];\n")
+  string(APPEND entries "    {\"/${rel}\", ${FUNCTION}_${index}, 0},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 
@@ -36,7 +50,7 @@ set(sizes "")
 math(EXPR last "${index} - 1")
 if(index GREATER 0)
   foreach(i RANGE ${last})
-    string(APPEND sizes "    files[${i}].size = static_cast<std::size_t>(vmr_asset_${i}_end - vmr_asset_${i});\n")
+    string(APPEND sizes "    files[${i}].size = static_cast<std::size_t>(${FUNCTION}_${i}_end - ${FUNCTION}_${i});\n")
   endforeach()
 endif()
 
@@ -55,7 +69,7 @@ ${entries}    {\"\", nullptr, 0},
 };
 }  // namespace
 
-const AssetTable& embedded_asset_table() {
+const AssetTable& ${FUNCTION}() {
   static const AssetTable table = [] {
 ${sizes}    return AssetTable{std::span<const EmbeddedAsset>(files, ${index}), \"${csp}\"};
   }();

@@ -23,7 +23,7 @@ if(VMR_BUILD_TESTS)
   file(GLOB gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gui/*_test.cpp)
   add_executable(vmr_app_gui_tests ${gui_tests})
   target_include_directories(vmr_app_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(vmr_app_gui_tests PRIVATE vmr_app_gtk GTest::gtest GTest::gtest_main)
+  target_link_libraries(vmr_app_gui_tests PRIVATE vmr_app_gtk vmr_app_placeholder_assets GTest::gtest GTest::gtest_main)
   target_compile_options(vmr_app_gui_tests PRIVATE ${VMR_WARNINGS})
   target_compile_definitions(vmr_app_gui_tests PRIVATE VMR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Each case runs through the runner (read by gtest_discover_tests).

@@ -34,10 +34,10 @@ std::optional<std::string> decompress(const EmbeddedAsset& asset) {
 }  // namespace
 
 const EmbeddedAsset* find_embedded_asset(const AssetTable& table, std::string_view path) {
-  const auto it =
-      std::lower_bound(table.files.begin(), table.files.end(), path,
-                       [](const EmbeddedAsset& a, std::string_view p) { return a.path < p; });
-  return it != table.files.end() && it->path == path ? &*it : nullptr;
+  // A few dozen entries in the front end's order: a scan is as quick as a search.
+  const auto it = std::find_if(table.files.begin(), table.files.end(),
+                               [&](const EmbeddedAsset& a) { return a.path == path; });
+  return it != table.files.end() ? &*it : nullptr;
 }
 
 std::string_view content_type_for(std::string_view path) {

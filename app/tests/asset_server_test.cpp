@@ -8,7 +8,7 @@ namespace vmr::app {
 namespace {
 
 TEST(AssetServer, ServesTheEmbeddedPageWithItsPolicy) {
-  const AssetTable& table = embedded_asset_table();
+  const AssetTable& table = placeholder_asset_table();
   ASSERT_FALSE(table.files.empty());
   EXPECT_TRUE(std::is_sorted(
       table.files.begin(), table.files.end(),

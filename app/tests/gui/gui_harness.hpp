@@ -95,7 +95,7 @@ struct GuiShell {
         setup_app(shell, std::move(in), [this](const MainWindowConfig& config) -> Status {
           window =
               std::make_unique<MainWindow>(shell, config,
-                                           MainWindowOptions{nullptr, &embedded_asset_table(),
+                                           MainWindowOptions{nullptr, &placeholder_asset_table(),
                                                              &program_command_handlers(), false});
           return {};
         });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program itself, traced in exit mode: it starts, shows its window on the
-# placeholder page, reports the page's marks and ends with 0 within 15 s.
+# front end's page, reports the page's marks (the page's own script ran from
+# the table under both policies) and ends with 0 within 15 s.
 set -u
 velmora=$1
 data=$(mktemp -d)
@@ -25,7 +26,8 @@ case "$marks" in
 esac
 case "$marks" in *'[VMR-TRACE] main-shown|[VMR-MEM] host-rss|'*) ;; *) fail "main-shown and memory: $marks" ;; esac
 case "$marks" in *'[VMR-TRACE] main-ready-to-show|'*) ;; *) fail "main-ready-to-show missing" ;; esac
-renderer='[VMR-TRACE] renderer-navStart|[VMR-TRACE] renderer-htmlLoaded|[VMR-TRACE] renderer-scriptStart|[VMR-TRACE] renderer-dclStart|[VMR-TRACE] renderer-uiBuilt|[VMR-TRACE] renderer-domContentLoaded|'
+# The page builds nothing yet, so it sets no "vmr-ui-built" mark.
+renderer='[VMR-TRACE] renderer-navStart|[VMR-TRACE] renderer-htmlLoaded|[VMR-TRACE] renderer-scriptStart|[VMR-TRACE] renderer-dclStart|[VMR-TRACE] renderer-domContentLoaded|'
 case "$marks" in *"$renderer"*'[VMR-TRACE] trace-done|') ;; *) fail "renderer marks: $marks" ;; esac
 rss=$(grep -E '^\[VMR-MEM\] host-rss ' "$out" | cut -d' ' -f3)
 [ "$(grep -c '^\[VMR-MEM\]' "$out")" -eq 1 ] && [ "$rss" -gt 0 ] || fail "memory line"

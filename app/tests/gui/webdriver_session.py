@@ -47,7 +47,7 @@ try:
                    {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
     sid = session["sessionId"]
     check("address", call("GET", f"/session/{sid}/url"), "vmr-app://localhost/index.html")
-    check("title", call("GET", f"/session/{sid}/title"), "Velmora")
+    check("title", call("GET", f"/session/{sid}/title"), "Velmora (VMR)")
     script = ("const done = arguments[0];"
               "window.__VMR_SHELL__.invoke('vmr_set_setting', {key: 'k', value: 'v'})"
               ".then(() => window.__VMR_SHELL__.invoke('vmr_read_settings', {}))"

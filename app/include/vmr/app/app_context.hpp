@@ -14,7 +14,7 @@ struct EmbeddedAsset {
   std::size_t size;
 };
 
-// The table built from the front end's folder (sorted by path) and the
+// The table built from the front end's folder (in the front end's order) and the
 // content-security policy sent with /index.html.
 struct AssetTable {
   std::span<const EmbeddedAsset> files;
@@ -41,4 +41,7 @@ AppContext generated_app_context(const AssetTable& assets);
 namespace vmr::app {
 // The table generated from the front end's folder (vmr_app_assets).
 const AssetTable& embedded_asset_table();
+// The placeholder page's table, for the shell's own window tests
+// (vmr_app_placeholder_assets).
+const AssetTable& placeholder_asset_table();
 }  // namespace vmr::app

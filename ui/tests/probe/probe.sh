@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# vmr-ui-probe's subcommands and its exit codes.
+node=$1
+probe=$2
+fail() { echo "FAIL: $*"; exit 1; }
+run() { "$node" "$probe" "$@"; }
+
+[ "$(run capabilities | wc -l)" -eq 57 ] || fail "capabilities is not 57 lines"
+[ "$(run capabilities | head -1)" = sendCommand ] || fail "capabilities does not start with sendCommand"
+[ "$(run capabilities | tail -1)" = removeSetting ] || fail "capabilities does not end with removeSetting"
+
+out=$(echo '{"platform":"web","installLanguage":"HE","settings":{"a":"1","b":2},"capabilities":["x",1],"extra":1}' | run bootstrap)
+[ "$out" = '{"settings":{"a":"1"},"platform":"web","capabilities":["x"]}' ] || fail "bootstrap gave $out"
+[ "$(echo '[]' | run bootstrap)" = '{}' ] || fail "bootstrap of an array"
+out=$(echo '{' | run bootstrap); rc=$?
+[ "$rc" -eq 1 ] || fail "bootstrap of bad JSON exited $rc"
+[ "$(echo "$out" | wc -l)" -eq 1 ] || fail "bootstrap error is not one line"
+
+[ "$(run messages | wc -l)" -eq 586 ] || fail "messages is not 586 lines"
+[ "$(run messages | head -1)" = "$(printf 'appName\tVelmora\tVelmora')" ] || fail "first message line"
+
+[ "$(run t appPageStatus --param page=ב)" = "דף ב · {index} מתוך {total}" ] || fail "t with one parameter"
+[ "$(run t paletteResultsCount --lang en --param n=3)" = "3 results" ] || fail "t in English"
+[ "$(run t stateOff)" = "הושבת" ] || fail "t in Hebrew"
+[ "$(run t noSuchKey --lang en)" = "noSuchKey" ] || fail "t of a missing key"
+run t appName --lang fr 2>/dev/null; [ $? -eq 2 ] || fail "--lang fr is not a usage error"
+run t 2>/dev/null; [ $? -eq 2 ] || fail "t without a key is not a usage error"
+
+out=$(printf '' | run theme)
+case "$out" in '{"dataTheme":"light","colorScheme":"light","fontSize":"13px","density":"comfortable","classes":[],"props":{'*) ;; *) fail "theme default: $out" ;; esac
+out=$(printf '{"paletteId":"system"}' | run theme --system-dark)
+case "$out" in *'"dataTheme":"dark"'*'"--vmr-accent-text":"#9DBDFF"'*) ;; *) fail "theme system dark: $out" ;; esac
+out=$(printf '{"reducedMotion":true,"fontScale":130,"density":"spacious"}' | run theme)
+case "$out" in *'"density":"spacious","classes":["vmr-reduced-motion"]'*'"--vmr-top-bar-height":"56px"'*) ;; *) fail "theme switches: $out" ;; esac
+out=$(printf 'not json' | run theme) || fail "theme of invalid text failed"
+case "$out" in '{"dataTheme":"light"'*) ;; *) fail "theme of invalid text: $out" ;; esac
+
+run no-such 2>/dev/null; [ $? -eq 2 ] || fail "unknown subcommand is not a usage error"
+run 2>/dev/null; [ $? -eq 2 ] || fail "no subcommand is not a usage error"
+run capabilities extra 2>/dev/null; [ $? -eq 2 ] || fail "extra argument is not a usage error"
+echo ok

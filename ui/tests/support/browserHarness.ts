@@ -1,0 +1,8 @@
+// Loaded into the page by the test server before the page's own script, for
+// tests that drive the page's services directly: a separate copy of them,
+// reached as `window.__VMR_HARNESS__`.
+import { getHostBridge } from "../../src/host/getHostBridge.ts";
+import { HostSettingsStore, MIGRATION_KEYS } from "../../src/host/settingsStore.ts";
+import { ModalController } from "../../src/ui/modalController.ts";
+
+(window as unknown as Record<string, unknown>)["__VMR_HARNESS__"] = { getHostBridge, HostSettingsStore, MIGRATION_KEYS, ModalController };

@@ -1,0 +1,105 @@
+// A loopback server on 127.0.0.1 with an ephemeral port that serves the
+// built page with the headers of the host's embedded table, so both policies
+// apply as in the window. `/index.html?case=ID` gets one same-origin script
+// inserted before `renderer.js`: the stand-in host with that test's case.
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import type { AddressInfo } from "node:net";
+import type { StandInCase } from "./standInHost.ts";
+
+const CONTENT_TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".png": "image/png",
+  ".woff2": "font/woff2",
+  ".ttf": "font/ttf",
+};
+
+export interface TestServer {
+  origin: string;
+  addCase(testCase: StandInCase): string;
+  close(): Promise<void>;
+}
+
+export function buildDir(): string {
+  const dir = process.env["VMR_UI_BUILD_DIR"];
+  if (!dir) throw new Error("VMR_UI_BUILD_DIR is not set");
+  return dir;
+}
+
+export async function startTestServer(out = buildDir()): Promise<TestServer> {
+  const dist = path.join(out, "dist");
+  const policy = fs.readFileSync(path.join(out, "content-security-policy.txt"), "utf8");
+  const standIn = fs.readFileSync(path.join(out, "tests/support/standInHost.js"), "utf8");
+  const harness = fs.readFileSync(path.join(out, "tests/support/browserHarness.js"), "utf8");
+  const cases = new Map<string, StandInCase>();
+  let next = 0;
+
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url ?? "/", "http://127.0.0.1");
+    const send = (status: number, type: string, body: string | Buffer, headers: Record<string, string> = {}): void => {
+      res.writeHead(status, { "Content-Type": type, ...headers });
+      res.end(body);
+    };
+    const caseMatch = /^\/__vmr_test__\/case-(\d+)\.js$/.exec(url.pathname);
+    if (caseMatch) {
+      const testCase = cases.get(caseMatch[1]!) ?? {};
+      send(200, CONTENT_TYPES[".js"]!, `window.__VMR_TEST_CASE__ = ${JSON.stringify(testCase)};\n${standIn}`);
+      return;
+    }
+    if (url.pathname === "/__vmr_test__/harness.js") {
+      send(200, CONTENT_TYPES[".js"]!, harness);
+      return;
+    }
+    const pathname = url.pathname === "/" ? "/index.html" : url.pathname;
+    const file = path.normalize(path.join(dist, pathname));
+    if (!file.startsWith(dist + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      send(404, "text/plain", "not found");
+      return;
+    }
+    const type = CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream";
+    if (pathname === "/index.html") {
+      let html = fs.readFileSync(file, "utf8");
+      const id = url.searchParams.get("case");
+      const testCase = id !== null ? cases.get(id) : undefined;
+      if (testCase) {
+        const harnessTag = testCase.harness ? '<script src="/__vmr_test__/harness.js"></script>' : "";
+        html = html.replace('<script src="renderer.js">', `<script src="/__vmr_test__/case-${id}.js"></script>${harnessTag}<script src="renderer.js">`);
+      }
+      const policies = testCase?.policies ?? "both";
+      if (policies === "header") html = html.replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/, "");
+      send(200, type, html, policies === "meta" ? {} : { "Content-Security-Policy": policy });
+      return;
+    }
+    send(200, type, fs.readFileSync(file));
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address() as AddressInfo;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    addCase(testCase) {
+      const id = String(next++);
+      cases.set(id, testCase);
+      return `/index.html?case=${id}`;
+    },
+    close: () => new Promise<void>((resolve) => server.close(() => resolve())),
+  };
+}
+
+// A second origin that counts the requests it gets; a page must never reach it.
+export async function startForeignServer(): Promise<{ origin: string; hits: () => number; close(): Promise<void> }> {
+  let hits = 0;
+  const server = http.createServer((_req, res) => {
+    hits++;
+    res.writeHead(404);
+    res.end();
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address() as AddressInfo;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    hits: () => hits,
+    close: () => new Promise<void>((resolve) => server.close(() => resolve())),
+  };
+}

@@ -1,0 +1,133 @@
+// The probe's subcommands. Each parses its arguments and prints what one
+// service of the page gives; none has logic of its own.
+import { HOST_OPERATIONS } from "../../src/host/capabilities.ts";
+import { validateBootstrap } from "../../src/host/bootstrap.ts";
+import { MESSAGES } from "../../src/i18n/messages.ts";
+
+export class UsageError extends Error {}
+
+export type Output = { kind: "text"; text: string } | { kind: "json"; value: unknown };
+export type Subcommand = (args: string[]) => Promise<Output>;
+
+async function readStdin(limit = 16 * 1024 * 1024): Promise<string> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const chunk of process.stdin) {
+    const buffer = chunk as Buffer;
+    size += buffer.length;
+    if (size > limit) throw new Error(`input larger than ${limit} bytes`);
+    chunks.push(buffer);
+  }
+  return Buffer.concat(chunks).toString("utf8");
+}
+
+function noArgs(args: string[]): void {
+  if (args.length > 0) throw new UsageError(`unexpected argument: ${args[0]}`);
+}
+
+const lines = (rows: readonly string[]): Output => ({ kind: "text", text: rows.map((r) => r + "\n").join("") });
+
+// A fresh DOM for the subcommands that build the page's objects; loaded only
+// by them, so the others cost little more than Node's start.
+async function withDom<T>(run: () => Promise<T>, options: { darkScheme?: boolean } = {}): Promise<T> {
+  const { GlobalRegistrator } = await import("@happy-dom/global-registrator");
+  GlobalRegistrator.register({ url: "http://localhost/", settings: { device: { prefersColorScheme: options.darkScheme ? "dark" : "light" } } });
+  try {
+    return await run();
+  } finally {
+    await GlobalRegistrator.unregister();
+  }
+}
+
+export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
+  async capabilities(args) {
+    noArgs(args);
+    return lines(HOST_OPERATIONS);
+  },
+
+  async bootstrap(args) {
+    noArgs(args);
+    const text = await readStdin();
+    let value: unknown;
+    try {
+      value = JSON.parse(text);
+    } catch (error) {
+      throw new Error(`invalid JSON: ${(error as Error).message}`);
+    }
+    return { kind: "json", value: validateBootstrap(value) };
+  },
+
+  async messages(args) {
+    noArgs(args);
+    return lines(MESSAGES.map(([key, text]) => `${key}\t${text.he}\t${text.en}`));
+  },
+
+  async t(args) {
+    let key: string | undefined;
+    let lang = "he";
+    const params: Record<string, string> = {};
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      if (arg === "--lang") {
+        const value = args[++i];
+        if (value !== "he" && value !== "en") throw new UsageError("--lang takes he or en");
+        lang = value;
+      } else if (arg === "--param") {
+        const value = args[++i];
+        const eq = value === undefined ? -1 : value.indexOf("=");
+        if (value === undefined || eq <= 0) throw new UsageError("--param takes NAME=VALUE");
+        params[value.slice(0, eq)] = value.slice(eq + 1);
+      } else if (key === undefined && !arg.startsWith("--")) {
+        key = arg;
+      } else {
+        throw new UsageError(`unexpected argument: ${arg}`);
+      }
+    }
+    if (key === undefined) throw new UsageError("usage: t KEY [--lang he|en] [--param NAME=VALUE]...");
+    const wanted = key;
+    const text = await withDom(async () => {
+      const i18n = await import("../../src/i18n/i18n.ts");
+      i18n.getI18n().setLanguage(lang as "he" | "en");
+      return Object.keys(params).length > 0 ? i18n.tf(wanted, params) : i18n.t(wanted);
+    });
+    return { kind: "text", text: text + "\n" };
+  },
+
+  async theme(args) {
+    let dark = false;
+    for (const arg of args) {
+      if (arg === "--system-dark") dark = true;
+      else throw new UsageError(`unexpected argument: ${arg}`);
+    }
+    const stored = await readStdin();
+    const value = await withDom(
+      async () => {
+        if (stored !== "") localStorage.setItem("vmr_theme_settings", stored);
+        const { ThemeManager } = await import("../../src/ui/themeManager.ts");
+        const warn = console.warn;
+        console.warn = () => {};
+        try {
+          new ThemeManager();
+        } finally {
+          console.warn = warn;
+        }
+        const root = document.documentElement;
+        const props: Record<string, string> = {};
+        for (let i = 0; i < root.style.length; i++) {
+          const name = root.style.item(i);
+          if (name.startsWith("--")) props[name] = root.style.getPropertyValue(name);
+        }
+        return {
+          dataTheme: root.getAttribute("data-theme"),
+          colorScheme: root.style.colorScheme,
+          fontSize: root.style.fontSize,
+          density: root.getAttribute("data-density"),
+          classes: Array.from(root.classList),
+          props,
+        };
+      },
+      { darkScheme: dark },
+    );
+    return { kind: "json", value };
+  },
+};
