@@ -1,8 +1,10 @@
 // JSON reading speed and peak memory on the generated 600-page book's
-// document.json. The document's record readers come later; until then the
-// text road reads the document as a free value (the cursor building a value
-// tree), the skip case measures the cursor alone, and the tree road builds
-// the tree and reads the free value from it.
+// document.json. The whole root is read into the document model on each
+// road: the core and package text roads straight from the text, the tree
+// road by building the value tree and reading the root from it. For
+// comparison, the cursor alone skipping the text, and the text read as a
+// free value. peak_over_text is the growth of the resident set during the
+// runs over the size of the text.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -11,8 +13,9 @@
 #include "document_generator.hpp"
 #include "peak_memory.hpp"
 #include "vmr/core/document_json.hpp"
-#include "vmr/json/road.hpp"
+#include "vmr/core/document_root_read.hpp"
 #include "vmr/json/default_readers.hpp"
+#include "vmr/json/road.hpp"
 #include "vmr/json/text_cursor.hpp"
 #include "vmr/json/value_tree.hpp"
 
@@ -48,7 +51,9 @@ void run(benchmark::State& state, Read&& read) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["document_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["rss_before_MB"] = before;
-  state.counters["peak_rss_MB"] = status_mb("VmHWM:");
+  const double peak = status_mb("VmHWM:");
+  state.counters["peak_rss_MB"] = peak;
+  state.counters["peak_over_text"] = (peak - before) / (static_cast<double>(text.size()) / 1e6);
 }
 
 void BM_TextRoadSkip(benchmark::State& state) {
@@ -76,6 +81,35 @@ void BM_TreeRoadValue(benchmark::State& state) {
   });
 }
 
+void BM_CoreRoadRoot(benchmark::State& state) {
+  run(state, [](const std::string& text) {
+    auto v = vmr::core::parse_document_json(text);
+    benchmark::DoNotOptimize(v);
+    return v.has_value();
+  });
+}
+
+void BM_TextRoadRoot(benchmark::State& state) {
+  run(state, [](const std::string& text) {
+    auto v = vmr::core::parse_document_root(text);
+    benchmark::DoNotOptimize(v);
+    return v.has_value();
+  });
+}
+
+void BM_TreeRoadRoot(benchmark::State& state) {
+  run(state, [](const std::string& text) {
+    auto tree = vmr::json::parse_value_tree(text);
+    if (!tree) return false;
+    auto v = vmr::core::read_document_root_tree(*tree);
+    benchmark::DoNotOptimize(v);
+    return v.has_value();
+  });
+}
+
+BENCHMARK(BM_CoreRoadRoot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRoadRoot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeRoadRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRoadSkip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRoadValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeRoadValue)->Unit(benchmark::kMillisecond);

@@ -28,26 +28,23 @@ json::ReadResult<DocumentRoot> read_document_root_tree(nlohmann::json& tree) {
   return json::read_tree<DocumentRootReader>(tree);
 }
 
-bool text_names_no_root_key(std::string_view text) {
+bool text_holds_document_root_key(std::string_view text) {
   json::TextCursor cursor(text);
-  const int next = cursor.peek();
-  if (next == '[') return false;
-  if (next != '{' || !cursor.open()) return true;
+  if (cursor.peek() != '{' || !cursor.open()) return false;
   bool first = true;
   for (;;) {
     auto key = cursor.next_key(first);
-    if (!key || !*key) return true;
-    if (is_root_key(**key)) return false;
-    if (!cursor.colon() || !cursor.skip_value()) return true;
+    if (!key || !*key) return false;
+    if (is_root_key(**key)) return true;
+    if (!cursor.colon() || !cursor.skip_value()) return false;
   }
 }
 
-bool tree_names_no_root_key(const nlohmann::json& tree) {
-  if (tree.is_array()) return false;
-  if (!tree.is_object()) return true;
-  for (const auto& [key, value] : tree.items())
-    if (is_root_key(key)) return false;
-  return true;
+bool holds_document_root_key(const nlohmann::json& tree) {
+  if (!tree.is_object()) return false;
+  for (const std::string_view key : document_root_descriptor().keys())
+    if (tree.contains(key)) return true;
+  return false;
 }
 
 }  // namespace vmr::core

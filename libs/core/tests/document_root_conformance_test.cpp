@@ -1,6 +1,6 @@
 // The document root corpus (tests/conformance/document_root) on the three
 // entry points: each file's outcome on the core road, the package text road
-// and the value-tree road, and whether it names a root key at all. A valid
+// and the value-tree road, and whether it holds a root key at all. A valid
 // file reads to the same document on every road and writes back to its bytes.
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ std::string tree_road(std::string_view text) {
 }
 
 // One file: the package text road's error, the tree road's where it is not
-// that error without its position, and whether the value is no root at all.
+// that error without its position, and whether it holds one of the root's keys.
 // The core road is the text road's error as a serialization error.
 // A valid document that is not in the writer's form.
 const std::string kRead = "read";
@@ -54,7 +54,7 @@ struct CorpusCase {
   std::string file;
   std::string text;  // empty: a valid document in the writer's form
   std::string tree = {};
-  bool no_root_key = false;
+  bool holds_root_key = true;  // an array holds none: its form is found by reading
 };
 
 void PrintTo(const CorpusCase& c, std::ostream* os) {
@@ -82,9 +82,9 @@ TEST_P(DocumentRootCorpus, ReadsAlikeOnTheThreeRoads) {
     EXPECT_EQ(core_road(input), "Serialization error: " + c.text);
     EXPECT_EQ(tree_road(input), c.tree.empty() ? without_position(c.text) : c.tree);
   }
-  EXPECT_EQ(text_names_no_root_key(input), c.no_root_key);
+  EXPECT_EQ(text_holds_document_root_key(input), c.holds_root_key);
   if (auto tree = json::parse_value_tree(input)) {
-    EXPECT_EQ(tree_names_no_root_key(*tree), c.no_root_key);
+    EXPECT_EQ(holds_document_root_key(*tree), c.holds_root_key);
   }
 }
 
@@ -95,30 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusCase{"valid_minimal.json", ""}, CorpusCase{"valid_full.json", ""},
         CorpusCase{"valid_kitchen_sink.json", ""},
         // Valid documents in another form: the roads agree on what they read.
-        CorpusCase{"array_five_fields.json", kRead}, CorpusCase{"null_optionals.json", kRead},
+        CorpusCase{"array_five_fields.json", kRead, "", false},
+        CorpusCase{"null_optionals.json", kRead},
         // No document root at all.
         CorpusCase{"empty_text.json", "EOF while parsing a value at line 1 column 0",
-                   "EOF while parsing a value at line 1 column 0", true},
+                   "EOF while parsing a value at line 1 column 0", false},
         CorpusCase{"whitespace_only.json", "EOF while parsing a value at line 2 column 2",
-                   "EOF while parsing a value at line 2 column 2", true},
+                   "EOF while parsing a value at line 2 column 2", false},
         CorpusCase{"byte_order_mark.json", "expected value at line 1 column 1",
-                   "expected value at line 1 column 1", true},
-        CorpusCase{"empty_object.json", "missing field `id` at line 1 column 2", "", true},
+                   "expected value at line 1 column 1", false},
+        CorpusCase{"empty_object.json", "missing field `id` at line 1 column 2", "", false},
         CorpusCase{"null.json",
-                   "invalid type: null, expected struct DocumentRoot at line 1 column 4", "", true},
+                   "invalid type: null, expected struct DocumentRoot at line 1 column 4", "",
+                   false},
         CorpusCase{"number.json",
                    "invalid type: integer `5`, expected struct DocumentRoot at line 1 column 1", "",
-                   true},
-        CorpusCase{"front_end_state.json", "missing field `id` at line 1 column 46", "", true},
+                   false},
+        CorpusCase{"front_end_state.json", "missing field `id` at line 1 column 46", "", false},
         // Document roots with a bad field.
         CorpusCase{"empty_array.json",
                    "invalid length 0, expected struct DocumentRoot with 13 elements at line 1 "
-                   "column 2"},
+                   "column 2",
+                   "", false},
         CorpusCase{"array_three_elements.json",
                    "invalid length 3, expected struct DocumentRoot with 13 elements at line 1 "
-                   "column 142"},
+                   "column 142",
+                   "", false},
         CorpusCase{"array_fourteen_elements.json", "trailing characters at line 1 column 185",
-                   "invalid length 14, expected fewer elements in array"},
+                   "invalid length 14, expected fewer elements in array", false},
         CorpusCase{"missing_metadata_and_sections.json",
                    "missing field `metadata` at line 1 column 79"},
         // The tree keeps the last of two equal keys.

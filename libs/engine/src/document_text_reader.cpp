@@ -1,8 +1,8 @@
 #include "vmr/engine/document_text_reader.hpp"
 
+#include "vmr/core/document_root_read.hpp"
 #include "vmr/core/front_end_document.hpp"
 #include "vmr/core/front_end_state_reader.hpp"
-#include "vmr/engine/document_roots.hpp"
 #include "vmr/engine/schema_migration.hpp"
 #include "vmr/json/value_tree.hpp"
 
@@ -12,7 +12,7 @@ namespace {
 std::optional<core::DocumentRoot> migrated_root(nlohmann::json tree) {
   auto migrated = migrate_document_json(std::move(tree));
   if (!migrated) return std::nullopt;
-  auto root = document_root_from_value(*migrated);
+  auto root = core::read_document_root_tree(*migrated);
   if (!root) return std::nullopt;
   return std::move(*root);
 }
@@ -26,10 +26,11 @@ bool is_current_schema(const core::DocumentRoot& root) {
 }
 
 std::optional<core::DocumentRoot> read_document(std::string_view text) {
-  if (auto root = parse_document_json(text); root && is_current_schema(*root)) return std::move(*root);
+  if (auto root = core::parse_document_json(text); root && is_current_schema(*root))
+    return std::move(*root);
   auto tree = json::parse_value_tree(text);
   if (!tree) return std::nullopt;
-  if (holds_document_root_key(*tree)) return migrated_root(std::move(*tree));
+  if (core::holds_document_root_key(*tree)) return migrated_root(std::move(*tree));
   // An object without any root key cannot be a root; an array may be either
   // form, so the migration reads a copy and the state reader the original.
   if (tree->is_array())

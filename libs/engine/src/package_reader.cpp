@@ -13,7 +13,7 @@
 
 #include "package_archive.hpp"
 #include "vmr/base/utf8.hpp"
-#include "vmr/engine/document_roots.hpp"
+#include "vmr/core/document_root_read.hpp"
 #include "vmr/engine/schema_migration.hpp"
 #include "vmr/json/value_tree.hpp"
 
@@ -135,7 +135,7 @@ StorageResult<void> check_limits(zip_t* archive, const PackageLimits& limits) {
 
 StorageResult<core::DocumentRoot> read_document(std::string text, const VmrManifest& manifest) {
   if (manifest.schema_version == kSupportedSchemaVersion) {
-    if (auto fast = parse_document_root(text)) {
+    if (auto fast = core::parse_document_root(text)) {
       const std::string& version = fast->metadata.schema_version;
       if (version == "1.0" || version == "1.0.0") return std::move(*fast);
     }
@@ -146,7 +146,7 @@ StorageResult<core::DocumentRoot> read_document(std::string text, const VmrManif
   if (!tree) return fail(StorageErrorKind::kSerialization, tree.error().display());
   auto migrated = migrate_document_json(std::move(*tree));
   if (!migrated) return std::unexpected(migrated.error());
-  auto document = document_root_from_value(*migrated);
+  auto document = core::read_document_root_tree(*migrated);
   if (!document) return fail(StorageErrorKind::kSerialization, document.error().display());
   return std::move(*document);
 }

@@ -5,10 +5,12 @@
 // the record table's reader behind the road's frame.
 //
 // A failed read does not say by itself whether the text was meant as a
-// document root. `text_names_no_root_key` and `tree_names_no_root_key` tell a value that is no
-// document root at all (not an array, and no key of the root at its top level: `{}`, a scalar, the
-// front end's own camelCase state) from a root with a bad field, so that a damaged document is
-// never taken for something else.
+// document root. `holds_document_root_key` tells an object that holds none of
+// the root's 13 keys at its top level (`{}`, the front end's own camelCase
+// state), or a value that is no object at all, from a document root with a
+// bad field, so that a damaged document is never taken for something else.
+// An array has no keys: it may be a root's array form or something else, and
+// only reading it tells which.
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -28,10 +30,10 @@ json::ReadResult<DocumentRoot> parse_document_root(std::string_view text);
 // The tree is consumed, whatever the outcome.
 json::ReadResult<DocumentRoot> read_document_root_tree(nlohmann::json& tree);
 
-// True when the text holds no array and no object with one of the root's 13
-// keys at its top level. Only the top level is looked at; a syntax fault
-// ends the look with what was seen before it.
-bool text_names_no_root_key(std::string_view text);
-bool tree_names_no_root_key(const nlohmann::json& tree);
+// Whether the value is an object with one of the root's keys among its
+// top-level keys. The text form looks at the top level only and stops at the
+// first root key; a syntax fault ends the look with what was seen before it.
+bool text_holds_document_root_key(std::string_view text);
+bool holds_document_root_key(const nlohmann::json& tree);
 
 }  // namespace vmr::core
