@@ -114,18 +114,19 @@ const json::RecordDescriptor<CharacterStyle>& character_style_descriptor() {
   return d;
 }
 
-// The first six keys are always written, null when unset; the rest only when set.
+// The first six keys are always written, null when unset, and must stand in
+// the array form; the rest are written only when set and may be left off.
 const json::RecordDescriptor<StylePatch>& style_patch_descriptor() {
   using R = StylePatch;
   static const json::RecordDescriptor<R> d(
       "struct StylePatch",
       {
-          defaulted<&R::font_family>("font_family").null_when_absent(),
-          defaulted<&R::font_size_pt>("font_size_pt").null_when_absent(),
-          defaulted<&R::line_height_pt>("line_height_pt").null_when_absent(),
-          defaulted<&R::alignment>("alignment").null_when_absent(),
-          defaulted<&R::tracking_em>("tracking_em").null_when_absent(),
-          defaulted<&R::color>("color").null_when_absent(),
+          optional<&R::font_family>("font_family").null_when_absent(),
+          optional<&R::font_size_pt>("font_size_pt").null_when_absent(),
+          optional<&R::line_height_pt>("line_height_pt").null_when_absent(),
+          optional<&R::alignment>("alignment").null_when_absent(),
+          optional<&R::tracking_em>("tracking_em").null_when_absent(),
+          optional<&R::color>("color").null_when_absent(),
           defaulted<&R::font_weight>("font_weight").omit_when_absent(),
           defaulted<&R::space_before_pt>("space_before_pt").omit_when_absent(),
           defaulted<&R::space_after_pt>("space_after_pt").omit_when_absent(),

@@ -53,7 +53,7 @@ struct Case {
   std::string type;
   std::string input;
   std::string text;
-  std::string tree;  // empty: the text road's message without its position
+  std::string tree = {};  // empty: the text road's message without its position
 };
 
 inline void PrintTo(const Case& c, std::ostream* os) {

@@ -11,10 +11,12 @@
 #include "probe.hpp"
 #include "vmr/core/apparatus_json.hpp"
 #include "vmr/core/color_json.hpp"
+#include "vmr/core/document_root_json.hpp"
 #include "vmr/core/enum_json.hpp"
 #include "vmr/core/grep_rule_json.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/numbering_json.hpp"
+#include "vmr/core/paragraph_json.hpp"
 #include "vmr/core/styles_json.hpp"
 #include "vmr/core/ulid_json.hpp"
 #include "vmr/json/default_readers.hpp"
@@ -99,6 +101,37 @@ const std::map<std::string_view, Runner>& types() {
        read_on_road<json::default_reader_t<std::optional<core::FootnoteApparatusConfig>>>},
       {"Option<RunningHeaderConfig>",
        read_on_road<json::default_reader_t<std::optional<core::RunningHeaderConfig>>>},
+      // The document body: sections, flows, paragraphs, spans and the layout
+      // records they carry; each as it stands in its parent (a list, or
+      // optional where null means none).
+      {"SectionNode", read_on_road<core::SectionNodeReader>},
+      {"Vec<SectionNode>", read_on_road<json::List<core::SectionNodeReader>>},
+      {"Flow", read_on_road<core::FlowReader>},
+      {"Vec<Flow>", read_on_road<json::List<core::FlowReader>>},
+      {"ParagraphNode", read_on_road<core::ParagraphNodeReader>},
+      {"Vec<ParagraphNode>", read_on_road<json::List<core::ParagraphNodeReader>>},
+      {"TextSpan", read_on_road<core::TextSpanReader>},
+      {"Vec<TextSpan>", read_on_road<json::List<core::TextSpanReader>>},
+      {"CharacterFormat", read_on_road<core::CharacterFormatReader>},
+      {"StylePatch", read_on_road<core::StylePatchReader>},
+      {"Vec<StylePatch>", read_on_road<json::List<core::StylePatchReader>>},
+      {"OpenTypeFeatureSetting", read_on_road<core::OpenTypeFeatureReader>},
+      {"Option<Vec<OpenTypeFeatureSetting>>",
+       read_on_road<json::Optional<json::List<core::OpenTypeFeatureReader>>>},
+      {"Option<Vec<f32>>", read_on_road<json::Optional<json::List<json::F32>>>},
+      {"DropCapConfig", read_on_road<core::DropCapReader>},
+      {"Option<DropCapConfig>", read_on_road<json::Optional<core::DropCapReader>>},
+      {"OpticalMarginConfig", read_on_road<core::OpticalMarginReader>},
+      {"Option<OpticalMarginConfig>", read_on_road<json::Optional<core::OpticalMarginReader>>},
+      {"LastLineConstraintConfig", read_on_road<core::LastLineConstraintReader>},
+      {"Option<LastLineConstraintConfig>",
+       read_on_road<json::Optional<core::LastLineConstraintReader>>},
+      {"LayoutLockOverrides", read_on_road<core::LayoutLockReader>},
+      {"Option<LayoutLockOverrides>", read_on_road<json::Optional<core::LayoutLockReader>>},
+      {"ImageAttachment", read_on_road<core::ImageAttachmentReader>},
+      {"Option<ImageAttachment>", read_on_road<json::Optional<core::ImageAttachmentReader>>},
+      {"OrnamentRef", read_on_road<core::OrnamentRefReader>},
+      {"Option<OrnamentRef>", read_on_road<json::Optional<core::OrnamentRefReader>>},
   };
   return table;
 }

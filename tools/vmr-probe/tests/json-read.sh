@@ -93,6 +93,30 @@ check 'Vec<CharacterStyle>' '[{"name":5,"bold":"yes","id":"c1"}]' \
 check 'Vec<ParagraphStyle>' 'null' 'Serialization error: invalid type: null, expected a sequence at line 1 column 4' \
   'invalid type: null, expected a sequence at line 1 column 4' 'invalid type: null, expected a sequence'
 
+# The document body and the layout records it carries.
+check TextSpan '[0, 4]' \
+  'Serialization error: invalid length 2, expected struct TextSpan with 3 elements at line 1 column 6' \
+  'invalid length 2, expected struct TextSpan with 3 elements at line 1 column 6' \
+  'invalid length 2, expected struct TextSpan with 3 elements'
+check Flow '["main","Main",[],0.5,"left",1]' 'Serialization error: trailing characters at line 1 column 30' \
+  'trailing characters at line 1 column 30' 'invalid length 6, expected fewer elements in array'
+check OrnamentRef '["o"]' \
+  'Serialization error: invalid length 2, expected struct OrnamentRef with 6 elements at line 1 column 5' \
+  'invalid length 2, expected struct OrnamentRef with 6 elements at line 1 column 5' \
+  'invalid length 2, expected struct OrnamentRef with 6 elements'
+cap='{"enabled":true,"lines":3,"characters_count":1,"whole_word":true,"font_weight":700,"margin_pt":6.0}'
+check DropCapConfig '[true]' "ok|$cap" "ok|$cap" "ok|$cap"
+check Option\<DropCapConfig\> ' null' 'ok|null' 'ok|null' 'ok|null'
+check StylePatch '[null,null,null,null,null]' \
+  'Serialization error: invalid length 5, expected struct StylePatch with 20 elements at line 1 column 26' \
+  'invalid length 5, expected struct StylePatch with 20 elements at line 1 column 26' \
+  'invalid length 5, expected struct StylePatch with 20 elements'
+paragraph='{"id":"01HWQ0MK000003000000000001","index":"a0","style_id":"body","text":"שלום","style_patches":[]}'
+check Vec\<ParagraphNode\> '[["01hwq0mk000003000000000001","a0","body","שלום"]]' "ok|[$paragraph]" "ok|[$paragraph]" "ok|[$paragraph]"
+check SectionNode '{"id":"01HWQ0MK000002000000000001","name":"n","page_style":"p","flows":[],"page_break_mode":null}' \
+  'Serialization error: expected value at line 1 column 93' 'expected value at line 1 column 93' \
+  'invalid type: null, expected string or map'
+
 # A type without a reader, an unknown road and missing arguments are usage errors.
 for args in "--road core --type Nothing" "--road other --type u8" "--road core"; do
   echo 1 | "$probe" json-read $args >/dev/null 2>&1; rc=$?

@@ -1,0 +1,136 @@
+// A 600-page book typeset into pages: cold (best of three, each on a fresh
+// engine) and again after a one-character edit of one paragraph (every other
+// paragraph a cache hit), with pages per second and the peak memory.
+// Usage: bench_typeset_pages [PARAGRAPHS | BOOK.json]
+//        bench_typeset_pages --once BOOK.json
+//   PARAGRAPHS: a generated book of running pointed Hebrew (4,500 paragraphs
+//   when nothing is given); BOOK.json: a document file, such as the one the
+//   peers' generator writes. --once reads the file, typesets it once and
+//   prints the page count: a whole process to time against another program.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "running_text_generator.hpp"
+#include "vmr/core/document_root_json.hpp"
+#include "vmr/core/json_road.hpp"
+#include "vmr/typeset/typeset_document.hpp"
+#include "vmr/typeset/typeset_engine.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::string peak_memory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return line.substr(6);
+  }
+  return " unknown";
+}
+
+std::optional<vmr::core::DocumentRoot> read_book(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto read = vmr::core::read_document_text<vmr::core::DocumentRootReader>(text);
+  if (!read) {
+    std::printf("%s: %s\n", path.c_str(), read.error().display().c_str());
+    return std::nullopt;
+  }
+  return std::move(*read);
+}
+
+std::optional<std::size_t> typeset(const vmr::typeset::TypesetEngine& engine,
+                                   const vmr::core::DocumentRoot& book) {
+  const auto pages = vmr::typeset::typeset_document(engine, book);
+  if (!pages) {
+    std::printf("%s\n", pages.error().display().c_str());
+    return std::nullopt;
+  }
+  return pages->size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace ts = vmr::typeset;
+  const std::string arg = argc > 1 ? argv[1] : "4500";
+  if (arg == "--once") {
+    if (argc < 3) return 2;
+    const auto book = read_book(argv[2]);
+    if (!book) return 1;
+    const auto engine = ts::new_typeset_engine(ts::read_page_setup(*book));
+    const auto pages = typeset(*engine, *book);
+    if (!pages) return 1;
+    std::printf("%zu pages\n", *pages);
+    return 0;
+  }
+  std::optional<vmr::core::DocumentRoot> book;
+  if (arg.ends_with(".json")) {
+    book = read_book(arg);
+    if (!book) return 1;
+  } else {
+    book = vmr::bench::generate_running_text_book(std::strtoul(arg.c_str(), nullptr, 10));
+  }
+  if (book->sections.empty() || book->sections[0].flows.empty() ||
+      book->sections[0].flows[0].paragraphs.empty()) {
+    std::printf("the book has no paragraphs in its first flow\n");
+    return 1;
+  }
+  auto& paragraphs = book->sections[0].flows[0].paragraphs;
+  std::printf("book: %s, %zu paragraphs\n", arg.ends_with(".json") ? arg.c_str() : "generated",
+              paragraphs.size());
+
+  const ts::PageSetup setup = ts::read_page_setup(*book);
+  const ts::FontStore fonts = ts::build_font_store();
+  double cold = 1e30;
+  double cpu = 0;
+  std::size_t pages = 0;
+  for (int round = 0; round < 3; ++round) {
+    const ts::TypesetEngine engine(setup, fonts);
+    const double cpu_start = process_cpu_seconds();
+    const auto start = Clock::now();
+    const auto made = typeset(engine, *book);
+    const double wall = seconds_since(start);
+    if (!made) return 1;
+    pages = *made;
+    if (wall < cold) {
+      cold = wall;
+      cpu = process_cpu_seconds() - cpu_start;
+    }
+  }
+
+  const ts::TypesetEngine engine(setup, fonts);
+  if (!typeset(engine, *book)) return 1;
+  double edited = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    paragraphs[paragraphs.size() / 2].text += "א";
+    const auto start = Clock::now();
+    if (!typeset(engine, *book)) return 1;
+    edited = std::min(edited, seconds_since(start));
+  }
+  std::printf(
+      "%zu pages; cold %.1f ms, %.0f pages/s (cpu %.1f ms); after one edit %.1f ms, %.0f "
+      "pages/s; peak memory%s\n",
+      pages, cold * 1e3, static_cast<double>(pages) / cold, cpu * 1e3, edited * 1e3,
+      static_cast<double>(pages) / edited, peak_memory().c_str());
+  return 0;
+}

@@ -1,0 +1,199 @@
+#include "vmr/typeset/typeset_document.hpp"
+
+#include <gtest/gtest.h>
+
+#include "vmr/core/style_resolution.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+core::Flow flow(std::string id, core::FlowType type, std::size_t paragraphs,
+                std::uint64_t first_id = 1, std::string style = "body") {
+  core::Flow f;
+  f.id = std::move(id);
+  f.flow_type = type;
+  for (std::size_t k = 0; k < paragraphs; ++k) {
+    core::ParagraphNode p;
+    p.id = core::Ulid{7, first_id + k};
+    p.style_id = style;
+    p.text = "שלום";
+    f.paragraphs.push_back(std::move(p));
+  }
+  return f;
+}
+
+class TypesetDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_ = new_typeset_engine(PageSetup{});
+    core::ParagraphStyle body = core::default_body_style();
+    body.id = "body";
+    body.line_height_pt = 12;
+    body.font_size_pt = 10;
+    body.space_before_pt = 0;
+    body.space_after_pt = 0;
+    core::ParagraphStyle wide = body;
+    wide.id = "wide";
+    wide.column_span = core::ColumnSpan::SpanAllColumns;
+    document_.paragraph_styles = {body, wide};
+  }
+
+  core::SectionNode& add_section(std::vector<core::Flow> flows) {
+    core::SectionNode s;
+    s.id = core::Ulid{3, document_.sections.size() + 1};
+    s.name = "section " + std::to_string(document_.sections.size() + 1);
+    s.flows = std::move(flows);
+    document_.sections.push_back(std::move(s));
+    return document_.sections.back();
+  }
+
+  std::unique_ptr<TypesetEngine> engine_;
+  core::DocumentRoot document_;
+};
+
+TEST_F(TypesetDocument, NoSectionsGiveOneGemaraPage) {
+  auto pages = typeset_document(*engine_, document_);
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->size(), 1u);
+  ASSERT_EQ((*pages)[0].frames.size(), 1u);
+  EXPECT_EQ((*pages)[0].frames[0].frame_id, "frame_1_gemara");
+  EXPECT_FLOAT_EQ((*pages)[0].frames[0].rect.height, 714.33f);
+  // A section without flows gives the same page.
+  add_section({});
+  pages = typeset_document(*engine_, document_);
+  ASSERT_TRUE(pages);
+  EXPECT_EQ((*pages)[0].frames[0].frame_id, "frame_1_gemara");
+}
+
+TEST_F(TypesetDocument, SectionModes) {
+  struct Case {
+    const char* name;
+    std::vector<core::Flow> flows;
+    std::optional<std::size_t> columns;
+    SectionMode mode;
+    std::size_t column_count;
+  };
+  using T = core::FlowType;
+  const Case cases[] = {
+      {"one flow", {flow("main", T::Main, 1)}, std::nullopt, SectionMode::Plain, 1},
+      {"zero columns", {flow("main", T::Main, 1)}, 0, SectionMode::Plain, 1},
+      {"nine columns", {flow("main", T::Main, 1)}, 9, SectionMode::Columns, 6},
+      {"spanning", {flow("main", T::Main, 1, 1, "wide")}, std::nullopt, SectionMode::Columns, 1},
+      {"commentary",
+       {flow("main", T::Main, 1), flow("rashi", T::CommentA, 1)},
+       2,
+       SectionMode::MultiFlow,
+       2},
+      {"footnotes",
+       {flow("main", T::Main, 1), flow("notes", T::Footnote, 1)},
+       std::nullopt,
+       SectionMode::MultiFlow,
+       1},
+      {"footnotes in columns",
+       {flow("main", T::Main, 1), flow("notes", T::Footnote, 1)},
+       2,
+       SectionMode::Columns,
+       2},
+  };
+  for (const Case& c : cases) {
+    core::SectionNode s;
+    s.flows = c.flows;
+    s.column_count = c.columns;
+    const SectionPlan plan = plan_section(document_, s);
+    EXPECT_EQ(plan.mode, c.mode) << c.name;
+    EXPECT_EQ(plan.column_count, c.column_count) << c.name;
+  }
+}
+
+TEST_F(TypesetDocument, MultiFlowIsAnErrorNotACrash) {
+  add_section({flow("main", core::FlowType::Main, 1), flow("rashi", core::FlowType::CommentA, 1)});
+  const auto pages = typeset_document(*engine_, document_);
+  ASSERT_FALSE(pages);
+  EXPECT_EQ(pages.error().kind, TypesetErrorKind::MultiFlowUnavailable);
+  EXPECT_EQ(pages.error().display(), "multi-flow sections cannot be laid out yet: section 1");
+}
+
+TEST_F(TypesetDocument, ColumnsOfRealParagraphsBalance) {
+  // One-line paragraphs of the body style, 12 pt lines without spacing.
+  for (const std::size_t count : {10u, 11u}) {
+    document_.sections.clear();
+    add_section({flow("main", core::FlowType::Main, count)}).column_count = 2;
+    const auto pages = typeset_document(*engine_, document_);
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->size(), 1u);
+    const PageLayout& page = (*pages)[0];
+    ASSERT_EQ(page.frames.size(), 2u);
+    EXPECT_FLOAT_EQ(page.frames[0].lines[0].height, 12);
+    if (count == 10) {
+      EXPECT_TRUE(page.diagnostics.empty());
+    } else {
+      ASSERT_EQ(page.diagnostics.size(), 1u);
+      EXPECT_EQ(page.diagnostics[0].message,
+                "Page 1: residual column bottom delta is 12.00pt (threshold 2.00pt)");
+    }
+  }
+}
+
+TEST_F(TypesetDocument, SectionsJoinWithContinuousPagesAndOddStarts) {
+  // Three plain sections: the second asks for an odd page, the third is in
+  // columns with a footnote band.
+  add_section({flow("main", core::FlowType::Main, 1, 1)});
+  add_section({flow("main", core::FlowType::Main, 1, 10)}).start_on_odd_page = true;
+  core::SectionNode& third = add_section(
+      {flow("main", core::FlowType::Main, 2, 20), flow("notes", core::FlowType::Footnote, 1, 30)});
+  third.column_count = 2;
+  const auto pages = typeset_document(*engine_, document_);
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->size(), 4u);
+  EXPECT_FALSE((*pages)[0].is_blank);
+  EXPECT_TRUE((*pages)[1].is_blank);
+  EXPECT_EQ((*pages)[2].frames[0].frame_id, "frame_3_main");
+  EXPECT_EQ((*pages)[3].page_index, 3u);
+  EXPECT_EQ((*pages)[3].page_number_gematria, "ד׳");
+  EXPECT_EQ((*pages)[3].frames.back().frame_id, "frame_4_footnote_notes");
+}
+
+TEST_F(TypesetDocument, OddPageFlagFromTheSettings) {
+  // Two plain sections share a page unless the second must start on an
+  // odd one.
+  add_section({flow("main", core::FlowType::Main, 1, 1)});
+  add_section({flow("main", core::FlowType::Main, 1, 10)});
+  struct Case {
+    const char* settings;
+    std::size_t pages;
+  };
+  const Case cases[] = {
+      {R"({"chaptersStartOnOddPage": false, "forceOddPageOnSections": true})", 3},
+      {R"({"startSectionsOnOddPage": "yes"})", 1},
+      {R"({"chaptersStartOnOddPage": true})", 3},
+      {R"([])", 1},
+  };
+  for (const Case& c : cases) {
+    document_.metadata.document_settings = nlohmann::json::parse(c.settings);
+    const auto pages = typeset_document(*engine_, document_);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->size(), c.pages) << c.settings;
+  }
+}
+
+TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
+  add_section({flow("main", core::FlowType::Main, 3)});
+  ASSERT_TRUE(typeset_document(*engine_, document_));
+  const std::uint64_t misses = engine_->cache_counters->misses.load();
+  EXPECT_EQ(misses, 3u);
+  // Same setup: the engine's cache serves the second run.
+  ASSERT_TRUE(typeset_document(*engine_, document_));
+  EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
+  // A 5 mm page width is read here (14.17 pt) but not by the page setup:
+  // the session's cache neither serves nor receives anything.
+  document_.metadata.document_settings = nlohmann::json::parse(R"({"pageWidthMm": 5})");
+  const auto pages = typeset_document(*engine_, document_);
+  ASSERT_TRUE(pages);
+  EXPECT_NEAR((*pages)[0].dimensions.width, 14.173228, 0.0001);
+  EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
+  EXPECT_EQ(engine_->cache_counters->misses.load(), 3u);
+  EXPECT_EQ(engine_->paragraph_cache.entries.size(), 3u);
+}
+
+}  // namespace
+}  // namespace vmr::typeset
