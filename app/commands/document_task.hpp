@@ -20,6 +20,9 @@ std::expected<std::filesystem::path, std::string> ensure_path_allowed(AppState& 
 // Whether the path's metadata can be read, links followed.
 bool has_metadata(const std::filesystem::path& path);
 
+// The whole file's bytes, or the system's error text.
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);
+
 // Answers the job's JSON text, or rejects the invoke with its error text.
 void answer_job(const CommandCall& call, std::expected<std::string, std::string> outcome);
 

@@ -22,23 +22,8 @@ namespace fs = std::filesystem;
 
 // The whole file as UTF-8 text, or the read's error text.
 std::expected<std::string, std::string> read_utf8_file(const fs::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(engine::os_error_detail(errno));
-  std::string text;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(engine::os_error_detail(error));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!utf8::is_valid(text))
+  auto text = read_whole_file(p);
+  if (text && !utf8::is_valid(*text))
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return text;
 }
