@@ -1,9 +1,8 @@
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
 #include "base64.hpp"
 #include "decompress_raw.hpp"
+#include "raw_deflate_fixture.hpp"
 #include "raw_inflate.hpp"
 #include "rename_document.hpp"
 #include "shell_fixture.hpp"
@@ -14,30 +13,16 @@ namespace {
 using testing::rejected;
 using testing::resolved;
 
-std::string deflate_raw(std::string_view bytes) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, bytes.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 std::string args_of(std::string_view key, std::string_view text) {
   return answer_json_value(nlohmann::json{{key, text}});
 }
 
 TEST(DecompressRaw, AnswersAndFaults) {
   testing::TestShell t;
-  const std::string hello = base64_encode(deflate_raw("hello, world"));
+  const std::string hello = base64_encode(testing::deflate_raw("hello, world"));
   std::string noisy;
   for (int i = 0; i < 2000; ++i) noisy += static_cast<char>((i * 7919) % 251);
-  const std::string cut = deflate_raw(noisy).substr(0, 200);
+  const std::string cut = testing::deflate_raw(noisy).substr(0, 200);
   struct Case {
     std::string data;
     testing::Answer answer;
@@ -46,10 +31,10 @@ TEST(DecompressRaw, AnswersAndFaults) {
       {" \t\n" + hello + "\r\n\u3000", resolved(answer_string(base64_encode("hello, world")))},
       {hello.substr(0, 4) + "\n" + hello.substr(4), rejected("Invalid symbol 10, offset 4.")},
       {"", rejected("incomplete deflate stream")},
-      {base64_encode(deflate_raw("")), resolved("\"\"")},
+      {base64_encode(testing::deflate_raw("")), resolved("\"\"")},
       {"////", rejected("corrupt deflate stream")},
       {base64_encode(cut), rejected("incomplete deflate stream")},
-      {base64_encode(deflate_raw("hello, world") + "trailing"),
+      {base64_encode(testing::deflate_raw("hello, world") + "trailing"),
        resolved(answer_string(base64_encode("hello, world")))},
       {"QUJDR", rejected("Invalid input length: 5")},
       {"QQ=", rejected("Invalid padding")},
@@ -77,11 +62,11 @@ TEST(DecompressRaw, Base64RoundTripsEveryTailLength) {
 }
 
 TEST(DecompressRaw, OutputIsBoundedAtSixtyFourMebibytes) {
-  const std::string exact = deflate_raw(std::string(kInflateLimit, 'z'));
+  const std::string exact = testing::deflate_raw(std::string(kInflateLimit, 'z'));
   const auto whole = inflate_raw(exact);
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(whole->size(), kInflateLimit);
-  const auto over = inflate_raw(deflate_raw(std::string(kInflateLimit + 1, 'z')));
+  const auto over = inflate_raw(testing::deflate_raw(std::string(kInflateLimit + 1, 'z')));
   EXPECT_EQ(over, std::unexpected(std::string("inflated data exceeds 67108864 bytes")));
   EXPECT_EQ(decompress_raw_job(base64_encode(exact)).value().size(), (kInflateLimit + 2) / 3 * 4);
 }
