@@ -1,5 +1,6 @@
 // The writer's strings and numbers must read back exactly: any text (valid
-// UTF-8) as a string, and any finite f32 or f64 from the input's bytes.
+// UTF-8) as a string, and any finite f32 or f64 from the input's bytes; a
+// value tree holds the same, an f32 as the double of the same value.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -29,13 +30,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.f64_value(d);
   w.end_array();
 
-  if (!vmr::utf8::is_valid(text)) return 0;  // written unchanged; no JSON reader takes it
+  nlohmann::json tree;
+  vmr::json::Writer t(tree);
+  t.begin_array();
+  t.string_value(text);
+  t.f32_value(f);
+  t.f64_value(d);
+  t.end_array();
+  if (tree[0].get_ref<const std::string&>() != text) std::abort();
+  if (std::isfinite(f) ? tree[1].get<double>() != static_cast<double>(f) : !tree[1].is_null())
+    std::abort();
+  if (std::isfinite(d) ? std::bit_cast<std::uint64_t>(tree[2].get<double>()) != bits64
+                       : !tree[2].is_null())
+    std::abort();
+
+  if (!vmr::utf8::is_valid(text)) return 0;       // written unchanged; no JSON reader takes it
   const auto value = nlohmann::json::parse(out);  // throws, and so fails, on a malformed text
   if (value[0].get<std::string>() != text) std::abort();
-  if (std::isfinite(f) && std::bit_cast<std::uint32_t>(static_cast<float>(value[1].get<double>())) != bits32)
+  if (std::isfinite(f) &&
+      std::bit_cast<std::uint32_t>(static_cast<float>(value[1].get<double>())) != bits32)
     std::abort();
   if (!std::isfinite(f) && !value[1].is_null()) std::abort();
-  if (std::isfinite(d) && std::bit_cast<std::uint64_t>(value[2].get<double>()) != bits64) std::abort();
+  if (std::isfinite(d) && std::bit_cast<std::uint64_t>(value[2].get<double>()) != bits64)
+    std::abort();
   if (!std::isfinite(d) && !value[2].is_null()) std::abort();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "vmr/app/command_call.hpp"
 
-#include "vmr/json/value_writer.hpp"
+#include "vmr/json/command_answers.hpp"
+#include "vmr/json/tree_writer.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::app {
@@ -15,7 +16,7 @@ std::string answer_null() {
 }
 
 std::string answer_success(bool success) {
-  return success ? R"({"success":true})" : R"({"success":false})";
+  return json::write_success_body(success);
 }
 
 std::string answer_string(std::string_view text) {
@@ -29,10 +30,7 @@ std::string answer_bool(bool value) {
 }
 
 std::string answer_json_value(const nlohmann::json& value) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  json::write_json_value(w, value);
-  return out;
+  return json::compact_text(value);
 }
 
 }  // namespace vmr::app

@@ -1,5 +1,7 @@
 #include "vmr/json/value_writer.hpp"
 
+#include "vmr/json/tree_writer.hpp"
+
 namespace vmr::json {
 
 void write_json_value(Writer& writer, const nlohmann::json& value) {
@@ -41,6 +43,13 @@ void write_json_value(Writer& writer, const nlohmann::json& value) {
       writer.null_value();
       return;
   }
+}
+
+std::string compact_text(const nlohmann::json& value) {
+  std::string out;
+  Writer writer(out, Layout::kCompact);
+  write_json_value(writer, value);
+  return out;
 }
 
 }  // namespace vmr::json

@@ -2,8 +2,11 @@
 
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include <nlohmann/json.hpp>
 
 #include "vmr/json/number_format.hpp"
 
@@ -90,14 +93,14 @@ void append_bytes(std::string& out, std::size_t size, Fill&& fill) {
 void Writer::new_line_and_indent(std::size_t level) {
   std::size_t width = level * 2;
   if (width <= kIndentRun) {
-    append_bytes(out_, 1 + width, [width](char* p) {
+    append_bytes(*out_, 1 + width, [width](char* p) {
       *p = '\n';
       std::memset(p + 1, ' ', width);
     });
     return;
   }
-  out_ += '\n';
-  out_.append(width, ' ');
+  *out_ += '\n';
+  out_->append(width, ' ');
 }
 
 void Writer::begin_value() {
@@ -106,26 +109,35 @@ void Writer::begin_value() {
     return;
   }
   if (has_member_.empty()) return;  // the root value
-  if (has_member_.back()) out_ += ',';
+  if (has_member_.back()) *out_ += ',';
   has_member_.back() = true;
   if (layout_ == Layout::kPretty) new_line_and_indent(has_member_.size());
 }
 
 void Writer::key(std::string_view name) {
   assert(!has_member_.empty() && !after_key_ && "key() belongs inside an object, before its value");
-  if (has_member_.back()) out_ += ',';
+  if (tree_) {
+    pending_key_.assign(name);
+    after_key_ = true;
+    return;
+  }
+  if (has_member_.back()) *out_ += ',';
   has_member_.back() = true;
   if (layout_ == Layout::kPretty) new_line_and_indent(has_member_.size());
-  append_json_string(out_, name);
+  append_json_string(*out_, name);
   if (layout_ == Layout::kPretty) {
-    out_ += ": ";
+    *out_ += ": ";
   } else {
-    out_ += ':';
+    *out_ += ':';
   }
   after_key_ = true;
 }
 
 void Writer::plain_key(std::string_view name) {
+  if (tree_) {
+    key(name);
+    return;
+  }
   assert(!has_member_.empty() && !after_key_ && "key() belongs inside an object, before its value");
   const bool comma = has_member_.back();
   has_member_.back() = true;
@@ -133,16 +145,16 @@ void Writer::plain_key(std::string_view name) {
   const bool pretty = layout_ == Layout::kPretty;
   const std::size_t width = pretty ? has_member_.size() * 2 : 0;
   if (width > kIndentRun) {
-    if (comma) out_ += ',';
+    if (comma) *out_ += ',';
     new_line_and_indent(has_member_.size());
-    out_ += '"';
-    out_.append(name);
-    out_.append("\": ");
+    *out_ += '"';
+    out_->append(name);
+    out_->append("\": ");
     return;
   }
   // ,\n<indent>"name": in one append.
   const std::size_t size = comma + (pretty ? 1 + width : 0) + 1 + name.size() + (pretty ? 3 : 2);
-  append_bytes(out_, size, [&](char* p) {
+  append_bytes(*out_, size, [&](char* p) {
     if (comma) *p++ = ',';
     if (pretty) {
       *p++ = '\n';
@@ -159,8 +171,15 @@ void Writer::plain_key(std::string_view name) {
 }
 
 void Writer::open(char bracket) {
+  if (tree_) {
+    nlohmann::json& node = tree_slot();
+    node = bracket == '{' ? nlohmann::json::object() : nlohmann::json::array();
+    open_nodes_.push_back(&node);
+    has_member_.push_back(false);
+    return;
+  }
   begin_value();
-  out_ += bracket;
+  *out_ += bracket;
   has_member_.push_back(false);
 }
 
@@ -168,47 +187,98 @@ void Writer::close(char bracket) {
   assert(!has_member_.empty() && !after_key_ && "close without an open container, or after a key");
   const bool had_member = has_member_.back();
   has_member_.pop_back();
+  if (tree_) {
+    open_nodes_.pop_back();
+    return;
+  }
   if (had_member && layout_ == Layout::kPretty) new_line_and_indent(has_member_.size());
-  out_ += bracket;
+  *out_ += bracket;
 }
 
 void Writer::null_value() {
+  if (tree_) {
+    tree_slot() = nullptr;
+    return;
+  }
   begin_value();
-  out_ += "null";
+  *out_ += "null";
 }
 
 void Writer::bool_value(bool value) {
+  if (tree_) {
+    tree_slot() = value;
+    return;
+  }
   begin_value();
-  out_ += value ? "true" : "false";
+  *out_ += value ? "true" : "false";
 }
 
 void Writer::uint_value(std::uint64_t value) {
+  if (tree_) {
+    tree_slot() = value;
+    return;
+  }
   begin_value();
   char digits[20];
   const auto res = std::to_chars(digits, digits + sizeof digits, value);
-  out_.append(digits, res.ptr);
+  out_->append(digits, res.ptr);
 }
 
 void Writer::int_value(std::int64_t value) {
+  if (tree_) {
+    tree_slot() = value;
+    return;
+  }
   begin_value();
   char digits[20];
   const auto res = std::to_chars(digits, digits + sizeof digits, value);
-  out_.append(digits, res.ptr);
+  out_->append(digits, res.ptr);
 }
 
 void Writer::f32_value(float value) {
+  if (tree_) {
+    f64_value(static_cast<double>(value));
+    return;
+  }
   begin_value();
-  out_ += format_f32(value).view();
+  *out_ += format_f32(value).view();
 }
 
 void Writer::f64_value(double value) {
+  if (tree_) {
+    tree_slot() = std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+    return;
+  }
   begin_value();
-  out_ += format_f64(value).view();
+  *out_ += format_f64(value).view();
 }
 
 void Writer::string_value(std::string_view text) {
+  if (tree_) {
+    tree_slot() = std::string(text);
+    return;
+  }
   begin_value();
-  append_json_string(out_, text);
+  append_json_string(*out_, text);
+}
+
+Writer::Writer(nlohmann::json& tree) : out_(&text_), layout_(Layout::kCompact), tree_(&tree) {}
+
+// A node of an array or object stays where it is while it is open: its
+// container grows only after it is closed, and a std::map never moves a node.
+nlohmann::json& Writer::tree_slot() {
+  if (open_nodes_.empty()) return *tree_;
+  nlohmann::json& parent = *open_nodes_.back();
+  if (parent.is_array()) {
+    auto& elements = parent.get_ref<nlohmann::json::array_t&>();
+    return elements.emplace_back();
+  }
+  assert(after_key_ && "a member's value needs its key first");
+  after_key_ = false;
+  auto& members = parent.get_ref<nlohmann::json::object_t&>();
+  nlohmann::json& slot = members[pending_key_];  // a key put again replaces the value
+  slot = nullptr;
+  return slot;
 }
 
 }  // namespace vmr::json

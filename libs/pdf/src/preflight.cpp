@@ -306,18 +306,6 @@ PreflightCheck pagination_check(std::span<const typeset::PageLayout> pages) {
 
 }  // namespace
 
-std::string_view check_status_name(CheckStatus status) {
-  switch (status) {
-    case CheckStatus::Pass:
-      return "Pass";
-    case CheckStatus::Warning:
-      return "Warning";
-    case CheckStatus::Fail:
-      return "Fail";
-  }
-  return "Fail";
-}
-
 std::vector<FontCoverageIssue> analyze_glyph_coverage(const typeset::FontStore& store,
                                                       const core::DocumentRoot& document) {
   std::map<std::string, FamilyUsage> families;

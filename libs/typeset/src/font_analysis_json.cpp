@@ -38,4 +38,11 @@ void write_font_analysis(json::Writer& w, const FontAnalysis& a) {
   w.end_object();
 }
 
+nlohmann::json font_analysis_to_value(const FontAnalysis& analysis) {
+  nlohmann::json value;
+  json::Writer w(value);
+  write_font_analysis(w, analysis);
+  return value;
+}
+
 }  // namespace vmr::typeset

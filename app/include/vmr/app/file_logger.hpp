@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "vmr/base/guarded.hpp"
+#include "vmr/base/utc_date_time.hpp"
 
 namespace vmr::app {
 
@@ -18,11 +19,8 @@ namespace vmr::app {
 using SecondsClock = std::function<std::int64_t()>;
 SecondsClock system_seconds_clock();
 
-struct UtcDateTime {
-  int year, month, day, hour, minute, second;
-};
-// A time before 1970 counts as 1970-01-01 00:00:00.
-UtcDateTime utc_from_seconds(std::int64_t seconds);
+using vmr::utc_from_seconds;
+using vmr::UtcDateTime;
 
 class FileLogger {
  public:

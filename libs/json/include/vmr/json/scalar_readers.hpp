@@ -118,9 +118,10 @@ struct F32 {
     return t->number.as_f32();
   }
   // A number the model requires: NaN or an infinity would become null, which no
-  // reader accepts for such a field, so it is refused.
+  // reader accepts for such a field, so a text refuses it; a value tree for
+  // the front end holds null.
   static WriteStatus write(Writer& w, float v) {
-    if (!std::isfinite(v)) return write_fault("is not a finite number");
+    if (!std::isfinite(v) && !w.non_finite_as_null()) return write_fault("is not a finite number");
     w.f32_value(v);
     return {};
   }
@@ -138,7 +139,7 @@ struct F64 {
     return t->number.as_double();
   }
   static WriteStatus write(Writer& w, double v) {
-    if (!std::isfinite(v)) return write_fault("is not a finite number");
+    if (!std::isfinite(v) && !w.non_finite_as_null()) return write_fault("is not a finite number");
     w.f64_value(v);
     return {};
   }

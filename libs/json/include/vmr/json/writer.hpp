@@ -7,12 +7,20 @@
 // line break after the last brace. Compact layout (command answers): no white
 // space at all.
 //
+// Value tree (answers handed on as values): the same calls build a
+// nlohmann::json instead of text. Its objects sort their members by key
+// bytes, a key put twice keeps the later value, and an f32 is stored as the
+// double of the same value, so that the shell's writer later prints it with
+// the 64-bit number rule. A number that is not finite is null there.
+//
 // Usage: key() starts a member of the innermost object; the next value call
 // writes its value. Inside an array every value call starts a new element.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace vmr::json {
 
@@ -25,7 +33,10 @@ void append_json_string(std::string& out, std::string_view text);
 
 class Writer {
  public:
-  explicit Writer(std::string& out, Layout layout = Layout::kPretty) : out_(out), layout_(layout) {}
+  explicit Writer(std::string& out, Layout layout = Layout::kPretty)
+      : out_(&out), layout_(layout) {}
+  // Builds the value into `tree` (replaced by the first value written).
+  explicit Writer(nlohmann::json& tree);
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
@@ -49,7 +60,10 @@ class Writer {
   // The number of open objects and arrays.
   std::size_t depth() const { return has_member_.size(); }
   Layout layout() const { return layout_; }
-  std::string& buffer() { return out_; }
+  std::string& buffer() { return *out_; }
+  // A value tree takes NaN and the infinities as null; a text for a file
+  // refuses them, since null would not read back as the required number.
+  bool non_finite_as_null() const { return tree_ != nullptr; }
 
  private:
   void open(char bracket);
@@ -58,11 +72,17 @@ class Writer {
   // the value follows the colon directly.
   void begin_value();
   void new_line_and_indent(std::size_t level);
+  // The node of the tree that the next value fills.
+  nlohmann::json& tree_slot();
 
-  std::string& out_;
+  std::string text_;  // the unused text of a tree writer
+  std::string* out_;
   Layout layout_;
   bool after_key_ = false;
   std::vector<bool> has_member_;
+  nlohmann::json* tree_ = nullptr;
+  std::vector<nlohmann::json*> open_nodes_;  // of the tree, innermost last
+  std::string pending_key_;
 };
 
 }  // namespace vmr::json

@@ -21,7 +21,6 @@
 namespace vmr::pdf {
 
 enum class CheckStatus : std::uint8_t { Pass, Warning, Fail };  // worst is highest
-std::string_view check_status_name(CheckStatus status);
 
 struct PreflightCheck {
   std::string id;

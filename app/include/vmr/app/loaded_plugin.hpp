@@ -1,0 +1,69 @@
+#pragma once
+// A user plugin as the plugin loader lists it, and the plugin-list answer:
+// a compact array with one object per plugin, keys in table order, the
+// parts a plugin lacks left out (author, enabled switch, permissions,
+// minimum version, load error).
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vmr/app/command_call.hpp"
+#include "vmr/json/default_readers.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
+
+namespace vmr::app {
+
+// plugin.json.
+struct PluginManifest {
+  std::string id;
+  std::string name;
+  std::string version;
+  std::string description;
+  std::optional<std::string> author;
+  std::string main;  // the script entry, relative to the plugin's folder
+  std::optional<bool> enabled;
+  std::optional<std::vector<std::string>> permissions;
+  std::optional<std::string> min_vmr_version;
+  friend bool operator==(const PluginManifest&, const PluginManifest&) = default;
+};
+
+struct LoadedPlugin {
+  PluginManifest manifest;
+  std::string dir_path;
+  std::string source_type;    // "js" or "ts"
+  std::string compiled_code;  // empty when not loaded
+  bool enabled = false;       // the effective state
+  std::optional<std::string> error;
+  bool safe_mode_blocked = false;  // listed without code
+  friend bool operator==(const LoadedPlugin&, const LoadedPlugin&) = default;
+};
+
+const json::RecordDescriptor<PluginManifest>& plugin_manifest_descriptor();
+const json::RecordDescriptor<LoadedPlugin>& loaded_plugin_descriptor();
+
+using PluginManifestReader = json::RecordOf<PluginManifest, &plugin_manifest_descriptor>;
+using LoadedPluginReader = json::RecordOf<LoadedPlugin, &loaded_plugin_descriptor>;
+
+}  // namespace vmr::app
+
+template <>
+struct vmr::json::DefaultReader<vmr::app::PluginManifest> {
+  using type = vmr::app::PluginManifestReader;
+};
+template <>
+struct vmr::json::DefaultReader<vmr::app::LoadedPlugin> {
+  using type = vmr::app::LoadedPluginReader;
+};
+
+namespace vmr::app {
+
+std::string write_plugin_list(std::span<const LoadedPlugin> plugins);
+
+// Resolves with the plugin list, or fails the command with the error's text.
+void respond_plugin_list(const Reply& reply,
+                         const std::expected<std::vector<LoadedPlugin>, std::string>& result);
+
+}  // namespace vmr::app

@@ -1,0 +1,22 @@
+#pragma once
+// A document text from the front end or a bare .json file: the current
+// document root, an older one (migrated), or the front end's own editing
+// state, converted. Every failure is one DocumentParse error.
+#include <string_view>
+#include <utility>
+
+#include "vmr/engine/engine_error.hpp"
+#include "vmr/engine/package_manifest.hpp"
+#include "vmr/engine/shared_document.hpp"
+
+namespace vmr::engine {
+
+inline constexpr std::string_view kInvalidDocumentJson =
+    "Invalid document JSON: could not parse as DocumentRoot or MultiFlowDocumentState";
+
+// The document with a manifest made for it. A text whose top-level object
+// holds any key of the document root is read as a document root only: a
+// root with one bad field fails rather than becoming an empty editing state.
+EngineResult<std::pair<SharedDocument, VmrManifest>> read_multi_flow_state(std::string_view text);
+
+}  // namespace vmr::engine

@@ -1,0 +1,51 @@
+#include "vmr/engine/document_text_reader.hpp"
+
+#include "vmr/core/front_end_document.hpp"
+#include "vmr/core/front_end_state_reader.hpp"
+#include "vmr/engine/document_roots.hpp"
+#include "vmr/engine/schema_migration.hpp"
+#include "vmr/json/value_tree.hpp"
+
+namespace vmr::engine {
+namespace {
+
+std::optional<core::DocumentRoot> migrated_root(nlohmann::json tree) {
+  auto migrated = migrate_document_json(std::move(tree));
+  if (!migrated) return std::nullopt;
+  auto root = document_root_from_value(*migrated);
+  if (!root) return std::nullopt;
+  return std::move(*root);
+}
+
+// The direct reading stands only for a document of the current schema, as
+// on a package's fast path: an older one may still carry `bold`, which the
+// direct reader would skip, and a newer one must not be read at all.
+bool is_current_schema(const core::DocumentRoot& root) {
+  const std::string& version = root.metadata.schema_version;
+  return version == "1.0" || version == "1.0.0";
+}
+
+std::optional<core::DocumentRoot> read_document(std::string_view text) {
+  if (auto root = parse_document_json(text); root && is_current_schema(*root)) return std::move(*root);
+  auto tree = json::parse_value_tree(text);
+  if (!tree) return std::nullopt;
+  if (holds_document_root_key(*tree)) return migrated_root(std::move(*tree));
+  // An object without any root key cannot be a root; an array may be either
+  // form, so the migration reads a copy and the state reader the original.
+  if (tree->is_array())
+    if (auto root = migrated_root(*tree)) return root;
+  auto state = core::read_front_end_state(*tree);
+  if (!state) return std::nullopt;
+  return core::document_from_multi_flow_state(std::move(*state));
+}
+
+}  // namespace
+
+EngineResult<std::pair<SharedDocument, VmrManifest>> read_multi_flow_state(std::string_view text) {
+  auto document = read_document(text);
+  if (!document) return fail(EngineErrorKind::kDocumentParse, std::string(kInvalidDocumentJson));
+  VmrManifest manifest = manifest_for_document(*document);
+  return std::pair{new_shared_document(std::move(*document)), std::move(manifest)};
+}
+
+}  // namespace vmr::engine

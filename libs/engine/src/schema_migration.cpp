@@ -1,0 +1,101 @@
+#include "vmr/engine/schema_migration.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+
+#include "vmr/engine/package_manifest.hpp"
+
+namespace vmr::engine {
+namespace {
+
+std::optional<std::uint32_t> parse_part(std::string_view part) {
+  if (part.starts_with('+')) part.remove_prefix(1);
+  if (part.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : part) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// The version text a document names; "1.0.0" when it names none as text.
+std::string document_version(const nlohmann::json& value) {
+  if (value.is_object()) {
+    const auto metadata = value.find("metadata");
+    if (metadata != value.end() && metadata->is_object()) {
+      const auto v = metadata->find("schema_version");
+      if (v != metadata->end()) return v->is_string() ? v->get<std::string>() : "1.0.0";
+    }
+    const auto v = value.find("schema_version");
+    if (v != value.end()) return v->is_string() ? v->get<std::string>() : "1.0.0";
+  }
+  return "1.0.0";
+}
+
+std::string completed(std::string version) {
+  const auto dots = std::count(version.begin(), version.end(), '.');
+  if (dots == 0) version += ".0.0";
+  if (dots == 1) version += ".0";
+  return version;
+}
+
+void upgrade_bold(nlohmann::json& style) {
+  if (!style.is_object() || style.empty()) return;
+  const auto bold = style.find("bold");
+  if (bold == style.end()) return;
+  const bool was_true = bold->is_boolean() && bold->get<bool>();
+  style.erase(bold);
+  if (!style.contains("font_weight")) style["font_weight"] = was_true ? 700u : 400u;
+}
+
+}  // namespace
+
+StorageResult<SchemaVersion> parse_schema_version(std::string_view text) {
+  std::array<std::string_view, 3> parts;
+  std::size_t count = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = text.find('.', start);
+    const std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (count == parts.size())
+      return std::unexpected(schema_version_mismatch("x.y.z format", text));
+    parts[count++] = part;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (count != parts.size()) return std::unexpected(schema_version_mismatch("x.y.z format", text));
+  std::array<std::uint32_t, 3> numbers{};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto n = parse_part(parts[i]);
+    if (!n) return std::unexpected(schema_version_mismatch("valid integer", parts[i]));
+    numbers[i] = *n;
+  }
+  return SchemaVersion{numbers[0], numbers[1], numbers[2]};
+}
+
+StorageResult<void> compare_schema_version(std::string_view text) {
+  const auto given = parse_schema_version(text);
+  if (!given) return std::unexpected(given.error());
+  const auto supported = parse_schema_version(kSupportedSchemaVersion);
+  if (given->major > supported->major)
+    return std::unexpected(schema_version_mismatch(kSupportedSchemaVersion, text));
+  return {};
+}
+
+StorageResult<nlohmann::json> migrate_document_json(nlohmann::json value) {
+  const std::string version = completed(document_version(value));
+  if (auto ok = compare_schema_version(version); !ok) return std::unexpected(ok.error());
+  if (value.is_object()) {
+    const auto styles = value.find("paragraph_styles");
+    if (styles != value.end() && styles->is_array())
+      for (nlohmann::json& style : *styles) upgrade_bold(style);
+  }
+  return value;
+}
+
+}  // namespace vmr::engine

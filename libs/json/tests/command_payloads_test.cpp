@@ -1,0 +1,130 @@
+// The render payload, the dialog options and the small command answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vmr/json/command_answers.hpp"
+#include "vmr/json/dialog_options.hpp"
+#include "vmr/json/render_payload.hpp"
+#include "vmr/json/road.hpp"
+#include "vmr/json/value_tree.hpp"
+
+namespace {
+
+using namespace vmr::json;
+
+nlohmann::json tree(std::string_view text) {
+  auto t = parse_value_tree(text);
+  EXPECT_TRUE(t) << text;
+  return t ? std::move(*t) : nlohmann::json();
+}
+
+ReadResult<RenderPayload> payload(std::string_view text) {
+  auto t = tree(text);
+  return read_tree<RenderPayloadReader>(t);
+}
+
+TEST(RenderPayload, ReadsObjectsAndArraysOfFiveFields) {
+  auto empty = payload("{}");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, RenderPayload{});
+
+  auto full = payload(R"({"inputPath":"/a.vmr","document":{"id":1},"outputPath":"/o.pdf",
+      "options":{"format":"pdfx4","colorProfile":"FOGRA39","bleed":true,"cropMarks":false,
+      "registrationMarks":null,"extra":1},"assetsFrom":"/a","input_path":"ignored"})");
+  ASSERT_TRUE(full) << full.error().message;
+  EXPECT_EQ(full->input_path, "/a.vmr");
+  EXPECT_EQ(full->document, nlohmann::json::parse(R"({"id":1})"));
+  EXPECT_EQ(full->output_path, "/o.pdf");
+  EXPECT_EQ(full->assets_from, "/a");
+  ASSERT_TRUE(full->options);
+  EXPECT_EQ(*full->options, (RenderPdfOptions{"pdfx4", "FOGRA39", true, false, std::nullopt}));
+
+  auto array = payload(R"([null,"text of a document","/o.pdf",[null,null,true,null,null],null])");
+  ASSERT_TRUE(array) << array.error().message;
+  EXPECT_EQ(array->document, nlohmann::json("text of a document"));
+  EXPECT_EQ(array->options->bleed, true);
+}
+
+TEST(RenderPayload, ReadingErrors) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"([null,null,"/o.pdf",null])",
+       "invalid length 4, expected struct RenderPayload with 5 elements"},
+      {R"([null,null,null,null,null,null])", "invalid length 6, expected fewer elements in array"},
+      {R"({"options":{"bleed":"yes"}})", "invalid type: string \"yes\", expected a boolean"},
+      {R"({"outputPath":7})", "invalid type: integer `7`, expected a string"},
+      {R"("payload")", "invalid type: string \"payload\", expected struct RenderPayload"},
+      {R"({"options":[true]})", "invalid type: boolean `true`, expected a string"},
+      {R"({"options":[null,null]})",
+       "invalid length 2, expected struct RenderPdfOptions with 5 elements"},
+      {R"({"options":7})", "invalid type: integer `7`, expected struct RenderPdfOptions"},
+  };
+  for (const Case& c : cases) {
+    auto p = payload(c.text);
+    ASSERT_FALSE(p) << c.text;
+    EXPECT_EQ(p.error().message, c.error) << c.text;
+  }
+}
+
+TEST(RenderPayload, PdfOptionsNullOrAbsentAreNone) {
+  auto none = read_render_pdf_options(nullptr);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+  auto no_bleed = read_render_pdf_options(tree(R"({"bleed":null})"));
+  ASSERT_TRUE(no_bleed);
+  ASSERT_TRUE(*no_bleed);
+  EXPECT_FALSE((*no_bleed)->bleed);
+  EXPECT_FALSE(payload(R"({"options":null})")->options);
+}
+
+TEST(DialogOptions, FiltersAsObjectsOrPairs) {
+  auto filters =
+      read_dialog_filter(tree(R"([{"name":"מסמך","extensions":["vmr","json"]},["Text",["txt"]]])"));
+  ASSERT_TRUE(filters) << filters.error().message;
+  ASSERT_TRUE(*filters);
+  EXPECT_EQ(**filters, (std::vector<DialogFilter>{{"מסמך", {"vmr", "json"}}, {"Text", {"txt"}}}));
+
+  auto none = read_dialog_filter(nullptr);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"([{"name":"Text"}])", "missing field `extensions`"},
+      {R"([["Text"]])", "invalid length 1, expected struct DialogFilter with 2 elements"},
+      {R"([["Text",[],1]])", "invalid length 3, expected fewer elements in array"},
+      {R"({"name":"Text"})", "invalid type: map, expected a sequence"},
+  };
+  for (const Case& c : cases) {
+    auto f = read_dialog_filter(tree(c.text));
+    ASSERT_FALSE(f) << c.text;
+    EXPECT_EQ(f.error().message, c.error) << c.text;
+  }
+
+  auto options = tree(R"({"defaultPath":"/home","filters":null})");
+  auto read = read_tree<DialogOptionsReader>(options);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (DialogOptions{"/home", std::nullopt}));
+}
+
+TEST(CommandAnswers, SuccessBodyAndDocumentArgument) {
+  EXPECT_EQ(write_success_body(false), R"({"success":false})");
+  EXPECT_EQ(write_success_body(true), R"({"success":true})");
+
+  // A string is the document's text itself, not parsed here.
+  EXPECT_EQ(document_arg_to_json_text(nlohmann::json(R"({ "id" : 1, broken)")),
+            R"({ "id" : 1, broken)");
+  EXPECT_EQ(document_arg_to_json_text(tree(R"({"b":[1,-2,0.5],"a":"ש\n"})")),
+            R"({"a":"ש\n","b":[1,-2,0.5]})");
+  EXPECT_EQ(document_arg_to_json_text(nullptr), "null");
+  EXPECT_EQ(document_arg_to_json_text(tree("12.5")), "12.5");
+}
+
+}  // namespace
