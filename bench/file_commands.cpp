@@ -1,5 +1,5 @@
 // Time and peak memory of two file commands' jobs: reading a generated 50 MB
-// DOCX for import (a 48 MB stored media entry and a 2 MB document part) and
+// DOCX for import (a 50 MB stored media entry and a 2 MB document part) and
 // inflating a stream of 64 MiB from its Base64 text.
 #include <unistd.h>
 #include <zip.h>
@@ -14,6 +14,7 @@
 #include "import_file.hpp"
 #include "peak_memory.hpp"
 #include "raw_deflate_fixture.hpp"
+#include "raw_inflate.hpp"
 #include "xorshift_rng.hpp"
 
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ int main() {
   const fs::path docx = dir / "big.docx";
   {
     vmr::bench::Rng rng(7);
-    std::string media(48'000'000, '\0');
+    std::string media(50'000'000, '\0');
     for (char& c : media) c = static_cast<char>(rng.next() & 0xFF);
     std::string document = "<w:document><w:body>";
     while (document.size() < 2'000'000)
