@@ -27,6 +27,7 @@
 #include "vmr/core/paragraph_json.hpp"
 #include "vmr/core/styles_json.hpp"
 #include "vmr/core/ulid_json.hpp"
+#include "vmr/engine/package_manifest.hpp"
 #include "vmr/json/default_readers.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/value_tree.hpp"
@@ -155,6 +156,7 @@ const std::map<std::string_view, Runner>& types() {
        read_on_road<json::default_reader_t<std::optional<core::CrossReferenceRegistry>>>},
       {"DocumentMetadata", read_on_road<core::DocumentMetadataReader>},
       {"DocumentRoot", read_document_root},
+      {"VmrManifest", read_on_road<vmr::engine::ManifestReader>},
       {"CustomMetadata", read_on_road<core::CustomMetadataReader>},
       // The front end's own paragraphs, and the stories of its `flows`.
       {"RawStoryPara", read_on_tree_road<core::RawStoryParaReader>},

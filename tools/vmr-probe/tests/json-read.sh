@@ -176,6 +176,14 @@ check DocumentRoot "[\"$id\",$meta,[],[],[]]" "ok|$root" "ok|$root" "ok|$root"
 check DocumentRoot "[\"$id\",$meta,[],[],[],null,null,null,null,[],[],null,null,0]" \
   'Serialization error: trailing characters at line 1 column 169' \
   'trailing characters at line 1 column 169' 'invalid length 14, expected fewer elements in array'
+check VmrManifest '{}' 'Serialization error: missing field `schema_version` at line 1 column 2' \
+  'missing field `schema_version` at line 1 column 2' 'missing field `schema_version`'
+manifest='{"schema_version":"1.0.0","document_id":"x","title":"t","author":"a","created_at":"c","modified_at":"m","master_book_id":null,"embedded_assets":[],"page_count":4294967295,"custom_metadata":{}}'
+check VmrManifest "$manifest" "ok|$manifest" "ok|$manifest" "ok|$manifest"
+check VmrManifest "${manifest/4294967295/4294967296}" \
+  'Serialization error: invalid value: integer `4294967296`, expected u32 at line 1 column 170' \
+  'invalid value: integer `4294967296`, expected u32 at line 1 column 170' \
+  'invalid value: integer `4294967296`, expected u32'
 
 # The front end's paragraphs have a reader on the tree road only.
 tree_only() {  # type input tree
