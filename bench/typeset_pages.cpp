@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "process_clock.hpp"
 #include "running_text_generator.hpp"
 #include "vmr/core/document_root_json.hpp"
 #include "vmr/core/json_road.hpp"
@@ -27,25 +28,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double process_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-std::string peak_memory() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return line.substr(6);
-  }
-  return " unknown";
-}
+using vmr::bench::Clock;
+using vmr::bench::peak_memory;
+using vmr::bench::process_cpu_seconds;
+using vmr::bench::seconds_since;
 
 std::optional<vmr::core::DocumentRoot> read_book(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,13 +14,8 @@
 #include "vmr/json/road.hpp"
 
 namespace vmr::core {
-namespace {
 
-using json::read_failure;
-using json::ReadResult;
-using json::ReadStatus;
-
-const json::RecordDescriptor<RawStoryPara>& story_para_descriptor() {
+const json::RecordDescriptor<RawStoryPara>& raw_story_para_descriptor() {
   static const json::RecordDescriptor<RawStoryPara> d(
       "struct RawStoryPara",
       {json::optional<&RawStoryPara::id>("id"), json::optional<&RawStoryPara::style_id>("styleId"),
@@ -28,15 +23,18 @@ const json::RecordDescriptor<RawStoryPara>& story_para_descriptor() {
        json::defaulted<&RawStoryPara::spans>("spans")});
   return d;
 }
-using StoryParaReader = json::RecordOf<RawStoryPara, &story_para_descriptor>;
-using StoryMap = std::map<std::string, std::vector<RawStoryPara>>;
-using StoriesReader = json::Map<StoryMap, json::TextKey, json::List<StoryParaReader>>;
+
+namespace {
+
+using json::read_failure;
+using json::ReadResult;
+using json::ReadStatus;
 
 // The record as read: the stories in a map, in key order.
 struct StateRecord {
   std::optional<std::string> title;
   std::optional<std::string> template_type;
-  StoryMap flows;
+  RawStories flows;
   std::optional<nlohmann::json> settings;
   std::optional<MultiFlowAnchorMap> multi_flow_anchors;
   std::optional<MultiFlowAnchorMap> anchors;
@@ -49,7 +47,7 @@ const json::RecordDescriptor<StateRecord>& state_descriptor() {
       "struct RawMultiFlowState",
       {json::optional<&StateRecord::title>("title"),
        json::optional<&StateRecord::template_type>("templateType"),
-       json::defaulted<&StateRecord::flows, StoriesReader>("flows"),
+       json::defaulted<&StateRecord::flows, RawStoriesReader>("flows"),
        json::defaulted<&StateRecord::settings>("settings"),
        json::defaulted<&StateRecord::multi_flow_anchors>("multiFlowAnchors"),
        json::defaulted<&StateRecord::anchors>("anchors"),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vmr/core/document_root_json.hpp"
+#include "vmr/core/front_end_state_reader.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/model.hpp"
 #include "vmr/json/road.hpp"
@@ -26,8 +27,8 @@ using RecordTables = ::testing::Types<
     OutlineReader, ReferenceTargetReader, CrossReferenceNodeReader, CrossReferenceRegistryReader,
     TextAnchorReader, AnchorDefinitionReader, CommentaryLinkReader, MultiFlowAnchorMapReader,
     DependencyTrackerReader, DocumentMetadataReader, SectionNodeReader, DocumentRootReader,
-    json::RecordOf<Rgb, &rgb_descriptor>, json::RecordOf<DeviceCmyk, &device_cmyk_descriptor>,
-    json::RecordOf<Spot, &spot_descriptor>>;
+    RawStoryParaReader, json::RecordOf<Rgb, &rgb_descriptor>,
+    json::RecordOf<DeviceCmyk, &device_cmyk_descriptor>, json::RecordOf<Spot, &spot_descriptor>>;
 
 template <class T, const json::RecordDescriptor<T>& (*Descriptor)()>
 const json::RecordDescriptor<T>& table_of(json::RecordOf<T, Descriptor>*) {
@@ -93,15 +94,17 @@ TEST(RecordDefaults, ADropCapReadFromItsShortestArray) {
 TEST(RecordDefaults, FlowAndParagraphRecords) {
   const ParagraphNode p;
   EXPECT_TRUE(p.style_patches.empty() && p.spans.empty());
-  EXPECT_FALSE(p.overrides || p.heading_level || p.numbering_scheme || p.number_label || p.image || p.ornament);
+  EXPECT_FALSE(p.overrides || p.heading_level || p.numbering_scheme || p.number_label || p.image ||
+               p.ornament);
 
   const CharacterFormat f;
   EXPECT_TRUE(is_empty_format(f));
   EXPECT_EQ(f.masoretic_variant, std::nullopt);  // not Regular
 
   const LayoutLockOverrides locks;
-  EXPECT_FALSE(locks.keep_lines_together || locks.force_page_break_before || locks.force_page_break_after ||
-               locks.force_odd_page_break_before || locks.is_frozen);
+  EXPECT_FALSE(locks.keep_lines_together || locks.force_page_break_before ||
+               locks.force_page_break_after || locks.force_odd_page_break_before ||
+               locks.is_frozen);
   EXPECT_EQ(locks.page_break_mode, PageBreakMode::Auto);
   EXPECT_TRUE(locks.locked_line_breaks.empty());
   EXPECT_EQ(locks.manual_leading_offset_pt, 0.0f);
@@ -145,15 +148,16 @@ TEST(RecordDefaults, StyleRecords) {
   CharacterStyle cs;
   cs.id = "c";
   cs.name = "C";
-  EXPECT_FALSE(cs.font_family || cs.bold || cs.color || cs.masoretic_variant || cs.opentype_features);
+  EXPECT_FALSE(cs.font_family || cs.bold || cs.color || cs.masoretic_variant ||
+               cs.opentype_features);
 }
 
 TEST(RecordDefaults, ApparatusHeaderOutlineReferenceAnchorAndTrackerRecords) {
   const FootnoteApparatusConfig notes;
   EXPECT_EQ(notes.id, "footnote");
   EXPECT_EQ(notes.flow_id, std::nullopt);  // never "footnote"
-  EXPECT_FALSE(notes.title || notes.style_id || notes.marker_prefix || notes.marker_suffix || notes.font_family ||
-               notes.font_size_pt || notes.line_height_pt);
+  EXPECT_FALSE(notes.title || notes.style_id || notes.marker_prefix || notes.marker_suffix ||
+               notes.font_family || notes.font_size_pt || notes.line_height_pt);
   EXPECT_EQ(notes.columns, 1u);
   EXPECT_EQ(notes.column_gap_pt, 12.0f);
   EXPECT_EQ(notes.separator_length_ratio, 0.33f);
@@ -193,15 +197,19 @@ TEST(RecordDefaults, DocumentRootAndSections) {
 
   EXPECT_EQ(DocumentMetadata{}.document_settings, std::nullopt);
   const DocumentRoot root;
-  EXPECT_TRUE(root.footnote_apparatuses.empty() && root.grep_rules.empty() && root.sections.empty());
-  EXPECT_FALSE(root.outline || root.cross_references || root.running_header || root.footnote_apparatus ||
-               root.dependency_tracker || root.multi_flow_anchors);
+  EXPECT_TRUE(root.footnote_apparatuses.empty() && root.grep_rules.empty() &&
+              root.sections.empty());
+  EXPECT_FALSE(root.outline || root.cross_references || root.running_header ||
+               root.footnote_apparatus || root.dependency_tracker || root.multi_flow_anchors);
 }
 
 TEST(RecordDefaults, CopiesAreDeepAndCompareByValue) {
   NumberingScheme nested = NumberingScheme::custom(
-      "(", NumberingScheme::custom("[", NumberingScheme::hebrew(NumberingScheme::Kind::TorahOt,
-                                                                GematriaStyle::PlainLetters), "]"), ")");
+      "(",
+      NumberingScheme::custom(
+          "[", NumberingScheme::hebrew(NumberingScheme::Kind::TorahOt, GematriaStyle::PlainLetters),
+          "]"),
+      ")");
   NumberingScheme copy = nested;
   EXPECT_EQ(copy, nested);
   copy.base->base->gematria_style = GematriaStyle::StandardPunctuation;
@@ -230,7 +238,8 @@ TEST(RecordDefaults, EnumerationsKnowTheirNamesInDeclarationOrder) {
   EXPECT_EQ(variant_from_name<PageBreakMode>("oddpage"), std::nullopt);
   EXPECT_EQ(variant_names<MasoreticVariant>().size(), 4u);
   EXPECT_EQ(variant_name(NumberingScheme::Kind::TorahDafAmud), "TorahDafAmud");
-  EXPECT_EQ(variant_name(HeaderExtractionRule::Kind::FirstAndLastMarkerRange), "FirstAndLastMarkerRange");
+  EXPECT_EQ(variant_name(HeaderExtractionRule::Kind::FirstAndLastMarkerRange),
+            "FirstAndLastMarkerRange");
   EXPECT_EQ(variant_name(CrossReferenceKind::Kind::CustomTemplate), "CustomTemplate");
   EXPECT_EQ(variant_name(HeadingLevel::Kind::Custom), "Custom");
   EXPECT_EQ(variant_name(static_cast<Direction>(9)), "");

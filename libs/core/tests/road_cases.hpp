@@ -70,4 +70,21 @@ inline void expect_roads(const Runner& runner, const Case& c) {
   EXPECT_EQ(runner(Road::kTree, c.input), c.tree.empty() ? without_position(c.text) : c.tree);
 }
 
+// A row of one reader's table: the input and what the roads give, as in Case.
+struct Row {
+  std::string input;
+  std::string text;
+  std::string tree;  // empty: the text road's message without its position
+};
+
+template <class R>
+void expect_roads(const Row& row) {
+  SCOPED_TRACE(row.input.substr(0, 100));
+  expect_roads(Runner(run<R>), Case{"", row.input, row.text, row.tree});
+}
+
+// A paragraph id for the rows, and the same id in small letters.
+inline const std::string kId = "01ARZ3NDEKTSV4RRFFQ69G5FAV";
+inline const std::string kIdLower = "01arz3ndektsv4rrffq69g5fav";
+
 }  // namespace vmr::core::road_cases

@@ -1,6 +1,7 @@
 // vmr-probe json-read --road core|package|tree --type TYPE
 // Reads one value of TYPE from stdin on the road and prints "ok" and the
-// value written back compact, or the error's display text.
+// value written back compact, or the error's display text. A type with a
+// reader on the tree road only is a usage error on the others.
 #include <iostream>
 #include <map>
 #include <optional>
@@ -9,13 +10,19 @@
 #include <vector>
 
 #include "probe.hpp"
+#include "vmr/core/anchors_json.hpp"
 #include "vmr/core/apparatus_json.hpp"
 #include "vmr/core/color_json.hpp"
+#include "vmr/core/cross_reference_json.hpp"
+#include "vmr/core/custom_metadata_json.hpp"
+#include "vmr/core/dependency_tracker_json.hpp"
 #include "vmr/core/document_root_json.hpp"
 #include "vmr/core/enum_json.hpp"
+#include "vmr/core/front_end_state_reader.hpp"
 #include "vmr/core/grep_rule_json.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/numbering_json.hpp"
+#include "vmr/core/outline_json.hpp"
 #include "vmr/core/paragraph_json.hpp"
 #include "vmr/core/styles_json.hpp"
 #include "vmr/core/ulid_json.hpp"
@@ -43,8 +50,16 @@ int read_on_road(std::string_view road, std::string_view text) {
     auto v = vmr::core::read_document_text<Reader>(text);
     return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
   }
-  auto v = road == "package" ? json::read_text<Reader>(text) : json::read_text_through_tree<Reader>(text);
+  auto v = road == "package" ? json::read_text<Reader>(text)
+                             : json::read_text_through_tree<Reader>(text);
   return v ? print_value<Reader>(*v) : vmr::probe::service_error(v.error().display());
+}
+
+template <class Reader>
+int read_on_tree_road(std::string_view road, std::string_view text) {
+  if (road != "tree")
+    return vmr::probe::usage_error("json-read: this type is read on the tree road only");
+  return read_on_road<Reader>(road, text);
 }
 
 using Runner = int (*)(std::string_view, std::string_view);
@@ -101,6 +116,28 @@ const std::map<std::string_view, Runner>& types() {
        read_on_road<json::default_reader_t<std::optional<core::FootnoteApparatusConfig>>>},
       {"Option<RunningHeaderConfig>",
        read_on_road<json::default_reader_t<std::optional<core::RunningHeaderConfig>>>},
+      // References, anchors, the tracker, the outline and the metadata.
+      {"TextAnchor", read_on_road<core::TextAnchorReader>},
+      {"AnchorDefinition", read_on_road<core::AnchorDefinitionReader>},
+      {"CommentaryLink", read_on_road<core::CommentaryLinkReader>},
+      {"MultiFlowAnchorMap", read_on_road<core::MultiFlowAnchorMapReader>},
+      {"DocumentDependencyTracker", read_on_road<core::DependencyTrackerReader>},
+      {"Option<DocumentDependencyTracker>",
+       read_on_road<json::default_reader_t<std::optional<core::DocumentDependencyTracker>>>},
+      {"DocumentHierarchyNode", read_on_road<core::HierarchyNodeReader>},
+      {"DocumentOutline", read_on_road<core::OutlineReader>},
+      {"Option<DocumentOutline>",
+       read_on_road<json::default_reader_t<std::optional<core::DocumentOutline>>>},
+      {"ReferenceTarget", read_on_road<core::ReferenceTargetReader>},
+      {"CrossReferenceNode", read_on_road<core::CrossReferenceNodeReader>},
+      {"CrossReferenceRegistry", read_on_road<core::CrossReferenceRegistryReader>},
+      {"Option<CrossReferenceRegistry>",
+       read_on_road<json::default_reader_t<std::optional<core::CrossReferenceRegistry>>>},
+      {"DocumentMetadata", read_on_road<core::DocumentMetadataReader>},
+      {"CustomMetadata", read_on_road<core::CustomMetadataReader>},
+      // The front end's own paragraphs, and the stories of its `flows`.
+      {"RawStoryPara", read_on_tree_road<core::RawStoryParaReader>},
+      {"RawStories", read_on_tree_road<core::RawStoriesReader>},
       // The document body: sections, flows, paragraphs, spans and the layout
       // records they carry; each as it stands in its parent (a list, or
       // optional where null means none).
@@ -140,9 +177,12 @@ int run_json_read(vmr::probe::Args args) {
   std::string_view road;
   std::string_view type;
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--road") road = args[i + 1];
-    else if (args[i] == "--type") type = args[i + 1];
-    else return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
+    if (args[i] == "--road")
+      road = args[i + 1];
+    else if (args[i] == "--type")
+      type = args[i + 1];
+    else
+      return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
   }
   if (args.size() != 4 || road.empty() || type.empty())
     return vmr::probe::usage_error("json-read takes --road ROAD --type TYPE");
@@ -150,7 +190,8 @@ int run_json_read(vmr::probe::Args args) {
     return vmr::probe::usage_error("json-read: the road is core, package or tree");
   const auto it = types().find(type);
   if (it == types().end())
-    return vmr::probe::usage_error("json-read: no reader of type " + std::string(type) + " on the " + std::string(road) + " road");
+    return vmr::probe::usage_error("json-read: no reader of type " + std::string(type) +
+                                   " on the " + std::string(road) + " road");
   const std::string text = vmr::probe::read_stdin();
   return it->second(road, text);
 }

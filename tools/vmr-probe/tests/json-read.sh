@@ -117,6 +117,64 @@ check SectionNode '{"id":"01HWQ0MK000002000000000001","name":"n","page_style":"p
   'Serialization error: expected value at line 1 column 93' 'expected value at line 1 column 93' \
   'invalid type: null, expected string or map'
 
+# References, anchors, the tracker, the outline and the metadata.
+tracker='{"revision":0,"node_to_pages":{},"page_to_nodes":{"7":[]},"anchor_to_page":{},"dirty_nodes":[],"dirty_pages":[5,2,5]}'
+check DocumentDependencyTracker "$tracker" "ok|${tracker/5,2,5/2,5}" "ok|${tracker/5,2,5/2,5}" "ok|${tracker/5,2,5/2,5}"
+check DocumentDependencyTracker "${tracker/\"7\"/\"07\"}" 'Serialization error: invalid number at line 1 column 53' \
+  'invalid number at line 1 column 53' 'invalid number at line 1 column 2'
+check DocumentDependencyTracker "${tracker/\"7\"/\"7 \"}" 'Serialization error: expected `"` at line 1 column 53' \
+  'expected `"` at line 1 column 53' 'invalid value: expected key to be a number in quotes'
+check DocumentDependencyTracker "${tracker/\"7\"/\"-1\"}" \
+  'Serialization error: invalid value: integer `-1`, expected usize at line 1 column 53' \
+  'invalid value: integer `-1`, expected usize at line 1 column 53' 'invalid value: integer `-1`, expected usize at line 1 column 2'
+check DocumentMetadata '["a","b","Rtl","he"]' \
+  'Serialization error: invalid length 4, expected struct DocumentMetadata with 6 elements at line 1 column 20' \
+  'invalid length 4, expected struct DocumentMetadata with 6 elements at line 1 column 20' \
+  'invalid length 4, expected struct DocumentMetadata with 6 elements'
+check CustomMetadata '{"k": 1}' 'Serialization error: invalid type: integer `1`, expected a string at line 1 column 7' \
+  'invalid type: integer `1`, expected a string at line 1 column 7' 'invalid type: integer `1`, expected a string'
+anchor='{"node_id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","offset_key":"a0","bias":"After"}'
+check TextAnchor "$anchor" "ok|$anchor" "ok|$anchor" "ok|$anchor"
+check MultiFlowAnchorMap '[{},{},{}]' \
+  'Serialization error: invalid length 3, expected struct MultiFlowAnchorMap with 4 elements at line 1 column 10' \
+  'invalid length 3, expected struct MultiFlowAnchorMap with 4 elements at line 1 column 10' \
+  'invalid length 3, expected struct MultiFlowAnchorMap with 4 elements'
+check CommentaryLink '["rashi","01ARZ3NDEKTSV4RRFFQ69G5FAV","a1"]' \
+  'ok|{"commentary_flow_id":"rashi","commentary_node_id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","anchor_id":"a1","priority":0}' \
+  'ok|{"commentary_flow_id":"rashi","commentary_node_id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","anchor_id":"a1","priority":0}' \
+  'ok|{"commentary_flow_id":"rashi","commentary_node_id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","anchor_id":"a1","priority":0}'
+check AnchorDefinition '{"id":"a1"}' 'Serialization error: missing field `primary_flow_id` at line 1 column 11' \
+  'missing field `primary_flow_id` at line 1 column 11' 'missing field `primary_flow_id`'
+for type in 'Option<DocumentOutline>' 'Option<CrossReferenceRegistry>' 'Option<DocumentDependencyTracker>'; do
+  check "$type" ' null' 'ok|null' 'ok|null' 'ok|null'
+done
+check DocumentOutline '[[], []]' 'Serialization error: trailing characters at line 1 column 6' \
+  'trailing characters at line 1 column 6' 'invalid length 2, expected fewer elements in array'
+check DocumentHierarchyNode '["01ARZ3NDEKTSV4RRFFQ69G5FAV","Part","א"]' \
+  'ok|{"id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","level":"Part","title":"א","children":[]}' \
+  'ok|{"id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","level":"Part","title":"א","children":[]}' \
+  'ok|{"id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","level":"Part","title":"א","children":[]}'
+check CrossReferenceRegistry '{"targets":{}}' 'Serialization error: missing field `references` at line 1 column 14' \
+  'missing field `references` at line 1 column 14' 'missing field `references`'
+check CrossReferenceNode '[]' \
+  'Serialization error: invalid length 0, expected struct CrossReferenceNode with 6 elements at line 1 column 2' \
+  'invalid length 0, expected struct CrossReferenceNode with 6 elements at line 1 column 2' \
+  'invalid length 0, expected struct CrossReferenceNode with 6 elements'
+check ReferenceTarget '{"key":"k"}' 'Serialization error: missing field `anchor` at line 1 column 11' \
+  'missing field `anchor` at line 1 column 11' 'missing field `anchor`'
+# The front end's paragraphs have a reader on the tree road only.
+tree_only() {  # type input tree
+  local got
+  got=$(printf '%s' "$2" | "$probe" json-read --road tree --type "$1" | paste -sd'|')
+  [ "$got" = "$3" ] || { echo "json-read --road tree --type $1 <<< '$2': got '$got', expected '$3'"; fail=1; }
+  for road in core package; do
+    printf '%s' "$2" | "$probe" json-read --road "$road" --type "$1" >/dev/null 2>&1
+    [ $? -eq 2 ] || { echo "json-read --road $road --type $1 should be a usage error"; fail=1; }
+  done
+}
+tree_only RawStoryPara '["p1",null,"שלום"]' 'ok|{"id":"p1","styleId":null,"text":"שלום","spans":[]}'
+tree_only RawStories '{"main":[{"text":null}]}' 'invalid type: null, expected a string'
+
 # A type without a reader, an unknown road and missing arguments are usage errors.
 for args in "--road core --type Nothing" "--road other --type u8" "--road core"; do
   echo 1 | "$probe" json-read $args >/dev/null 2>&1; rc=$?

@@ -8,8 +8,9 @@
 
 namespace vmr::core {
 
-// A page number as a map key: its decimal text, no sign, no leading zeros,
-// no escapes. Errors are placed at the key byte that breaks the rule.
+// A page number as a map key: exactly one JSON integer between the quotes,
+// read by the usize rule ("-1" and "1.5" fail as such values do, "07" is
+// an invalid number, a leading space, `+` or letter is no number at all).
 struct PageNumberKey {
   using Value = PageNumber;
   static json::ReadResult<PageNumber> from_key(const json::MapKey& key);
