@@ -26,14 +26,7 @@ std::string command_not_found_text(std::string_view name) {
 }
 
 std::string path_text(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  for (std::size_t pos = 0; pos < raw.size();) {
-    const auto d = utf8::decode(raw, pos);
-    utf8::append(out, d.code_point);
-    pos += d.length;
-  }
-  return out;
+  return utf8::replace_ill_formed(path.native());
 }
 
 bool invoke_dispatcher(Shell& shell, const CommandHandlers& handlers, CommandCall call) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "document_task.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/app/settings_commands.hpp"
 #include "vmr/app/system_fonts.hpp"
@@ -130,6 +131,7 @@ void add_shell_commands(CommandHandlers& h) {
   h.set("vmr_report_startup_trace", report_startup_trace);
   add_settings_commands(h);
   h.set("vmr_list_system_fonts", list_system_fonts);
+  add_file_commands(h);
 }
 
 }  // namespace vmr::app

@@ -28,7 +28,8 @@ struct TempDir {
   }
   ~TempDir() {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path, ec); it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(path, ec);
+         it != fs::recursive_directory_iterator(); ++it)
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path, ec);
   }
@@ -84,7 +85,8 @@ struct TestShell {
   std::string bootstrap;
   std::vector<int> quits;
 
-  explicit TestShell(std::vector<std::string> args = {"velmora"}, TraceValue trace_value = std::nullopt,
+  explicit TestShell(std::vector<std::string> args = {"velmora"},
+                     TraceValue trace_value = std::nullopt,
                      std::vector<std::pair<std::string, std::string>> env = {}) {
     known.temp = dir.path / "tmp";
     known.documents = dir.path / "Documents";
@@ -102,11 +104,12 @@ struct TestShell {
     in.env = fixed_environment(std::move(env));
     in.registry = {&user_registry, &machine_registry};
     in.known = &known;
-    const auto done = setup_app(shell, std::move(in), [this](const MainWindowConfig& config) -> Status {
-      bootstrap = config.init_script;
-      shell.main_window = &window;
-      return {};
-    });
+    const auto done =
+        setup_app(shell, std::move(in), [this](const MainWindowConfig& config) -> Status {
+          bootstrap = config.init_script;
+          shell.main_window = &window;
+          return {};
+        });
     if (!done) throw std::runtime_error(done.error());
   }
 
@@ -118,7 +121,9 @@ struct TestShell {
     std::promise<Answer> promise;
     auto future = promise.get_future();
     CommandCall call{std::move(name), std::move(*tree), false,
-                     Reply([&promise](bool ok, std::string p) { promise.set_value({ok, std::move(p)}); })};
+                     Reply([&promise](bool ok, std::string p) {
+                       promise.set_value({ok, std::move(p)});
+                     })};
     const Reply reply = call.reply;
     const std::string called = call.name;
     if (!invoke_dispatcher(shell, program_command_handlers(), std::move(call)))
@@ -127,7 +132,11 @@ struct TestShell {
   }
 };
 
-inline Answer resolved(std::string payload) { return {true, std::move(payload)}; }
-inline Answer rejected(std::string payload) { return {false, std::move(payload)}; }
+inline Answer resolved(std::string payload) {
+  return {true, std::move(payload)};
+}
+inline Answer rejected(std::string payload) {
+  return {false, std::move(payload)};
+}
 
 }  // namespace vmr::app::testing

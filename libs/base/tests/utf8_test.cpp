@@ -17,13 +17,13 @@ TEST(Utf8, DecodesAndRejectsMalformedSequences) {
   };
   const Case cases[] = {
       {"A", U'A', 1, true},
-      {"\xD7\x91", U'\u05D1', 2, true},            // bet
+      {"\xD7\x91", U'\u05D1', 2, true},  // bet
       {"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
-      {"\xC0\xAF", kReplacement, 1, false},        // overlong '/'
-      {"\xED\xA0\x80", kReplacement, 1, false},    // surrogate
+      {"\xC0\xAF", kReplacement, 1, false},          // overlong '/'
+      {"\xED\xA0\x80", kReplacement, 1, false},      // surrogate
       {"\xF4\x90\x80\x80", kReplacement, 1, false},  // above U+10FFFF
-      {"\xE0\xA4", kReplacement, 1, false},        // truncated
-      {"\x80", kReplacement, 1, false},            // stray continuation
+      {"\xE0\xA4", kReplacement, 1, false},          // truncated
+      {"\x80", kReplacement, 1, false},              // stray continuation
   };
   for (const Case& c : cases) {
     const Decoded d = decode(c.bytes, 0);
@@ -48,12 +48,38 @@ TEST(Utf8, ConvertsBetweenCodePointAndByteOffsets) {
 }
 
 enum class SampleKind { NotFound };
-std::string_view error_text(SampleKind) { return "Node not found: "; }
+std::string_view error_text(SampleKind) {
+  return "Node not found: ";
+}
 
 TEST(ErrorPattern, DisplaysFixedTextThenDetail) {
   vmr::Result<int, SampleKind> r = vmr::fail(SampleKind::NotFound, "01ARZ");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "Node not found: 01ARZ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8, ReplacesEachMaximalSubpartOnce) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"plain \xD7\x91", "plain \xD7\x91"},
+      {"\xE2\x82"
+       "A",
+       r + "A"},                                     // one subpart, not two
+      {"\xF0\x9F\x98", r},                           // truncated at the end
+      {"\xC0\xAF", r + r},                           // C0 is never a lead byte
+      {"\xED\xA0\x80", r + r + r},                   // surrogate: ED takes only 80..9F
+      {"\xF4\x90\x80\x80", r + r + r + r},           // above U+10FFFF
+      {"\x80\xBF", r + r},                           // stray continuations
+      {"\xE1\x80\xE2\x82\xAC", r + "\xE2\x82\xAC"},  // a subpart before a whole sequence
+  };
+  for (const auto& c : cases) EXPECT_EQ(replace_ill_formed(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fnv1a.hpp"
 #include "font_objects.hpp"
 #include "glyph_pass.hpp"
+#include "image_pass.hpp"
 #include "page_content.hpp"
 #include "vmr/base/white_space.hpp"
 #include "vmr/pdf/object_writer.hpp"
@@ -182,9 +183,9 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
   for (const auto& [ink, entry] : spots)
     writer.object(entry.object_number, separation_color_space(ink, entry));
 
-  // 7. Images are embedded by the image pass; without one no image is written
-  // and every placement is left out of the page content.
-  const WrittenImages images;
+  // 7. Image pass: each image asset placed on a page embedded once.
+  const WrittenImages images = write_image_pass(writer, next, pages, config.image_assets,
+                                                config.pdfx4, config.output_condition);
 
   // 8. Pages.
   const std::string resources = resources_text(fonts->resources, type0, spots, images);
@@ -195,6 +196,7 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
   context.condition = config.output_condition;
   context.spots = &spots;
   context.images = &images;
+  context.ornament_assets = &config.ornament_assets;
   context.fonts = &fonts->resources;
   context.usage = &fonts->usage;
   context.fallback_cmap = &fonts->fallback_cmap;

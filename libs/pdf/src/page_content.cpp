@@ -7,6 +7,7 @@
 #include "content_ops.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/pdf/color_conversion.hpp"
+#include "vmr/pdf/ornament.hpp"
 #include "vmr/typeset/bidi.hpp"
 
 namespace vmr::pdf {
@@ -107,6 +108,7 @@ class PageWriter {
         }
       if (ctx_.page_numbers) folio();
       images();
+      ornaments();
     }
     if (!out_.empty() && out_.back() == '\n') out_.pop_back();
     return std::move(out_);
@@ -356,6 +358,21 @@ class PageWriter {
       append_name(out_, it->second.resource_name);
       out_ += " Do\n";
       op(out_, {}, "Q");
+    }
+  }
+
+  void ornaments() {
+    static const AssetMap kNoAssets;
+    const AssetMap& assets = ctx_.ornament_assets ? *ctx_.ornament_assets : kNoAssets;
+    static const SpotColorTable kNoSpots;
+    const SpotColorTable& spots = ctx_.spots ? *ctx_.spots : kNoSpots;
+    for (const typeset::OrnamentPlacement& ornament : page_.ornaments) {
+      const std::optional<std::string> markup = resolve_ornament_markup(ornament, assets);
+      if (!markup) continue;
+      const float w = at_least_one(ornament.rect.width);
+      const float h = at_least_one(ornament.rect.height);
+      draw_svg_ornament(*markup, ornament.rect.x + ox_, height_ - (ornament.rect.y + h) + oy_, w, h,
+                        ornament.color, ctx_.condition, spots, out_);
     }
   }
 

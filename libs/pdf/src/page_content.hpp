@@ -1,7 +1,7 @@
 #pragma once
 // One page's content stream, uncompressed: printer's marks, separator and
 // column rules, the text of every frame line by line with its underlines, the
-// folio and the images. Layout coordinates (points, origin top left, y down)
+// folio, the images and the ornaments. Layout coordinates (points, origin top left, y down)
 // are drawn at (x + ox, H - y + oy), (ox, oy) being the trim box's lower left
 // corner and H the page height the layout holds.
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "glyph_pass.hpp"
 #include "printer_marks.hpp"
 #include "vmr/core/color.hpp"
+#include "vmr/pdf/asset_lookup.hpp"
 #include "vmr/pdf/output_condition.hpp"
 #include "vmr/pdf/spot_colors.hpp"
 #include "vmr/typeset/page_layout.hpp"
@@ -41,6 +42,7 @@ struct PageContentContext {
   OutputCondition condition = OutputCondition::Fogra39;
   const SpotColorTable* spots = nullptr;
   const WrittenImages* images = nullptr;
+  const AssetMap* ornament_assets = nullptr;
   const std::vector<PdfFontResource>* fonts = nullptr;
   const FontUsageTable* usage = nullptr;
   const typeset::sfnt::CharMap* fallback_cmap = nullptr;

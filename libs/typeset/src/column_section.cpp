@@ -30,7 +30,8 @@ std::size_t run_end(std::span<const ColumnFlowItem> items, std::size_t from, Sto
   return e;
 }
 
-void append(std::vector<auto>& to, std::vector<auto>& from) {
+template <class T>
+void append(std::vector<T>& to, std::vector<T>& from) {
   std::move(from.begin(), from.end(), std::back_inserter(to));
 }
 

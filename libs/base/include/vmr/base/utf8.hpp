@@ -22,6 +22,11 @@ struct Decoded {
 Decoded decode(std::string_view text, std::size_t pos);
 
 bool is_valid(std::string_view text);
+
+// The text with every maximal subpart of an ill-formed sequence replaced by
+// one U+FFFD (the bytes that begin a well-formed sequence but do not end
+// it): "E2 82 41" gives U+FFFD followed by "A".
+std::string replace_ill_formed(std::string_view text);
 bool is_scalar_value(char32_t cp);
 
 // Appends the UTF-8 form of a scalar value; anything else appends U+FFFD.

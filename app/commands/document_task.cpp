@@ -1,0 +1,63 @@
+#include "document_task.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "vmr/app/dispatcher.hpp"
+#include "vmr/engine/engine_error.hpp"
+
+namespace vmr::app {
+
+void add_decompress_raw_command(CommandHandlers& handlers);
+void add_rename_document_command(CommandHandlers& handlers);
+void add_draft_recovery_commands(CommandHandlers& handlers);
+void add_import_file_command(CommandHandlers& handlers);
+
+std::expected<std::filesystem::path, std::string> ensure_path_allowed(AppState& state,
+                                                                      std::string_view text) {
+  auto policy = state.path_policy.lock();
+  if (!policy) return std::unexpected(policy.error());
+  return check_path(**policy, text);
+}
+
+bool has_metadata(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(engine::os_error_detail(errno));
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(engine::os_error_detail(error));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void answer_job(const CommandCall& call, std::expected<std::string, std::string> outcome) {
+  if (!outcome) return call.reply.reject(std::move(outcome.error()));
+  call.reply.resolve(std::move(*outcome));
+}
+
+void add_file_commands(CommandHandlers& handlers) {
+  add_decompress_raw_command(handlers);
+  add_rename_document_command(handlers);
+  add_draft_recovery_commands(handlers);
+  add_import_file_command(handlers);
+}
+
+}  // namespace vmr::app

@@ -1,0 +1,67 @@
+// The three draft recovery commands over the one snapshot file of the data
+// folder. The snapshot is an opaque JSON value stored as compact text with
+// its object keys in byte order; every save replaces the file by a rename.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "document_task.hpp"
+#include "vmr/app/dispatcher.hpp"
+#include "vmr/base/utf8.hpp"
+#include "vmr/engine/atomic_write.hpp"
+#include "vmr/engine/engine_error.hpp"
+#include "vmr/json/value_tree.hpp"
+
+namespace vmr::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole file as UTF-8 text, or the read's error text.
+std::expected<std::string, std::string> read_utf8_file(const fs::path& p) {
+  auto text = read_whole_file(p);
+  if (text && !utf8::is_valid(*text))
+    return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  return text;
+}
+
+void save_draft_recovery(Shell& shell, CommandCall& call) {
+  auto snapshot = required_arg<json::JsonValue>(call, "snapshot");
+  if (!snapshot) return call.reply.reject(snapshot.error());
+  const std::string text = answer_json_value(*snapshot);
+  const fs::path path = shell.state->draft_recovery_path;
+  auto written = engine::write_file_atomically(path, text);
+  if (!written) return call.reply.reject(written.error().display());
+  call.reply.resolve(answer_success());
+}
+
+void load_draft_recovery(Shell& shell, CommandCall& call) {
+  const fs::path path = shell.state->draft_recovery_path;
+  if (!has_metadata(path)) return call.reply.resolve(answer_null());
+  auto text = read_utf8_file(path);
+  if (!text) return call.reply.reject(std::move(text.error()));
+  auto value = json::parse_value_tree(*text);
+  if (!value) return call.reply.reject(value.error().display());
+  call.reply.resolve(answer_json_value(*value));
+}
+
+void clear_draft_recovery(Shell& shell, CommandCall& call) {
+  const fs::path path = shell.state->draft_recovery_path;
+  // A removal that fails (a folder in the file's place) is not the page's
+  // concern: the draft is gone as far as it can be made to go.
+  if (has_metadata(path)) ::unlink(path.c_str());
+  call.reply.resolve(answer_success());
+}
+
+}  // namespace
+
+void add_draft_recovery_commands(CommandHandlers& handlers) {
+  handlers.set("vmr_save_draft_recovery", save_draft_recovery);
+  handlers.set("vmr_load_draft_recovery", load_draft_recovery);
+  handlers.set("vmr_clear_draft_recovery", clear_draft_recovery);
+}
+
+}  // namespace vmr::app

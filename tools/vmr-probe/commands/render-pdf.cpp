@@ -1,0 +1,132 @@
+// render-pdf [--x4] [--no-compress] [--options JSON] [--date RFC3339]
+//            [--assets DIR] OUT.pdf
+// The document on stdin typeset into pages and written as PDF/X-1a (PDF/X-4
+// with --x4). --options is the export's options record (format,
+// colorProfile, bleed, cropMarks, registrationMarks; each optional),
+// --date fixes the creation and modification dates, --assets is the
+// package's assets folder, whose files the images and ornaments name.
+// --x4 wins over the options' format.
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "probe.hpp"
+#include "read_document.hpp"
+#include "vmr/base/white_space.hpp"
+#include "vmr/engine/atomic_write.hpp"
+#include "vmr/json/render_payload.hpp"
+#include "vmr/json/value_tree.hpp"
+#include "vmr/pdf/document_writer.hpp"
+#include "vmr/pdf/output_condition.hpp"
+#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/typeset_document.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = vmr::typeset;
+
+constexpr std::uintmax_t kMaxAssetBytes = 104857600;    // 100 MiB a file
+constexpr std::uintmax_t kMaxAssetsTotal = 1073741824;  // 1 GiB in all
+
+// The render payload's options record laid over the configuration; absent
+// fields keep their defaults (bleed and crop marks on, registration marks
+// off, FOGRA39, PDF/X-1a).
+std::optional<std::string> apply_options(std::string_view text,
+                                         vmr::pdf::PdfDocumentConfig& config) {
+  auto tree = vmr::json::parse_value_tree(text);
+  if (!tree) return "--options: " + tree.error().display();
+  const auto options = vmr::json::read_render_pdf_options(std::move(*tree));
+  if (!options) return "--options: " + options.error().display();
+  if (!*options) return std::nullopt;
+  const vmr::json::RenderPdfOptions& o = **options;
+  if (o.format) {
+    std::string f(vmr::utf8::trim_white_space(*o.format));
+    for (char& c : f) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    config.pdfx4 = f == "pdfx4";
+  }
+  if (o.color_profile && !vmr::utf8::trim_white_space(*o.color_profile).empty())
+    config.output_condition = vmr::pdf::parse_output_condition(*o.color_profile);
+  config.bleed_pt = o.bleed.value_or(true) ? 8.504f : 0.0f;
+  config.crop_marks = o.crop_marks.value_or(true);
+  config.registration_marks = o.registration_marks.value_or(false);
+  return std::nullopt;
+}
+
+// Every regular file under the folder by its path relative to it ('/'
+// separated); links are not followed. SVG files are ornaments as well.
+std::optional<std::string> read_assets(const fs::path& folder,
+                                       vmr::pdf::PdfDocumentConfig& config) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return "--assets: not a folder: " + folder.string();
+  std::uintmax_t total = 0;
+  fs::recursive_directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const std::uintmax_t size = it->file_size(ec);
+    if (ec) break;
+    if (size > kMaxAssetBytes || total + size > kMaxAssetsTotal)
+      return "--assets: too large: " + it->path().string();
+    total += size;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return "--assets: cannot read " + it->path().string();
+    const std::string key = it->path().lexically_relative(folder).generic_string();
+    if (key.ends_with(".svg")) config.ornament_assets[key] = bytes;
+    config.image_assets[key] = std::move(bytes);
+  }
+  if (ec) return "--assets: " + ec.message();
+  return std::nullopt;
+}
+
+int run_render_pdf(vmr::probe::Args args) {
+  vmr::pdf::PdfDocumentConfig config = vmr::pdf::default_pdf_document_config();
+  std::optional<std::string> out;
+  bool x4 = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--x4") {
+      x4 = true;
+    } else if (args[i] == "--no-compress") {
+      config.compress_streams = false;
+    } else if (args[i] == "--options" && i + 1 < args.size()) {
+      if (const auto error = apply_options(args[++i], config))
+        return vmr::probe::usage_error(*error);
+    } else if (args[i] == "--date" && i + 1 < args.size()) {
+      config.creation_date = std::string(args[++i]);
+      config.modification_date = config.creation_date;
+    } else if (args[i] == "--assets" && i + 1 < args.size()) {
+      if (const auto error = read_assets(fs::path(std::string(args[++i])), config))
+        return vmr::probe::usage_error(*error);
+    } else if (!args[i].starts_with("--") && !out) {
+      out = std::string(args[i]);
+    } else {
+      return vmr::probe::usage_error(fmt::format("render-pdf: unknown argument {}", args[i]));
+    }
+  }
+  if (!out) return vmr::probe::usage_error("render-pdf takes OUT.pdf");
+  config.pdfx4 = config.pdfx4 || x4;
+  const auto document = vmr::probe::read_document_on_stdin();
+  if (!document) return 1;
+  const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
+  const auto pages = ts::typeset_document(*engine, *document);
+  if (!pages) return vmr::probe::service_error(pages.error().display());
+  const auto pdf = vmr::pdf::write_pdf_document(*pages, config, engine->font_store);
+  if (!pdf) return vmr::probe::service_error(pdf.error().display());
+  const auto written = vmr::engine::write_file_atomically(
+      fs::path(*out), std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
+  if (!written) return vmr::probe::service_error(written.error().display());
+  std::cout << fmt::format("{} pages, {} bytes\n", pages->size(), pdf->size());
+  return 0;
+}
+
+}  // namespace
+
+VMR_PROBE_COMMAND("render-pdf",
+                  "[--x4] [--no-compress] [--options JSON] [--date RFC3339] [--assets DIR] OUT.pdf",
+                  run_render_pdf);
