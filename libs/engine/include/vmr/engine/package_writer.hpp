@@ -1,0 +1,41 @@
+#pragma once
+// The project package writer: the only writer of .vmr packages. It carries
+// over the assets and the creation time of the package it replaces, embeds
+// the user's custom fonts that the document names, and writes through a
+// fresh temporary file beside the target that is flushed and renamed into
+// place, so a failed save leaves the target as it was.
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vmr/core/document.hpp"
+#include "vmr/engine/engine_error.hpp"
+#include "vmr/engine/package_reader.hpp"
+
+namespace vmr::engine {
+
+// Entries in this order: "manifest.json", "document.json", the assets and
+// then the previews by ascending key bytes; all deflated, dated 1980-01-01.
+// `package` is the document's current package; without it an existing
+// target is read for its assets (a target that is not a package is simply
+// replaced). The caller's manifest and package are not changed.
+EngineResult<void> save_package(const core::DocumentRoot& document, VmrManifest manifest,
+                                const std::filesystem::path& target,
+                                const PackageAssets* package = nullptr,
+                                const std::optional<std::filesystem::path>& fonts_folder = {});
+
+// Every font family text the document names that is not blank.
+std::set<std::string> collect_used_font_families(const core::DocumentRoot& document);
+
+// ASCII letters, digits, "-", "." and "_" stay; every other character becomes "_".
+std::string sanitize_font_file_name(std::string_view text);
+
+// Files the bytes under "fonts/" + the name (leading "/" and "assets/" dropped)
+// and lists the key in the manifest's embedded assets once.
+void add_embedded_font_assets(PackageAssets& package, std::string_view name,
+                              std::span<const std::uint8_t> bytes);
+
+}  // namespace vmr::engine
