@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "temporary_file.hpp"
 #include "vmr/base/utf8.hpp"
 
 namespace vmr::engine {
@@ -43,13 +44,6 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 EngineResult<void> write_file_atomically(const std::filesystem::path& target,
@@ -63,13 +57,9 @@ EngineResult<void> write_file_atomically(const std::filesystem::path& target,
     folder = ".";
   }
 
-  int fd = -1;
   std::filesystem::path temp;
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    temp = folder / temporary_name(target, attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) break;
-  }
+  int fd = create_exclusive_temporary(
+      folder, [&](unsigned attempt) { return temporary_name(target, attempt); }, temp);
   if (fd < 0) return std::unexpected(io_error(errno));
 
   const auto fail_and_clean = [&](int error_number) {

@@ -1,4 +1,5 @@
 #include "vmr/engine/package_writer.hpp"
+#include "temporary_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -111,13 +112,6 @@ std::string_view as_text(const PackageBytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 StorageResult<void> write_archive(int fd, const VmrManifest& manifest,
                                   const core::DocumentRoot& document, const PackageAssets& record) {
   ZipWriter zip(fd);
@@ -150,13 +144,13 @@ StorageResult<void> write_package_file(const core::DocumentRoot& document,
   if (name.empty() || name == "." || name == ".." || !utf8::is_valid(name))
     return fail(StorageErrorKind::kAtomicSave, "invalid path " + quoted_path(target.string()));
 
-  int fd = -1;
   std::filesystem::path temp;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = folder / fmt::format(".{}.tmp_{}", name, core::format_ulid(core::new_ulid()));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) break;
-  }
+  const int fd = create_exclusive_temporary(
+      folder,
+      [&](unsigned) {
+        return fmt::format(".{}.tmp_{}", name, core::format_ulid(core::new_ulid()));
+      },
+      temp);
   if (fd < 0) return fail(StorageErrorKind::kIo, os_error_detail(errno));
 
   auto written = write_archive(fd, record.manifest, document, record);
