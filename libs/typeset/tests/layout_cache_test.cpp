@@ -97,6 +97,27 @@ TEST_F(LayoutCache, SecondRunIsAllHitsWithTheSameLines) {
   EXPECT_FLOAT_EQ(entry.total_height, 16.0f * static_cast<float>(entry.lines.size()));
 }
 
+TEST_F(LayoutCache, HandedOutLinesShareTheEntryAndChangingThemLeavesItAlone) {
+  const core::DocumentRoot document = small_document();
+  std::vector<std::vector<LineLayout>> cold, warm;
+  run(document, kWidth, &cold);
+  run(document, kWidth, &warm);
+  const CachedParagraphLayout& entry =
+      engine.paragraph_cache.entries.at(document.sections[0].flows[0].paragraphs[0].id);
+  ASSERT_FALSE(entry.lines.empty());
+  for (const auto* lines : {&cold[0], &warm[0]}) {
+    EXPECT_TRUE((*lines)[0].glyphs.shares_buffer_with(entry.lines[0].glyphs));
+    EXPECT_TRUE((*lines)[0].visual_runs.shares_buffer_with(entry.lines[0].visual_runs));
+  }
+  const std::vector<LineLayout> kept = entry.lines;
+  for (PositionedGlyph& glyph : warm[0][0].glyphs) glyph.x += 5;
+  warm[0][0].visual_runs[0].text = "changed";
+  EXPECT_FALSE(warm[0][0].glyphs.shares_buffer_with(entry.lines[0].glyphs));
+  EXPECT_EQ(entry.lines, kept);
+  EXPECT_EQ(cold[0], kept) << "a line handed out on the first run is not touched either";
+  EXPECT_FLOAT_EQ(warm[0][0].glyphs[0].x, kept[0].glyphs[0].x + 5);
+}
+
 TEST_F(LayoutCache, WhatMissesAndWhatStaysAHit) {
   struct Edit {
     const char* name;

@@ -15,6 +15,7 @@
 
 #include "vmr/core/color.hpp"
 #include "vmr/core/ids.hpp"
+#include "vmr/typeset/shared_list.hpp"
 
 namespace vmr::typeset {
 
@@ -48,20 +49,22 @@ struct VisualRun {
   friend bool operator==(const VisualRun&, const VisualRun&) = default;
 };
 
+// A line's glyphs and visual runs are shared lists: copies of a line (the
+// cache's entry, a hit's lines, the page's) read one buffer of each.
 struct LineLayout {
   std::size_t line_index = 0;
   std::optional<core::Ulid> paragraph_id;
   float baseline_y = 0;  // bottom of the line's box, from the container's top
   float height = 0;
   float width = 0;  // sum of glyph advances after justification
-  std::vector<PositionedGlyph> glyphs;
+  SharedList<PositionedGlyph> glyphs;
   std::string text;
   bool is_rtl = false;
   std::vector<std::string> fonts;  // indexed by a glyph's font_index
   bool is_drop_cap = false;
   float x_offset = 0;
   std::vector<core::Color> colors;  // indexed by a glyph's color_index; 0 is the paragraph colour
-  std::vector<VisualRun> visual_runs;
+  SharedList<VisualRun> visual_runs;
 
   friend bool operator==(const LineLayout&, const LineLayout&) = default;
 };
