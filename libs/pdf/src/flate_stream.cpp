@@ -14,7 +14,10 @@ std::string deflate_zlib(std::string_view data) {
                 reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 6);
   // With a buffer of compressBound bytes only an allocation failure can stop zlib.
   if (rc != Z_OK) throw std::bad_alloc();
+  // The bound is a little more than the input; page streams wait for their
+  // turn to be written, so each keeps only its deflated bytes.
   out.resize(size);
+  out.shrink_to_fit();
   return out;
 }
 
