@@ -6,7 +6,8 @@
 //   PARAGRAPHS: a generated book of running pointed Hebrew (4,500 paragraphs
 //   when nothing is given); BOOK.json: a document file, such as the one the
 //   peers' generator writes. --once reads the file, typesets it once and
-//   prints the page count: a whole process to time against another program.
+//   prints the page count and the time of each step: a whole process to time
+//   against another program.
 #include <time.h>
 
 #include <algorithm>
@@ -61,12 +62,16 @@ int main(int argc, char** argv) {
   const std::string arg = argc > 1 ? argv[1] : "4500";
   if (arg == "--once") {
     if (argc < 3) return 2;
+    const auto start = Clock::now();
     const auto book = read_book(argv[2]);
     if (!book) return 1;
+    const double read = seconds_since(start);
     const auto engine = ts::new_typeset_engine(ts::read_page_setup(*book));
+    const auto typeset_start = Clock::now();
     const auto pages = typeset(*engine, *book);
     if (!pages) return 1;
-    std::printf("%zu pages\n", *pages);
+    std::printf("%zu pages; read %.1f ms, typeset %.1f ms\n", *pages, read * 1e3,
+                seconds_since(typeset_start) * 1e3);
     return 0;
   }
   std::optional<vmr::core::DocumentRoot> book;
