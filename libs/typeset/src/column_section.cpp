@@ -61,8 +61,7 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
         document, run.section_index, p.paragraph ? *p.paragraph : kNoParagraph, k,
         std::string(p.flow_id), std::move(p.lines), section_odd));
   }
-  const std::vector<ColumnFlowItem> items = column_flow_items(laid_out);
-  laid_out.clear();
+  const std::vector<ColumnFlowItem> items = column_flow_items(std::move(laid_out));
   const std::vector<LineLayout>& notes = run.footnote_lines;
   std::vector<PageLayout> pages;
   if (items.empty() && notes.empty()) return pages;

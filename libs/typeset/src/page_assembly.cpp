@@ -191,10 +191,10 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
   return pages;
 }
 
-std::vector<ColumnFlowItem> column_flow_items(std::span<const LaidOutParagraph> paragraphs) {
+std::vector<ColumnFlowItem> column_flow_items(std::vector<LaidOutParagraph> paragraphs) {
   std::vector<ColumnFlowItem> items;
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
-    const LaidOutParagraph& p = paragraphs[k];
+    LaidOutParagraph& p = paragraphs[k];
     const std::size_t h = p.lines.size();
     const bool ornament_before =
         p.ornament && p.ornament->placement == core::OrnamentPosition::BeforeParagraph;
@@ -204,11 +204,11 @@ std::vector<ColumnFlowItem> column_flow_items(std::span<const LaidOutParagraph> 
     if (p.ornament && h > 0) ornament_line = ornament_before ? 0 : h - 1;
     for (std::size_t m = 0; m < h; ++m) {
       ColumnFlowItem item;
-      item.line = p.lines[m];
+      item.height_milli_pt = to_milli_pt(std::max(p.lines[m].height, 1.0f));
+      item.line = std::move(p.lines[m]);
       item.paragraph_position = k;
       item.line_in_paragraph = m;
       item.paragraph_line_count = h;
-      item.height_milli_pt = to_milli_pt(std::max(p.lines[m].height, 1.0f));
       item.space_before_milli_pt = m == 0 ? to_milli_pt(std::max(p.space_before_pt, 0.0f)) : 0;
       item.space_after_milli_pt = m + 1 == h ? to_milli_pt(std::max(p.space_after_pt, 0.0f)) : 0;
       item.orphan_control = std::max<std::size_t>(p.orphan_control, 1);

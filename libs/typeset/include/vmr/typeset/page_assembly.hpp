@@ -53,7 +53,8 @@ PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float
 // A blank page of the engine's page size.
 PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number);
 
-// One item per line, in paragraph and line order.
-std::vector<ColumnFlowItem> column_flow_items(std::span<const LaidOutParagraph> paragraphs);
+// One item per line, in paragraph and line order; the lines move into the
+// items.
+std::vector<ColumnFlowItem> column_flow_items(std::vector<LaidOutParagraph> paragraphs);
 
 }  // namespace vmr::typeset
