@@ -68,7 +68,7 @@ inline std::vector<typeset::PageLayout> fixture_book() {
   first.page_number_gematria = "א";
   first.dimensions = a4;
   auto main_lines = paragraph_lines(kHebrewParagraph, "Frank Ruhl Libre", 14, 420, true);
-  for (auto& g : main_lines.front().glyphs) g.underline = true;
+  main_lines.front().glyphs.transform([](typeset::PositionedGlyph& g) { g.underline = true; });
   main_lines.back().colors = {kGold};
   typeset::LineLayout heading;  // set without glyphs, in the fallback face
   heading.text = "פרק ראשון";

@@ -24,8 +24,8 @@ float drop_cap_line_height(float font_size, float line_height) {
 // Spans count characters of the full text; the body starts after the
 // initial, so its spans move back by the characters taken off, and a span
 // that lay wholly on the initial is dropped.
-std::vector<core::TextSpan> rebase_spans(const std::vector<core::TextSpan>& spans, std::string_view text,
-                                         std::size_t rest_offset) {
+std::vector<core::TextSpan> rebase_spans(const std::vector<core::TextSpan>& spans,
+                                         std::string_view text, std::size_t rest_offset) {
   const std::size_t removed = utf8::code_point_index(text, std::min(rest_offset, text.size()));
   std::vector<core::TextSpan> out;
   out.reserve(spans.size());
@@ -39,8 +39,8 @@ std::vector<core::TextSpan> rebase_spans(const std::vector<core::TextSpan>& span
   return out;
 }
 
-LineLayout initial_line(const core::ParagraphNode& paragraph, const DropCapFit& fit, std::string_view face_name,
-                        const ParagraphProperties& props, bool rtl) {
+LineLayout initial_line(const core::ParagraphNode& paragraph, const DropCapFit& fit,
+                        std::string_view face_name, const ParagraphProperties& props, bool rtl) {
   LineLayout line;
   line.paragraph_id = paragraph.id;
   line.glyphs = fit.glyphs;
@@ -67,7 +67,8 @@ LineLayout initial_line(const core::ParagraphNode& paragraph, const DropCapFit& 
 
 }  // namespace
 
-LineShape drop_cap_line_shape(const LineShape& shape, float line_height, const DropCapExclusion& e, bool rtl) {
+LineShape drop_cap_line_shape(const LineShape& shape, float line_height, const DropCapExclusion& e,
+                              bool rtl) {
   const float top = e.y - e.margin;
   const float bottom = e.y + e.height + e.margin;
   const float room = e.width + 2 * e.margin;
@@ -89,11 +90,11 @@ LineShape drop_cap_line_shape(const LineShape& shape, float line_height, const D
   return out;
 }
 
-std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const TypographySettings* typography,
-                                                const core::ParagraphNode& paragraph,
-                                                const core::ParagraphStyle* style, std::string_view face_name,
-                                                const LineShape& given_shape, float font_size, float line_height,
-                                                std::vector<LineBreakTrace>* trace) {
+std::vector<LineLayout> layout_styled_paragraph(
+    const FontStore& store, const TypographySettings* typography,
+    const core::ParagraphNode& paragraph, const core::ParagraphStyle* style,
+    std::string_view face_name, const LineShape& given_shape, float font_size, float line_height,
+    std::vector<LineBreakTrace>* trace) {
   const ParagraphProperties props = resolve_paragraph_properties(paragraph, style);
   const LineShape shape = with_last_line_constraint(given_shape, props.last_line_constraint);
   const float initial_line_height = drop_cap_line_height(font_size, line_height);
@@ -101,7 +102,8 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
   const FontChain chain = font_chain_for_family(store, face_name);
 
   const auto plain = [&] {
-    return layout_paragraph(chain, paragraph, style, shape, font_size, line_height, typography, trace);
+    return layout_paragraph(chain, paragraph, style, shape, font_size, line_height, typography,
+                            trace);
   };
   if (!props.drop_cap || !props.drop_cap->enabled) return plain();
 
@@ -116,7 +118,8 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
   core::ParagraphNode body = paragraph;
   body.text = fit->rest;
   body.spans = rebase_spans(paragraph.spans, paragraph.text, fit->rest_offset);
-  std::erase_if(body.style_patches, [](const core::StylePatch& patch) { return patch.drop_cap.has_value(); });
+  std::erase_if(body.style_patches,
+                [](const core::StylePatch& patch) { return patch.drop_cap.has_value(); });
   // The attachments are added once, around the whole paragraph.
   body.image.reset();
   body.ornament.reset();
@@ -127,8 +130,8 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
   }
   std::vector<LineBreakTrace> body_trace;
   std::vector<LineLayout> body_lines =
-      layout_paragraph(chain, body, body_style ? &*body_style : nullptr, body_shape, font_size, line_height,
-                       typography, trace ? &body_trace : nullptr);
+      layout_paragraph(chain, body, body_style ? &*body_style : nullptr, body_shape, font_size,
+                       line_height, typography, trace ? &body_trace : nullptr);
 
   std::vector<LineLayout> lines;
   lines.reserve(body_lines.size() + 3);
@@ -137,7 +140,8 @@ std::vector<LineLayout> layout_styled_paragraph(const FontStore& store, const Ty
     LineLayout& line = body_lines[i];
     line.paragraph_id = paragraph.id;
     line.line_index = i + 1;
-    for (PositionedGlyph& g : line.glyphs) g.cluster += static_cast<std::uint32_t>(fit->rest_offset);
+    line.glyphs.transform(
+        [&](PositionedGlyph& g) { g.cluster += static_cast<std::uint32_t>(fit->rest_offset); });
     lines.push_back(std::move(line));
   }
   add_attachment_lines(paragraph, first_width, rtl, lines);

@@ -106,7 +106,7 @@ FootnoteSlice paginate_footnotes_limited(std::span<const LineLayout> lines, floa
       used += line.height;
       LineLayout copy = line;
       const float shift = x - line.x_offset;
-      for (PositionedGlyph& glyph : copy.glyphs) glyph.x += shift;
+      copy.glyphs.transform([shift](PositionedGlyph& glyph) { glyph.x += shift; });
       copy.x_offset = x;
       copy.width = f;
       copy.baseline_y = used;

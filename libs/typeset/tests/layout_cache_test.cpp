@@ -110,7 +110,7 @@ TEST_F(LayoutCache, HandedOutLinesShareTheEntryAndChangingThemLeavesItAlone) {
     EXPECT_TRUE((*lines)[0].visual_runs.shares_buffer_with(entry.lines[0].visual_runs));
   }
   const std::vector<LineLayout> kept = entry.lines;
-  for (PositionedGlyph& glyph : warm[0][0].glyphs) glyph.x += 5;
+  warm[0][0].glyphs.transform([](PositionedGlyph& glyph) { glyph.x += 5; });
   warm[0][0].visual_runs[0].text = "changed";
   EXPECT_FALSE(warm[0][0].glyphs.shares_buffer_with(entry.lines[0].glyphs));
   EXPECT_EQ(entry.lines, kept);

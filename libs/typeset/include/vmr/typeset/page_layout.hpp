@@ -15,29 +15,10 @@
 
 #include "vmr/core/color.hpp"
 #include "vmr/core/ids.hpp"
-#include "vmr/typeset/glyph_character.hpp"
+#include "vmr/typeset/glyph_list.hpp"
 #include "vmr/typeset/shared_list.hpp"
 
 namespace vmr::typeset {
-
-// Some millions of these make a book: the record is kept at 40 bytes.
-struct PositionedGlyph {
-  std::uint32_t glyph_id = 0;
-  std::uint32_t cluster = 0;      // byte offset in the paragraph text
-  float x = 0;                    // glyph origin from the frame's left edge
-  float y = 0;                    // offset from the baseline, as shaped
-  float width = 0;                // the advance
-  float height = 0;               // the run's font size
-  float dilation = 0;             // points justification added to a dilatable letter's advance
-  GlyphCharacter character;       // none when the glyph stands for no character
-  std::uint16_t font_index = 0;   // into the line's fonts
-  std::uint16_t color_index = 0;  // into the line's colors
-  bool underline = false;
-  bool italic = false;
-
-  friend bool operator==(const PositionedGlyph&, const PositionedGlyph&) = default;
-};
-static_assert(sizeof(PositionedGlyph) <= 40);
 
 struct VisualRun {
   std::string text;
@@ -60,7 +41,7 @@ struct LineLayout {
   float baseline_y = 0;  // bottom of the line's box, from the container's top
   float height = 0;
   float width = 0;  // sum of glyph advances after justification
-  SharedList<PositionedGlyph> glyphs;
+  GlyphList glyphs;
   std::string text;
   bool is_rtl = false;
   std::vector<std::string> fonts;  // indexed by a glyph's font_index
