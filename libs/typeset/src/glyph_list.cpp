@@ -27,35 +27,6 @@ GlyphList::GlyphList(std::initializer_list<PositionedGlyph> glyphs) {
   for (const PositionedGlyph& g : glyphs) append(buffer, g);
 }
 
-GlyphList::size_type GlyphList::size() const {
-  if (!buffer_) return 0;
-  return buffer_->is_whole ? buffer_->whole.size() : buffer_->packed.size();
-}
-
-const PositionedGlyph GlyphList::operator[](size_type i) const {
-  const Buffer& buffer = *buffer_;
-  return buffer.is_whole ? buffer.whole[i] : decode(buffer, i);
-}
-
-PositionedGlyph GlyphList::decode(const Buffer& buffer, size_type i) {
-  const Packed& p = buffer.packed[i];
-  const Look& look = buffer.looks[p.look];
-  PositionedGlyph g;
-  g.glyph_id = p.glyph_id;
-  g.cluster = p.cluster;
-  g.x = p.x;
-  g.y = p.y;
-  g.width = p.width;
-  g.height = look.height;
-  g.dilation = look.dilation;
-  g.character = GlyphCharacter(p.character);
-  g.font_index = look.font_index;
-  g.color_index = look.color_index;
-  g.underline = look.underline;
-  g.italic = look.italic;
-  return g;
-}
-
 void GlyphList::reserve(size_type n) {
   Buffer& buffer = own();
   if (buffer.is_whole)

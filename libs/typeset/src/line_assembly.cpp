@@ -79,8 +79,8 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   out.height = m.line_height;
   out.x_offset = line.indent;
   out.is_rtl = m.is_rtl;
-  out.fonts.assign(m.fonts.begin(), m.fonts.end());
-  out.colors.assign(m.palette.begin(), m.palette.end());
+  out.fonts = {m.fonts.begin(), m.fonts.end()};
+  out.colors = {m.palette.begin(), m.palette.end()};
 
   std::vector<Member> members;
   const std::size_t end = std::min<std::size_t>(line.end, m.items.size());

@@ -40,20 +40,36 @@ NamedStyleRules named_style_rules(const core::DocumentRoot& document,
   return rules;
 }
 
+// Counts the characters of one text before byte offsets, going on from the
+// previous answer when the offsets grow, as the lines of a paragraph do: a
+// paragraph's lines cost one walk over its text, not one each.
+class CharCounter {
+ public:
+  explicit CharCounter(std::string_view text) : text_(text) {}
+
+  std::size_t before(std::size_t offset) {
+    if (offset < byte_) byte_ = chars_ = 0;
+    for (; byte_ < offset; ++byte_)
+      if ((static_cast<unsigned char>(text_[byte_]) & 0xC0) != 0x80) ++chars_;
+    return chars_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t byte_ = 0;
+  std::size_t chars_ = 0;
+};
+
 // The smallest glyph cluster of the line as a count of characters of the
 // paragraph text, or 0 when it is not the start of a character in the text.
-std::size_t line_char_offset(const LineLayout& line, std::string_view text) {
+std::size_t line_char_offset(const LineLayout& line, std::string_view text, CharCounter& counter) {
   if (line.glyphs.empty()) return 0;
   std::uint32_t smallest = line.glyphs.front().cluster;
   for (const PositionedGlyph& glyph : line.glyphs) smallest = std::min(smallest, glyph.cluster);
   const std::size_t offset = smallest;
   if (offset == 0 || offset > text.size()) return 0;
   if (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) return 0;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++chars;
-  }
-  return chars;
+  return counter.before(offset);
 }
 
 bool is_attachment_line(const LineLayout& line) {
@@ -153,10 +169,12 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                        overrides->page_break_mode == core::PageBreakMode::Page)) ||
         (later_section && section && section->page_break_mode == core::PageBreakMode::Page);
     const std::size_t count = item.lines.size();
+    CharCounter counter(paragraph.text);
     for (std::size_t i = 0; i < count; ++i) {
       PageBreakBlock block;
-      block.token = BreakToken{item.section_index, item.paragraph_index,
-                               line_char_offset(item.lines[i], paragraph.text), paragraph.id};
+      block.token =
+          BreakToken{item.section_index, item.paragraph_index,
+                     line_char_offset(item.lines[i], paragraph.text, counter), paragraph.id};
       block.line = std::move(item.lines[i]);
       block.line_index = i;
       block.line_count = count;

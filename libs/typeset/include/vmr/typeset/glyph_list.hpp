@@ -67,11 +67,17 @@ class GlyphList {
   GlyphList(const std::vector<PositionedGlyph>& glyphs);  // NOLINT: a vector assigns
   GlyphList(std::initializer_list<PositionedGlyph> glyphs);
 
-  size_type size() const;
+  size_type size() const {
+    if (!buffer_) return 0;
+    return buffer_->is_whole ? buffer_->whole.size() : buffer_->packed.size();
+  }
   bool empty() const { return size() == 0; }
   // Const copies, so that assigning to a member of one does not compile (it
   // would change nothing); changes go through `transform`.
-  const PositionedGlyph operator[](size_type i) const;
+  const PositionedGlyph operator[](size_type i) const {
+    const Buffer& buffer = *buffer_;
+    return buffer.is_whole ? buffer.whole[i] : decode(buffer, i);
+  }
   const PositionedGlyph front() const { return (*this)[0]; }
   const PositionedGlyph back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return {this, 0}; }
@@ -133,7 +139,24 @@ class GlyphList {
 
   Buffer& own();
   static void append(Buffer& buffer, const PositionedGlyph& glyph);
-  static PositionedGlyph decode(const Buffer& buffer, size_type i);
+  static PositionedGlyph decode(const Buffer& buffer, size_type i) {
+    const Packed& p = buffer.packed[i];
+    const Look& look = buffer.looks[p.look];
+    PositionedGlyph g;
+    g.glyph_id = p.glyph_id;
+    g.cluster = p.cluster;
+    g.x = p.x;
+    g.y = p.y;
+    g.width = p.width;
+    g.height = look.height;
+    g.dilation = look.dilation;
+    g.character = GlyphCharacter(p.character);
+    g.font_index = look.font_index;
+    g.color_index = look.color_index;
+    g.underline = look.underline;
+    g.italic = look.italic;
+    return g;
+  }
   static void unpack(Buffer& buffer);
 
   std::shared_ptr<Buffer> buffer_;

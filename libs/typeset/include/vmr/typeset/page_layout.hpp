@@ -33,8 +33,9 @@ struct VisualRun {
   friend bool operator==(const VisualRun&, const VisualRun&) = default;
 };
 
-// A line's glyphs and visual runs are shared lists: copies of a line (the
-// cache's entry, a hit's lines, the page's) read one buffer of each.
+// A line's glyphs, fonts, colours and visual runs are shared lists: copies of
+// a line (the cache's entry, a hit's lines, the page's) read one buffer of
+// each.
 struct LineLayout {
   std::size_t line_index = 0;
   std::optional<core::Ulid> paragraph_id;
@@ -44,10 +45,10 @@ struct LineLayout {
   GlyphList glyphs;
   std::string text;
   bool is_rtl = false;
-  std::vector<std::string> fonts;  // indexed by a glyph's font_index
+  SharedList<std::string> fonts;  // indexed by a glyph's font_index
   bool is_drop_cap = false;
   float x_offset = 0;
-  std::vector<core::Color> colors;  // indexed by a glyph's color_index; 0 is the paragraph colour
+  SharedList<core::Color> colors;  // indexed by a glyph's color_index; 0 is the paragraph colour
   SharedList<VisualRun> visual_runs;
 
   friend bool operator==(const LineLayout&, const LineLayout&) = default;

@@ -1,10 +1,9 @@
 #pragma once
 // A list whose copies share one buffer until one of them is changed. Laid-out
-// lines keep their glyphs and visual runs in it, so that the paragraph cache,
-// the lines handed out on a hit and the pages made from them all read one
-// buffer: copying a line copies its small fields and a reference, and only a
-// step that really moves glyphs (a footnote column's shift) takes a buffer of
-// its own.
+// lines keep their visual runs, fonts and colours in it, so that the paragraph
+// cache, the lines handed out on a hit and the pages made from them all read
+// one buffer: copying a line copies its small fields, its text and references,
+// and only a step that changes a list takes a buffer of its own.
 //
 // Reads (the const members) never copy. Every non-const access that could
 // write an element takes the buffer over first, copying it when another list
@@ -14,6 +13,7 @@
 // at once; one list is not changed from two threads at once, like a vector.
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <utility>
@@ -35,6 +35,10 @@ class SharedList {
   // Takes the vector's elements over (implicit, so a vector can be assigned).
   SharedList(std::vector<T> items) { adopt(std::move(items)); }  // NOLINT
   SharedList(std::initializer_list<T> items) { adopt(std::vector<T>(items)); }
+  template <std::input_iterator It>
+  SharedList(It first, It last) {
+    adopt(std::vector<T>(first, last));
+  }
 
   size_type size() const { return items_ ? items_->size() : 0; }
   bool empty() const { return size() == 0; }
