@@ -3,7 +3,8 @@
 // package writer; then opened into a session (the package read whole, the
 // font store refreshed) and saved again over its own file (every entry
 // deflated, flushed and renamed into place), as the open and save commands
-// do. MB/s counts the package file's bytes; each case reports its own peak.
+// do. MB/s counts the package file's bytes over the wall time (the save
+// deflates on several threads); each case reports its own peak.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -104,8 +105,8 @@ void BM_SavePackageFromSession(benchmark::State& state) {
   report(state, book, before);
 }
 
-BENCHMARK(BM_OpenPackageInSession)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SavePackageFromSession)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenPackageInSession)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SavePackageFromSession)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
