@@ -43,10 +43,11 @@ BidiLevels paragraph_bidi_levels(std::string_view text) {
   if (units.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return out;
 
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_openSized(static_cast<std::int32_t>(units.size()), 0, &status));
+  std::unique_ptr<UBiDi, BidiCloser> bidi(
+      ubidi_openSized(static_cast<std::int32_t>(units.size()), 0, &status));
   if (U_FAILURE(status) || !bidi) return out;
-  ubidi_setPara(bidi.get(), units.data(), static_cast<std::int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr,
-                &status);
+  ubidi_setPara(bidi.get(), units.data(), static_cast<std::int32_t>(units.size()),
+                UBIDI_DEFAULT_LTR, nullptr, &status);
   if (U_FAILURE(status)) return out;
   const UBiDiLevel* levels = ubidi_getLevels(bidi.get(), &status);
   if (U_FAILURE(status) || levels == nullptr) return out;
@@ -61,9 +62,15 @@ BidiLevels paragraph_bidi_levels(std::string_view text) {
 }
 
 std::vector<std::size_t> visual_order(std::span<const std::uint8_t> levels) {
-  std::vector<std::size_t> order(levels.size());
+  std::vector<std::size_t> order;
+  visual_order(levels, order);
+  return order;
+}
+
+void visual_order(std::span<const std::uint8_t> levels, std::vector<std::size_t>& order) {
+  order.resize(levels.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (levels.empty()) return order;
+  if (levels.empty()) return;
   const auto [lo, hi] = std::minmax_element(levels.begin(), levels.end());
   const std::uint8_t lowest_odd = (*lo & 1) ? *lo : static_cast<std::uint8_t>(*lo + 1);
   for (int level = *hi; level >= lowest_odd; --level) {
@@ -74,11 +81,11 @@ std::vector<std::size_t> visual_order(std::span<const std::uint8_t> levels) {
       }
       std::size_t j = i;
       while (j < order.size() && levels[order[j]] >= level) ++j;
-      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                   order.begin() + static_cast<std::ptrdiff_t>(j));
       i = j;
     }
   }
-  return order;
 }
 
 }  // namespace vmr::typeset
