@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include "vmr/base/utf8.hpp"
 
@@ -15,10 +16,45 @@ struct BidiCloser {
   void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
+// Text whose only strong characters are right to left, without numbers,
+// explicit marks and controls or paragraph separators, comes out of the
+// algorithm at level 1 throughout: the paragraph is right to left, marks take
+// the class of what comes before them (or of the paragraph's start), and
+// neutrals between right-to-left letters and the paragraph's edges resolve
+// right to left. Most of a Hebrew book is such text, and skips the algorithm.
+bool only_right_to_left(std::string_view text) {
+  bool strong = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    pos += d.length;
+    switch (u_charDirection(static_cast<UChar32>(d.code_point))) {
+      case U_RIGHT_TO_LEFT:
+        strong = true;
+        break;
+      case U_DIR_NON_SPACING_MARK:
+      case U_WHITE_SPACE_NEUTRAL:
+      case U_OTHER_NEUTRAL:
+      case U_SEGMENT_SEPARATOR:
+      case U_COMMON_NUMBER_SEPARATOR:
+      case U_EUROPEAN_NUMBER_SEPARATOR:
+      case U_EUROPEAN_NUMBER_TERMINATOR:
+        break;
+      default:
+        return false;
+    }
+  }
+  return strong;
+}
+
 }  // namespace
 
 BidiLevels paragraph_bidi_levels(std::string_view text) {
   BidiLevels out;
+  if (only_right_to_left(text)) {
+    out.levels.assign(text.size(), 1);
+    out.is_rtl = true;
+    return out;
+  }
   out.levels.assign(text.size(), 0);
   if (text.empty()) return out;
 
