@@ -75,27 +75,30 @@ class Generation {
  public:
   static constexpr std::size_t kCapacity = kShapedWordCacheEntries / 2;
 
+  // What a look-up compares first comes first.
   struct Entry {
     std::uint64_t hash;
-    ChainFaces faces;
+    std::uint32_t text_at, text_size;
     float font_size;
     bool rtl;
-    FaceUsed face_used;
-    float width;
-    std::uint32_t text_at, text_size;
     std::uint32_t features_at, features_size;
     std::uint32_t glyphs_at, glyphs_size;
+    float width;
+    FaceUsed face_used;
+    ChainFaces faces;
   };
 
-  Generation() : slots_(kSlots, 0) { entries_.reserve(kCapacity); }
+  Generation() : slots_(kSlots) { entries_.reserve(kCapacity); }
 
   bool full() const { return entries_.size() >= kCapacity; }
 
   const Entry* find(const Key& key, std::uint64_t hash) const {
+    const std::uint32_t tag = tag_of(hash);
     for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
-      const std::uint32_t slot = slots_[at];
-      if (slot == 0) return nullptr;
-      const Entry& e = entries_[slot - 1];
+      const Slot slot = slots_[at];
+      if (slot.entry == 0) return nullptr;
+      if (slot.tag != tag) continue;
+      const Entry& e = entries_[slot.entry - 1];
       if (e.hash == hash && matches(e, key)) return &e;
     }
   }
@@ -104,24 +107,24 @@ class Generation {
   const Entry& insert(const Key& key, std::uint64_t hash, std::span<const ShapedGlyph> glyphs,
                       float width, FaceUsed face_used) {
     Entry e{hash,
-            key.faces,
-            key.font_size,
-            key.rtl,
-            face_used,
-            width,
             static_cast<std::uint32_t>(texts_.size()),
             static_cast<std::uint32_t>(key.text.size()),
+            key.font_size,
+            key.rtl,
             static_cast<std::uint32_t>(features_.size()),
             static_cast<std::uint32_t>(key.features.size()),
             static_cast<std::uint32_t>(glyphs_.size()),
-            static_cast<std::uint32_t>(glyphs.size())};
+            static_cast<std::uint32_t>(glyphs.size()),
+            width,
+            face_used,
+            key.faces};
     texts_.insert(texts_.end(), key.text.begin(), key.text.end());
     features_.insert(features_.end(), key.features.begin(), key.features.end());
     glyphs_.insert(glyphs_.end(), glyphs.begin(), glyphs.end());
     entries_.push_back(e);
     std::size_t at = hash & (kSlots - 1);
-    while (slots_[at] != 0) at = (at + 1) & (kSlots - 1);
-    slots_[at] = static_cast<std::uint32_t>(entries_.size());
+    while (slots_[at].entry != 0) at = (at + 1) & (kSlots - 1);
+    slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
     return entries_.back();
   }
 
@@ -154,6 +157,15 @@ class Generation {
   static constexpr std::size_t kSlots = 2 * kCapacity;  // a power of two
   static_assert(std::has_single_bit(kSlots));
 
+  // The slot's entry (index + 1; 0 is free) with the high half of its hash,
+  // so that a probe reads an entry only when the tags agree.
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t entry = 0;
+  };
+
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
   std::string_view text(const Entry& e) const { return {texts_.data() + e.text_at, e.text_size}; }
   std::span<const FeatureRequest> features(const Entry& e) const {
     return {features_.data() + e.features_at, e.features_size};
@@ -172,7 +184,7 @@ class Generation {
   std::vector<char> texts_;
   std::vector<FeatureRequest> features_;
   std::vector<ShapedGlyph> glyphs_;
-  std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free
+  std::vector<Slot> slots_;
   std::vector<std::shared_ptr<const ShapingFace>> alive_;
 };
 
