@@ -19,6 +19,10 @@ namespace vmr::app {
 
 // Holds the open document once the workspace session lands; empty until then.
 struct WorkspaceSessionPlaceholder {};
+using WorkspaceSession = WorkspaceSessionPlaceholder;
+
+// The session behind its lock, shared with every job that uses it.
+using SessionHandle = std::shared_ptr<Guarded<WorkspaceSession>>;
 
 struct AppState {
   AppState(SettingsStore settings_store, PathPolicy policy, PluginSystem plugins)
@@ -31,7 +35,7 @@ struct AppState {
   std::filesystem::path draft_recovery_path;
   std::optional<std::string> startup_file;
   TraceValue startup_trace;
-  Guarded<WorkspaceSessionPlaceholder> session{"WorkspaceSession"};
+  SessionHandle session = std::make_shared<Guarded<WorkspaceSession>>("WorkspaceSession");
   std::shared_ptr<FileLogger> logger;
   Guarded<SettingsStore> settings;
   Guarded<PathPolicy> path_policy;
