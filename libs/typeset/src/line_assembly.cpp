@@ -41,8 +41,16 @@ std::string_view member_text(const LineMaterial& m, const Member& member) {
 }
 
 // What one line's assembly works in, kept per thread so that its room is
-// reused from line to line.
+// reused from line to line; a line longer than any real one (an unbroken
+// hostile paragraph) gives its room back.
 struct LineScratch {
+  static constexpr std::size_t kKeptGlyphs = 4096;
+
+  void release_if_large() {
+    if (glyphs.capacity() <= kKeptGlyphs && members.capacity() <= kKeptGlyphs) return;
+    *this = LineScratch{};
+  }
+
   std::vector<Member> members;
   std::vector<std::size_t> run_lengths;  // text bytes of each visual run
   std::vector<std::uint8_t> levels;
@@ -235,6 +243,7 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
     pen += g.x_advance;
   }
   out.width = c;
+  scratch.release_if_large();
   return out;
 }
 

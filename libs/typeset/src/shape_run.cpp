@@ -76,6 +76,17 @@ struct ShapingScratch {
   ShapingScratch(const ShapingScratch&) = delete;
   ShapingScratch& operator=(const ShapingScratch&) = delete;
 
+  // A piece longer than any word leaves the room it took to the system
+  // rather than to the thread.
+  void release_if_large(std::size_t glyphs) {
+    if (glyphs <= kKeptGlyphs) return;
+    hb_buffer_destroy(buffer);
+    buffer = hb_buffer_create();
+    clusters = {};
+    chars = {};
+  }
+
+  static constexpr std::size_t kKeptGlyphs = 4096;
   hb_buffer_t* buffer;
   std::vector<FeatureRequest> requests;
   std::vector<hb_feature_t> features;
@@ -203,6 +214,7 @@ ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font
     run.glyphs.push_back(g);
   }
   hb_buffer_clear_contents(buffer);
+  scratch.release_if_large(std::max<std::size_t>(count, text.size()));
   return run;
 }
 

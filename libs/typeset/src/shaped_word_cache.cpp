@@ -240,13 +240,13 @@ void set_shaped_word_cache_enabled(bool enabled) {
 
 ShapedRunView shape_or_estimate_run_view(const FontChain& chain, std::string_view text,
                                          float font_size, bool rtl,
-                                         std::span<const FeatureRequest> features) {
+                                         std::span<const FeatureRequest> features,
+                                         ShapedRun& unmemoized) {
   const std::optional<ChainFaces> faces = chain_faces(chain);
   if (!faces || text.size() > kShapedWordCacheMaxBytes ||
       !cache_enabled.load(std::memory_order_relaxed)) {
-    thread_local ShapedRun direct;
-    direct = shape_or_estimate_run(chain, text, font_size, rtl, features);
-    return ShapedRunView{direct.glyphs, direct.width, direct.face_used};
+    unmemoized = shape_or_estimate_run(chain, text, font_size, rtl, features);
+    return ShapedRunView{unmemoized.glyphs, unmemoized.width, unmemoized.face_used};
   }
   thread_local Memo memo;
   return memo.find_or_shape(chain, Key{*faces, text, font_size, rtl, features});
@@ -255,7 +255,9 @@ ShapedRunView shape_or_estimate_run_view(const FontChain& chain, std::string_vie
 ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view text,
                                        float font_size, bool rtl,
                                        std::span<const FeatureRequest> features) {
-  const ShapedRunView view = shape_or_estimate_run_view(chain, text, font_size, rtl, features);
+  ShapedRun unmemoized;
+  const ShapedRunView view =
+      shape_or_estimate_run_view(chain, text, font_size, rtl, features, unmemoized);
   ShapedRun run;
   run.glyphs.assign(view.glyphs.begin(), view.glyphs.end());
   run.width = view.width;

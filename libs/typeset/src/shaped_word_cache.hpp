@@ -29,9 +29,12 @@ struct ShapedRunView {
 };
 
 // shape_or_estimate_run through the calling thread's memo, without a copy.
+// A run the memo does not take is shaped into `unmemoized`, which the view
+// then shows.
 ShapedRunView shape_or_estimate_run_view(const FontChain& chain, std::string_view text,
                                          float font_size, bool rtl,
-                                         std::span<const FeatureRequest> features);
+                                         std::span<const FeatureRequest> features,
+                                         ShapedRun& unmemoized);
 
 // The same as a run of its own.
 ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view text,

@@ -103,8 +103,9 @@ class WordRuns {
     const FontChain& chain = run_chain(format);
     const std::uint8_t level = level_at(start);
 
+    ShapedRun unmemoized;
     const ShapedRunView run =
-        shape_or_estimate_run_view(chain, text, look.size, (level & 1) != 0, features);
+        shape_or_estimate_run_view(chain, text, look.size, (level & 1) != 0, features, unmemoized);
     Box box{text, {}, run.width};
     box.glyphs.reserve(run.glyphs.size());
     for (ShapedGlyph g : run.glyphs) {
