@@ -1,0 +1,97 @@
+#pragma once
+// The working state of one multi-flow section layout, shared by its three
+// stages: preparation (flows gathered, template, widths, every paragraph set
+// once), frame filling and the page loop.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vmr/core/anchors.hpp"
+#include "vmr/core/document.hpp"
+#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/multi_flow_frames.hpp"
+#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/page_template.hpp"
+#include "vmr/typeset/typeset_engine.hpp"
+
+namespace vmr::typeset {
+
+// One paragraph as it was set, kept for re-setting it at another width.
+struct FlowParagraphItem {
+  core::ParagraphStyle style;     // effective style
+  core::ParagraphNode paragraph;  // after the document's GREP rules
+  std::string face;
+  float font_size_pt = 0;
+  float line_height_pt = 0;
+};
+
+template <typename T>
+using ByFlow = std::map<std::string, T, std::less<>>;
+
+struct SectionFlowState {
+  core::SectionNode section;
+  Rect content_area;  // printable area of an odd page
+  PageTemplate page_template;
+  ByFlow<float> flow_widths;
+  std::map<core::Ulid, FlowParagraphItem> paragraph_items;
+  ByFlow<FontChain> face_chains;
+  ByFlow<std::vector<LineLayout>> flow_lines;  // reading order
+  std::string primary_flow_id;
+  core::MultiFlowAnchorMap anchors;
+  std::vector<FrameTemplate> footnote_slots;
+  ByFlow<std::size_t> flow_cursors;  // next line not yet on a page
+  std::set<core::Ulid> placed_main_paragraphs;
+  std::uint64_t page_number = 1;
+};
+
+// What the frames of one page share; cleared when a page begins.
+struct PageFillState {
+  std::map<core::Ulid, float> main_paragraph_tops;  // frame top to the paragraph's first line
+  bool page_progress = false;
+};
+
+// The face, size and line height a flow's paragraphs are set in when their
+// style names no document style.
+struct FlowFace {
+  std::string_view face;
+  float size = 0;
+  float line_height = 0;
+};
+FlowFace default_flow_face(const PageTemplate& page_template, std::string_view flow_id);
+
+// Gathers the document's sections into one and sets every paragraph. The
+// document has at least one section.
+SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document);
+
+// The cache key of a paragraph set on the multi-flow path: the face, size
+// and line height it was set in count with its style.
+ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine,
+                                       const core::ParagraphNode& paragraph,
+                                       const FlowParagraphItem& item, float width);
+
+// The face's shaping chain, built on first use.
+const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine,
+                            std::string_view face);
+
+// Fills one frame of the page from its flow's cursor on; nothing for an
+// expansion frame that takes no line.
+std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
+                                                 const TypesetEngine& engine,
+                                                 const FrameRect& frame,
+                                                 std::span<const FrameRect> page_frames,
+                                                 PageFillState& page);
+
+// Makes the pages until every flow is used up, no page moves a cursor, or
+// the page limit is reached.
+std::vector<PageLayout> make_section_pages(SectionFlowState& state, const TypesetEngine& engine,
+                                           const core::DocumentRoot& document);
+
+// Lines of a flow from its cursor on.
+std::span<const LineLayout> remaining_lines(const SectionFlowState& state, std::string_view flow);
+
+}  // namespace vmr::typeset
