@@ -7,6 +7,7 @@
 
 #include "section_flow_state.hpp"
 #include "tractate_fixture.hpp"
+#include "vmr/core/span_list.hpp"
 #include "vmr/typeset/multi_flow_placement.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
@@ -137,6 +138,37 @@ TEST_F(MultiFlowSection, SectionInColumnsAndAsFlowsShareNoLines) {
     ASSERT_TRUE(run_layout_pipeline(*engine_, doc));
     EXPECT_EQ(counters.misses.load() - before, 3u) << columns.value_or(1);
   }
+}
+
+TEST_F(MultiFlowSection, ExpansionResetKeepsTheSpans) {
+  // A short main text: the commentaries run on in an expansion frame below
+  // it, set again at its width. A bold span over the whole of each
+  // commentary must survive the re-set.
+  core::DocumentRoot doc = tractate({1, 8, 400, 400, 0});
+  for (core::Flow& flow : doc.sections[0].flows) {
+    if (flow.id == "gemara") continue;
+    for (core::ParagraphNode& p : flow.paragraphs) {
+      core::CharacterFormat bold;
+      bold.font_weight = 700;
+      p.spans = {core::TextSpan{0, core::char_count(p.text), bold}};
+    }
+  }
+  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+  std::size_t widened = 0;
+  for (const PageLayout& page : pages) {
+    for (const FrameLayout& frame : page.frames) {
+      if (frame.flow_id == "gemara") continue;
+      for (const LineLayout& line : frame.lines) {
+        for (const VisualRun& run : line.visual_runs)
+          EXPECT_EQ(run.font_weight, 700) << frame.frame_id << ": " << line.text;
+      }
+      if (frame.flow_id.ends_with(kExpansionSuffix) && !frame.lines.empty()) {
+        ++widened;
+        EXPECT_GT(frame.lines.front().width, 150) << frame.frame_id;
+      }
+    }
+  }
+  EXPECT_GE(widened, 1u);
 }
 
 TEST_F(MultiFlowSection, LinesNoFrameHoldsAreReported) {
