@@ -3,12 +3,9 @@
 # commentary template at A4 and at a page size from the document's settings.
 probe=$1
 fail=0
-state='{"flows":{"main":[{"id":"01ARZ3NDEKTSV4RRFFQ69G5FA0","text":"גמרא"}],
-  "rashi":[{"id":"01ARZ3NDEKTSV4RRFFQ69G5FB0","text":"רש\"י"}],
-  "tosafot":[{"id":"01ARZ3NDEKTSV4RRFFQ69G5FC0","text":"תוספות"}],
-  "notes":[{"id":"01ARZ3NDEKTSV4RRFFQ69G5FD0","text":"הערה"}]}}'
+here=$(dirname "$0")
 doc=$(mktemp); trap 'rm -f "$doc"' EXIT
-printf '%s' "$state" | "$probe" convert-front-end > "$doc" || { echo "convert-front-end failed"; exit 1; }
+"$probe" convert-front-end < "$here/data/tractate-state.json" > "$doc" || { echo "convert-front-end failed"; exit 1; }
 
 got=$("$probe" template < "$doc" | sed 's/^section [^:]*:/section:/' | paste -sd'|')
 want='section: expansion rashi footnote notes|  frame_1_main flow main role Main slot 1 share 0.4 rect 217.314 70.87 171.82 700.15|  frame_1_rashi flow rashi role InnerSpine slot 2 share 0.28 rect 85.04 70.87 120.274 700.15|  frame_1_tosafot flow tosafot role OuterMargin slot 3 share 0.32 rect 401.134 70.87 137.456 700.15|  frame_1_notes flow notes role BottomBand slot 4 share - rect 85.04 771.02 453.55002 0.0'
