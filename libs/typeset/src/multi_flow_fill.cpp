@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "section_flow_state.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/hebrew_normalize.hpp"
 #include "vmr/core/span_list.hpp"
+#include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/drop_cap_layout.hpp"
 #include "vmr/typeset/justify.hpp"
 #include "vmr/typeset/knuth_plass.hpp"
@@ -58,28 +60,30 @@ bool is_continuation_byte(char c) {
 std::optional<Lines> reset_paragraph(SectionFlowState& state, const TypesetEngine& engine,
                                      const FlowParagraphItem& item, std::uint32_t offset,
                                      float width, bool drop_cap_allowed) {
-  const std::string& text = item.paragraph.text;
+  const core::ParagraphNode& source = item.paragraph();
+  const std::string& text = source.text;
   if (text.empty() || offset >= text.size() || is_continuation_byte(text[offset]))
     return std::nullopt;
   core::ParagraphNode p;
-  p.id = item.paragraph.id;
-  p.index = item.paragraph.index;
-  p.style_id = item.paragraph.style_id;
+  p.id = source.id;
+  p.index = source.index;
+  p.style_id = source.style_id;
   p.text = core::normalize_hebrew_text(std::string_view(text).substr(offset));
-  p.style_patches = item.paragraph.style_patches;
+  p.style_patches = source.style_patches;
   // The formatting goes with the text it covers.
   const std::size_t from = core::char_count(std::string_view(text).substr(0, offset));
-  p.spans =
-      core::normalize_spans(core::slice_spans(item.paragraph.spans, from, core::char_count(text)),
-                            core::char_count(p.text));
+  p.spans = core::normalize_spans(core::slice_spans(source.spans, from, core::char_count(text)),
+                                  core::char_count(p.text));
 
   const LineShape shape = uniform_line_shape(width);
   Lines lines;
-  if (drop_cap_allowed && item.style.drop_cap && item.style.drop_cap->enabled) {
-    lines = layout_styled_paragraph(engine.font_store, nullptr, p, &item.style, item.face, shape,
+  const core::ParagraphStyle style =
+      core::resolve_paragraph_style(source, state.document->paragraph_styles);
+  if (drop_cap_allowed && style.drop_cap && style.drop_cap->enabled) {
+    lines = layout_styled_paragraph(engine.font_store, nullptr, p, &style, item.face, shape,
                                     item.font_size_pt, item.line_height_pt);
   } else {
-    lines = layout_paragraph(face_chain(state, engine, item.face), p, &item.style, shape,
+    lines = layout_paragraph(face_chain(state, engine, item.face), p, &style, shape,
                              item.font_size_pt, item.line_height_pt, nullptr);
   }
   if (lines.empty()) return std::nullopt;
@@ -153,8 +157,12 @@ bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& ma
                              std::span<const FrameRect> page_frames) {
   for (const core::CommentaryLink* link :
        core::commentaries_for_primary_node(state.anchors, main_paragraph)) {
-    for (const auto& [flow, lines] : state.flow_lines) {
+    // Only the flows that hold the commentary paragraph can find it.
+    const auto holders = state.paragraph_flows.find(link->commentary_node_id);
+    if (holders == state.paragraph_flows.end()) continue;
+    for (const std::string& flow : holders->second) {
       if (flow == base) continue;
+      const std::vector<LineLayout>& lines = state.flow_lines.find(flow)->second;
       const std::size_t from = cursor_of(state, flow);
       float pending = 0;
       std::size_t j = from;
@@ -202,6 +210,13 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
   float y = 0;
   float drop_cap_bottom = 0;
   Lines placed;
+  std::set<core::Ulid> widened_here;
+  // How the last placed line stood in its flow, to give it back unchanged.
+  struct Taken {
+    float baseline_y = 0;
+    std::size_t line_index = 0;
+    bool moved = false;
+  } last_taken;
 
   const auto lines_entry = state.flow_lines.find(base);
   Lines* flow = lines_entry == state.flow_lines.end() ? nullptr : &lines_entry->second;
@@ -211,7 +226,9 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     const bool new_paragraph =
         has_id && (cursor == start || !same_paragraph(L[cursor - 1], L[cursor]));
 
-    if (wider && has_id) {
+    // A paragraph widened in this frame is not set again at each of its
+    // lines: its short last line would ask for it every time.
+    if (wider && has_id && !widened_here.contains(*L[cursor].paragraph_id)) {
       const std::size_t end = run_end(L, cursor);
       const bool narrow =
           std::any_of(L.begin() + static_cast<std::ptrdiff_t>(cursor),
@@ -224,6 +241,7 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
         if (auto set =
                 reset_paragraph(state, engine, item->second, offset, frame_width, starts_here)) {
           replace_run(L, cursor, end, std::move(*set));
+          widened_here.insert(*L[cursor].paragraph_id);
         }
       }
     }
@@ -259,8 +277,14 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
                                      L.begin() + static_cast<std::ptrdiff_t>(end),
                                      [](const LineLayout& l) { return !l.is_drop_cap; });
         if (k == 1 && placed.size() > 1 && y > drop_cap_bottom) {
-          placed.pop_back();
           --cursor;
+          if (last_taken.moved) {
+            LineLayout& back = placed.back();
+            back.baseline_y = last_taken.baseline_y;
+            back.line_index = last_taken.line_index;
+            L[cursor] = std::move(back);
+          }
+          placed.pop_back();
         }
       }
       break;
@@ -285,11 +309,17 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
       if (n >= 2 && fit <= 1) break;
     }
 
-    LineLayout copy = line;
+    // A placed line is moved out of its flow: nothing reads a flow before its
+    // cursor but the paragraph ids and heights, which a move keeps. A line
+    // stretched for this frame is copied, so the flow keeps it as it was set.
+    LineLayout& source = L[cursor];
+    const bool stretch =
+        is_expansion && !source.is_drop_cap && frame_width > source.width + 5 &&
+        (!source.paragraph_id || !state.paragraph_items.contains(*source.paragraph_id));
+    last_taken = {source.baseline_y, source.line_index, !stretch};
+    LineLayout copy = stretch ? source : std::move(source);
     copy.line_index = placed.size();
-    if (is_expansion && !copy.is_drop_cap && frame_width > copy.width + 5 &&
-        (!copy.paragraph_id || !state.paragraph_items.contains(*copy.paragraph_id)))
-      rejustify(copy, frame_width);
+    if (stretch) rejustify(copy, frame_width);
     if (is_primary && copy.paragraph_id) {
       page.main_paragraph_tops.emplace(*copy.paragraph_id, y);
       state.placed_main_paragraphs.insert(*copy.paragraph_id);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <list>
 
 #include "section_flow_state.hpp"
 #include "vmr/core/commentary_anchors.hpp"
@@ -82,7 +83,7 @@ PageLayout make_page_record(const SectionFlowState& state, const PageSetup& setu
   page.page_number_gematria = format_hebrew_numeral(state.page_number);
   page.frames = std::move(frames);
   page.page_index = state.page_number - 1;
-  for (const core::Flow& flow : state.section.flows) {
+  for (const core::Flow& flow : state.section->flows) {
     const std::span<const LineLayout> rest = remaining_lines(state, flow.id);
     if (rest.empty()) continue;
     BreakToken token;
@@ -107,6 +108,57 @@ std::size_t unplaced_lines(const SectionFlowState& state) {
   return n;
 }
 
+// Pages in the middle of a section mostly repeat the placement of the page
+// before the last (same frames, same side, bands at their cap): the last few
+// placements are kept and reused.
+class PlacementMemo {
+ public:
+  const MultiFlowPlacement& place(const std::vector<FrameTemplate>& frames,
+                                  PagePlacementRequest request) {
+    for (const Entry& e : entries_) {
+      if (e.frames == frames && same_request(e.request, request)) return e.placement;
+    }
+    if (entries_.size() == kKept) entries_.pop_front();
+    Entry& e = entries_.emplace_back();
+    e.frames = frames;
+    e.placement = place_multi_flow_page(frames, request);
+    if (request.expansion_flow_id) e.expansion = std::string(*request.expansion_flow_id);
+    e.request = std::move(request);
+    // The entry keeps its own copy of the text the request points to.
+    e.request.expansion_flow_id =
+        e.expansion ? std::optional<std::string_view>(*e.expansion) : std::nullopt;
+    return entries_.back().placement;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Entry {
+    std::vector<FrameTemplate> frames;
+    PagePlacementRequest request;
+    MultiFlowPlacement placement;
+    std::optional<std::string> expansion;
+  };
+
+  static bool same_request(const PagePlacementRequest& a, const PagePlacementRequest& b) {
+    auto same_shortened = [](const std::optional<ShortenedFlow>& x,
+                             const std::optional<ShortenedFlow>& y) {
+      return x.has_value() == y.has_value() &&
+             (!x || (x->flow_id == y->flow_id && x->height == y->height));
+    };
+    return a.page_width == b.page_width && a.page_height == b.page_height && a.inside == b.inside &&
+           a.outside == b.outside && a.vertical_margin == b.vertical_margin &&
+           a.mirror == b.mirror && a.expand_main == b.expand_main &&
+           a.main_text_height == b.main_text_height &&
+           a.want_footnote_band == b.want_footnote_band &&
+           a.footnote_band_height == b.footnote_band_height &&
+           a.expansion_flow_id == b.expansion_flow_id &&
+           same_shortened(a.shortened_flow, b.shortened_flow);
+  }
+
+  // A list, so that an entry's own text stays where its request points.
+  std::list<Entry> entries_;
+};
+
 }  // namespace
 
 std::span<const LineLayout> remaining_lines(const SectionFlowState& state, std::string_view flow) {
@@ -125,6 +177,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
   const float short_limit = setup.page_height_pt - 2 * setup.margin_top_pt - 30;
   const BalanceOptions balance{BalanceTarget{BalanceTarget::Kind::Tallest, 0}, 3, 3.5f, 16.0f};
   std::vector<PageLayout> pages;
+  PlacementMemo placements;
   while (true) {
     PageFillState fill;
 
@@ -202,7 +255,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     request.footnote_band_height = band_total;
     request.expansion_flow_id = expansion;
     request.shortened_flow = std::move(shortened);
-    const MultiFlowPlacement placement = place_multi_flow_page(active, std::move(request));
+    const MultiFlowPlacement& placement = placements.place(active, std::move(request));
 
     std::vector<FrameRect> order = placement.frames;
     std::stable_sort(order.begin(), order.end(), [&](const FrameRect& a, const FrameRect& b) {
@@ -270,7 +323,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     LayoutDiagnostic d;
     d.code = kMultiFlowLinesUnplaced;
     d.severity = DiagnosticSeverity::Warning;
-    d.message = "Section " + state.section.name + ": " + std::to_string(lost) +
+    d.message = "Section " + state.section->name + ": " + std::to_string(lost) +
                 " lines could not be placed";
     d.page_index = pages.back().page_index;
     pages.back().diagnostics.push_back(std::move(d));

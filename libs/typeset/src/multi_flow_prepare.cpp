@@ -2,6 +2,9 @@
 // layout classified and given a page template, each flow's column width
 // fixed by one solve for an odd page, every paragraph set once at that width
 // through the paragraph cache, and the anchors and cursors of the page loop.
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -84,20 +87,130 @@ bool names_document_style(const core::DocumentRoot& document, std::string_view i
   return false;
 }
 
-std::optional<std::vector<LineLayout>> cached_lines(const TypesetEngine& engine,
-                                                    const ParagraphCacheKey& key) {
-  const PoisonableSharedMutex::ReadGuard read(engine.cache_lock);
-  const auto entry = engine.paragraph_cache.entries.find(key.paragraph_id);
-  if (entry == engine.paragraph_cache.entries.end() || !(entry->second.key == key))
-    return std::nullopt;
-  return entry->second.lines;
-}
-
 // The template's frames named by a flow, or that are footnote bands.
 bool is_footnote_slot(const core::DocumentRoot& document, const FrameTemplate& frame) {
   return frame.role.kind == FrameRoleKind::BottomBand || frame.flow_id == "footnote" ||
          frame.flow_id.find("note") != std::string::npos ||
          core::find_footnote_apparatus(document, frame.flow_id).has_value();
+}
+
+struct FlowSetting {
+  const core::Flow* flow = nullptr;
+  FlowFace defaults;
+  std::optional<core::FootnoteApparatusConfig> apparatus;
+  float width = 0;
+};
+
+struct ParagraphWork {
+  std::size_t flow = 0;  // into the flow settings
+  const core::ParagraphNode* paragraph = nullptr;
+  FlowParagraphItem item;
+  ParagraphCacheKey key;
+  bool hit = false;
+  std::vector<LineLayout> lines;
+};
+
+// What a paragraph is set with: its GREP copy, face, size and line height.
+core::ParagraphStyle describe_paragraph(const TypesetEngine& engine,
+                                        const core::DocumentRoot& document, const FlowSetting& flow,
+                                        const core::GrepRuleSet* rules,
+                                        core::GrepMatchers* matchers, ParagraphWork& w) {
+  const core::ParagraphNode& p = *w.paragraph;
+  FlowParagraphItem& item = w.item;
+  item.source = &p;
+  if (rules) {
+    item.with_grep_spans = p;
+    item.with_grep_spans->spans =
+        core::apply_grep_rules(*rules, *matchers, p.text, p.spans, flow.flow->id);
+  }
+  core::ParagraphStyle style =
+      core::resolve_paragraph_style(item.paragraph(), document.paragraph_styles);
+  if (!names_document_style(document, p.style_id) && p.style_patches.empty()) {
+    item.face = std::string(flow.defaults.face);
+    item.font_size_pt = flow.defaults.size;
+    item.line_height_pt = flow.defaults.line_height;
+  } else {
+    item.face = resolve_face_for_weight(engine.font_store, style.font_family, style.font_weight);
+    item.font_size_pt = style.font_size_pt;
+    item.line_height_pt = style.line_height_pt;
+  }
+  if (const auto& notes = flow.apparatus) {
+    if (notes->font_family)
+      item.face =
+          resolve_face_for_weight(engine.font_store, *notes->font_family, style.font_weight);
+    if (notes->font_size_pt && *notes->font_size_pt > 0) item.font_size_pt = *notes->font_size_pt;
+    if (notes->line_height_pt && *notes->line_height_pt > 0)
+      item.line_height_pt = *notes->line_height_pt;
+  }
+  return style;
+}
+
+std::vector<LineLayout> set_lines(const TypesetEngine& engine, const core::DocumentRoot& document,
+                                  const FlowSetting& flow, const FlowParagraphItem& item,
+                                  ByFlow<FontChain>& chains) {
+  const core::ParagraphStyle style =
+      core::resolve_paragraph_style(item.paragraph(), document.paragraph_styles);
+  const LineShape shape = uniform_line_shape(flow.width);
+  const TypographySettings& typography = engine.page_setup.typography;
+  if (style.drop_cap && style.drop_cap->enabled) {
+    return layout_styled_paragraph(engine.font_store, &typography, item.paragraph(), &style,
+                                   item.face, shape, item.font_size_pt, item.line_height_pt);
+  }
+  auto chain = chains.find(item.face);
+  if (chain == chains.end())
+    chain = chains.emplace(item.face, font_chain_for_family(engine.font_store, item.face)).first;
+  return layout_paragraph(chain->second, item.paragraph(), &style, shape, item.font_size_pt,
+                          item.line_height_pt, &typography);
+}
+
+// Every paragraph described, looked up in the cache, and the misses set and
+// stored. Look-ups and settings run on the data-parallel pool, each piece
+// with its own GREP matchers and face chains; the results do not depend on
+// how the pool cuts the work.
+void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& document,
+                    const std::vector<FlowSetting>& flows, std::vector<ParagraphWork>& work) {
+  std::optional<core::GrepRuleSet> rules;
+  if (!document.grep_rules.empty()) rules.emplace(document.grep_rules, document.character_styles);
+  CacheCounters& counters = *engine.cache_counters;
+  {
+    const PoisonableSharedMutex::ReadGuard read(engine.cache_lock);
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, work.size()),
+        [&](const tbb::blocked_range<std::size_t>& r) {
+          std::optional<core::GrepMatchers> matchers;
+          if (rules) matchers.emplace(*rules);
+          for (std::size_t i = r.begin(); i != r.end(); ++i) {
+            ParagraphWork& w = work[i];
+            const FlowSetting& flow = flows[w.flow];
+            const core::ParagraphStyle style =
+                describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
+                                   matchers ? &*matchers : nullptr, w);
+            w.key = multi_flow_cache_key(engine, w.item, style, flow.width);
+            const auto entry = engine.paragraph_cache.entries.find(w.key.paragraph_id);
+            w.hit = entry != engine.paragraph_cache.entries.end() && entry->second.key == w.key;
+            if (w.hit) w.lines = entry->second.lines;
+            (w.hit ? counters.hits : counters.misses).fetch_add(1, std::memory_order_relaxed);
+          }
+        });
+  }
+  std::vector<std::size_t> misses;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (!work[i].hit) misses.push_back(i);
+  }
+  if (misses.empty()) return;
+  std::vector<std::vector<LineLayout>> for_cache(misses.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, misses.size()),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      ByFlow<FontChain> chains;
+                      for (std::size_t m = r.begin(); m != r.end(); ++m) {
+                        ParagraphWork& w = work[misses[m]];
+                        w.lines = set_lines(engine, document, flows[w.flow], w.item, chains);
+                        for_cache[m] = w.lines;
+                      }
+                    });
+  const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
+  for (std::size_t m = 0; m < misses.size(); ++m)
+    cache_paragraph_layout(engine.paragraph_cache, work[misses[m]].key, std::move(for_cache[m]));
 }
 
 }  // namespace
@@ -125,9 +238,8 @@ PageTemplate section_page_template(const core::SectionNode& section, const PageS
   return plain_template(section);
 }
 
-ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine,
-                                       const core::ParagraphNode& paragraph,
-                                       const FlowParagraphItem& item, float width) {
+ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowParagraphItem& item,
+                                       const core::ParagraphStyle& style, float width) {
   // The face and sizes come from flow defaults or the apparatus as well as
   // from the style, so they are part of the key: a paragraph set for another
   // apparatus size, or on the continuous path, is set anew.
@@ -135,15 +247,15 @@ ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine,
   auto little_endian = [&](std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  little_endian(style_fingerprint(item.style, engine.page_setup.typography), 8);
+  little_endian(style_fingerprint(style, engine.page_setup.typography), 8);
   bytes.append(item.face);
   bytes.push_back(static_cast<char>(0xFF));
   little_endian(std::bit_cast<std::uint32_t>(item.font_size_pt), 4);
   little_endian(std::bit_cast<std::uint32_t>(item.line_height_pt), 4);
 
   ParagraphCacheKey key;
-  key.paragraph_id = paragraph.id;
-  key.content_hash = paragraph_fingerprint(item.paragraph);
+  key.paragraph_id = item.source->id;
+  key.content_hash = paragraph_fingerprint(item.paragraph());
   key.style_hash = siphash13(bytes);
   key.width_key = width_key(width);
   return key;
@@ -163,16 +275,22 @@ const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine
 SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document) {
   const PageSetup& setup = engine.page_setup;
   SectionFlowState state;
+  state.document = &document;
   state.content_area = page_content_area(setup, false);
-  state.section = gather_sections(document);
-  const core::SectionNode& section = state.section;
+  if (document.sections.size() == 1) {
+    state.section = &document.sections.front();
+  } else {
+    state.merged_section = std::make_unique<core::SectionNode>(gather_sections(document));
+    state.section = state.merged_section.get();
+  }
+  const core::SectionNode& section = *state.section;
   state.page_template = section_page_template(section, setup);
 
   // One solve for an odd page fixes the width every paragraph is set at.
   const std::vector<FrameRect> rects = layout_multi_flow(
       setup.page_width_pt, setup.page_height_pt, setup.margin_inside_pt, setup.margin_outside_pt,
       setup.margin_top_pt, state.page_template.frames, false);
-  ByFlow<std::optional<core::FootnoteApparatusConfig>> apparatus;
+  std::vector<FlowSetting> flows;
   for (const core::Flow& flow : section.flows) {
     float w = state.content_area.width;
     for (const FrameRect& r : rects) {
@@ -188,71 +306,39 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
       w = std::max(20.0f, (w - (columns - 1) * found->column_gap_pt) / columns);
     }
     state.flow_widths.insert_or_assign(flow.id, w);
-    apparatus.insert_or_assign(flow.id, std::move(found));
+    flows.push_back({&flow, default_flow_face(state.page_template, flow.id), std::move(found), w});
   }
+  // A later flow of the same id sets the width of both.
+  for (FlowSetting& f : flows) f.width = state.flow_widths.find(f.flow->id)->second;
 
-  std::optional<core::GrepRuleSet> rules;
-  std::optional<core::GrepMatchers> matchers;
-  if (!document.grep_rules.empty()) {
-    rules.emplace(document.grep_rules, document.character_styles);
-    matchers.emplace(*rules);
-  }
-  const TypographySettings& typography = setup.typography;
-  for (const core::Flow& flow : section.flows) {
-    const FlowFace defaults = default_flow_face(state.page_template, flow.id);
-    const float w = state.flow_widths.find(flow.id)->second;
-    const std::optional<core::FootnoteApparatusConfig>& notes = apparatus.find(flow.id)->second;
-    const std::optional<std::string> flow_id = flow.id;
-    std::vector<LineLayout> lines;
-    for (const core::ParagraphNode& p : flow.paragraphs) {
-      FlowParagraphItem item;
-      item.paragraph = p;
-      if (rules) {
-        item.paragraph.spans = core::apply_grep_rules(*rules, *matchers, p.text, p.spans, flow_id);
-      }
-      item.style = core::resolve_paragraph_style(item.paragraph, document.paragraph_styles);
-      item.face = resolve_face_for_weight(engine.font_store, item.style.font_family,
-                                          item.style.font_weight);
-      item.font_size_pt = item.style.font_size_pt;
-      item.line_height_pt = item.style.line_height_pt;
-      if (!names_document_style(document, p.style_id) && p.style_patches.empty()) {
-        item.face = std::string(defaults.face);
-        item.font_size_pt = defaults.size;
-        item.line_height_pt = defaults.line_height;
-      }
-      if (notes) {
-        if (notes->font_family) {
-          item.face = resolve_face_for_weight(engine.font_store, *notes->font_family,
-                                              item.style.font_weight);
-        }
-        if (notes->font_size_pt && *notes->font_size_pt > 0)
-          item.font_size_pt = *notes->font_size_pt;
-        if (notes->line_height_pt && *notes->line_height_pt > 0)
-          item.line_height_pt = *notes->line_height_pt;
-      }
-
-      const ParagraphCacheKey key = multi_flow_cache_key(engine, p, item, w);
-      std::optional<std::vector<LineLayout>> set = cached_lines(engine, key);
-      if (set) {
-        engine.cache_counters->hits.fetch_add(1, std::memory_order_relaxed);
-      } else {
-        engine.cache_counters->misses.fetch_add(1, std::memory_order_relaxed);
-        const LineShape shape = uniform_line_shape(w);
-        if (item.style.drop_cap && item.style.drop_cap->enabled) {
-          set = layout_styled_paragraph(engine.font_store, &typography, item.paragraph, &item.style,
-                                        item.face, shape, item.font_size_pt, item.line_height_pt);
-        } else {
-          set = layout_paragraph(face_chain(state, engine, item.face), item.paragraph, &item.style,
-                                 shape, item.font_size_pt, item.line_height_pt, &typography);
-        }
-        const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
-        cache_paragraph_layout(engine.paragraph_cache, key, *set);
-      }
-      lines.insert(lines.end(), std::make_move_iterator(set->begin()),
-                   std::make_move_iterator(set->end()));
-      state.paragraph_items.insert_or_assign(p.id, std::move(item));
+  std::vector<ParagraphWork> work;
+  for (std::size_t f = 0; f < flows.size(); ++f) {
+    for (const core::ParagraphNode& p : flows[f].flow->paragraphs) {
+      ParagraphWork w;
+      w.flow = f;
+      w.paragraph = &p;
+      work.push_back(std::move(w));
     }
-    state.flow_lines.insert_or_assign(flow.id, std::move(lines));
+  }
+  set_paragraphs(engine, document, flows, work);
+
+  for (std::size_t f = 0; f < flows.size(); ++f) {
+    std::vector<LineLayout> lines;
+    for (ParagraphWork& w : work) {
+      if (w.flow != f) continue;
+      lines.insert(lines.end(), std::make_move_iterator(w.lines.begin()),
+                   std::make_move_iterator(w.lines.end()));
+      state.paragraph_items.insert_or_assign(w.paragraph->id, std::move(w.item));
+    }
+    state.flow_lines.insert_or_assign(flows[f].flow->id, std::move(lines));
+  }
+
+  for (const auto& [id, lines] : state.flow_lines) {
+    for (const LineLayout& line : lines) {
+      if (!line.paragraph_id) continue;
+      std::vector<std::string>& flows = state.paragraph_flows[*line.paragraph_id];
+      if (flows.empty() || flows.back() != id) flows.push_back(id);
+    }
   }
 
   for (const FrameTemplate& frame : state.page_template.frames) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -22,25 +23,38 @@
 namespace vmr::typeset {
 
 // One paragraph as it was set, kept for re-setting it at another width.
+// The paragraph is the one stored in the section, or its copy with the
+// document's GREP rules applied to its spans; its effective style is
+// resolved again when it is re-set.
 struct FlowParagraphItem {
-  core::ParagraphStyle style;     // effective style
-  core::ParagraphNode paragraph;  // after the document's GREP rules
+  const core::ParagraphNode* source = nullptr;
+  std::optional<core::ParagraphNode> with_grep_spans;
   std::string face;
   float font_size_pt = 0;
   float line_height_pt = 0;
+
+  const core::ParagraphNode& paragraph() const {
+    return with_grep_spans ? *with_grep_spans : *source;
+  }
 };
 
 template <typename T>
 using ByFlow = std::map<std::string, T, std::less<>>;
 
 struct SectionFlowState {
-  core::SectionNode section;
+  const core::DocumentRoot* document = nullptr;
+  // The document's only section, or the merge of its sections (owned).
+  const core::SectionNode* section = nullptr;
+  std::unique_ptr<core::SectionNode> merged_section;
   Rect content_area;  // printable area of an odd page
   PageTemplate page_template;
   ByFlow<float> flow_widths;
   std::map<core::Ulid, FlowParagraphItem> paragraph_items;
   ByFlow<FontChain> face_chains;
   ByFlow<std::vector<LineLayout>> flow_lines;  // reading order
+  // The flows that hold each paragraph's lines, in flow-id order (one, unless
+  // ids repeat across flows).
+  std::map<core::Ulid, std::vector<std::string>> paragraph_flows;
   std::string primary_flow_id;
   core::MultiFlowAnchorMap anchors;
   std::vector<FrameTemplate> footnote_slots;
@@ -70,9 +84,8 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
 
 // The cache key of a paragraph set on the multi-flow path: the face, size
 // and line height it was set in count with its style.
-ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine,
-                                       const core::ParagraphNode& paragraph,
-                                       const FlowParagraphItem& item, float width);
+ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowParagraphItem& item,
+                                       const core::ParagraphStyle& style, float width);
 
 // The face's shaping chain, built on first use.
 const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine,
