@@ -32,10 +32,10 @@ constexpr FlowFace kMainFace{"Frank Ruhl Libre", 13.5f, 13.5f * 1.45f};
 constexpr FlowFace kCommentaryFace{"Noto Rashi Hebrew", 10.5f, 10.5f * 1.45f};
 
 // The later sections' flows and anchors merged into a copy of the first.
-core::SectionNode gather_sections(const core::DocumentRoot& document) {
-  core::SectionNode section = document.sections.front();
-  for (std::size_t s = 1; s < document.sections.size(); ++s) {
-    const core::SectionNode& later = document.sections[s];
+core::SectionNode gather_sections(std::span<const core::SectionNode> sections) {
+  core::SectionNode section = sections.front();
+  for (std::size_t s = 1; s < sections.size(); ++s) {
+    const core::SectionNode& later = sections[s];
     for (const core::Flow& flow : later.flows) {
       auto same = std::find_if(section.flows.begin(), section.flows.end(),
                                [&](const core::Flow& f) { return f.id == flow.id; });
@@ -272,15 +272,16 @@ const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine
   return chain->second;
 }
 
-SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document) {
+SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document,
+                                 std::span<const core::SectionNode> sections) {
   const PageSetup& setup = engine.page_setup;
   SectionFlowState state;
   state.document = &document;
   state.content_area = page_content_area(setup, false);
-  if (document.sections.size() == 1) {
-    state.section = &document.sections.front();
+  if (sections.size() == 1) {
+    state.section = &sections.front();
   } else {
-    state.merged_section = std::make_unique<core::SectionNode>(gather_sections(document));
+    state.merged_section = std::make_unique<core::SectionNode>(gather_sections(sections));
     state.section = state.merged_section.get();
   }
   const core::SectionNode& section = *state.section;
@@ -381,13 +382,19 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
 
 std::vector<PageLayout> layout_section(const TypesetEngine& engine,
                                        const core::DocumentRoot& document) {
-  if (document.sections.empty()) {
+  return layout_section(engine, document, document.sections);
+}
+
+std::vector<PageLayout> layout_section(const TypesetEngine& engine,
+                                       const core::DocumentRoot& document,
+                                       std::span<const core::SectionNode> sections) {
+  if (sections.empty()) {
     const Rect area = page_content_area(engine.page_setup, false);
     std::vector<PageLayout> pages;
     pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, "gemara"));
     return pages;
   }
-  SectionFlowState state = prepare_section(engine, document);
+  SectionFlowState state = prepare_section(engine, document, sections);
   return make_section_pages(state, engine, document);
 }
 

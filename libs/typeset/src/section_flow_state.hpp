@@ -78,9 +78,11 @@ struct FlowFace {
 };
 FlowFace default_flow_face(const PageTemplate& page_template, std::string_view flow_id);
 
-// Gathers the document's sections into one and sets every paragraph. The
-// document has at least one section.
-SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document);
+// Gathers the sections into one and sets every paragraph; the document gives
+// everything else (styles, apparatus, anchors, GREP rules). At least one
+// section.
+SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document,
+                                 std::span<const core::SectionNode> sections);
 
 // The cache key of a paragraph set on the multi-flow path: the face, size
 // and line height it was set in count with its style.

@@ -94,24 +94,6 @@ PageSetup reread_millimetre_settings(PageSetup setup, const core::DocumentRoot& 
   return setup;
 }
 
-// The document with only one of its sections, every other field copied.
-core::DocumentRoot with_one_section(const core::DocumentRoot& document, std::size_t s) {
-  core::DocumentRoot one{document.id,
-                         document.metadata,
-                         document.paragraph_styles,
-                         document.character_styles,
-                         {document.sections[s]},
-                         document.outline,
-                         document.cross_references,
-                         document.running_header,
-                         document.footnote_apparatus,
-                         document.footnote_apparatuses,
-                         document.grep_rules,
-                         document.dependency_tracker,
-                         document.multi_flow_anchors};
-  return one;
-}
-
 struct FootnoteLines {
   std::string_view flow_id;
   std::vector<LineLayout> lines;
@@ -255,7 +237,7 @@ Result<std::vector<PageLayout>, TypesetErrorKind> run_layout_pipeline(
             pages.size() % 2 == 1)
           pages.push_back(blank_page(engine, pages.size() + 1));
         const std::size_t before = pages.size();
-        for (PageLayout& page : layout_section(engine, with_one_section(document, s))) {
+        for (PageLayout& page : layout_section(engine, document, std::span(&section, 1))) {
           page.page_index += before;
           page.page_number_gematria = format_hebrew_numeral(page.page_index + 1);
           for (LayoutDiagnostic& d : page.diagnostics) d.page_index = page.page_index;

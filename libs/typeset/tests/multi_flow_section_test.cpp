@@ -7,6 +7,7 @@
 
 #include "section_flow_state.hpp"
 #include "tractate_fixture.hpp"
+#include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/span_list.hpp"
 #include "vmr/typeset/multi_flow_placement.hpp"
 #include "vmr/typeset/typeset_document.hpp"
@@ -223,7 +224,7 @@ TEST_F(MultiFlowSection, PreparationWidthsAndFaces) {
   // A flow that no frame names is set at the content width.
   core::Flow extra{"extra", core::FlowType::CommentB, {}, std::nullopt, std::nullopt};
   doc.sections[0].flows.push_back(extra);
-  const SectionFlowState state = prepare_section(*engine_, doc);
+  const SectionFlowState state = prepare_section(*engine_, doc, doc.sections);
 
   EXPECT_EQ(state.primary_flow_id, "gemara");
   EXPECT_NEAR(state.flow_widths.at("gemara"), 171.82f, 0.001);
@@ -245,6 +246,31 @@ TEST_F(MultiFlowSection, PreparationWidthsAndFaces) {
   for (const LineLayout& line : state.flow_lines.at("notes")) EXPECT_FLOAT_EQ(line.height, 12.0f);
   ASSERT_EQ(state.footnote_slots.size(), 1u);
   EXPECT_EQ(state.footnote_slots[0].flow_id, "notes");
+}
+
+TEST_F(MultiFlowSection, LaterSectionsMergeIntoTheFirst) {
+  core::DocumentRoot doc = tractate({1, 5, 5, 5, 5});
+  core::DocumentRoot second = tractate({1, 5, 5, 5, 5});
+  core::SectionNode later = second.sections[0];
+  for (core::Flow& f : later.flows) {
+    for (core::ParagraphNode& p : f.paragraphs) p.id.hi = 99;
+  }
+  later.flows.resize(2);  // gemara and rashi
+  const core::Ulid main_id = later.flows[0].paragraphs[0].id;
+  core::insert_anchor_definition(
+      later.anchors,
+      core::AnchorDefinition{"extra", "gemara", main_id, {main_id, core::OrderKey{"m"}, {}}, {}});
+  later.flows.push_back(
+      core::Flow{"ramban", core::FlowType::CommentB, {}, std::nullopt, std::nullopt});
+  doc.sections.push_back(later);
+  const SectionFlowState state = prepare_section(*engine_, doc, doc.sections);
+  ASSERT_EQ(state.section->flows.size(), 5u);
+  EXPECT_EQ(state.section->flows[1].id, "rashi");
+  ASSERT_EQ(state.section->flows[1].paragraphs.size(), 2u);
+  EXPECT_EQ(state.section->flows[1].paragraphs[1].id.hi, 99u);
+  EXPECT_EQ(state.section->flows[4].id, "ramban");
+  // The later section's anchors come along.
+  EXPECT_TRUE(state.anchors.anchors.contains("extra"));
 }
 
 TEST_F(MultiFlowSection, TemplateFallsBackToOneFramePerFlow) {

@@ -4,6 +4,7 @@
 // classified and given a page template, every paragraph of every flow is set
 // once at its column's width (through the paragraph cache), and pages are
 // made one by one until every flow is used up.
+#include <span>
 #include <vector>
 
 #include "vmr/core/document.hpp"
@@ -19,6 +20,12 @@ namespace vmr::typeset {
 // cannot hold are reported by a Warning diagnostic on the last page.
 std::vector<PageLayout> layout_section(const TypesetEngine& engine,
                                        const core::DocumentRoot& document);
+
+// The same for the sections given in place of the document's own (one
+// section of a larger document, without copying it out).
+std::vector<PageLayout> layout_section(const TypesetEngine& engine,
+                                       const core::DocumentRoot& document,
+                                       std::span<const core::SectionNode> sections);
 
 // The section's page template: the classifier's layout, else a template of
 // custom constraints over all its flows, else one frame per flow.
