@@ -195,6 +195,21 @@ TEST_F(MultiFlowSection, LinesNoFrameHoldsAreReported) {
   EXPECT_EQ(pages.back().break_token->paragraph_id, p.id);
 }
 
+TEST_F(MultiFlowSection, StopsAfterFiveHundredPagesAndSaysSo) {
+  // A text area 5 pt high takes one line per frame and page: 600 one-line
+  // main paragraphs fill 500 pages and 100 lines are left out, with a warning.
+  PageSetup setup;
+  setup.page_height_pt = 200;
+  setup.margin_top_pt = 97.5f;
+  const auto engine = new_typeset_engine(setup);
+  core::DocumentRoot doc = tractate({600, 1, 0, 0, 0});
+  doc.sections[0].flows.resize(2);  // gemara and an empty rashi
+  const std::vector<PageLayout> pages = layout_section(*engine, doc);
+  ASSERT_EQ(pages.size(), 500u);
+  ASSERT_EQ(pages.back().diagnostics.size(), 1u);
+  EXPECT_EQ(pages.back().diagnostics[0].message, "Section daf: 100 lines could not be placed");
+}
+
 TEST_F(MultiFlowSection, EmptySections) {
   // No section: one page with an empty "gemara" frame.
   core::DocumentRoot doc;
