@@ -89,7 +89,9 @@ std::optional<Lines> reset_paragraph(SectionFlowState& state, const TypesetEngin
   if (lines.empty()) return std::nullopt;
   if (offset > 0) {
     for (LineLayout& line : lines) {
-      for (PositionedGlyph& g : line.glyphs) g.cluster += offset;
+      std::vector<PositionedGlyph> glyphs(line.glyphs.begin(), line.glyphs.end());
+      for (PositionedGlyph& g : glyphs) g.cluster += offset;
+      line.glyphs = std::move(glyphs);
     }
   }
   return lines;
@@ -126,12 +128,14 @@ void rejustify(LineLayout& line, float frame_width) {
   line.width = width;
   const float start = line.is_rtl && width <= frame_width ? frame_width - width : 0.0f;
   line.x_offset = start;
+  std::vector<PositionedGlyph> glyphs(line.glyphs.begin(), line.glyphs.end());
   float before = 0;
-  for (std::size_t i = 0; i < line.glyphs.size() && i < justified.glyphs.size(); ++i) {
-    line.glyphs[i].x = start + before + offsets[i];
-    line.glyphs[i].width = justified.glyphs[i].x_advance;
+  for (std::size_t i = 0; i < glyphs.size() && i < justified.glyphs.size(); ++i) {
+    glyphs[i].x = start + before + offsets[i];
+    glyphs[i].width = justified.glyphs[i].x_advance;
     before += justified.glyphs[i].x_advance;
   }
+  line.glyphs = std::move(glyphs);
 }
 
 const core::AnchorDefinition* anchor_of(const SectionFlowState& state, const LineLayout& line) {
