@@ -21,26 +21,6 @@ namespace {
 
 constexpr std::uint64_t kMaxPages = 500;
 
-FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::string_view flow) {
-  FootnoteBandSettings s;
-  s.apparatus_id = std::string(flow);
-  s.columns = 1;
-  s.column_gap_pt = 12;
-  s.max_band_height_ratio = 0.4f;
-  s.min_band_height_pt = 20;
-  s.space_above_pt = 6;
-  s.orphans = 2;
-  s.widows = 2;
-  if (const auto apparatus = core::find_footnote_apparatus(document, flow)) {
-    s.apparatus_id = apparatus->id;
-    s.columns = std::max<std::uint32_t>(apparatus->columns, 1);
-    s.column_gap_pt = apparatus->column_gap_pt;
-    s.max_band_height_ratio = apparatus->max_band_height_ratio;
-    s.space_above_pt = apparatus->space_above_pt;
-  }
-  return s;
-}
-
 // What the band allocation reads of the waiting notes: their heights, and
 // only as many as can change the band's height (a band never grows past
 // its ratio of the page).
@@ -161,6 +141,63 @@ class PlacementMemo {
 
 }  // namespace
 
+FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::string_view flow) {
+  FootnoteBandSettings s;
+  s.apparatus_id = std::string(flow);
+  s.columns = 1;
+  s.column_gap_pt = 12;
+  s.max_band_height_ratio = 0.4f;
+  s.min_band_height_pt = 20;
+  s.space_above_pt = 6;
+  s.orphans = 2;
+  s.widows = 2;
+  if (const auto apparatus = core::find_footnote_apparatus(document, flow)) {
+    s.apparatus_id = apparatus->id;
+    s.columns = std::max<std::uint32_t>(apparatus->columns, 1);
+    s.column_gap_pt = apparatus->column_gap_pt;
+    s.max_band_height_ratio = apparatus->max_band_height_ratio;
+    s.space_above_pt = apparatus->space_above_pt;
+  }
+  return s;
+}
+
+ShortFlows find_short_flows(const SectionFlowState& state, std::span<const FrameTemplate> active,
+                            float limit) {
+  ShortFlows out;
+  const auto main_frame = std::find_if(active.begin(), active.end(), [](const FrameTemplate& f) {
+    return f.role.kind == FrameRoleKind::Main;
+  });
+  if (main_frame != active.end()) {
+    out.main_text_height = remaining_height(remaining_lines(state, main_frame->flow_id), limit);
+    out.expand_main = out.main_text_height > 0 && out.main_text_height < limit;
+  }
+  if (!out.expand_main) {
+    for (const FrameTemplate& f : active) {
+      if (!is_commentary_frame(f)) continue;
+      out.main_text_height = remaining_height(remaining_lines(state, f.flow_id), limit);
+      if (out.main_text_height > 0 && out.main_text_height < limit) {
+        out.shortened = ShortenedFlow{f.flow_id, out.main_text_height};
+        break;
+      }
+    }
+  }
+  if (state.page_template.expansion_flow_id) {
+    out.expansion_flow_id = *state.page_template.expansion_flow_id;
+    return out;
+  }
+  // Else the commentary with the most lines left; on a tie the later frame.
+  std::size_t most = 0;
+  for (const FrameTemplate& f : active) {
+    if (!is_commentary_frame(f)) continue;
+    const std::size_t n = remaining_lines(state, f.flow_id).size();
+    if (!out.expansion_flow_id || n >= most) {
+      out.expansion_flow_id = f.flow_id;
+      most = n;
+    }
+  }
+  return out;
+}
+
 std::span<const LineLayout> remaining_lines(const SectionFlowState& state, std::string_view flow) {
   const auto lines = state.flow_lines.find(flow);
   if (lines == state.flow_lines.end()) return {};
@@ -207,40 +244,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
       }
     }
 
-    bool expand_main = false;
-    float main_text_height = 0;
-    std::optional<ShortenedFlow> shortened;
-    const auto main_frame = std::find_if(active.begin(), active.end(), [](const FrameTemplate& f) {
-      return f.role.kind == FrameRoleKind::Main;
-    });
-    if (main_frame != active.end()) {
-      main_text_height = remaining_height(remaining_lines(state, main_frame->flow_id), short_limit);
-      expand_main = main_text_height > 0 && main_text_height < short_limit;
-    }
-    if (!expand_main) {
-      for (const FrameTemplate& f : active) {
-        if (!is_commentary_frame(f)) continue;
-        main_text_height = remaining_height(remaining_lines(state, f.flow_id), short_limit);
-        if (main_text_height > 0 && main_text_height < short_limit) {
-          shortened = ShortenedFlow{f.flow_id, main_text_height};
-          break;
-        }
-      }
-    }
-    std::optional<std::string_view> expansion;
-    if (state.page_template.expansion_flow_id) {
-      expansion = *state.page_template.expansion_flow_id;
-    } else {
-      std::size_t most = 0;
-      for (const FrameTemplate& f : active) {
-        if (!is_commentary_frame(f)) continue;
-        const std::size_t n = remaining_lines(state, f.flow_id).size();
-        if (!expansion || n >= most) {
-          expansion = f.flow_id;
-          most = n;
-        }
-      }
-    }
+    ShortFlows short_flows = find_short_flows(state, active, short_limit);
 
     PagePlacementRequest request;
     request.page_width = setup.page_width_pt;
@@ -249,12 +253,12 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     request.outside = setup.margin_outside_pt;
     request.vertical_margin = setup.margin_top_pt;
     request.mirror = state.page_number % 2 == 0;
-    request.expand_main = expand_main;
-    request.main_text_height = main_text_height;
+    request.expand_main = short_flows.expand_main;
+    request.main_text_height = short_flows.main_text_height;
     request.want_footnote_band = !bands.empty();
     request.footnote_band_height = band_total;
-    request.expansion_flow_id = expansion;
-    request.shortened_flow = std::move(shortened);
+    request.expansion_flow_id = short_flows.expansion_flow_id;
+    request.shortened_flow = std::move(short_flows.shortened);
     const MultiFlowPlacement& placement = placements.place(active, std::move(request));
 
     std::vector<FrameRect> order = placement.frames;

@@ -15,7 +15,9 @@
 #include "vmr/core/anchors.hpp"
 #include "vmr/core/document.hpp"
 #include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/footnote_pagination.hpp"
 #include "vmr/typeset/multi_flow_frames.hpp"
+#include "vmr/typeset/multi_flow_placement.hpp"
 #include "vmr/typeset/page_layout.hpp"
 #include "vmr/typeset/page_template.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
@@ -105,6 +107,21 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
 // the page limit is reached.
 std::vector<PageLayout> make_section_pages(SectionFlowState& state, const TypesetEngine& engine,
                                            const core::DocumentRoot& document);
+
+// The settings of a footnote flow's band: its apparatus's, else defaults.
+FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::string_view flow);
+
+// Which flow of a page ends well above the foot of its column: the main
+// text (expand_main), else the first commentary with less than `limit` left
+// (shortened); and the flow that may run on below it.
+struct ShortFlows {
+  bool expand_main = false;
+  float main_text_height = 0;
+  std::optional<ShortenedFlow> shortened;
+  std::optional<std::string_view> expansion_flow_id;
+};
+ShortFlows find_short_flows(const SectionFlowState& state, std::span<const FrameTemplate> active,
+                            float limit);
 
 // Lines of a flow from its cursor on.
 std::span<const LineLayout> remaining_lines(const SectionFlowState& state, std::string_view flow);
