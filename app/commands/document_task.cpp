@@ -8,6 +8,7 @@
 
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/engine/engine_error.hpp"
+#include "vmr/json/command_answers.hpp"
 
 namespace vmr::app {
 
@@ -15,12 +16,45 @@ void add_decompress_raw_command(CommandHandlers& handlers);
 void add_rename_document_command(CommandHandlers& handlers);
 void add_draft_recovery_commands(CommandHandlers& handlers);
 void add_import_file_command(CommandHandlers& handlers);
+void add_file_dialog_commands(CommandHandlers& handlers);
 
 std::expected<std::filesystem::path, std::string> ensure_path_allowed(AppState& state,
                                                                       std::string_view text) {
   auto policy = state.path_policy.lock();
   if (!policy) return std::unexpected(policy.error());
   return check_path(**policy, text);
+}
+
+std::expected<AllowedPaths, std::string> check_paths(AppState& state,
+                                                     std::initializer_list<PathArg> paths) {
+  AllowedPaths allowed(paths.size());
+  for (const bool required : {true, false}) {
+    std::size_t i = 0;
+    for (const PathArg& arg : paths) {
+      const std::size_t at = i++;
+      if (arg.required != required || !arg.text || (!required && arg.text->empty())) continue;
+      auto path = ensure_path_allowed(state, *arg.text);
+      if (!path) return std::unexpected(std::move(path.error()));
+      allowed[at] = std::move(*path);
+    }
+  }
+  return allowed;
+}
+
+std::string document_text(const nlohmann::json& document) {
+  return json::document_arg_to_json_text(document);
+}
+
+std::optional<std::string> document_text(const std::optional<nlohmann::json>& document) {
+  if (!document) return std::nullopt;
+  return document_text(*document);
+}
+
+std::optional<std::filesystem::path> fonts_folder(const AppState& state) {
+  struct stat st {};
+  if (state.fonts_dir.empty() || ::stat(state.fonts_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return std::nullopt;
+  return state.fonts_dir;
 }
 
 bool has_metadata(const std::filesystem::path& path) {
@@ -58,6 +92,7 @@ void add_file_commands(CommandHandlers& handlers) {
   add_rename_document_command(handlers);
   add_draft_recovery_commands(handlers);
   add_import_file_command(handlers);
+  add_file_dialog_commands(handlers);
 }
 
 }  // namespace vmr::app

@@ -45,9 +45,9 @@ nlohmann::json text_or_null(const std::optional<std::string>& text) {
 void read_import_file(Shell& shell, CommandCall& call) {
   auto file = required_arg<json::String>(call, "filePath");
   if (!file) return call.reply.reject(file.error());
-  auto path = ensure_path_allowed(*shell.state, *file);
-  if (!path) return call.reply.reject(path.error());
-  answer_job(call, read_import_file_job(*path));
+  auto paths = check_paths(*shell.state, {required_path(*file)});
+  if (!paths) return call.reply.reject(paths.error());
+  answer_job(call, read_import_file_job(*(*paths)[0]));
 }
 
 }  // namespace

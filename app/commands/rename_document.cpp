@@ -35,11 +35,10 @@ void rename_document_file(Shell& shell, CommandCall& call) {
   if (!old_text) return call.reply.reject("Missing oldPath");
   const auto* new_text = text_key("newPath");
   if (!new_text) return call.reply.reject("Missing newPath");
-  auto old_path = ensure_path_allowed(*shell.state, old_text->get_ref<const std::string&>());
-  if (!old_path) return call.reply.reject(old_path.error());
-  auto new_path = ensure_path_allowed(*shell.state, new_text->get_ref<const std::string&>());
-  if (!new_path) return call.reply.reject(new_path.error());
-  call.reply.resolve(rename_document_file_job(*old_path, *new_path));
+  auto paths = check_paths(*shell.state, {required_path(old_text->get_ref<const std::string&>()),
+                                          required_path(new_text->get_ref<const std::string&>())});
+  if (!paths) return call.reply.reject(paths.error());
+  call.reply.resolve(rename_document_file_job(*(*paths)[0], *(*paths)[1]));
 }
 
 }  // namespace

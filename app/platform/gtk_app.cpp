@@ -35,6 +35,7 @@ struct Program {
   Shell shell;
   GlibMainThreadPoster poster;
   std::unique_ptr<GtkMessageDialogService> dialogs;
+  std::unique_ptr<GtkFileDialogService> file_dialogs;
   GioOpener opener;
   ProcStatusMemory memory;
   XdgKnownFolders known;
@@ -134,6 +135,8 @@ int run_app(int argc, char** argv) {
   p->shell.main_thread = &p->poster;
   p->dialogs = std::make_unique<GtkMessageDialogService>(p->poster);
   p->shell.dialog = p->dialogs.get();
+  p->file_dialogs = std::make_unique<GtkFileDialogService>(p->poster);
+  p->shell.file_dialogs = p->file_dialogs.get();
   p->shell.opener = &p->opener;
   p->shell.memory = &p->memory;
   // The schemes are registered on the web context when setup builds the

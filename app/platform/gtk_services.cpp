@@ -36,6 +36,86 @@ std::optional<bool> GtkMessageDialogService::ask_yes_no(std::string_view title,
   });
 }
 
+std::string extension_pattern(std::string_view extension) {
+  std::string pattern = "*.";
+  const std::string text(extension);
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    return pattern + text;
+  const auto append = [&pattern](gunichar c) {
+    char bytes[6];
+    pattern.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+  };
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    const gunichar lower = g_unichar_tolower(c), upper = g_unichar_toupper(c);
+    if (lower != upper) {
+      pattern += '[';
+      append(lower);
+      append(upper);
+      pattern += ']';
+    } else {
+      // The pattern's own characters match themselves.
+      if (c == '*' || c == '?' || c == '[' || c == '\\') pattern += '\\';
+      append(c);
+    }
+  }
+  return pattern;
+}
+
+namespace {
+
+using ChoiceFulfil = std::function<void(std::optional<ChosenFile>)>;
+
+void on_file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::optional<ChosenFile> chosen;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+      chosen = ChosenFile{std::filesystem::path(name), {}};
+      g_free(name);
+    } else if (gchar* uri = gtk_file_chooser_get_uri(chooser)) {
+      chosen = ChosenFile{{}, uri};
+      g_free(uri);
+    }
+  }
+  (*static_cast<ChoiceFulfil*>(data))(std::move(chosen));
+  g_object_unref(dialog);
+}
+
+void show_file_chooser(const FileDialogRequest& request, ChoiceFulfil fulfil) {
+  const bool save = request.kind == FileDialogRequest::Kind::kSave;
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      nullptr, nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (!request.folder.empty()) gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
+  if (save && request.name) gtk_file_chooser_set_current_name(chooser, request.name->c_str());
+  for (const auto& filter : request.filters) {
+    GtkFileFilter* f = gtk_file_filter_new();
+    gtk_file_filter_set_name(f, filter.name.c_str());
+    for (const auto& extension : filter.extensions)
+      gtk_file_filter_add_pattern(f, extension_pattern(extension).c_str());
+    gtk_file_chooser_add_filter(chooser, f);
+  }
+  g_signal_connect_data(
+      native, "response", G_CALLBACK(on_file_chooser_response), new ChoiceFulfil(std::move(fulfil)),
+      [](gpointer data, GClosure*) { delete static_cast<ChoiceFulfil*>(data); }, G_CONNECT_DEFAULT);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+}  // namespace
+
+std::optional<ChosenFile> GtkFileDialogService::choose(const FileDialogRequest& request) {
+  auto answer = post_and_wait<std::optional<ChosenFile>>(
+      main_thread_,
+      [request](ChoiceFulfil fulfil) { show_file_chooser(request, std::move(fulfil)); });
+  if (!answer) return std::nullopt;
+  return std::move(*answer);
+}
+
 Status GioOpener::open_url(std::string_view url) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, &error)) return {};

@@ -24,6 +24,23 @@ class GtkMessageDialogService final : public MessageDialog {
   MainThreadPoster& main_thread_;
 };
 
+// GtkFileChooserNative (the desktop portal where one runs, GTK's own dialog
+// otherwise), built and shown on the main thread while the asking thread
+// waits for its response, with no nested main loop. Local files only; the
+// save dialog asks before replacing a file.
+class GtkFileDialogService final : public FileDialogs {
+ public:
+  explicit GtkFileDialogService(MainThreadPoster& main_thread) : main_thread_(main_thread) {}
+  std::optional<ChosenFile> choose(const FileDialogRequest& request) override;
+
+ private:
+  MainThreadPoster& main_thread_;
+};
+
+// The filter pattern of one extension, letters in both cases:
+// "docx" gives "*.[dD][oO][cC][xX]".
+std::string extension_pattern(std::string_view extension);
+
 // g_app_info_launch_default_for_uri; folders through g_filename_to_uri.
 class GioOpener final : public Opener {
  public:

@@ -74,11 +74,7 @@ TEST(DecompressRaw, OutputIsBoundedAtSixtyFourMebibytes) {
 struct RenameFixture : ::testing::Test {
   testing::TestShell t;
   std::filesystem::path projects;
-  void SetUp() override {
-    const auto dir = t.invoke("vmr_get_projects_dir", "{}");
-    projects = nlohmann::json::parse(dir.payload).get<std::string>();
-    std::filesystem::create_directories(projects);
-  }
+  void SetUp() override { projects = t.projects(); }
   testing::Answer rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     return t.invoke(
         "vmr_rename_document_file",

@@ -35,11 +35,7 @@ std::string make_zip(const std::vector<std::pair<std::string, std::string>>& ent
 struct ImportFixture : ::testing::Test {
   testing::TestShell t;
   fs::path projects;
-  void SetUp() override {
-    projects =
-        nlohmann::json::parse(t.invoke("vmr_get_projects_dir", "{}").payload).get<std::string>();
-    fs::create_directories(projects);
-  }
+  void SetUp() override { projects = t.projects(); }
   testing::Answer read(const fs::path& p) {
     return t.invoke("vmr_read_import_file", answer_json_value({{"filePath", p.string()}}));
   }

@@ -79,6 +79,7 @@ struct TestShell {
   RecordingEvents events;
   InlinePoster poster;
   ScriptedDialog dialog{true};
+  ScriptedFileDialogs file_dialogs;
   BufferTrace trace;
   FixedKnownFolders known;
   FixedRegistryRoot user_registry, machine_registry;
@@ -97,6 +98,7 @@ struct TestShell {
     shell.events = &events;
     shell.main_thread = &poster;
     shell.dialog = &dialog;
+    shell.file_dialogs = &file_dialogs;
     shell.quit = [this](int code) { quits.push_back(code); };
     SetupInputs in;
     in.startup_trace = std::move(trace_value);
@@ -115,7 +117,19 @@ struct TestShell {
 
   AppState& state() { return *shell.state; }
 
+  // The projects folder as the page learns it, created.
+  fs::path projects() {
+    const auto answer = invoke("vmr_get_projects_dir", "{}");
+    const fs::path dir = nlohmann::json::parse(answer.payload).get<std::string>();
+    fs::create_directories(dir);
+    return dir;
+  }
+
   Answer invoke(std::string name, std::string_view args_json) {
+    return invoke(program_command_handlers(), std::move(name), args_json);
+  }
+
+  Answer invoke(const CommandHandlers& handlers, std::string name, std::string_view args_json) {
     auto tree = json::parse_value_tree(args_json);
     if (!tree) throw std::runtime_error("bad test JSON");
     std::promise<Answer> promise;
@@ -126,7 +140,7 @@ struct TestShell {
                      })};
     const Reply reply = call.reply;
     const std::string called = call.name;
-    if (!invoke_dispatcher(shell, program_command_handlers(), std::move(call)))
+    if (!invoke_dispatcher(shell, handlers, std::move(call)))
       reply.reject(command_not_found_text(called));
     return future.get();
   }

@@ -29,6 +29,7 @@ std::unique_ptr<ProbeShell> build_probe_shell(Args& args) {
   shell.events = &p->events;
   shell.main_thread = &p->poster;
   shell.dialog = &p->dialog;
+  shell.file_dialogs = &p->file_dialogs;
   shell.memory = &p->memory;
   shell.quit = [](int) {};
 

@@ -1,6 +1,7 @@
 #pragma once
 // The probe's shell: AppState built exactly as setup builds it, on the
 // headless platform (the window and the opener only record).
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ struct ProbeShell {
   app::RecordingEvents events;
   app::InlinePoster poster;
   app::ScriptedDialog dialog{std::nullopt};
+  // Cancels every file dialog unless told an answer; writes each request to
+  // stderr as one line.
+  app::ScriptedFileDialogs file_dialogs{std::nullopt, [](std::string_view line) {
+                                          std::fprintf(stderr, "%.*s\n",
+                                                       static_cast<int>(line.size()), line.data());
+                                          std::fflush(stderr);
+                                        }};
   app::ProcStatusMemory memory;
   app::XdgKnownFolders known;
   std::unique_ptr<app::KeyFileRegistryRoot> user_registry, machine_registry;

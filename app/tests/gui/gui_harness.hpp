@@ -28,6 +28,18 @@ inline bool pump_until(const std::function<bool()>& done,
   return true;
 }
 
+// The visible top-level window of the given type (the last one listed), or
+// null.
+inline GtkWidget* find_toplevel(GType type) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* w = windows; w; w = w->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, type) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  return found;
+}
+
 inline void pump_for(std::chrono::milliseconds time) {
   pump_until([] { return false; }, time);
 }
@@ -70,6 +82,7 @@ struct GuiShell {
   Shell shell;
   GlibMainThreadPoster poster;
   GtkMessageDialogService dialogs{poster};
+  GtkFileDialogService file_dialogs{poster};
   RecordingOpener opener;
   testing::BufferTrace trace;
   FixedKnownFolders known;
@@ -84,6 +97,7 @@ struct GuiShell {
     shell.trace_out = &trace;
     shell.main_thread = &poster;
     shell.dialog = &dialogs;
+    shell.file_dialogs = &file_dialogs;
     shell.opener = &opener;
     shell.quit = [](int) {};
     SetupInputs in;

@@ -21,13 +21,8 @@ class GtkEnvironment : public ::testing::Environment {
 const auto* const kGtk = ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
 
 GtkMessageDialog* find_question() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkMessageDialog* found = nullptr;
-  for (GList* w = windows; w; w = w->next)
-    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-      found = GTK_MESSAGE_DIALOG(w->data);
-  g_list_free(windows);
-  return found;
+  GtkWidget* found = find_toplevel(GTK_TYPE_MESSAGE_DIALOG);
+  return found ? GTK_MESSAGE_DIALOG(found) : nullptr;
 }
 
 TEST(WindowGui, HiddenUntilLoadedThenShownUndecoratedWithMinimumSize) {

@@ -114,18 +114,19 @@ std::string_view as_text(const PackageBytes& bytes) {
 
 StorageResult<void> write_archive(int fd, const VmrManifest& manifest,
                                   const core::DocumentRoot& document, const PackageAssets& record) {
-  ZipWriter zip(fd);
-  if (auto r = zip.add_entry("manifest.json", write_manifest_json(manifest)); !r) return r;
+  const std::string manifest_json = write_manifest_json(manifest);
   std::string document_json;
   document_json.reserve(128);
   if (auto r = core::write_document_json(document_json, document); !r)
     return fail(StorageErrorKind::kSerialization, r.error().display());
-  if (auto r = zip.add_entry("document.json", document_json); !r) return r;
-  document_json = {};
+  std::vector<ZipEntryData> entries{{"manifest.json", manifest_json},
+                                    {"document.json", document_json}};
   for (const std::string& key : sorted_keys(record.assets))
-    if (auto r = zip.add_entry("assets/" + key, as_text(record.assets.at(key))); !r) return r;
+    entries.push_back({"assets/" + key, as_text(record.assets.at(key))});
   for (const std::string& key : sorted_keys(record.previews))
-    if (auto r = zip.add_entry("previews/" + key, as_text(record.previews.at(key))); !r) return r;
+    entries.push_back({"previews/" + key, as_text(record.previews.at(key))});
+  ZipWriter zip(fd);
+  if (auto r = zip.add_entries(entries); !r) return r;
   if (auto r = zip.finish(); !r) return r;
   if (::fsync(fd) != 0) return fail(StorageErrorKind::kIo, os_error_detail(errno));
   return {};

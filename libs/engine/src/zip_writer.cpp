@@ -3,8 +3,15 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <tbb/parallel_pipeline.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace vmr::engine {
 namespace {
@@ -25,28 +32,36 @@ void put64(std::string& out, std::uint64_t v) {
   put32(out, static_cast<std::uint32_t>(v >> 32));
 }
 
-StorageResult<std::string> raw_deflate(std::string_view data) {
+// Large entries are deflated in pieces on several threads: each piece is
+// primed with the 32 KiB before it and, unless it is the last, ends on a
+// sync flush, so the pieces joined are one raw deflate stream at level 6.
+constexpr std::size_t kPieceBytes = 1u << 20;
+constexpr std::size_t kWindowBytes = 32768;
+
+StorageResult<std::string> deflate_piece(std::string_view data, std::string_view dictionary,
+                                         bool last) {
   z_stream z{};
   if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return fail(StorageErrorKind::kZip, "deflate could not start");
-  std::string out;
-  out.resize(deflateBound(&z, data.size()) + 16);
-  std::size_t consumed = 0;
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    const std::size_t chunk = std::min<std::size_t>(data.size() - consumed, 1u << 30);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + consumed));
-    z.avail_in = static_cast<uInt>(chunk);
-    if (z.total_out >= out.size()) out.resize(out.size() * 2 + 64);
+  if (!dictionary.empty() &&
+      deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
+                           static_cast<uInt>(dictionary.size())) != Z_OK) {
+    deflateEnd(&z);
+    return fail(StorageErrorKind::kZip, "deflate could not start");
+  }
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  for (;;) {
+    if (z.total_out == out.size()) out.resize(out.size() * 2);
     z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
-    z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - z.total_out, 1u << 30));
-    const bool last = consumed + chunk == data.size();
-    rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-    consumed += chunk - z.avail_in;
+    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     if (rc == Z_STREAM_ERROR) {
       deflateEnd(&z);
       return fail(StorageErrorKind::kZip, "deflate failed");
     }
+    if (last ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
   }
   out.resize(z.total_out);
   deflateEnd(&z);
@@ -54,16 +69,86 @@ StorageResult<std::string> raw_deflate(std::string_view data) {
 }
 
 std::uint32_t crc_of(std::string_view data) {
-  uLong crc = crc32(0, nullptr, 0);
-  while (!data.empty()) {
-    const std::size_t chunk = std::min<std::size_t>(data.size(), 1u << 30);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(chunk));
-    data.remove_prefix(chunk);
-  }
-  return static_cast<std::uint32_t>(crc);
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
+// Pieces deflated ahead of the writer at most, which bounds the memory the
+// overlap costs.
+std::size_t pieces_in_flight() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+}
+
+struct Piece {
+  std::size_t entry = 0;
+  std::size_t offset = 0;
+  std::size_t size = 0;
+  bool last = false;
+};
+
 }  // namespace
+
+StorageResult<void> ZipWriter::add_entries(std::span<const ZipEntryData> entries) {
+  struct Done {
+    Piece piece;
+    std::uint32_t crc = 0;
+    StorageResult<std::string> deflated;
+  };
+  std::size_t entry = 0;
+  std::size_t offset = 0;
+  std::atomic<bool> failed{false};
+  std::optional<StorageError> failure;  // set by the serial writing stage only
+  Deflated pending;                     // the entry whose pieces are arriving
+  tbb::parallel_pipeline(
+      pieces_in_flight(),
+      tbb::make_filter<void, Piece>(
+          tbb::filter_mode::serial_in_order,
+          [&](tbb::flow_control& control) -> Piece {
+            if (entry == entries.size() || failed.load()) {
+              control.stop();
+              return {};
+            }
+            const std::size_t total = entries[entry].data.size();
+            Piece piece{entry, offset, std::min(kPieceBytes, total - offset), false};
+            piece.last = offset + piece.size == total;
+            offset += piece.size;
+            if (piece.last) {
+              ++entry;
+              offset = 0;
+            }
+            return piece;
+          }) &
+          tbb::make_filter<Piece, Done>(
+              tbb::filter_mode::parallel,
+              [&](const Piece& piece) -> Done {
+                const std::string_view data = entries[piece.entry].data;
+                const std::string_view bytes = data.substr(piece.offset, piece.size);
+                const std::size_t window = std::min(kWindowBytes, piece.offset);
+                const std::string_view dictionary = data.substr(piece.offset - window, window);
+                return {piece, crc_of(bytes), deflate_piece(bytes, dictionary, piece.last)};
+              }) &
+          tbb::make_filter<Done, void>(tbb::filter_mode::serial_in_order, [&](const Done& done) {
+            if (failure) return;
+            if (!done.deflated) {
+              failure = done.deflated.error();
+            } else {
+              pending.crc =
+                  done.piece.offset == 0
+                      ? done.crc
+                      : static_cast<std::uint32_t>(crc32_combine(
+                            pending.crc, done.crc, static_cast<z_off_t>(done.piece.size)));
+              pending.data += *done.deflated;
+              if (!done.piece.last) return;
+              pending.size = entries[done.piece.entry].data.size();
+              if (auto written = add_deflated(entries[done.piece.entry].name, pending); !written)
+                failure = written.error();
+              pending = {};
+            }
+            if (failure) failed.store(true);
+          }));
+  if (failure) return std::unexpected(*failure);
+  return {};
+}
 
 StorageResult<void> ZipWriter::write(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -78,11 +163,9 @@ StorageResult<void> ZipWriter::write(std::string_view bytes) {
   return {};
 }
 
-StorageResult<void> ZipWriter::add_entry(std::string_view name, std::string_view data) {
+StorageResult<void> ZipWriter::add_deflated(std::string_view name, const Deflated& entry) {
   if (name.size() > 0xFFFF) return fail(StorageErrorKind::kZip, "entry name too long");
-  auto stored = raw_deflate(data);
-  if (!stored) return std::unexpected(stored.error());
-  Central c{std::string(name), crc_of(data), stored->size(), data.size(), offset_};
+  Central c{std::string(name), entry.crc, entry.data.size(), entry.size, offset_};
   const bool zip64 = c.compressed >= k32 || c.size >= k32;
   std::string header;
   put32(header, 0x04034b50);
@@ -104,7 +187,7 @@ StorageResult<void> ZipWriter::add_entry(std::string_view name, std::string_view
     put64(header, c.compressed);
   }
   if (auto r = write(header); !r) return r;
-  if (auto r = write(*stored); !r) return r;
+  if (auto r = write(entry.data); !r) return r;
   entries_.push_back(std::move(c));
   return {};
 }

@@ -4,6 +4,7 @@
 // extra fields, no encryption. ZIP64 records are written when the archive
 // needs them.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,19 @@
 
 namespace vmr::engine {
 
+// One entry to write: its name, taken as given, and its data, borrowed.
+struct ZipEntryData {
+  std::string name;
+  std::string_view data;
+};
+
 class ZipWriter {
  public:
   explicit ZipWriter(int fd) : fd_(fd) {}
-  // Compresses the whole entry and writes it; the name is taken as given.
-  StorageResult<void> add_entry(std::string_view name, std::string_view data);
+  // Writes the entries in the given order. They are deflated on the thread
+  // pool a few at a time (their order on disk and their bytes stay those of
+  // a one-by-one write); the first failure stops the writing.
+  StorageResult<void> add_entries(std::span<const ZipEntryData> entries);
   // The central directory and end records.
   StorageResult<void> finish();
 
@@ -28,6 +37,12 @@ class ZipWriter {
     std::uint64_t size = 0;
     std::uint64_t offset = 0;
   };
+  struct Deflated {
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::string data;
+  };
+  StorageResult<void> add_deflated(std::string_view name, const Deflated& entry);
   StorageResult<void> write(std::string_view bytes);
   int fd_;
   std::uint64_t offset_ = 0;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "vmr/core/ids.hpp"
 #include "vmr/engine/civil_time.hpp"
 #include "vmr/engine/package_manifest.hpp"
@@ -110,6 +114,40 @@ TEST(PackageManifest, ReadingRules) {
       EXPECT_EQ(m.error().display(), c.error) << c.text;
     }
   }
+}
+
+}  // namespace
+}  // namespace vmr::engine
+
+namespace vmr::engine {
+namespace {
+
+std::string read_fixture(const char* name) {
+  std::ifstream in(std::string(VMR_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// data/manifest.json is written by hand in the package's manifest layout:
+// every member on its own line, arrays and objects opened at the end of
+// their line, escapes only where needed, no line break after the last brace.
+TEST(PackageManifest, WrittenByteForByteAsTheFixture) {
+  const std::string fixture = read_fixture("manifest.json");
+  ASSERT_FALSE(fixture.empty());
+  VmrManifest m;
+  m.schema_version = "1.0.0";
+  m.document_id = "01ARZ3NDEKTSV4RRFFQ69G5FAV";
+  m.title = "מסכת ברכות \"א\" \\ ב";
+  m.author = "line\nbreak\x01";
+  m.created_at = "2001-02-03T04:05:06Z";
+  m.modified_at = "2026-01-05T03:04:05Z";
+  m.embedded_assets = {"fonts/David_CLM.ttf", "images/a.png"};
+  m.page_count = 604;
+  m.custom_metadata = {{"printer", "Vilna"}, {"edition", "ראשונה"}};
+  EXPECT_EQ(write_manifest_json(m), fixture);
+
+  const auto back = parse_manifest(fixture);
+  ASSERT_TRUE(back) << back.error().display();
+  EXPECT_EQ(*back, m);
 }
 
 }  // namespace

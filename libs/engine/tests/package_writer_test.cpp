@@ -147,6 +147,34 @@ TEST(PackageWriter, FailuresLeaveTheTargetAndNoTemporaryFile) {
   EXPECT_TRUE(fs::is_empty(dir.path / "ro"));
 }
 
+// Entries above a mebibyte are deflated in pieces on several threads; what
+// is read back (inflated, its CRC checked) must be the bytes given, for an
+// empty entry, one of exactly one piece and ones that repeat across pieces.
+TEST(PackageWriter, LargeEntriesReadBackWhole) {
+  TempFolder dir;
+  const SharedDocument doc = build_sample_document(2);
+  PackageAssets assets;
+  assets.manifest = new_package_manifest();
+  std::uint64_t x = 88172645463325252u;
+  const auto next = [&] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<std::uint8_t>(x);
+  };
+  PackageBytes mixed;
+  for (int i = 0; i < (3 << 20) + 5; ++i)
+    mixed.push_back(i % 4096 < 2048 ? static_cast<std::uint8_t>("velmora "[i % 8]) : next());
+  assets.assets["images/mixed.bin"] = mixed;
+  assets.assets["images/one-piece.bin"] = PackageBytes(1u << 20, 7);
+  assets.assets["images/empty.bin"] = {};
+  const fs::path target = dir.path / "big.vmr";
+  ASSERT_TRUE(save_package(*doc, new_package_manifest(), target, &assets));
+  auto back = read_package_archive(target);
+  ASSERT_TRUE(back) << back.error().display();
+  EXPECT_EQ(back->package.assets, assets.assets);
+}
+
 TEST(PackageWriter, FontNamesAndUsedFamilies) {
   EXPECT_EQ(sanitize_font_file_name("David CLM"), "David_CLM");
   EXPECT_EQ(sanitize_font_file_name("\xD7\x90\xD7\x91\xD7\x92"), "___");

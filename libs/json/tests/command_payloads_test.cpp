@@ -5,6 +5,7 @@
 
 #include "vmr/json/command_answers.hpp"
 #include "vmr/json/dialog_options.hpp"
+#include "vmr/json/document_payloads.hpp"
 #include "vmr/json/render_payload.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/value_tree.hpp"
@@ -112,6 +113,68 @@ TEST(DialogOptions, FiltersAsObjectsOrPairs) {
   auto read = read_tree<DialogOptionsReader>(options);
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, (DialogOptions{"/home", std::nullopt}));
+}
+
+// The typeset, preflight and save payloads: object and array forms, and
+// the texts of the array lengths and of the save payload's required fields.
+TEST(DocumentPayloads, ObjectsArraysAndTheirFaults) {
+  auto typeset = tree(R"({"document":"{}","withPreflight":false,"inputPath":null,"x":1})");
+  EXPECT_EQ(read_tree<TypesetPayloadReader>(typeset).value(),
+            (TypesetPayload{nlohmann::json("{}"), std::nullopt, std::nullopt, false}));
+  auto typeset_array = tree(R"([null,"/in.vmr","/a.vmr",null])");
+  EXPECT_EQ(read_tree<TypesetPayloadReader>(typeset_array).value(),
+            (TypesetPayload{std::nullopt, "/in.vmr", "/a.vmr", std::nullopt}));
+  auto preflight = tree(R"([{"id":1},null,null," PDFX4 ",false])");
+  EXPECT_EQ(read_tree<PreflightPayloadReader>(preflight).value(),
+            (PreflightPayload{nlohmann::json::parse(R"({"id":1})"), std::nullopt, std::nullopt,
+                              " PDFX4 ", false}));
+  // A save payload's document may be null; it is still given.
+  auto save = tree(R"({"document":null,"filePath":"/o.vmr"})");
+  EXPECT_EQ(read_tree<SaveDocumentPayloadReader>(save).value(),
+            (SaveDocumentPayload{nullptr, "/o.vmr", std::nullopt}));
+
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case typeset_cases[] = {
+      {"[null,null,null]", "invalid length 3, expected struct TypesetPayload with 4 elements"},
+      {"[null,null,null,null,null]", "invalid length 5, expected fewer elements in array"},
+      {R"({"withPreflight":"no"})", "invalid type: string \"no\", expected a boolean"},
+      {"7", "invalid type: integer `7`, expected struct TypesetPayload"},
+  };
+  for (const Case& c : typeset_cases) {
+    auto t = tree(c.text);
+    auto p = read_tree<TypesetPayloadReader>(t);
+    ASSERT_FALSE(p) << c.text;
+    EXPECT_EQ(p.error().message, c.error) << c.text;
+  }
+  const Case preflight_cases[] = {
+      {"[null,null,null,null]",
+       "invalid length 4, expected struct PreflightPayload with 5 elements"},
+      {R"({"bleed":1})", "invalid type: integer `1`, expected a boolean"},
+  };
+  for (const Case& c : preflight_cases) {
+    auto t = tree(c.text);
+    auto p = read_tree<PreflightPayloadReader>(t);
+    ASSERT_FALSE(p) << c.text;
+    EXPECT_EQ(p.error().message, c.error) << c.text;
+  }
+  const Case save_cases[] = {
+      {R"({"filePath":"/o.vmr"})", "missing field `document`"},
+      {R"({"document":{}})", "missing field `filePath`"},
+      {R"({"document":{},"filePath":null})", "invalid type: null, expected a string"},
+      {R"({"document":{},"filePath":"/o","assetsFrom":1})",
+       "invalid type: integer `1`, expected a string"},
+      {R"([{},"/o"])", "invalid length 2, expected struct SaveDocumentPayload with 3 elements"},
+      {R"([{},"/o",null,null])", "invalid length 4, expected fewer elements in array"},
+  };
+  for (const Case& c : save_cases) {
+    auto t = tree(c.text);
+    auto p = read_tree<SaveDocumentPayloadReader>(t);
+    ASSERT_FALSE(p) << c.text;
+    EXPECT_EQ(p.error().message, c.error) << c.text;
+  }
 }
 
 TEST(CommandAnswers, SuccessBodyAndDocumentArgument) {

@@ -1,6 +1,12 @@
 // invoke: calls of the page through the real dispatcher, one after another.
+// --dialog-answer TEXT answers every file dialog with TEXT (a URL when it
+// holds "://"); without it every dialog is cancelled. Each dialog asked for
+// is written to stderr as one line of JSON.
 #include <cstdio>
 #include <future>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -12,9 +18,27 @@ namespace {
 
 using namespace vmr;
 
-int run_invoke(probe::Args args) {
+int run_invoke(probe::Args given) {
+  // The shell's own options stay for build_probe_shell, in any order.
+  std::vector<std::string_view> kept;
+  std::optional<std::string> dialog_answer;
+  std::size_t i = 0;
+  for (; i < given.size(); i += 2) {
+    const auto option = given[i];
+    if (option != "--arg" && option != "--machine-registry" && option != "--dialog-answer") break;
+    if (i + 1 >= given.size()) return probe::usage_error(std::string(option) + " needs a value");
+    if (option == "--dialog-answer") {
+      dialog_answer = std::string(given[i + 1]);
+    } else {
+      kept.push_back(option);
+      kept.push_back(given[i + 1]);
+    }
+  }
+  kept.insert(kept.end(), given.begin() + static_cast<std::ptrdiff_t>(i), given.end());
+  probe::Args args(kept);
   auto p = probe::build_probe_shell(args);
   if (!p) return 2;
+  p->file_dialogs.set_answer(dialog_answer);
   if (args.empty() || args.size() % 2 != 0)
     return probe::usage_error("invoke needs NAME ARGS_JSON pairs");
   bool rejected = false;
@@ -42,5 +66,6 @@ int run_invoke(probe::Args args) {
 }  // namespace
 
 VMR_PROBE_COMMAND("invoke",
-                  "[--arg ARG]... [--machine-registry FILE] NAME ARGS_JSON [NAME ARGS_JSON]...",
+                  "[--arg ARG]... [--machine-registry FILE] [--dialog-answer TEXT] NAME ARGS_JSON "
+                  "[NAME ARGS_JSON]...",
                   run_invoke);

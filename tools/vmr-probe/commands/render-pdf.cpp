@@ -2,8 +2,10 @@
 //            [--assets DIR] OUT.pdf
 // The document on stdin typeset into pages and written as PDF/X-1a (PDF/X-4
 // with --x4). --options is the export's options record (format,
-// colorProfile, bleed, cropMarks, registrationMarks; each optional),
-// --date fixes the creation and modification dates, --assets is the
+// colorProfile, bleed, cropMarks, registrationMarks; each optional) read
+// as the export operation reads it; the title and author come from the
+// document's metadata. --date fixes the creation and modification dates
+// (else now), --assets is the
 // package's assets folder, whose files the images and ornaments name.
 // --x4 wins over the options' format.
 #include <fmt/format.h>
@@ -17,12 +19,12 @@
 
 #include "probe.hpp"
 #include "read_document.hpp"
-#include "vmr/base/white_space.hpp"
 #include "vmr/engine/atomic_write.hpp"
+#include "vmr/engine/export_operations.hpp"
+#include "vmr/engine/package_manifest.hpp"
 #include "vmr/json/render_payload.hpp"
 #include "vmr/json/value_tree.hpp"
 #include "vmr/pdf/document_writer.hpp"
-#include "vmr/pdf/output_condition.hpp"
 #include "vmr/typeset/font_store.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
@@ -34,27 +36,14 @@ namespace ts = vmr::typeset;
 constexpr std::uintmax_t kMaxAssetBytes = 104857600;    // 100 MiB a file
 constexpr std::uintmax_t kMaxAssetsTotal = 1073741824;  // 1 GiB in all
 
-// The render payload's options record laid over the configuration; absent
-// fields keep their defaults (bleed and crop marks on, registration marks
-// off, FOGRA39, PDF/X-1a).
-std::optional<std::string> apply_options(std::string_view text,
-                                         vmr::pdf::PdfDocumentConfig& config) {
+// The render payload's options record, as the export operation reads it.
+std::optional<std::string> read_options(std::string_view text,
+                                        vmr::engine::PdfExportOptions& options) {
   auto tree = vmr::json::parse_value_tree(text);
   if (!tree) return "--options: " + tree.error().display();
-  const auto options = vmr::json::read_render_pdf_options(std::move(*tree));
-  if (!options) return "--options: " + options.error().display();
-  if (!*options) return std::nullopt;
-  const vmr::json::RenderPdfOptions& o = **options;
-  if (o.format) {
-    std::string f(vmr::utf8::trim_white_space(*o.format));
-    for (char& c : f) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    config.pdfx4 = f == "pdfx4";
-  }
-  if (o.color_profile && !vmr::utf8::trim_white_space(*o.color_profile).empty())
-    config.output_condition = vmr::pdf::parse_output_condition(*o.color_profile);
-  config.bleed_pt = o.bleed.value_or(true) ? 8.504f : 0.0f;
-  config.crop_marks = o.crop_marks.value_or(true);
-  config.registration_marks = o.registration_marks.value_or(false);
+  const auto read = vmr::json::read_render_pdf_options(std::move(*tree));
+  if (!read) return "--options: " + read.error().display();
+  options = vmr::engine::pdf_export_options(read->value_or(vmr::json::RenderPdfOptions{}));
   return std::nullopt;
 }
 
@@ -86,22 +75,24 @@ std::optional<std::string> read_assets(const fs::path& folder,
 }
 
 int run_render_pdf(vmr::probe::Args args) {
-  vmr::pdf::PdfDocumentConfig config = vmr::pdf::default_pdf_document_config();
+  vmr::engine::PdfExportOptions options = vmr::engine::pdf_export_options({});
+  vmr::pdf::PdfDocumentConfig assets;
   std::optional<std::string> out;
+  std::optional<std::string> date;
   bool x4 = false;
+  bool compress = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--x4") {
       x4 = true;
     } else if (args[i] == "--no-compress") {
-      config.compress_streams = false;
+      compress = false;
     } else if (args[i] == "--options" && i + 1 < args.size()) {
-      if (const auto error = apply_options(args[++i], config))
+      if (const auto error = read_options(args[++i], options))
         return vmr::probe::usage_error(*error);
     } else if (args[i] == "--date" && i + 1 < args.size()) {
-      config.creation_date = std::string(args[++i]);
-      config.modification_date = config.creation_date;
+      date = std::string(args[++i]);
     } else if (args[i] == "--assets" && i + 1 < args.size()) {
-      if (const auto error = read_assets(fs::path(std::string(args[++i])), config))
+      if (const auto error = read_assets(fs::path(std::string(args[++i])), assets))
         return vmr::probe::usage_error(*error);
     } else if (!args[i].starts_with("--") && !out) {
       out = std::string(args[i]);
@@ -110,12 +101,20 @@ int run_render_pdf(vmr::probe::Args args) {
     }
   }
   if (!out) return vmr::probe::usage_error("render-pdf takes OUT.pdf");
-  config.pdfx4 = config.pdfx4 || x4;
+  options.pdfx4 = options.pdfx4 || x4;
   const auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
   const auto pages = ts::typeset_document(*engine, *document);
   if (!pages) return vmr::probe::service_error(pages.error().display());
+
+  vmr::engine::VmrManifest manifest = vmr::engine::manifest_for_document(*document);
+  if (date) manifest.created_at = manifest.modified_at = *date;
+  vmr::pdf::PdfDocumentConfig config =
+      vmr::engine::pdf_export_config(*document, manifest, nullptr, options);
+  config.image_assets = std::move(assets.image_assets);
+  config.ornament_assets = std::move(assets.ornament_assets);
+  config.compress_streams = compress;
   const auto pdf = vmr::pdf::write_pdf_document(*pages, config, engine->font_store);
   if (!pdf) return vmr::probe::service_error(pdf.error().display());
   const auto written = vmr::engine::write_file_atomically(

@@ -37,6 +37,7 @@ check() {  # name, pattern, command...
 check "x1a version" "PDF/X-1:2001" pdfinfo "$dir/a.pdf"
 check "x4 version" "PDF/X-4" pdfinfo "$dir/x4.pdf"
 check "options x4" "PDF/X-4" pdfinfo "$dir/opt.pdf"
+check "title from the metadata" "Title:           בראשית" pdfinfo "$dir/a.pdf"
 check "creation date" "CreationDate:    Sat Mar  1 10:20:30 2025 UTC" env TZ=UTC pdfinfo "$dir/a.pdf"
 # The letters come back in reading order; poppler places the points by their
 # own positions, so they are compared without points and spaces.

@@ -14,11 +14,15 @@
 #include "vmr/app/settings_store.hpp"
 #include "vmr/app/startup_trace.hpp"
 #include "vmr/base/guarded.hpp"
+#include "vmr/engine/workspace_session.hpp"
 
 namespace vmr::app {
 
-// Holds the open document once the workspace session lands; empty until then.
-struct WorkspaceSessionPlaceholder {};
+// The open document, its pages and the typesetting engine with its cache.
+using WorkspaceSession = engine::WorkspaceSession;
+
+// The session behind its lock, shared with every job that uses it.
+using SessionHandle = std::shared_ptr<Guarded<WorkspaceSession>>;
 
 struct AppState {
   AppState(SettingsStore settings_store, PathPolicy policy, PluginSystem plugins)
@@ -31,7 +35,8 @@ struct AppState {
   std::filesystem::path draft_recovery_path;
   std::optional<std::string> startup_file;
   TraceValue startup_trace;
-  Guarded<WorkspaceSessionPlaceholder> session{"WorkspaceSession"};
+  SessionHandle session = std::make_shared<Guarded<WorkspaceSession>>(
+      "WorkspaceSession", engine::new_workspace_session());
   std::shared_ptr<FileLogger> logger;
   Guarded<SettingsStore> settings;
   Guarded<PathPolicy> path_policy;

@@ -83,6 +83,30 @@ class ScriptedDialog final : public MessageDialog {
   std::optional<bool> answer_;
 };
 
+// Answers every file dialog alike: cancelled, or the given text (a URL when
+// it holds "://", else a path). Each request is kept and, when a log is
+// given, handed to it as one line of compact JSON.
+class ScriptedFileDialogs final : public FileDialogs {
+ public:
+  using Log = std::function<void(std::string_view line)>;
+  explicit ScriptedFileDialogs(std::optional<std::string> answer = std::nullopt, Log log = {})
+      : answer_(std::move(answer)), log_(std::move(log)) {}
+
+  std::optional<ChosenFile> choose(const FileDialogRequest& request) override;
+  void set_answer(std::optional<std::string> answer);
+  std::vector<FileDialogRequest> requests();
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::string> answer_;
+  Log log_;
+  std::vector<FileDialogRequest> requests_;
+};
+
+// {"dialog":"save" or "open","folder":F,"name":N or
+// null,"filters":[{"name":...,"extensions":[...]},...]}
+std::string file_dialog_request_line(const FileDialogRequest& request);
+
 // Registry values as given.
 class FixedRegistryRoot final : public RegistryRoot {
  public:

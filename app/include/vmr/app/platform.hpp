@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vmr/json/dialog_options.hpp"
+
 namespace vmr::app {
 
 using Status = std::expected<void, std::string>;
@@ -37,6 +39,32 @@ class MessageDialog {
  public:
   virtual ~MessageDialog() = default;
   virtual std::optional<bool> ask_yes_no(std::string_view title, std::string_view text) = 0;
+};
+
+// What a file dialog is asked to show: where it starts, the proposed file
+// name (save dialogs only; none proposes nothing) and the file-type filters
+// in their order.
+struct FileDialogRequest {
+  enum class Kind : std::uint8_t { kSave, kOpen };
+  Kind kind = Kind::kOpen;
+  std::filesystem::path folder;
+  std::optional<std::string> name;
+  std::vector<json::DialogFilter> filters;
+};
+
+// The one file chosen: a local path, or the URL that the dialog gave instead.
+struct ChosenFile {
+  std::filesystem::path path;
+  std::string url;  // empty: `path` holds the choice
+  friend bool operator==(const ChosenFile&, const ChosenFile&) = default;
+};
+
+// The desktop's file dialogs. Called from a thread other than the main
+// thread; blocks until the dialog closes. None when the user cancelled.
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  virtual std::optional<ChosenFile> choose(const FileDialogRequest& request) = 0;
 };
 
 // Opens an address or a folder with the desktop's default handler.

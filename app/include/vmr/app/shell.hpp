@@ -18,6 +18,7 @@ struct Shell {
   std::unique_ptr<AppState> state;   // registered by setup
   WindowOps* main_window = nullptr;  // the window labelled "main", once it exists
   MessageDialog* dialog = nullptr;
+  FileDialogs* file_dialogs = nullptr;
   Opener* opener = nullptr;
   EventSink* events = nullptr;
   MainThreadPoster* main_thread = nullptr;

@@ -1,0 +1,80 @@
+#pragma once
+// The render PDF, render HTML and preflight operations of the session: each
+// brings the current document up to date (from the request's document when
+// one is given), reuses or refreshes the cached pages, and writes the file
+// atomically or builds the report; and the rule by which an export request's
+// options become the PDF writer's configuration.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vmr/engine/engine_error.hpp"
+#include "vmr/engine/workspace_session.hpp"
+#include "vmr/json/render_payload.hpp"
+#include "vmr/pdf/document_writer.hpp"
+#include "vmr/pdf/output_condition.hpp"
+
+namespace vmr::engine {
+
+struct PdfExportOptions {
+  float bleed_pt = 0;  // 8.504 (3 mm) with bleed, else 0
+  pdf::OutputCondition output_condition = pdf::OutputCondition::Fogra39;
+  bool pdfx4 = false;
+  bool crop_marks = false;
+  bool registration_marks = false;
+  friend bool operator==(const PdfExportOptions&, const PdfExportOptions&) = default;
+};
+
+// PDF/X-4 only for "pdfx4" (blanks around and ASCII case ignored); the
+// colour profile's condition unless it is blank (FOGRA39). Bleed and crop
+// marks are on unless the request turns them off, registration marks off
+// unless it turns them on.
+PdfExportOptions pdf_export_options(const json::RenderPdfOptions& request);
+
+// Where the document comes from and where its fonts and assets are.
+struct DocumentRequest {
+  std::optional<std::string_view> document_json;
+  std::optional<std::filesystem::path> input_path;
+  std::optional<std::filesystem::path> fonts_dir;
+  std::optional<std::filesystem::path> assets_from;
+};
+
+// Every field of the writer's configuration from the document's metadata,
+// the session manifest's dates, the package's images and ornaments and the
+// options.
+pdf::PdfDocumentConfig pdf_export_config(const core::DocumentRoot& document,
+                                         const VmrManifest& manifest, const PackageAssets* package,
+                                         const PdfExportOptions& options);
+
+// The PDF file of the pages; a writer failure is kPdfGeneration.
+EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
+    const core::DocumentRoot& document, const VmrManifest& manifest,
+    std::span<const typeset::PageLayout> pages, const typeset::FontStore& fonts,
+    const PackageAssets* package, const PdfExportOptions& options);
+
+EngineResult<std::vector<std::uint8_t>> render_session_pdf(WorkspaceSession& session,
+                                                           const PdfExportOptions& options);
+EngineResult<std::string> render_session_html(WorkspaceSession& session);
+
+// The number of bytes written. No file is touched before the bytes exist;
+// the write replaces the target in one rename.
+EngineResult<std::size_t> render_pdf_to_file(WorkspaceSession& session,
+                                             const DocumentRequest& request,
+                                             const std::filesystem::path& output,
+                                             const PdfExportOptions& options);
+EngineResult<std::size_t> render_html_to_file(WorkspaceSession& session,
+                                              const DocumentRequest& request,
+                                              const std::filesystem::path& output);
+
+EngineResult<pdf::PreflightReport> run_session_preflight(WorkspaceSession& session,
+                                                         const DocumentRequest& request,
+                                                         const PreflightOptions& options);
+
+// The preflight command's options: bleed 8.504 pt when asked for, PDF/X-4
+// when the standard text is "pdfx4" (blanks around and ASCII case ignored).
+PreflightOptions preflight_options(bool bleed, std::optional<std::string_view> standard);
+
+}  // namespace vmr::engine

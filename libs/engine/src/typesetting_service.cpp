@@ -1,0 +1,81 @@
+// The session's two typesetting operations and the preflight driver: the
+// paragraph layout cache survives between runs of the same document id with
+// an equal page setup, which is what makes a retypeset after an edit fast.
+#include "vmr/engine/workspace_session.hpp"
+
+#include "vmr/engine/session_font_store.hpp"
+#include "vmr/typeset/page_setup.hpp"
+#include "vmr/typeset/typeset_document.hpp"
+
+namespace vmr::engine {
+namespace {
+
+// The pipeline's own refusal (a layout this build cannot make) shown as the
+// service's validation error.
+EngineResult<SharedPages> typeset_pages(const typeset::TypesetEngine& engine,
+                                        const core::DocumentRoot& document) {
+  auto pages = typeset::typeset_document(engine, document);
+  if (!pages) return fail(EngineErrorKind::kValidation, pages.error().display());
+  return std::make_shared<const std::vector<typeset::PageLayout>>(std::move(*pages));
+}
+
+}  // namespace
+
+pdf::PreflightReport preflight_driver(const core::DocumentRoot& document,
+                                      std::span<const typeset::PageLayout> pages,
+                                      const typeset::FontStore& fonts, const PackageAssets* package,
+                                      const PreflightOptions& options) {
+  pdf::PdfDocumentConfig config = pdf::default_pdf_document_config();
+  config.bleed_pt = options.bleed_pt;
+  config.pdfx4 = options.pdfx4;
+  if (package)
+    for (const auto& [key, bytes] : select_image_assets(*package))
+      config.image_assets.emplace(key, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return pdf::build_preflight_report(document, pages, fonts, config);
+}
+
+EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
+                                                     SharedDocument document, bool with_preflight) {
+  typeset::TypesetEngine& engine = *session.engine;
+  if (session.cached_document_id != document->id) {
+    typeset::clear_layout_cache(engine);
+    session.cached_pages.reset();
+  }
+  typeset::PageSetup setup = typeset::read_page_setup(*document);
+  if (!(setup == engine.page_setup)) {
+    typeset::set_page_setup(engine, std::move(setup));
+    session.cached_pages.reset();
+  }
+
+  auto pages = typeset_pages(engine, *document);
+  if (!pages) return std::unexpected(pages.error());
+  VmrManifest manifest = manifest_for_document(*document);
+  std::optional<pdf::PreflightReport> report;
+  if (with_preflight)
+    report = preflight_driver(*document, **pages, engine.font_store,
+                              session.package ? &*session.package : nullptr, PreflightOptions{});
+
+  session.cached_document_id = document->id;
+  session.current_document = std::move(document);
+  session.manifest = std::move(manifest);
+  session.cached_pages = *pages;
+  return TypesetOutcome{std::move(*pages), std::move(report)};
+}
+
+EngineResult<SharedDocument> typeset_current_document(WorkspaceSession& session) {
+  if (!session.current_document)
+    return fail(EngineErrorKind::kValidation, std::string(kNoActiveDocument));
+  SharedDocument document = session.current_document;
+  if (session.cached_pages && !session.cached_pages->empty() &&
+      session.cached_document_id == document->id)
+    return document;
+
+  typeset::set_page_setup(*session.engine, typeset::read_page_setup(*document));
+  auto pages = typeset_pages(*session.engine, *document);
+  if (!pages) return std::unexpected(pages.error());
+  session.cached_pages = std::move(*pages);
+  session.cached_document_id = document->id;
+  return document;
+}
+
+}  // namespace vmr::engine

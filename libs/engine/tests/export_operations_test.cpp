@@ -1,0 +1,157 @@
+#include "vmr/engine/export_operations.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "package_fixture.hpp"
+#include "vmr/engine/sample_document.hpp"
+
+namespace vmr::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+json::RenderPdfOptions request(std::optional<std::string> format,
+                               std::optional<std::string> profile = {},
+                               std::optional<bool> bleed = {}, std::optional<bool> crop = {},
+                               std::optional<bool> registration = {}) {
+  return {std::move(format), std::move(profile), bleed, crop, registration};
+}
+
+DocumentRequest text_request(std::string_view text) {
+  DocumentRequest r;
+  r.document_json = text;
+  return r;
+}
+
+TEST(ExportOperations, RequestOptionsBecomeExportOptions) {
+  struct Case {
+    const char* what;
+    json::RenderPdfOptions request;
+    PdfExportOptions expected;
+  };
+  using pdf::OutputCondition;
+  const Case cases[] = {
+      {"defaults", {}, {8.504f, OutputCondition::Fogra39, false, true, false}},
+      {"PDFX4 in capitals with blanks",
+       request(" PDFX4 "),
+       {8.504f, OutputCondition::Fogra39, true, true, false}},
+      {"slash", request("pdf/x4"), {8.504f, OutputCondition::Fogra39, false, true, false}},
+      {"hyphen", request("pdf-x4"), {8.504f, OutputCondition::Fogra39, false, true, false}},
+      {"blank profile", request({}, "  "), {8.504f, OutputCondition::Fogra39, false, true, false}},
+      {"profile", request({}, " FOGRA51 "), {8.504f, OutputCondition::Fogra51, false, true, false}},
+      {"switches",
+       request({}, {}, false, false, true),
+       {0.0f, OutputCondition::Fogra39, false, false, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pdf_export_options(c.request), c.expected) << c.what;
+
+  EXPECT_EQ(preflight_options(true, " PdfX4\t").pdfx4, true);
+  EXPECT_EQ(preflight_options(false, "pdfx1a").pdfx4, false);
+  EXPECT_EQ(preflight_options(false, std::nullopt).bleed_pt, 0.0f);
+  EXPECT_EQ(preflight_options(true, std::nullopt).bleed_pt, 8.504f);
+}
+
+TEST(ExportOperations, ConfigurationFromDocumentManifestPackageAndOptions) {
+  core::DocumentRoot doc = *build_sample_document(1);
+  doc.metadata.title = "ספר";
+  doc.metadata.author = "A. Author";
+  VmrManifest manifest = new_package_manifest();
+  manifest.created_at = "2020-01-02T03:04:05Z";
+  manifest.modified_at = "2021-01-02T03:04:05Z";
+  PackageAssets package;
+  package.assets["images/a.png"] = {1};
+  package.assets["ornaments/o.svg"] = {2};
+  package.assets["fonts/f.ttf"] = {3};
+
+  PdfExportOptions crop_only{0.0f, pdf::OutputCondition::SwopV2, true, true, false};
+  const pdf::PdfDocumentConfig c = pdf_export_config(doc, manifest, &package, crop_only);
+  EXPECT_EQ(c.title, "ספר");
+  EXPECT_EQ(c.author, "A. Author");
+  EXPECT_EQ(c.creation_date, "2020-01-02T03:04:05Z");
+  EXPECT_EQ(c.modification_date, "2021-01-02T03:04:05Z");
+  EXPECT_EQ(c.image_assets.size(), 1u);
+  EXPECT_TRUE(c.image_assets.contains("images/a.png"));
+  EXPECT_TRUE(c.ornament_assets.contains("ornaments/o.svg"));
+  EXPECT_EQ(c.bleed_pt, 0.0f);
+  EXPECT_EQ(c.marks_offset_pt, 28.346f);
+  EXPECT_TRUE(c.pdfx4 && c.crop_marks && !c.registration_marks);
+  EXPECT_TRUE(c.page_numbers && c.compress_streams);
+  EXPECT_EQ(c.output_condition, pdf::OutputCondition::SwopV2);
+
+  const pdf::PdfDocumentConfig none = pdf_export_config(doc, manifest, nullptr, PdfExportOptions{});
+  EXPECT_EQ(none.marks_offset_pt, 0.0f);
+  EXPECT_TRUE(none.image_assets.empty());
+}
+
+TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
+  TempFolder dir;
+  WorkspaceSession s = new_workspace_session();
+  const PdfExportOptions x1a = pdf_export_options({});
+  const auto none = render_pdf_to_file(s, {}, dir.path() / "none.pdf", x1a);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().display(), "Validation error: No active document in workspace session");
+  EXPECT_FALSE(fs::exists(dir.path() / "none.pdf"));
+
+  const std::string text = testing::sample_document_json(3);
+  const auto written = render_pdf_to_file(s, text_request(text), dir.path() / "a" / "b.pdf", x1a);
+  ASSERT_TRUE(written) << written.error().display();
+  const std::string pdf = read_file(dir.path() / "a" / "b.pdf");
+  EXPECT_EQ(pdf.size(), *written);
+  EXPECT_TRUE(pdf.starts_with("%PDF-1.3"));
+  ASSERT_TRUE(s.current_document);
+  const SharedPages pages = s.cached_pages;
+
+  // No document in the request: the session's, from its cached pages.
+  const auto html = render_html_to_file(s, {}, dir.path() / "b.html");
+  ASSERT_TRUE(html);
+  EXPECT_EQ(s.cached_pages, pages);
+  const std::string page = read_file(dir.path() / "b.html");
+  EXPECT_NE(page.find("vmr-page"), std::string::npos);
+  EXPECT_NE(page.find("size: 210"), std::string::npos) << page.substr(0, 600);
+
+  const auto report = run_session_preflight(s, {}, preflight_options(true, "pdfx4"));
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->pdfx_standard, "PDF/X-4");
+  EXPECT_EQ(report->total_pages, pages->size());
+  EXPECT_EQ(s.cached_pages, pages);
+
+  const auto x4 = render_session_pdf(s, pdf_export_options(request("pdfx4")));
+  ASSERT_TRUE(x4);
+  EXPECT_EQ(std::string(x4->begin(), x4->begin() + 8), "%PDF-1.6");
+}
+
+TEST(ExportOperations, ReadOnlyFolderLeavesTheTargetAndNoTemporaryFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root";
+  TempFolder dir;
+  const fs::path folder = dir.path() / "ro";
+  fs::create_directories(folder);
+  const fs::path target = folder / "book.pdf";
+  std::ofstream(target) << "old";
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  WorkspaceSession s = new_workspace_session();
+  const std::string text = testing::sample_document_json(1);
+  const auto pdf = render_pdf_to_file(s, text_request(text), target, pdf_export_options({}));
+  const auto html = render_html_to_file(s, {}, target);
+  fs::permissions(folder, fs::perms::owner_all);
+  for (const auto& r : {pdf, html}) {
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "I/O error: Permission denied (os error 13)");
+  }
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace vmr::engine
