@@ -323,8 +323,11 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
   }
   set_paragraphs(engine, document, flows, work);
 
+  std::vector<std::size_t> line_counts(flows.size(), 0);
+  for (const ParagraphWork& w : work) line_counts[w.flow] += w.lines.size();
   for (std::size_t f = 0; f < flows.size(); ++f) {
     std::vector<LineLayout> lines;
+    lines.reserve(line_counts[f]);
     for (ParagraphWork& w : work) {
       if (w.flow != f) continue;
       lines.insert(lines.end(), std::make_move_iterator(w.lines.begin()),
