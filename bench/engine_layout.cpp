@@ -1,10 +1,11 @@
 // The engine's paragraph layout on a 600-page book: cold layout through the
 // cache on 1, 8 and all threads, the re-layout after a one-character edit of
 // one paragraph (every other paragraph a hit), and the peak memory.
-// Usage: bench_engine_layout [PARAGRAPHS | BOOK.json]
+// Usage: bench_engine_layout [PARAGRAPHS | BOOK.json] [THREADS,...]
 //   PARAGRAPHS: a generated book of running pointed Hebrew at the A4 measure
 //   (4,500 paragraphs when nothing is given); BOOK.json: a document file, such
-//   as the one the peers' generator writes.
+//   as the one the peers' generator writes. THREADS: the thread counts to run
+//   (1, 8 and all when not given), e.g. "1" for a profile of one thread.
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_digest.hpp"
 #include "process_clock.hpp"
 #include "running_text_generator.hpp"
 #include "vmr/core/document_root_json.hpp"
@@ -52,8 +54,10 @@ std::size_t count_lines(const std::vector<std::vector<vmr::typeset::LineLayout>>
   return lines;
 }
 
-// Cold layout (best of three, each on a fresh engine), then five re-layouts
-// after a one-character edit of the middle paragraph, on `threads` threads.
+// Cold layout (best of three, each on a fresh engine; the first of them also
+// starts with every thread's shaped-word memo empty, as the first layout
+// after the program starts does), then five re-layouts after a one-character
+// edit of the middle paragraph, on `threads` threads.
 void run_config(vmr::core::DocumentRoot book, int threads) {
   const std::size_t paragraphs = book.sections[0].flows[0].paragraphs.size();
   const vmr::typeset::PageSetup setup = vmr::typeset::read_page_setup(book);
@@ -62,8 +66,10 @@ void run_config(vmr::core::DocumentRoot book, int threads) {
   const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                                   static_cast<std::size_t>(threads));
   double best = 1e30;
+  double first = 0;
   double cpu = 0;
   std::size_t lines = 0;
+  std::uint64_t digest = 0;
   for (int round = 0; round < 3; ++round) {
     vmr::typeset::TypesetEngine engine(setup, fonts);
     const auto items = work_items(book, width);
@@ -71,11 +77,13 @@ void run_config(vmr::core::DocumentRoot book, int threads) {
     const auto start = Clock::now();
     const auto laid_out = vmr::typeset::layout_paragraphs_cached(engine, book, items);
     const double wall = seconds_since(start);
+    if (round == 0) first = wall;
     if (wall < best) {
       best = wall;
       cpu = process_cpu_seconds() - cpu_start;
     }
     lines = count_lines(laid_out);
+    digest = vmr::bench::layout_digest(laid_out);
   }
 
   vmr::typeset::TypesetEngine engine(setup, fonts);
@@ -89,10 +97,12 @@ void run_config(vmr::core::DocumentRoot book, int threads) {
     relayout = std::min(relayout, seconds_since(start));
   }
   std::printf(
-      "%2d threads: cold %7.1f ms, %6.0f paragraphs/s (cpu %7.1f ms); re-layout after one edit "
-      "%6.2f ms; %zu lines (about %zu pages); peak memory%s\n",
-      threads, best * 1e3, static_cast<double>(paragraphs) / best, cpu * 1e3, relayout * 1e3, lines,
-      lines / 49, peak_memory().c_str());
+      "%2d threads: cold %7.1f ms, %6.0f paragraphs/s (cpu %7.1f ms; first run %7.1f ms, %6.0f/s); "
+      "re-layout after one edit %6.2f ms; %zu lines (about %zu pages), digest %016llx; peak "
+      "memory%s\n",
+      threads, best * 1e3, static_cast<double>(paragraphs) / best, cpu * 1e3, first * 1e3,
+      static_cast<double>(paragraphs) / first, relayout * 1e3, lines, lines / 49,
+      static_cast<unsigned long long>(digest), peak_memory().c_str());
 }
 
 }  // namespace
@@ -122,7 +132,22 @@ int main(int argc, char** argv) {
   std::printf("book: %s, %zu paragraphs\n", arg.ends_with(".json") ? arg.c_str() : "generated",
               book.sections[0].flows[0].paragraphs.size());
   std::fflush(stdout);
-  for (const int threads : {1, 8, tbb::info::default_concurrency()}) {
+  std::vector<int> thread_counts;
+  if (argc > 2) {
+    for (const char* at = argv[2]; *at != '\0';) {
+      char* end = nullptr;
+      const long n = std::strtol(at, &end, 10);
+      if (end == at || n < 1 || n > 1024) {
+        std::printf("bad thread list: %s\n", argv[2]);
+        return 2;
+      }
+      thread_counts.push_back(static_cast<int>(n));
+      at = *end == ',' ? end + 1 : end;
+    }
+  } else {
+    thread_counts = {1, 8, tbb::info::default_concurrency()};
+  }
+  for (const int threads : thread_counts) {
     const pid_t child = fork();
     if (child == 0) {
       run_config(book, threads);

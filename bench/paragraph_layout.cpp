@@ -55,17 +55,19 @@ void BM_LayoutChapter(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < c.paragraphs.size(); ++i) {
       const auto& style = i % 40 == 0 ? c.initial : c.body;
-      auto laid_out = vmr::typeset::layout_styled_paragraph(c.store, &typography, c.paragraphs[i], &style,
-                                                            "Frank Ruhl Libre", shape, style.font_size_pt,
-                                                            style.line_height_pt);
+      auto laid_out = vmr::typeset::layout_styled_paragraph(
+          c.store, &typography, c.paragraphs[i], &style, "Frank Ruhl Libre", shape,
+          style.font_size_pt, style.line_height_pt);
       lines += laid_out.size();
       benchmark::DoNotOptimize(laid_out.data());
     }
   }
   state.counters["paragraphs_per_s"] = benchmark::Counter(
-      static_cast<double>(c.paragraphs.size()) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      static_cast<double>(c.paragraphs.size()) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
   state.counters["lines_per_paragraph"] =
-      static_cast<double>(lines) / (static_cast<double>(c.paragraphs.size()) * static_cast<double>(state.iterations()));
+      static_cast<double>(lines) /
+      (static_cast<double>(c.paragraphs.size()) * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LayoutChapter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -80,8 +82,8 @@ void BM_LongNarrowDropCapParagraph(benchmark::State& state) {
   p.text = generator.paragraph(1500, 1500);
   const vmr::typeset::LineShape shape = vmr::typeset::uniform_line_shape(60);
   for (auto _ : state) {
-    auto lines = vmr::typeset::layout_styled_paragraph(c.store, nullptr, p, &c.initial, "Frank Ruhl Libre", shape,
-                                                       11, 14.5f);
+    auto lines = vmr::typeset::layout_styled_paragraph(c.store, nullptr, p, &c.initial,
+                                                       "Frank Ruhl Libre", shape, 11, 14.5f);
     benchmark::DoNotOptimize(lines.data());
   }
 }

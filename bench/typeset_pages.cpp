@@ -22,6 +22,7 @@
 
 #include "process_clock.hpp"
 #include "running_text_generator.hpp"
+#include "typeset_timing.hpp"
 #include "vmr/core/document_root_json.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/typeset/typeset_document.hpp"
@@ -90,38 +91,16 @@ int main(int argc, char** argv) {
   std::printf("book: %s, %zu paragraphs\n", arg.ends_with(".json") ? arg.c_str() : "generated",
               paragraphs.size());
 
-  const ts::PageSetup setup = ts::read_page_setup(*book);
-  const ts::FontStore fonts = ts::build_font_store();
-  double cold = 1e30;
-  double cpu = 0;
-  std::size_t pages = 0;
-  for (int round = 0; round < 3; ++round) {
-    const ts::TypesetEngine engine(setup, fonts);
-    const double cpu_start = process_cpu_seconds();
-    const auto start = Clock::now();
-    const auto made = typeset(engine, *book);
-    const double wall = seconds_since(start);
-    if (!made) return 1;
-    pages = *made;
-    if (wall < cold) {
-      cold = wall;
-      cpu = process_cpu_seconds() - cpu_start;
-    }
-  }
-
-  const ts::TypesetEngine engine(setup, fonts);
-  if (!typeset(engine, *book)) return 1;
-  double edited = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    paragraphs[paragraphs.size() / 2].text += "א";
-    const auto start = Clock::now();
-    if (!typeset(engine, *book)) return 1;
-    edited = std::min(edited, seconds_since(start));
-  }
+  const auto times = vmr::bench::time_typesetting(
+      ts::read_page_setup(*book), ts::build_font_store(),
+      [&](const ts::TypesetEngine& engine) { return ts::typeset_document(engine, *book); },
+      [&] { paragraphs[paragraphs.size() / 2].text += "א"; });
+  if (!times) return 1;
   std::printf(
       "%zu pages; cold %.1f ms, %.0f pages/s (cpu %.1f ms); after one edit %.1f ms, %.0f "
       "pages/s; peak memory%s\n",
-      pages, cold * 1e3, static_cast<double>(pages) / cold, cpu * 1e3, edited * 1e3,
-      static_cast<double>(pages) / edited, peak_memory().c_str());
+      times->pages, times->cold * 1e3, static_cast<double>(times->pages) / times->cold,
+      times->cold_cpu * 1e3, times->edited * 1e3, static_cast<double>(times->pages) / times->edited,
+      peak_memory().c_str());
   return 0;
 }

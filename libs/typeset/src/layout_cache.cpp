@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "vmr/core/grep_rules.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/drop_cap_layout.hpp"
 #include "vmr/typeset/knuth_plass.hpp"
@@ -32,24 +33,22 @@ bool has_grep_rules(const core::DocumentRoot& document) {
   return !document.grep_rules.empty() || !document.character_styles.empty();
 }
 
-// The paragraph with the document's GREP rules applied to its spans, or
-// none when they leave its spans as they are. The core has no rule engine
-// yet, so the spans always stand and no copy is made.
-std::optional<core::ParagraphNode> with_grep_spans(const core::ParagraphNode&,
-                                                   const core::DocumentRoot&, std::string_view) {
-  return std::nullopt;
-}
-
 struct Miss {
   std::size_t index;  // into the items
   ParagraphCacheKey key;
+  std::optional<std::vector<core::TextSpan>> spans;  // the GREP spans, when they differ
 };
 
+// Lays the item out with `spans` in place of its own spans when given.
 std::vector<LineLayout> lay_out(const TypesetEngine& engine, const core::DocumentRoot& document,
-                                const ParagraphWorkItem& item, bool grep,
+                                const ParagraphWorkItem& item,
+                                std::optional<std::vector<core::TextSpan>> spans,
                                 std::map<std::string, FontChain, std::less<>>& chains) {
   std::optional<core::ParagraphNode> copy;
-  if (grep) copy = with_grep_spans(*item.paragraph, document, item.flow_id);
+  if (spans) {
+    copy = *item.paragraph;
+    copy->spans = std::move(*spans);
+  }
   const core::ParagraphNode& paragraph = copy ? *copy : *item.paragraph;
   const bool styled = named_style(document, item.paragraph->style_id) != nullptr ||
                       !item.paragraph->style_patches.empty();
@@ -78,20 +77,40 @@ std::vector<LineLayout> lay_out(const TypesetEngine& engine, const core::Documen
 
 }  // namespace
 
+std::optional<std::vector<core::TextSpan>> grep_spans(const core::GrepRuleSet& rules,
+                                                      core::GrepMatchers& matchers,
+                                                      const core::ParagraphNode& paragraph,
+                                                      std::string_view flow_id) {
+  std::vector<core::TextSpan> spans = core::apply_grep_rules(rules, matchers, paragraph.text,
+                                                             paragraph.spans, std::string(flow_id));
+  if (spans == paragraph.spans) return std::nullopt;
+  return spans;
+}
+
 ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
                                       const core::DocumentRoot& document,
                                       const ParagraphWorkItem& item,
-                                      const core::ParagraphStyle& body, bool grep) {
+                                      const core::ParagraphStyle& body,
+                                      const std::vector<core::TextSpan>* spans) {
   const core::ParagraphNode& paragraph = *item.paragraph;
   const core::ParagraphStyle* style = named_style(document, paragraph.style_id);
   ParagraphCacheKey key;
   key.paragraph_id = paragraph.id;
-  const std::optional<core::ParagraphNode> copy =
-      grep ? with_grep_spans(paragraph, document, item.flow_id) : std::nullopt;
-  key.content_hash = paragraph_fingerprint(copy ? *copy : paragraph);
+  key.content_hash = paragraph_fingerprint(paragraph, spans ? *spans : paragraph.spans);
   key.style_hash = style_fingerprint(style ? *style : body, engine.page_setup.typography);
   key.width_key = width_key(item.width_pt);
   return key;
+}
+
+ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
+                                      const core::DocumentRoot& document,
+                                      const ParagraphWorkItem& item,
+                                      const core::ParagraphStyle& body, bool grep) {
+  if (!grep) return paragraph_cache_key(engine, document, item, body, nullptr);
+  const std::vector<core::TextSpan> spans =
+      core::apply_grep_rules(item.paragraph->text, item.paragraph->spans, document.grep_rules,
+                             document.character_styles, std::string(item.flow_id));
+  return paragraph_cache_key(engine, document, item, body, &spans);
 }
 
 std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
@@ -100,34 +119,43 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
   std::vector<std::vector<LineLayout>> results(items.size());
   if (items.empty()) return results;
   const core::ParagraphStyle body = core::default_body_style();
-  const bool grep = has_grep_rules(document);
+  // The rules are compiled once for the call; each piece matches with its
+  // own matchers. The spans they give a missed paragraph are kept for its
+  // layout, so that the rules run once per paragraph.
+  std::optional<core::GrepRuleSet> rules;
+  if (has_grep_rules(document)) rules.emplace(document.grep_rules, document.character_styles);
   CacheCounters& counters = *engine.cache_counters;
 
   // The look-up pass under one read lock: keys, look-ups and the copies of
   // the hits' lines, spread over the pool (the lock is held by this thread
   // for all of it, so no entry changes while the workers read).
-  std::vector<std::optional<ParagraphCacheKey>> missed(items.size());
+  std::vector<std::optional<Miss>> missed(items.size());
   {
     const PoisonableSharedMutex::ReadGuard read(engine.cache_lock);
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, items.size()),
         [&](const tbb::blocked_range<std::size_t>& r) {
+          std::optional<core::GrepMatchers> matchers;
+          if (rules) matchers.emplace(*rules);
           for (std::size_t i = r.begin(); i != r.end(); ++i) {
-            ParagraphCacheKey key = paragraph_cache_key(engine, document, items[i], body, grep);
+            std::optional<std::vector<core::TextSpan>> spans;
+            if (rules) spans = grep_spans(*rules, *matchers, *items[i].paragraph, items[i].flow_id);
+            ParagraphCacheKey key =
+                paragraph_cache_key(engine, document, items[i], body, spans ? &*spans : nullptr);
             const auto entry = engine.paragraph_cache.entries.find(key.paragraph_id);
             if (entry != engine.paragraph_cache.entries.end() && entry->second.key == key) {
               counters.hits.fetch_add(1, std::memory_order_relaxed);
               results[i] = entry->second.lines;
             } else {
               counters.misses.fetch_add(1, std::memory_order_relaxed);
-              missed[i] = key;
+              missed[i] = Miss{i, key, std::move(spans)};
             }
           }
         });
   }
   std::vector<Miss> misses;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (missed[i]) misses.push_back(Miss{i, *missed[i]});
+  for (std::optional<Miss>& miss : missed) {
+    if (miss) misses.push_back(std::move(*miss));
   }
   if (misses.empty()) return results;
 
@@ -141,8 +169,8 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       std::map<std::string, FontChain, std::less<>> chains;
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
-                        laid_out[m] =
-                            lay_out(engine, document, items[misses[m].index], grep, chains);
+                        laid_out[m] = lay_out(engine, document, items[misses[m].index],
+                                              std::move(misses[m].spans), chains);
                         for_cache[m] = laid_out[m];
                       }
                     });

@@ -8,7 +8,7 @@
 #include "unicode_space.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/bidi.hpp"
-#include "vmr/typeset/word_items.hpp"
+#include "word_items.hpp"
 
 namespace vmr::typeset {
 namespace {

@@ -26,44 +26,87 @@ struct GlyphStyle {
   bool italic;
 };
 
-VisualRun piece_look(const LineMaterial& m, const RunStyle& style) {
-  VisualRun run;
-  run.font_family =
-      style.font_index < m.fonts.size() ? m.fonts[style.font_index] : std::string(kFallbackFace);
-  run.font_size_pt = style.font_size;
-  run.font_weight = style.weight;
-  run.underline = style.underline != 0;
-  run.italic = style.italic != 0;
-  run.color =
-      style.color_index < m.palette.size() ? m.palette[style.color_index] : m.paragraph_color;
-  return run;
+std::string_view piece_family(const LineMaterial& m, const RunStyle& style) {
+  return style.font_index < m.fonts.size() ? std::string_view(m.fonts[style.font_index])
+                                           : kFallbackFace;
 }
 
-bool same_decoration(const VisualRun& a, const VisualRun& b) {
-  return a.font_weight == b.font_weight && a.underline == b.underline && a.italic == b.italic &&
-         a.color == b.color;
+const core::Color& piece_color(const LineMaterial& m, const RunStyle& style) {
+  return style.color_index < m.palette.size() ? m.palette[style.color_index] : m.paragraph_color;
 }
 
-std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member> members) {
-  std::vector<VisualRun> runs;
+std::string_view member_text(const LineMaterial& m, const Member& member) {
+  const auto* box = std::get_if<Box>(&m.items[member.item]);
+  return box ? box->text : std::string_view(" ");
+}
+
+// What one line's assembly works in, kept per thread so that its room is
+// reused from line to line; a line longer than any real one (an unbroken
+// hostile paragraph) gives its room back.
+struct LineScratch {
+  static constexpr std::size_t kKeptGlyphs = 4096;
+
+  void release_if_large() {
+    if (glyphs.capacity() <= kKeptGlyphs && members.capacity() <= kKeptGlyphs) return;
+    *this = LineScratch{};
+  }
+
+  std::vector<Member> members;
+  std::vector<std::size_t> run_lengths;  // text bytes of each visual run
+  std::vector<std::uint8_t> levels;
+  std::vector<std::size_t> order;
+  std::vector<ShapedGlyph> glyphs;
+  std::vector<GlyphStyle> styles;
+};
+
+LineScratch& line_scratch() {
+  thread_local LineScratch scratch;
+  return scratch;
+}
+
+// Members join the run before them when they share its weight, decoration
+// and colour, and its face and size or are spaces. Each run's text is sized
+// before it is written, so that no run holds more room than its text.
+std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member> members,
+                                   std::vector<std::size_t>& run_lengths) {
+  const auto joins = [&m](const RunStyle& last, const Member& member) {
+    const RunStyle& style = m.run_styles[member.item];
+    const bool is_glue = std::holds_alternative<Glue>(m.items[member.item]);
+    const bool same_face = piece_family(m, last) == piece_family(m, style) &&
+                           std::fabs(last.font_size - style.font_size) < 0.01f;
+    const bool same_decoration =
+        last.weight == style.weight && (last.underline != 0) == (style.underline != 0) &&
+        (last.italic != 0) == (style.italic != 0) && piece_color(m, last) == piece_color(m, style);
+    return same_decoration && (same_face || is_glue);
+  };
+  run_lengths.clear();
+  const RunStyle* first_of_run = nullptr;
   for (const Member& member : members) {
-    const KnuthPlassItem& item = m.items[member.item];
-    const bool is_glue = std::holds_alternative<Glue>(item);
-    VisualRun piece = piece_look(m, m.run_styles[member.item]);
-    const std::string_view text =
-        is_glue ? std::string_view(" ") : std::string_view(std::get<Box>(item).text);
-    if (!runs.empty()) {
-      VisualRun& last = runs.back();
-      const bool same_face = last.font_family == piece.font_family &&
-                             std::fabs(last.font_size_pt - piece.font_size_pt) < 0.01f;
-      if (same_decoration(last, piece) && (same_face || is_glue)) {
-        last.text += text;
-        continue;
-      }
+    if (first_of_run == nullptr || !joins(*first_of_run, member)) {
+      first_of_run = &m.run_styles[member.item];
+      run_lengths.push_back(0);
     }
-    piece.text = std::string(text);
-    piece.color_css = core::color_to_css(piece.color);
-    runs.push_back(std::move(piece));
+    run_lengths.back() += member_text(m, member).size();
+  }
+
+  std::vector<VisualRun> runs;
+  runs.reserve(run_lengths.size());
+  first_of_run = nullptr;
+  for (const Member& member : members) {
+    const RunStyle& style = m.run_styles[member.item];
+    if (first_of_run == nullptr || !joins(*first_of_run, member)) {
+      first_of_run = &style;
+      VisualRun& run = runs.emplace_back();
+      run.font_family = std::string(piece_family(m, style));
+      run.font_size_pt = style.font_size;
+      run.font_weight = style.weight;
+      run.underline = style.underline != 0;
+      run.italic = style.italic != 0;
+      run.color = piece_color(m, style);
+      run.color_css = core::color_to_css(run.color);
+      run.text.reserve(run_lengths[runs.size() - 1]);
+    }
+    runs.back().text += member_text(m, member);
   }
   return runs;
 }
@@ -82,24 +125,35 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   out.fonts = {m.fonts.begin(), m.fonts.end()};
   out.colors = {m.palette.begin(), m.palette.end()};
 
-  std::vector<Member> members;
+  LineScratch& scratch = line_scratch();
+  std::vector<Member>& members = scratch.members;
+  members.clear();
   const std::size_t end = std::min<std::size_t>(line.end, m.items.size());
-  for (std::size_t i = line.start; i < end; ++i)
-    if (!std::holds_alternative<Penalty>(m.items[i]))
-      members.push_back({i, m.run_styles[i].is_rtl});
-
-  out.visual_runs = visual_runs(m, members);
-  for (const Member& member : members) {
-    const auto* box = std::get_if<Box>(&m.items[member.item]);
-    out.text += box ? std::string_view(box->text) : std::string_view(" ");
+  std::size_t text_size = 0;
+  std::size_t glyph_count = 0;
+  for (std::size_t i = line.start; i < end; ++i) {
+    if (std::holds_alternative<Penalty>(m.items[i])) continue;
+    members.push_back({i, m.run_styles[i].is_rtl});
+    text_size += member_text(m, members.back()).size();
+    const auto* box = std::get_if<Box>(&m.items[i]);
+    glyph_count += box ? box->glyphs.size() : 1;
   }
 
-  std::vector<std::uint8_t> levels;
-  levels.reserve(members.size());
+  out.visual_runs = visual_runs(m, members, scratch.run_lengths);
+  out.text.reserve(text_size);
+  for (const Member& member : members) out.text += member_text(m, member);
+
+  std::vector<std::uint8_t>& levels = scratch.levels;
+  levels.clear();
   for (const Member& member : members) levels.push_back(member.level);
-  std::vector<ShapedGlyph> glyphs;
-  std::vector<GlyphStyle> styles;
-  for (const std::size_t at : visual_order(levels)) {
+  visual_order(levels, scratch.order);
+  std::vector<ShapedGlyph>& glyphs = scratch.glyphs;
+  std::vector<GlyphStyle>& styles = scratch.styles;
+  glyphs.clear();
+  styles.clear();
+  glyphs.reserve(glyph_count);
+  styles.reserve(glyph_count);
+  for (const std::size_t at : scratch.order) {
     const std::size_t i = members[at].item;
     const RunStyle& rs = m.run_styles[i];
     const GlyphStyle style{rs.font_size, rs.font_index, rs.color_index, rs.underline != 0,
@@ -189,6 +243,7 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
     pen += g.x_advance;
   }
   out.width = c;
+  scratch.release_if_large();
   return out;
 }
 

@@ -13,7 +13,7 @@
 #include "vmr/typeset/knuth_plass.hpp"
 #include "vmr/typeset/layout_paragraph.hpp"
 #include "vmr/typeset/page_layout.hpp"
-#include "vmr/typeset/word_items.hpp"
+#include "word_items.hpp"
 
 namespace vmr::typeset {
 

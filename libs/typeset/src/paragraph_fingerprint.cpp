@@ -158,6 +158,11 @@ void write_span(FingerprintBytes& out, const core::TextSpan& span) {
 }  // namespace
 
 std::uint64_t paragraph_fingerprint(const core::ParagraphNode& paragraph) {
+  return paragraph_fingerprint(paragraph, paragraph.spans);
+}
+
+std::uint64_t paragraph_fingerprint(const core::ParagraphNode& paragraph,
+                                    std::span<const core::TextSpan> spans) {
   FingerprintBytes out;
   out.text(paragraph.text);
   out.text(paragraph.style_id);
@@ -188,7 +193,7 @@ std::uint64_t paragraph_fingerprint(const core::ParagraphNode& paragraph) {
     out.f32(o.manual_leading_offset_pt);
     out.boolean(o.is_frozen);
   });
-  for (const core::TextSpan& span : paragraph.spans) write_span(out, span);
+  for (const core::TextSpan& span : spans) write_span(out, span);
   return out.hash();
 }
 

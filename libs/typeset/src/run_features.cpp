@@ -22,6 +22,13 @@ FeatureRequest whole_run(std::string_view tag) {
 
 std::vector<FeatureRequest> typography_features(const TypographySettings& settings,
                                                 std::string_view run_text) {
+  std::vector<FeatureRequest> out;
+  add_typography_features(settings, run_text, out);
+  return out;
+}
+
+void add_typography_features(const TypographySettings& settings, std::string_view run_text,
+                             std::vector<FeatureRequest>& out) {
   bool has_ss01 = false, has_ss02 = false, has_nun = false;
   for (std::size_t pos = 0; pos < run_text.size();) {
     const auto d = utf8::decode(run_text, pos);
@@ -33,7 +40,6 @@ std::vector<FeatureRequest> typography_features(const TypographySettings& settin
                std::find(std::begin(kSs02Marks), std::end(kSs02Marks), c) != std::end(kSs02Marks);
     has_nun = has_nun || c == kNunHafukha;
   }
-  std::vector<FeatureRequest> out;
   if (settings.contextual_alternates) out.push_back(whole_run("calt"));
   if (settings.cantillation_alternates && has_ss01) {
     out.push_back(whole_run("ss01"));
@@ -42,19 +48,22 @@ std::vector<FeatureRequest> typography_features(const TypographySettings& settin
   if (settings.cantillation_alternates && (has_ss02 || settings.always_ss02))
     out.push_back(whole_run("ss02"));
   if (settings.nun_hafukha_alternate && has_nun) out.push_back(whole_run("ss05"));
-  for (const FeatureRequest& r : feature_requests_from_settings(settings.opentype_features))
-    out.push_back(r);
-  return out;
+  add_feature_requests_from_settings(settings.opentype_features, out);
 }
 
 std::vector<FeatureRequest> feature_requests_from_settings(
     std::span<const core::OpenTypeFeatureSetting> settings) {
   std::vector<FeatureRequest> out;
+  add_feature_requests_from_settings(settings, out);
+  return out;
+}
+
+void add_feature_requests_from_settings(std::span<const core::OpenTypeFeatureSetting> settings,
+                                        std::vector<FeatureRequest>& out) {
   for (const core::OpenTypeFeatureSetting& s : settings) {
     if (s.tag.size() != 4) continue;
     out.push_back(FeatureRequest{feature_tag(s.tag), s.value, 0, 0xFFFFFFFF});
   }
-  return out;
 }
 
 }  // namespace vmr::typeset

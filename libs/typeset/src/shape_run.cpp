@@ -52,14 +52,51 @@ struct TextChar {
   char32_t cp;
 };
 
-std::vector<TextChar> characters(std::string_view text) {
-  std::vector<TextChar> out;
+void characters(std::string_view text, std::vector<TextChar>& out) {
+  out.clear();
   for (std::size_t pos = 0; pos < text.size();) {
     const auto d = utf8::decode(text, pos);
     out.push_back(TextChar{static_cast<std::uint32_t>(pos), d.code_point});
     pos += d.length;
   }
+}
+
+std::vector<TextChar> characters(std::string_view text) {
+  std::vector<TextChar> out;
+  characters(text, out);
   return out;
+}
+
+// What shaping a piece needs besides its result, kept per thread and reused
+// (a HarfBuzz buffer made and destroyed per run touches reference counts
+// shared by every thread).
+struct ShapingScratch {
+  ShapingScratch() : buffer(hb_buffer_create()) {}
+  ~ShapingScratch() { hb_buffer_destroy(buffer); }
+  ShapingScratch(const ShapingScratch&) = delete;
+  ShapingScratch& operator=(const ShapingScratch&) = delete;
+
+  // A piece longer than any word leaves the room it took to the system
+  // rather than to the thread.
+  void release_if_large(std::size_t glyphs) {
+    if (glyphs <= kKeptGlyphs) return;
+    hb_buffer_destroy(buffer);
+    buffer = hb_buffer_create();
+    clusters = {};
+    chars = {};
+  }
+
+  static constexpr std::size_t kKeptGlyphs = 4096;
+  hb_buffer_t* buffer;
+  std::vector<FeatureRequest> requests;
+  std::vector<hb_feature_t> features;
+  std::vector<std::uint32_t> clusters;
+  std::vector<TextChar> chars;
+};
+
+ShapingScratch& shaping_scratch() {
+  thread_local ShapingScratch scratch;
+  return scratch;
 }
 
 // The character a glyph stands for: the first of its cluster that the face
@@ -130,10 +167,14 @@ ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font
   if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return run;
 
-  std::vector<hb_feature_t> hb_features;
-  for (const FeatureRequest& r : merge_with_base_features(features))
+  ShapingScratch& scratch = shaping_scratch();
+  merge_with_base_features(features, scratch.requests);
+  std::vector<hb_feature_t>& hb_features = scratch.features;
+  hb_features.clear();
+  for (const FeatureRequest& r : scratch.requests)
     hb_features.push_back(hb_feature_t{r.tag, r.value, r.start, r.end});
-  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_t* buffer = scratch.buffer;
+  hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
                      static_cast<int>(text.size()));
   hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -146,12 +187,13 @@ ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font
   const float scale =
       face.units_per_em() == 0 ? 0.0f : font_size / static_cast<float>(face.units_per_em());
 
-  std::vector<std::uint32_t> clusters;
-  clusters.reserve(count);
+  std::vector<std::uint32_t>& clusters = scratch.clusters;
+  clusters.clear();
   for (unsigned i = 0; i < count; ++i) clusters.push_back(infos[i].cluster);
   std::sort(clusters.begin(), clusters.end());
   clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
-  const std::vector<TextChar> chars = characters(text);
+  characters(text, scratch.chars);
+  const std::vector<TextChar>& chars = scratch.chars;
 
   run.glyphs.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
@@ -171,15 +213,23 @@ ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font
     run.width += g.x_advance;
     run.glyphs.push_back(g);
   }
-  hb_buffer_destroy(buffer);
+  hb_buffer_clear_contents(buffer);
+  scratch.release_if_large(std::max<std::size_t>(count, text.size()));
   return run;
 }
 
 }  // namespace
 
 std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequest> requests) {
-  static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
   std::vector<FeatureRequest> out;
+  merge_with_base_features(requests, out);
+  return out;
+}
+
+void merge_with_base_features(std::span<const FeatureRequest> requests,
+                              std::vector<FeatureRequest>& out) {
+  static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
+  out.clear();
   out.reserve(std::size(kBase) + requests.size());
   for (const std::string_view tag : kBase)
     out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
@@ -191,7 +241,6 @@ std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequ
     else
       out.push_back(r);
   }
-  return out;
 }
 
 ShapedRun estimate_run_advances(std::string_view text, float font_size, bool rtl) {

@@ -5,10 +5,9 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "vmr/typeset/shape_run.hpp"
@@ -37,90 +36,106 @@ std::optional<ChainFaces> chain_faces(const FontChain& chain) {
   return out;
 }
 
-struct KeyView {
-  std::span<const ShapingFace* const> faces;
+struct Key {
+  const ChainFaces& faces;
   std::string_view text;
   float font_size;
   bool rtl;
   std::span<const FeatureRequest> features;
 };
 
-struct Key {
-  ChainFaces faces;
-  std::string text;
-  float font_size;
-  bool rtl;
-  std::vector<FeatureRequest> features;
-
-  KeyView view() const { return KeyView{faces.view(), text, font_size, rtl, features}; }
-};
-
-std::size_t hash_of(const KeyView& k) {
-  std::size_t h = std::hash<std::string_view>{}(k.text);
-  auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-  for (const ShapingFace* face : k.faces) mix(reinterpret_cast<std::uintptr_t>(face));
-  mix(std::bit_cast<std::uint32_t>(k.font_size));
-  mix(k.rtl ? 1 : 0);
-  for (const FeatureRequest& f : k.features) {
-    mix((std::uint64_t{f.tag} << 32) | f.value);
-    mix((std::uint64_t{f.start} << 32) | f.end);
-  }
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h;
 }
 
-bool equal(const KeyView& a, const KeyView& b) {
-  // Sizes compare by bit pattern, so that -0 and 0 stay apart.
-  return std::bit_cast<std::uint32_t>(a.font_size) == std::bit_cast<std::uint32_t>(b.font_size) &&
-         a.rtl == b.rtl && a.text == b.text &&
-         std::equal(a.faces.begin(), a.faces.end(), b.faces.begin(), b.faces.end()) &&
-         std::equal(a.features.begin(), a.features.end(), b.features.begin(), b.features.end());
+std::uint64_t hash_of(const Key& k) {
+  std::uint64_t h = std::hash<std::string_view>{}(k.text);
+  for (const ShapingFace* face : k.faces.view()) h = mix(h, reinterpret_cast<std::uintptr_t>(face));
+  h = mix(h, std::bit_cast<std::uint32_t>(k.font_size));
+  h = mix(h, k.rtl ? 1 : 0);
+  for (const FeatureRequest& f : k.features) {
+    h = mix(h, (std::uint64_t{f.tag} << 32) | f.value);
+    h = mix(h, (std::uint64_t{f.start} << 32) | f.end);
+  }
+  // Both halves are used (slot and tag), so both must depend on every bit.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
 }
 
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(const Key& k) const { return hash_of(k.view()); }
-  std::size_t operator()(const KeyView& k) const { return hash_of(k); }
-};
-
-struct KeyEqual {
-  using is_transparent = void;
-  bool operator()(const Key& a, const Key& b) const { return equal(a.view(), b.view()); }
-  bool operator()(const KeyView& a, const Key& b) const { return equal(a, b.view()); }
-  bool operator()(const Key& a, const KeyView& b) const { return equal(a.view(), b); }
-};
-
-using Runs = std::unordered_map<Key, ShapedRun, KeyHash, KeyEqual>;
-
-// Two generations: a full current one becomes the previous one, so the runs
-// met again since the last turn survive it; a run found in the previous
-// generation moves back into the current one.
-class Memo {
+// One generation of the memo. Its entries' texts, feature lists and glyphs
+// sit end to end in three arrays, and an open-addressed table of hashes finds
+// them, so that a look-up touches one small table and one entry and a stored
+// run costs no allocation of its own.
+class Generation {
  public:
-  const ShapedRun* find(const KeyView& key, const FontChain& chain) {
-    if (const auto it = current_.find(key); it != current_.end()) return &it->second;
-    const auto old = previous_.find(key);
-    if (old == previous_.end()) return nullptr;
-    auto node = previous_.extract(old);
-    make_room();
-    keep_alive(chain);
-    return &current_.insert(std::move(node)).position->second;
+  static constexpr std::size_t kCapacity = kShapedWordCacheEntries / 2;
+
+  // What a look-up compares first comes first.
+  struct Entry {
+    std::uint64_t hash;
+    std::uint32_t text_at, text_size;
+    float font_size;
+    bool rtl;
+    std::uint32_t features_at, features_size;
+    std::uint32_t glyphs_at, glyphs_size;
+    float width;
+    FaceUsed face_used;
+    ChainFaces faces;
+  };
+
+  Generation() : slots_(kSlots) { entries_.reserve(kCapacity); }
+
+  bool full() const { return entries_.size() >= kCapacity; }
+
+  const Entry* find(const Key& key, std::uint64_t hash) const {
+    const std::uint32_t tag = tag_of(hash);
+    for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+      const Slot slot = slots_[at];
+      if (slot.entry == 0) return nullptr;
+      if (slot.tag != tag) continue;
+      const Entry& e = entries_[slot.entry - 1];
+      if (e.hash == hash && matches(e, key)) return &e;
+    }
   }
 
-  void insert(const FontChain& chain, Key key, ShapedRun run) {
-    make_room();
-    keep_alive(chain);
-    current_.emplace(std::move(key), std::move(run));
+  // Not called when full, so the table is never more than half taken.
+  const Entry& insert(const Key& key, std::uint64_t hash, std::span<const ShapedGlyph> glyphs,
+                      float width, FaceUsed face_used) {
+    Entry e{hash,
+            static_cast<std::uint32_t>(texts_.size()),
+            static_cast<std::uint32_t>(key.text.size()),
+            key.font_size,
+            key.rtl,
+            static_cast<std::uint32_t>(features_.size()),
+            static_cast<std::uint32_t>(key.features.size()),
+            static_cast<std::uint32_t>(glyphs_.size()),
+            static_cast<std::uint32_t>(glyphs.size()),
+            width,
+            face_used,
+            key.faces};
+    texts_.insert(texts_.end(), key.text.begin(), key.text.end());
+    features_.insert(features_.end(), key.features.begin(), key.features.end());
+    glyphs_.insert(glyphs_.end(), glyphs.begin(), glyphs.end());
+    entries_.push_back(e);
+    std::size_t at = hash & (kSlots - 1);
+    while (slots_[at].entry != 0) at = (at + 1) & (kSlots - 1);
+    slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
+    return entries_.back();
   }
 
- private:
-  void make_room() {
-    if (current_.size() < kShapedWordCacheEntries / 2) return;
-    previous_ = std::move(current_);
-    current_ = Runs{};
-    // The dropped generation's faces go with it; an entry moved forward was
-    // held again for the current one when it moved.
-    alive_previous_ = std::move(alive_);
-    alive_.clear();
+  std::span<const ShapedGlyph> glyphs(const Entry& e) const {
+    return {glyphs_.data() + e.glyphs_at, e.glyphs_size};
+  }
+
+  // An entry of another generation, with its key and glyphs.
+  const Entry& adopt(const Generation& from, const Entry& e) {
+    const Key key{e.faces, from.text(e), e.font_size, e.rtl, from.features(e)};
+    return insert(key, e.hash, from.glyphs(e), e.width, e.face_used);
   }
 
   // An entry's face pointers must never come to stand for another face, so
@@ -138,10 +153,83 @@ class Memo {
     for (const ChainEntry& entry : chain.fallbacks) hold(entry.shaping);
   }
 
-  Runs current_;
-  Runs previous_;
+ private:
+  static constexpr std::size_t kSlots = 2 * kCapacity;  // a power of two
+  static_assert(std::has_single_bit(kSlots));
+
+  // The slot's entry (index + 1; 0 is free) with the high half of its hash,
+  // so that a probe reads an entry only when the tags agree.
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t entry = 0;
+  };
+
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+  std::string_view text(const Entry& e) const { return {texts_.data() + e.text_at, e.text_size}; }
+  std::span<const FeatureRequest> features(const Entry& e) const {
+    return {features_.data() + e.features_at, e.features_size};
+  }
+
+  bool matches(const Entry& e, const Key& k) const {
+    // Sizes compare by bit pattern, so that -0 and 0 stay apart.
+    return std::bit_cast<std::uint32_t>(e.font_size) == std::bit_cast<std::uint32_t>(k.font_size) &&
+           e.rtl == k.rtl && text(e) == k.text &&
+           std::equal(e.faces.faces.begin(), e.faces.faces.begin() + e.faces.count,
+                      k.faces.faces.begin(), k.faces.faces.begin() + k.faces.count) &&
+           std::equal(features(e).begin(), features(e).end(), k.features.begin(), k.features.end());
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<char> texts_;
+  std::vector<FeatureRequest> features_;
+  std::vector<ShapedGlyph> glyphs_;
+  std::vector<Slot> slots_;
   std::vector<std::shared_ptr<const ShapingFace>> alive_;
-  std::vector<std::shared_ptr<const ShapingFace>> alive_previous_;
+};
+
+ShapedRunView view_of(const Generation& generation, const Generation::Entry& e) {
+  return ShapedRunView{generation.glyphs(e), e.width, e.face_used};
+}
+
+// Two generations: a full current one becomes the previous one, so the runs
+// met again since the last turn survive it; a run found in the previous
+// generation is copied into the current one.
+class Memo {
+ public:
+  ShapedRunView find_or_shape(const FontChain& chain, const Key& key) {
+    const std::uint64_t hash = hash_of(key);
+    if (const auto* e = current_.find(key, hash)) return view_of(current_, *e);
+    if (const auto* e = previous_.find(key, hash)) {
+      if (current_.full()) {
+        // A turn drops the generation that holds the entry: it is kept until
+        // the entry is copied (a moved generation keeps its arrays where
+        // they were, so the entry stays where it is).
+        const Generation dropped = turn();
+        current_.keep_alive(chain);
+        return view_of(current_, current_.adopt(dropped, *e));
+      }
+      current_.keep_alive(chain);
+      return view_of(current_, current_.adopt(previous_, *e));
+    }
+    ShapedRun run = shape_or_estimate_run(chain, key.text, key.font_size, key.rtl, key.features);
+    if (current_.full()) turn();
+    current_.keep_alive(chain);
+    return view_of(current_, current_.insert(key, hash, run.glyphs, run.width, run.face_used));
+  }
+
+ private:
+  // Makes the current generation the previous one and starts a new one;
+  // answers the generation that was dropped.
+  Generation turn() {
+    Generation dropped = std::move(previous_);
+    previous_ = std::move(current_);
+    current_ = Generation{};
+    return dropped;
+  }
+
+  Generation current_;
+  Generation previous_;
 };
 
 }  // namespace
@@ -150,22 +238,32 @@ void set_shaped_word_cache_enabled(bool enabled) {
   cache_enabled.store(enabled, std::memory_order_relaxed);
 }
 
-ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view text,
-                                       float font_size, bool rtl,
-                                       std::span<const FeatureRequest> features) {
+ShapedRunView shape_or_estimate_run_view(const FontChain& chain, std::string_view text,
+                                         float font_size, bool rtl,
+                                         std::span<const FeatureRequest> features,
+                                         ShapedRun& unmemoized) {
   const std::optional<ChainFaces> faces = chain_faces(chain);
   if (!faces || text.size() > kShapedWordCacheMaxBytes ||
       !cache_enabled.load(std::memory_order_relaxed)) {
-    return shape_or_estimate_run(chain, text, font_size, rtl, features);
+    unmemoized = shape_or_estimate_run(chain, text, font_size, rtl, features);
+    return ShapedRunView{unmemoized.glyphs, unmemoized.width, unmemoized.face_used};
   }
   thread_local Memo memo;
-  const KeyView view{faces->view(), text, font_size, rtl, features};
-  if (const ShapedRun* found = memo.find(view, chain)) return *found;
+  return memo.find_or_shape(chain, Key{*faces, text, font_size, rtl, features});
+}
 
-  ShapedRun run = shape_or_estimate_run(chain, text, font_size, rtl, features);
-  memo.insert(chain,
-              Key{*faces, std::string(text), font_size, rtl, {features.begin(), features.end()}},
-              run);
+ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view text,
+                                       float font_size, bool rtl,
+                                       std::span<const FeatureRequest> features) {
+  ShapedRun unmemoized;
+  const ShapedRunView view =
+      shape_or_estimate_run_view(chain, text, font_size, rtl, features, unmemoized);
+  ShapedRun run;
+  run.glyphs.assign(view.glyphs.begin(), view.glyphs.end());
+  run.width = view.width;
+  run.font_size = font_size;
+  run.rtl = rtl;
+  run.face_used = view.face_used;
   return run;
 }
 

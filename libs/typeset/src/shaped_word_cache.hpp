@@ -20,7 +20,23 @@ inline constexpr std::size_t kShapedWordCacheEntries = 8192;  // both generation
 // directly, so that the memo's size stays bounded by its entry count.
 inline constexpr std::size_t kShapedWordCacheMaxBytes = 256;
 
-// shape_or_estimate_run through the calling thread's memo.
+// A shaped run as the calling thread's memo holds it: the glyphs stay valid
+// until the thread's next call into the memo.
+struct ShapedRunView {
+  std::span<const ShapedGlyph> glyphs;
+  float width = 0;
+  FaceUsed face_used;
+};
+
+// shape_or_estimate_run through the calling thread's memo, without a copy.
+// A run the memo does not take is shaped into `unmemoized`, which the view
+// then shows.
+ShapedRunView shape_or_estimate_run_view(const FontChain& chain, std::string_view text,
+                                         float font_size, bool rtl,
+                                         std::span<const FeatureRequest> features,
+                                         ShapedRun& unmemoized);
+
+// The same as a run of its own.
 ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view text,
                                        float font_size, bool rtl,
                                        std::span<const FeatureRequest> features);

@@ -11,6 +11,7 @@
 #include "vmr/typeset/column_section.hpp"
 #include "vmr/typeset/hebrew_numerals.hpp"
 #include "vmr/typeset/layout_cache.hpp"
+#include "vmr/typeset/multi_flow_section.hpp"
 #include "vmr/typeset/page_area.hpp"
 #include "vmr/typeset/page_assembly.hpp"
 
@@ -100,11 +101,7 @@ struct FootnoteLines {
 
 }  // namespace
 
-std::string_view error_text(TypesetErrorKind kind) {
-  switch (kind) {
-    case TypesetErrorKind::MultiFlowUnavailable:
-      return "multi-flow sections cannot be laid out yet: ";
-  }
+std::string_view error_text(TypesetErrorKind) {
   return "typesetting failed: ";
 }
 
@@ -130,8 +127,7 @@ Result<std::vector<PageLayout>, TypesetErrorKind> run_layout_pipeline(
   const Rect area = page_content_area(engine.page_setup, false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 
-  if (multi_flow_whole_document(document))
-    return fail(TypesetErrorKind::MultiFlowUnavailable, document.sections.front().name);
+  if (multi_flow_whole_document(document)) return layout_section(engine, document);
 
   std::vector<SectionPlan> plans;
   plans.reserve(document.sections.size());
@@ -232,10 +228,23 @@ Result<std::vector<PageLayout>, TypesetErrorKind> run_layout_pipeline(
         std::move(made.begin(), made.end(), std::back_inserter(pages));
         break;
       }
-      case SectionMode::MultiFlow:
-        // The commentary page layout is not part of this build: say so
-        // rather than drop the section's text.
-        return fail(TypesetErrorKind::MultiFlowUnavailable, document.sections[s].name);
+      case SectionMode::MultiFlow: {
+        flush();
+        const core::SectionNode& section = document.sections[s];
+        if (s > 0 &&
+            (section.start_on_odd_page || section.page_break_mode == core::PageBreakMode::OddPage ||
+             odd_flag) &&
+            pages.size() % 2 == 1)
+          pages.push_back(blank_page(engine, pages.size() + 1));
+        const std::size_t before = pages.size();
+        for (PageLayout& page : layout_section(engine, document, std::span(&section, 1))) {
+          page.page_index += before;
+          page.page_number_gematria = format_hebrew_numeral(page.page_index + 1);
+          for (LayoutDiagnostic& d : page.diagnostics) d.page_index = page.page_index;
+          pages.push_back(std::move(page));
+        }
+        break;
+      }
     }
   }
   flush();

@@ -1,10 +1,10 @@
-#include "vmr/typeset/word_items.hpp"
+#include "word_items.hpp"
 
 #include <cmath>
 
 #include "feature_lists.hpp"
-#include "vmr/base/utf8.hpp"
 #include "shaped_word_cache.hpp"
+#include "vmr/base/utf8.hpp"
 #include "vmr/typeset/shape_run.hpp"
 
 namespace vmr::typeset {
@@ -97,14 +97,21 @@ class WordRuns {
     const std::string_view text = ctx_.text.substr(start, end - start);
     const core::CharacterFormat* format = format_at(start);
     const RunLook look = run_look(format);
-    const std::vector<FeatureRequest> features = word_run_features(ctx_, format, text);
+    std::vector<FeatureRequest>& features = ctx_.features;
+    features.clear();
+    add_word_run_features(ctx_, format, text, features);
     const FontChain& chain = run_chain(format);
     const std::uint8_t level = level_at(start);
 
-    ShapedRun run = shape_or_estimate_run_cached(chain, text, look.size, (level & 1) != 0, features);
-    for (ShapedGlyph& g : run.glyphs) {
+    ShapedRun unmemoized;
+    const ShapedRunView run =
+        shape_or_estimate_run_view(chain, text, look.size, (level & 1) != 0, features, unmemoized);
+    Box box{text, {}, run.width};
+    box.glyphs.reserve(run.glyphs.size());
+    for (ShapedGlyph g : run.glyphs) {
       g.cluster += static_cast<std::uint32_t>(start);
       g.y_offset += look.shift;
+      box.glyphs.push_back(g);
     }
     RunStyle style;
     style.offset = static_cast<std::uint32_t>(start);
@@ -115,7 +122,7 @@ class WordRuns {
     style.is_rtl = level;
     style.underline = look.underline ? 1 : 0;
     style.italic = look.italic ? 1 : 0;
-    ctx_.items.emplace_back(Box{std::string(text), std::move(run.glyphs), run.width});
+    ctx_.items.emplace_back(std::move(box));
     ctx_.run_styles.push_back(style);
   }
 
@@ -192,12 +199,17 @@ class WordRuns {
 std::vector<FeatureRequest> word_run_features(const WordContext& ctx,
                                               const core::CharacterFormat* format,
                                               std::string_view text) {
+  std::vector<FeatureRequest> out;
+  add_word_run_features(ctx, format, text, out);
+  return out;
+}
+
+void add_word_run_features(const WordContext& ctx, const core::CharacterFormat* format,
+                           std::string_view text, std::vector<FeatureRequest>& out) {
   static const TypographySettings kDefaults;
-  std::vector<FeatureRequest> out =
-      typography_features(ctx.typography ? *ctx.typography : kDefaults, text);
+  add_typography_features(ctx.typography ? *ctx.typography : kDefaults, text, out);
   const auto add = [&out](const std::optional<core::FeatureSettings>& settings) {
-    if (!settings) return;
-    for (const FeatureRequest& r : feature_requests_from_settings(*settings)) out.push_back(r);
+    if (settings) add_feature_requests_from_settings(*settings, out);
   };
   if (ctx.style != nullptr) add(ctx.style->opentype_features);
   if (ctx.paragraph != nullptr)
@@ -207,7 +219,6 @@ std::vector<FeatureRequest> word_run_features(const WordContext& ctx,
     if (!variant.empty()) out.push_back(FeatureRequest{feature_tag(variant), 1, 0, 0xFFFFFFFF});
     add(format->opentype_features);
   }
-  return out;
 }
 
 void append_word_items(WordContext& context, std::size_t start, std::size_t end, bool after_space,

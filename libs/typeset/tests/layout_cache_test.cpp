@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "paragraph_fixture.hpp"
+#include "vmr/core/grep_rules.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/drop_cap_layout.hpp"
 #include "vmr/typeset/layout_paragraph.hpp"
@@ -64,6 +66,13 @@ struct Counts {
   friend bool operator==(const Counts&, const Counts&) = default;
 };
 
+// An edit of a document laid out before, with the counts of the run after it.
+struct Edit {
+  const char* name;
+  void (*apply)(core::DocumentRoot&);
+  Counts expected;
+};
+
 class LayoutCache : public ::testing::Test {
  protected:
   TypesetEngine engine{PageSetup{}, testing::font_store()};
@@ -79,6 +88,19 @@ class LayoutCache : public ::testing::Test {
 
   core::ParagraphNode& first(core::DocumentRoot& document) {
     return document.sections[0].flows[0].paragraphs[0];
+  }
+
+  // Each edit on a fresh cache, after a run over the unedited document.
+  void expect_counts_after(std::span<const Edit> edits, core::DocumentRoot (*make)()) {
+    for (const Edit& edit : edits) {
+      TypesetEngine fresh{PageSetup{}, testing::font_store()};
+      std::swap(engine.cache_counters, fresh.cache_counters);
+      engine.paragraph_cache.entries.clear();
+      core::DocumentRoot document = make();
+      run(document);
+      edit.apply(document);
+      EXPECT_EQ(run(document), edit.expected) << edit.name;
+    }
   }
 };
 
@@ -119,11 +141,6 @@ TEST_F(LayoutCache, HandedOutLinesShareTheEntryAndChangingThemLeavesItAlone) {
 }
 
 TEST_F(LayoutCache, WhatMissesAndWhatStaysAHit) {
-  struct Edit {
-    const char* name;
-    void (*apply)(core::DocumentRoot&);
-    Counts expected;
-  };
   const Edit edits[] = {
       {"one character of one paragraph",
        [](core::DocumentRoot& d) { d.sections[0].flows[0].paragraphs[1].text += "א"; },
@@ -165,15 +182,115 @@ TEST_F(LayoutCache, WhatMissesAndWhatStaysAHit) {
        [](core::DocumentRoot& d) { d.paragraph_styles[0].keep_with_next = true; },
        {3, 0}},
   };
-  for (const Edit& edit : edits) {
-    TypesetEngine fresh{PageSetup{}, testing::font_store()};
-    std::swap(engine.cache_counters, fresh.cache_counters);
+  expect_counts_after(edits, small_document);
+}
+
+// A rule that colours one word of the first paragraph, and a character
+// style named by a span of the third.
+core::DocumentRoot document_with_grep_rules() {
+  core::DocumentRoot document = small_document();
+  core::GrepRule rule;
+  rule.id = "name";
+  rule.name = "Name";
+  rule.pattern = "אֱלֹהִים";
+  rule.format.color = core::Rgb{1, 0, 0};
+  document.grep_rules = {rule};
+  core::CharacterStyle bold;
+  bold.id = "bold";
+  bold.name = "Bold";
+  bold.bold = true;
+  document.character_styles = {bold};
+  core::TextSpan span{0, 3, {}};
+  span.format.character_style_id = "bold";
+  document.sections[0].flows[0].paragraphs[2].spans = {span};
+  return document;
+}
+
+// The paragraph laid out directly with `spans` as its spans.
+std::vector<LineLayout> direct_layout(const TypesetEngine& engine,
+                                      const core::DocumentRoot& document,
+                                      core::ParagraphNode paragraph,
+                                      std::vector<core::TextSpan> spans) {
+  paragraph.spans = std::move(spans);
+  const core::ParagraphStyle style =
+      core::resolve_paragraph_style(paragraph, document.paragraph_styles);
+  const std::string face =
+      resolve_face_for_weight(engine.font_store, style.font_family, style.font_weight);
+  return layout_paragraph(font_chain_for_family(engine.font_store, face), paragraph, &style,
+                          uniform_line_shape(kWidth), 12, 16, &engine.page_setup.typography);
+}
+
+TEST_F(LayoutCache, GrepRulesAndCharacterStylesFormatTheLines) {
+  struct Case {
+    const char* name;
+    void (*apply)(core::GrepRule&);
+    bool formats;  // the first paragraph gets the rule's colour
+  };
+  const Case cases[] = {
+      {"a rule of every flow", [](core::GrepRule&) {}, true},
+      {"a rule of this flow", [](core::GrepRule& r) { r.scope_flow_id = "main"; }, true},
+      {"a rule of \"all\"", [](core::GrepRule& r) { r.scope_flow_id = "all"; }, true},
+      {"a rule of another flow", [](core::GrepRule& r) { r.scope_flow_id = "rashi"; }, false},
+      {"a disabled rule", [](core::GrepRule& r) { r.enabled = false; }, false},
+      {"a pattern that does not compile", [](core::GrepRule& r) { r.pattern = "(("; }, false},
+  };
+  for (const Case& c : cases) {
     engine.paragraph_cache.entries.clear();
-    core::DocumentRoot document = small_document();
-    run(document);
-    edit.apply(document);
-    EXPECT_EQ(run(document), edit.expected) << edit.name;
+    core::DocumentRoot document = document_with_grep_rules();
+    c.apply(document.grep_rules[0]);
+    std::vector<std::vector<LineLayout>> lines;
+    run(document, kWidth, &lines);
+    const auto& paragraphs = document.sections[0].flows[0].paragraphs;
+
+    const std::vector<core::TextSpan> grep =
+        core::apply_grep_rules(paragraphs[0].text, {}, document.grep_rules,
+                               document.character_styles, std::string("main"));
+    EXPECT_EQ(grep.empty(), !c.formats) << c.name;
+    EXPECT_EQ(lines[0], direct_layout(engine, document, paragraphs[0], grep)) << c.name;
+    const auto red = std::find(lines[0].front().colors.begin(), lines[0].front().colors.end(),
+                               core::Color{core::Rgb{1, 0, 0}});
+    EXPECT_EQ(red != lines[0].front().colors.end(), c.formats) << c.name;
+    EXPECT_EQ(lines[1], direct_layout(engine, document, paragraphs[1], {})) << c.name;
+
+    // The span's character style is resolved: its first letters are bold.
+    core::TextSpan bold{0, 3, {}};
+    bold.format.character_style_id = "bold";
+    bold.format.font_weight = 700;
+    EXPECT_EQ(lines[2], direct_layout(engine, document, paragraphs[2], {bold})) << c.name;
+    EXPECT_EQ(lines[2].front().visual_runs.front().font_weight, 700) << c.name;
   }
+}
+
+TEST_F(LayoutCache, GrepSpansEnterTheKey) {
+  const core::DocumentRoot document = document_with_grep_rules();
+  run(document);
+  EXPECT_EQ(run(document), (Counts{3, 0}));
+  const Edit edits[] = {
+      {"the rule's colour",
+       [](core::DocumentRoot& d) {
+         d.grep_rules[0].format.color = core::Rgb{0, 0, 1};
+       },
+       {2, 1}},
+      {"the rule's flow",
+       [](core::DocumentRoot& d) { d.grep_rules[0].scope_flow_id = "rashi"; },
+       {2, 1}},
+      {"a rule that matches nothing",
+       [](core::DocumentRoot& d) {
+         d.grep_rules.push_back(d.grep_rules[0]);
+         d.grep_rules.back().pattern = "xyz";
+       },
+       {3, 0}},
+      {"the character style",
+       [](core::DocumentRoot& d) { d.character_styles[0].italic = true; },
+       {2, 1}},
+      {"a character style no span names",
+       [](core::DocumentRoot& d) {
+         d.character_styles.push_back(d.character_styles[0]);
+         d.character_styles.back().id = "other";
+       },
+       {3, 0}},
+  };
+  expect_counts_after(edits, document_with_grep_rules);
 }
 
 TEST_F(LayoutCache, TypographySettingsOfTheSetupEnterTheKey) {

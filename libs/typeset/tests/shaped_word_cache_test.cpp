@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../../bench/running_text_generator.hpp"
@@ -35,6 +37,32 @@ TEST(ShapedWordCache, GeneratedBookSetsTheSameWithAndWithoutIt) {
   ASSERT_EQ(uncached.size(), 140u);
   EXPECT_EQ(first, uncached);
   EXPECT_EQ(second, uncached);
+}
+
+// Words enough to fill both generations, then met again from the first: each
+// of them is found in the generation that the next turn drops, and must come
+// back with its own glyphs.
+TEST(ShapedWordCache, RunsSurviveTheTurnsOfItsGenerations) {
+  const FontStore store = build_font_store();
+  const FontChain chain = font_chain_for_family(store, kDefaultFamily);
+  const std::string_view letters[] = {"א", "ב", "ג", "ד", "ה", "ו", "ז", "ח", "ט", "י",
+                                      "כ", "ל", "מ", "נ", "ס", "ע", "פ", "צ", "ק", "ר"};
+  std::vector<std::string> words;
+  for (std::size_t i = 0; words.size() < kShapedWordCacheEntries + 64; ++i) {
+    std::string word;
+    for (std::size_t n = i; word.empty() || n > 0; n /= 20) word += letters[n % 20];
+    words.push_back(word);
+  }
+  set_shaped_word_cache_enabled(true);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& word : words) {
+      const ShapedRun cached = shape_or_estimate_run_cached(chain, word, 11, true, {});
+      const ShapedRun direct = shape_or_estimate_run(chain, word, 11, true, {});
+      ASSERT_EQ(cached.glyphs, direct.glyphs) << word << " pass " << pass;
+      ASSERT_EQ(cached.width, direct.width) << word;
+      ASSERT_EQ(cached.face_used, direct.face_used) << word;
+    }
+  }
 }
 
 TEST(ShapedWordCache, KeysTellSizesDirectionsAndFeaturesApart) {

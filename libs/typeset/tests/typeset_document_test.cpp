@@ -105,12 +105,37 @@ TEST_F(TypesetDocument, SectionModes) {
   }
 }
 
-TEST_F(TypesetDocument, MultiFlowIsAnErrorNotACrash) {
-  add_section({flow("main", core::FlowType::Main, 1), flow("rashi", core::FlowType::CommentA, 1)});
-  const auto pages = typeset_document(*engine_, document_);
-  ASSERT_FALSE(pages);
-  EXPECT_EQ(pages.error().kind, TypesetErrorKind::MultiFlowUnavailable);
-  EXPECT_EQ(pages.error().display(), "multi-flow sections cannot be laid out yet: section 1");
+TEST_F(TypesetDocument, MultiFlowSections) {
+  // A one-section document goes to the multi-flow layout as a whole.
+  add_section(
+      {flow("main", core::FlowType::Main, 1, 1), flow("rashi", core::FlowType::CommentA, 1, 5)});
+  auto pages = typeset_document(*engine_, document_);
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->size(), 1u);
+  EXPECT_EQ((*pages)[0].frames[0].frame_id, "frame_1_main");
+
+  // After a one-page plain section, a multi-flow section that starts on an
+  // odd page gets a blank page before it, and its pages continue the
+  // document's numbering.
+  document_.sections.clear();
+  add_section({flow("main", core::FlowType::Main, 1, 20)});
+  add_section(
+      {flow("main", core::FlowType::Main, 1, 30), flow("rashi", core::FlowType::CommentA, 1, 40)})
+      .start_on_odd_page = true;
+  pages = typeset_document(*engine_, document_);
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->size(), 3u);
+  EXPECT_TRUE((*pages)[1].is_blank);
+  EXPECT_EQ((*pages)[2].page_index, 2u);
+  EXPECT_EQ((*pages)[2].page_number_gematria, "ג׳");
+  EXPECT_EQ((*pages)[2].frames[0].flow_id, "main");
+
+  // Without the odd start the multi-flow section follows on page 2.
+  document_.sections.back().start_on_odd_page = false;
+  pages = typeset_document(*engine_, document_);
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->size(), 2u);
+  EXPECT_EQ((*pages)[1].page_number_gematria, "ב׳");
 }
 
 TEST_F(TypesetDocument, ColumnsOfRealParagraphsBalance) {

@@ -1,4 +1,4 @@
-#include "vmr/typeset/word_items.hpp"
+#include "word_items.hpp"
 
 #include <gtest/gtest.h>
 

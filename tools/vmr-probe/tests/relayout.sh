@@ -6,10 +6,11 @@ fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# document NAME SETTINGS TEXT2 [SPAN_FEATURES]: three paragraphs, the second
-# with the given text and, optionally, a span with OpenType features.
+# document NAME SETTINGS TEXT2 [SPAN_FEATURES [GREP_RULES]]: three
+# paragraphs, the second with the given text and, optionally, a span with
+# OpenType features; the document's GREP rules, when given.
 document() {
-  local spans=""
+  local spans="" rules="${5:-[]}"
   [ -n "${4:-}" ] && spans=", \"spans\": [{\"start\": 0, \"end\": 3, \"format\": {\"opentype_features\": $4}}]"
   cat > "$dir/$1.json" <<JSON
 {
@@ -18,6 +19,7 @@ document() {
                "schema_version": "1.0", "document_settings": $2},
   "paragraph_styles": [],
   "character_styles": [],
+  "grep_rules": $rules,
   "sections": [{
     "id": "01HWQ0MK000001000000000002", "name": "s", "page_style": "default",
     "flows": [{"id": "main", "flow_type": "Main", "paragraphs": [
@@ -46,6 +48,15 @@ check "hits 3 misses 0 discarded 0" "$dir/a.json" "$dir/a.json"
 check "hits 2 misses 1 discarded 0" "$dir/a.json" "$dir/b.json"
 check "hits 2 misses 1 discarded 0" "$dir/a.json" "$dir/c.json"
 check "hits 0 misses 3 discarded 3" "$dir/a.json" "$dir/d.json"
+# A rule that matches the second paragraph only: its format enters that key.
+rule() {  # colour
+  printf '[{"id": "r", "name": "r", "pattern": "מֹשֶׁה", "format": {"color": {"Rgb": {"r": %s, "g": 0, "b": 0}}}}]' "$1"
+}
+document e '{}' 'מֹשֶׁה קִבֵּל תּוֹרָה מִסִּינַי' '' "$(rule 1)"
+document f '{}' 'מֹשֶׁה קִבֵּל תּוֹרָה מִסִּינַי' '' "$(rule 0.5)"
+check "hits 2 misses 1 discarded 0" "$dir/a.json" "$dir/e.json"
+check "hits 3 misses 0 discarded 0" "$dir/e.json" "$dir/e.json"
+check "hits 2 misses 1 discarded 0" "$dir/e.json" "$dir/f.json"
 
 printf '{"id": 5}' > "$dir/bad.json"
 out=$("$probe" relayout "$dir/a.json" "$dir/bad.json" 2>/dev/null); rc=$?

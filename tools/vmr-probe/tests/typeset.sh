@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # typeset: a document on stdin into pages, summarised, as JSON or as HTML;
-# multi-flow sections are a service error, bad arguments a usage error.
+# multi-flow sections too; bad arguments a usage error.
 probe=$1
 here=$(dirname "$0")
 source "$here/expect.bash"
@@ -31,7 +31,8 @@ run "delta diagnostic" 0 "residual column bottom delta is 12.00pt (threshold 2.0
 run "html" 0 '<div class="vmr-page vmr-page-chapter-first" data-page-index="0"' "$(cat "$columns")" --html
 run "html size" 0 "  size: 210.0mm 297.0mm;" "$(cat "$columns")" --html
 run "fonts folder" 0 "page 0 frames 2" "$(cat "$columns")" --fonts "$here/data"
-run "multi-flow" 1 "multi-flow sections cannot be laid out yet: daf" "$commentary"
+run "multi-flow" 0 "page 0 frames 2 lines 0 diagnostics 0" "$commentary"
+run "multi-flow frames" 0 '"frame_id": "frame_1_rashi"' "$commentary" --pages-json
 run "bad document" 1 "line 1" '{"id": 5}'
 for args in "--wide" "--fonts" "--html --pages-json"; do
   # shellcheck disable=SC2086

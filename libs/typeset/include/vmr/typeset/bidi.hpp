@@ -22,5 +22,7 @@ BidiLevels paragraph_bidi_levels(std::string_view text);
 // from the highest level down to the lowest odd one, every maximal sequence
 // at or above the current level is reversed.
 std::vector<std::size_t> visual_order(std::span<const std::uint8_t> levels);
+// The same into `order`, whose room is reused.
+void visual_order(std::span<const std::uint8_t> levels, std::vector<std::size_t>& order);
 
 }  // namespace vmr::typeset

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace vmr::typeset {
 
 struct Box {
-  std::string text;                 // the characters of the run
+  std::string_view text;            // the characters of the run, borrowed from the paragraph
   std::vector<ShapedGlyph> glyphs;  // clusters relative to the paragraph text
   float width = 0;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vmr/core/document.hpp"
+#include "vmr/core/grep_rules.hpp"
 #include "vmr/typeset/page_layout.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
@@ -33,9 +34,26 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
     const TypesetEngine& engine, const core::DocumentRoot& document,
     std::span<const ParagraphWorkItem> items);
 
-// The cache key of an item as layout_paragraphs_cached computes it; `grep`
-// is whether the document has GREP rules or character styles, `body` the
-// default body style (named style of a paragraph whose style id names none).
+// The spans that layout uses for a paragraph of the flow: the rules applied
+// over its own spans, their character styles resolved. None when that leaves
+// the paragraph's spans as they are.
+std::optional<std::vector<core::TextSpan>> grep_spans(const core::GrepRuleSet& rules,
+                                                      core::GrepMatchers& matchers,
+                                                      const core::ParagraphNode& paragraph,
+                                                      std::string_view flow_id);
+
+// The cache key of an item as layout_paragraphs_cached computes it; `spans`
+// are the spans it is laid out with (its GREP spans), null for its own;
+// `body` is the default body style (named style of a paragraph whose style
+// id names none).
+ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
+                                      const core::DocumentRoot& document,
+                                      const ParagraphWorkItem& item,
+                                      const core::ParagraphStyle& body,
+                                      const std::vector<core::TextSpan>* spans);
+
+// The same, `grep` telling whether the document has GREP rules or character
+// styles (its rules are then compiled for this one item).
 ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
                                       const core::DocumentRoot& document,
                                       const ParagraphWorkItem& item,

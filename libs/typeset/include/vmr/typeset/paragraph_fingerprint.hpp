@@ -6,6 +6,7 @@
 // key, its label, spacing, keeps and breaks) are left out, so editing them
 // keeps the cached lines.
 #include <cstdint>
+#include <span>
 
 #include "vmr/core/paragraph.hpp"
 #include "vmr/core/styles.hpp"
@@ -17,6 +18,11 @@ namespace vmr::typeset {
 // the OpenType features of patches and spans included (the shaper applies
 // them).
 std::uint64_t paragraph_fingerprint(const core::ParagraphNode& paragraph);
+
+// The fingerprint of the paragraph as if `spans` were its spans (the spans
+// that layout uses once the document's GREP rules are applied).
+std::uint64_t paragraph_fingerprint(const core::ParagraphNode& paragraph,
+                                    std::span<const core::TextSpan> spans);
 
 // The named style's typesetting fields and its OpenType features, followed
 // by the typography settings that shaping adds to every run.

@@ -33,9 +33,13 @@ constexpr std::uint32_t feature_tag(std::string_view four) {
 // Whole-run requests (start 0, end 0xFFFFFFFF) with value 1.
 std::vector<FeatureRequest> typography_features(const TypographySettings& settings,
                                                 std::string_view run_text);
+void add_typography_features(const TypographySettings& settings, std::string_view run_text,
+                             std::vector<FeatureRequest>& out);
 
 // Settings whose tag is not exactly four bytes are skipped.
 std::vector<FeatureRequest> feature_requests_from_settings(
     std::span<const core::OpenTypeFeatureSetting> settings);
+void add_feature_requests_from_settings(std::span<const core::OpenTypeFeatureSetting> settings,
+                                        std::vector<FeatureRequest>& out);
 
 }  // namespace vmr::typeset

@@ -2,8 +2,9 @@
 // The one call through which a whole document becomes its pages: sections of
 // running text are laid out in two parallel batches through the paragraph
 // cache and cut into pages (single-column text by page assembly, sections in
-// columns by the column section pagination); the pages of all sections are
-// joined with continuous indices and Hebrew folios.
+// columns by the column section pagination), sections with commentaries by
+// the multi-flow layout; the pages of all sections are joined with
+// continuous indices and Hebrew folios.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,9 @@
 
 namespace vmr::typeset {
 
-enum class TypesetErrorKind : std::uint8_t {
-  // A section with a main text and commentaries (or footnotes outside
-  // columns) needs the multi-flow layout, which this build does not have.
-  MultiFlowUnavailable,
-};
+// Typesetting answers pages for every document (degenerate input gets a
+// neutral result); the error type stays for the callers' result handling.
+enum class TypesetErrorKind : std::uint8_t {};
 
 std::string_view error_text(TypesetErrorKind kind);
 

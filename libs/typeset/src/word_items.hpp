@@ -59,6 +59,7 @@ struct WordContext {
   std::vector<core::Color> palette;
   std::vector<std::string> fonts;  // the line font list
   std::unordered_map<std::string, FontChain> chain_cache;
+  std::vector<FeatureRequest> features;  // the current run's requests, reused
 };
 
 // `start`, `end`: the word's byte range; `space_offset`: the end of the
