@@ -171,11 +171,11 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         laid_out[m] = lay_out(engine, document, items[misses[m].index],
                                               std::move(misses[m].spans), chains);
-                        for_cache[m] = laid_out[m];
+                        if (engine.keeps_layouts) for_cache[m] = laid_out[m];
                       }
                     });
 
-  {
+  if (engine.keeps_layouts) {
     const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
     for (std::size_t m = 0; m < misses.size(); ++m) {
       cache_paragraph_layout(engine.paragraph_cache, misses[m].key, std::move(for_cache[m]));

@@ -205,9 +205,10 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         ParagraphWork& w = work[misses[m]];
                         w.lines = set_lines(engine, document, flows[w.flow], w.item, chains);
-                        for_cache[m] = w.lines;
+                        if (engine.keeps_layouts) for_cache[m] = w.lines;
                       }
                     });
+  if (!engine.keeps_layouts) return;
   const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
   for (std::size_t m = 0; m < misses.size(); ++m)
     cache_paragraph_layout(engine.paragraph_cache, work[misses[m]].key, std::move(for_cache[m]));

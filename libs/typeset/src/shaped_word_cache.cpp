@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "vmr/typeset/shape_run.hpp"
@@ -195,8 +196,40 @@ ShapedRunView view_of(const Generation& generation, const Generation::Entry& e) 
 // Two generations: a full current one becomes the previous one, so the runs
 // met again since the last turn survive it; a run found in the previous
 // generation is copied into the current one.
+class Memo;
+
+// Every thread's memo, for release_shaped_word_memos; never destroyed, as
+// pool threads may end after the program's statics.
+struct MemoRegistry {
+  std::mutex lock;
+  std::vector<Memo*> memos;
+};
+
+MemoRegistry& memo_registry() {
+  static auto* registry = new MemoRegistry;
+  return *registry;
+}
+
 class Memo {
  public:
+  Memo() {
+    MemoRegistry& registry = memo_registry();
+    const std::lock_guard guard(registry.lock);
+    registry.memos.push_back(this);
+  }
+  ~Memo() {
+    MemoRegistry& registry = memo_registry();
+    const std::lock_guard guard(registry.lock);
+    std::erase(registry.memos, this);
+  }
+  Memo(const Memo&) = delete;
+  Memo& operator=(const Memo&) = delete;
+
+  void release() {
+    current_ = Generation{};
+    previous_ = Generation{};
+  }
+
   ShapedRunView find_or_shape(const FontChain& chain, const Key& key) {
     const std::uint64_t hash = hash_of(key);
     if (const auto* e = current_.find(key, hash)) return view_of(current_, *e);
@@ -233,6 +266,12 @@ class Memo {
 };
 
 }  // namespace
+
+void release_shaped_word_memos() {
+  MemoRegistry& registry = memo_registry();
+  const std::lock_guard guard(registry.lock);
+  for (Memo* memo : registry.memos) memo->release();
+}
 
 void set_shaped_word_cache_enabled(bool enabled) {
   cache_enabled.store(enabled, std::memory_order_relaxed);

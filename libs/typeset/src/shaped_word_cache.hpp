@@ -41,6 +41,10 @@ ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view 
                                        float font_size, bool rtl,
                                        std::span<const FeatureRequest> features);
 
+// Empties every thread's memo and gives its memory back. Only while no
+// thread shapes through a memo (between layouts).
+void release_shaped_word_memos();
+
 // On by default; off sends every run to the shaper (to compare the two).
 void set_shaped_word_cache_enabled(bool enabled);
 

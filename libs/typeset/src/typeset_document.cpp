@@ -118,7 +118,8 @@ Result<std::vector<PageLayout>, TypesetErrorKind> typeset_document(
     const TypesetEngine& engine, const core::DocumentRoot& document) {
   PageSetup setup = reread_millimetre_settings(engine.page_setup, document);
   if (setup == engine.page_setup) return run_layout_pipeline(engine, document);
-  const TypesetEngine temporary(std::move(setup), engine.font_store);
+  TypesetEngine temporary(std::move(setup), engine.font_store);
+  temporary.keeps_layouts = engine.keeps_layouts;
   return run_layout_pipeline(temporary, document);
 }
 
@@ -173,6 +174,8 @@ Result<std::vector<PageLayout>, TypesetErrorKind> run_layout_pipeline(
   std::vector<std::vector<LineLayout>> notes;
   if (!note_items.empty()) notes = layout_paragraphs_cached(engine, document, note_items);
 
+  // A one-shot run lays out once: the threads' memos are not needed again.
+  if (!engine.keeps_layouts) release_layout_memory();
   std::unordered_map<std::size_t, std::vector<ParagraphLines>> body_by_section;
   for (std::size_t i = 0; i < body_items.size(); ++i) {
     const ParagraphWorkItem& item = body_items[i];

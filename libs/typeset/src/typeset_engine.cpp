@@ -1,5 +1,9 @@
 #include "vmr/typeset/typeset_engine.hpp"
 
+#include "shaped_word_cache.hpp"
+
+#include <malloc.h>
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -47,6 +51,13 @@ std::size_t UlidKeyedHash::operator()(const core::Ulid& id) const noexcept {
 
 TypesetEngine::TypesetEngine(PageSetup setup, FontStore fonts)
     : page_setup(std::move(setup)), font_store(std::move(fonts)) {}
+
+void release_layout_memory() {
+  release_shaped_word_memos();
+#ifdef __GLIBC__
+  malloc_trim(0);  // the pool threads' arenas keep freed pages otherwise
+#endif
+}
 
 std::unique_ptr<TypesetEngine> new_typeset_engine(PageSetup setup) {
   return std::make_unique<TypesetEngine>(std::move(setup), build_font_store());

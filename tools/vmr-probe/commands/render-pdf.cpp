@@ -105,6 +105,7 @@ int run_render_pdf(vmr::probe::Args args) {
   const auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
+  engine->keeps_layouts = false;  // one run: nothing reads the cache again
   const auto pages = ts::typeset_document(*engine, *document);
   if (!pages) return vmr::probe::service_error(pages.error().display());
 

@@ -158,6 +158,7 @@ int run_typeset(vmr::probe::Args args) {
   const auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
+  engine->keeps_layouts = false;  // one run: nothing reads the cache again
   if (fonts) {
     for (const ts::FontRegistration& r : ts::register_fonts(engine->font_store, *fonts)) {
       if (!std::holds_alternative<ts::FontAnalysis>(r.outcome))

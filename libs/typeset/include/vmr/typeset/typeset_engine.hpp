@@ -77,6 +77,9 @@ struct TypesetEngine {
   mutable ParagraphLayoutCache paragraph_cache;
   mutable PoisonableSharedMutex cache_lock;
   std::shared_ptr<CacheCounters> cache_counters = std::make_shared<CacheCounters>();
+  // Off for a one-shot run that typesets once: its layouts are not kept for
+  // a next run (look-ups still count hits and misses).
+  bool keeps_layouts = true;
 };
 
 // A fresh engine: the setup, the built-in faces, an empty cache, zero counters.
@@ -94,5 +97,10 @@ void clear_layout_cache(TypesetEngine& engine);
 // of that id. The caller holds the write lock.
 void cache_paragraph_layout(ParagraphLayoutCache& cache, const ParagraphCacheKey& key,
                             std::vector<LineLayout> lines);
+
+// Gives back what the layout threads keep between runs (their memos of
+// shaped words); the next layout starts them again. Only while no layout
+// runs.
+void release_layout_memory();
 
 }  // namespace vmr::typeset
