@@ -119,6 +119,23 @@ TEST_F(LayoutCache, SecondRunIsAllHitsWithTheSameLines) {
   EXPECT_FLOAT_EQ(entry.total_height, 16.0f * static_cast<float>(entry.lines.size()));
 }
 
+// A one-shot engine sets the same lines, keeps none of them, and sets them
+// again the same after the threads' memos were given back.
+TEST_F(LayoutCache, AOneShotEngineKeepsNoEntryAndLaysOutTheSameLines) {
+  const core::DocumentRoot document = small_document();
+  std::vector<std::vector<LineLayout>> kept;
+  run(document, kWidth, &kept);
+  TypesetEngine one_shot{PageSetup{}, testing::font_store()};
+  one_shot.keeps_layouts = false;
+  const auto first = layout_paragraphs_cached(one_shot, document, items_of(document));
+  release_layout_memory();
+  const auto second = layout_paragraphs_cached(one_shot, document, items_of(document));
+  EXPECT_EQ(first, kept);
+  EXPECT_EQ(second, kept);
+  EXPECT_TRUE(one_shot.paragraph_cache.entries.empty());
+  EXPECT_EQ(one_shot.cache_counters->misses, 6u);
+}
+
 TEST_F(LayoutCache, HandedOutLinesShareTheEntryAndChangingThemLeavesItAlone) {
   const core::DocumentRoot document = small_document();
   std::vector<std::vector<LineLayout>> cold, warm;
