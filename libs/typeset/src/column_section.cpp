@@ -10,12 +10,7 @@
 namespace vmr::typeset {
 namespace {
 
-constexpr float kDefaultGutter = 12;
-constexpr float kBandShare = 0.4f;
-constexpr float kSmallestBand = 20;
-constexpr float kBandGap = 6;
 constexpr float kSmallestBody = 18;
-constexpr float kFootnoteColumns = 1;
 
 bool spans(const ColumnFlowItem& item) {
   return item.column_span == core::ColumnSpan::SpanAllColumns;
@@ -68,14 +63,13 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
 
   const PageSetup& setup = engine.page_setup;
   const float gutter = std::max(
-      section && section->column_gutter_pt ? *section->column_gutter_pt : kDefaultGutter, 0.0f);
+      section && section->column_gutter_pt ? *section->column_gutter_pt : kDefaultColumnGutterPt,
+      0.0f);
   const core::ColumnDistribution distribution =
       section ? section->column_distribution : core::ColumnDistribution::Balanced;
   const bool draw_rule = section && section->draw_column_rule;
   FootnoteBandSettings band_settings;
   band_settings.apparatus_id = notes_id;
-  band_settings.orphans = 2;
-  band_settings.widows = 2;
 
   std::size_t p = std::max<std::size_t>(run.first_page, 1);
   std::size_t next = 0;
@@ -106,12 +100,12 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
       float total = 0;
       for (const LineLayout& line : waiting) total += line.height;
       if (total > 0) {
-        const float band_height =
-            std::min(std::max(total / kFootnoteColumns, kSmallestBand), kBandShare * area.height);
+        const float band_height = std::min(std::max(total, band_settings.min_band_height_pt),
+                                           band_settings.max_band_height_ratio * area.height);
         FootnoteSlice slice = paginate_footnotes(waiting, band_height, band_settings);
         if (slice.taken > 0) {
           const float used = std::max(slice.height, slice.lines.back().baseline_y);
-          body_height = std::max(area.height - used - kBandGap, kSmallestBody);
+          body_height = std::max(area.height - used - band_settings.space_above_pt, kSmallestBody);
           band = FrameLayout{footnote_frame_id(p, notes_id), notes_id,
                              Rect{area.x, area.y + area.height - used, area.width, used},
                              std::move(slice.lines)};

@@ -11,6 +11,7 @@
 #include "section_flow_state.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/typeset/column_balance.hpp"
+#include "vmr/typeset/column_section.hpp"
 #include "vmr/typeset/footnote_pagination.hpp"
 #include "vmr/typeset/hebrew_numerals.hpp"
 #include "vmr/typeset/multi_flow_placement.hpp"
@@ -144,13 +145,7 @@ class PlacementMemo {
 FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::string_view flow) {
   FootnoteBandSettings s;
   s.apparatus_id = std::string(flow);
-  s.columns = 1;
-  s.column_gap_pt = 12;
-  s.max_band_height_ratio = 0.4f;
-  s.min_band_height_pt = 20;
-  s.space_above_pt = 6;
-  s.orphans = 2;
-  s.widows = 2;
+  s.column_gap_pt = kDefaultColumnGutterPt;
   if (const auto apparatus = core::find_footnote_apparatus(document, flow)) {
     s.apparatus_id = apparatus->id;
     s.columns = std::max<std::uint32_t>(apparatus->columns, 1);

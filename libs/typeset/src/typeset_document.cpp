@@ -18,7 +18,6 @@
 namespace vmr::typeset {
 namespace {
 
-constexpr float kDefaultGutter = 12;
 constexpr std::size_t kMaxColumns = 6;
 
 const core::Flow* running_flow(const core::SectionNode& section) {
@@ -146,7 +145,7 @@ Result<std::vector<PageLayout>, TypesetErrorKind> run_layout_pipeline(
     if (plan.column_count >= 2) {
       column_width =
           split_frame_into_columns(area, static_cast<std::uint8_t>(plan.column_count),
-                                   section.column_gutter_pt.value_or(kDefaultGutter), rtl)
+                                   section.column_gutter_pt.value_or(kDefaultColumnGutterPt), rtl)
               .front()
               .width;
     }

@@ -13,6 +13,9 @@
 
 namespace vmr::typeset {
 
+// The space between columns when a section names none.
+inline constexpr float kDefaultColumnGutterPt = 12;
+
 struct ColumnSectionRun {
   std::size_t section_index = 0;
   std::size_t column_count = 1;  // 1 to 6
