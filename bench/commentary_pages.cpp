@@ -22,16 +22,15 @@ int main(int argc, char** argv) {
   const auto times =
       vmr::bench::time_typesetting(ts::read_page_setup(tractate), ts::build_font_store(), typeset,
                                    [&] { main[main.size() / 2].text += "א"; });
-  if (!times) return 1;
   std::size_t diagnostics = 0;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(tractate));
   const auto pages = typeset(*engine);
-  for (const ts::PageLayout& page : *pages) diagnostics += page.diagnostics.size();
+  for (const ts::PageLayout& page : pages) diagnostics += page.diagnostics.size();
   std::printf(
       "%zu main paragraphs, %zu pages (%zu diagnostics); cold %.1f ms, %.0f pages/s (cpu %.1f "
       "ms); after one edit %.1f ms, %.0f pages/s; peak memory%s\n",
-      paragraphs, times->pages, diagnostics, times->cold * 1e3,
-      static_cast<double>(times->pages) / times->cold, times->cold_cpu * 1e3, times->edited * 1e3,
-      static_cast<double>(times->pages) / times->edited, vmr::bench::peak_memory().c_str());
+      paragraphs, times.pages, diagnostics, times.cold * 1e3,
+      static_cast<double>(times.pages) / times.cold, times.cold_cpu * 1e3, times.edited * 1e3,
+      static_cast<double>(times.pages) / times.edited, vmr::bench::peak_memory().c_str());
   return 0;
 }

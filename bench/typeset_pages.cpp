@@ -46,14 +46,9 @@ std::optional<vmr::core::DocumentRoot> read_book(const std::string& path) {
   return std::move(*read);
 }
 
-std::optional<std::size_t> typeset(const vmr::typeset::TypesetEngine& engine,
-                                   const vmr::core::DocumentRoot& book) {
-  const auto pages = vmr::typeset::typeset_document(engine, book);
-  if (!pages) {
-    std::printf("%s\n", pages.error().display().c_str());
-    return std::nullopt;
-  }
-  return pages->size();
+std::size_t typeset(const vmr::typeset::TypesetEngine& engine,
+                    const vmr::core::DocumentRoot& book) {
+  return vmr::typeset::typeset_document(engine, book).size();
 }
 
 }  // namespace
@@ -69,9 +64,8 @@ int main(int argc, char** argv) {
     const double read = seconds_since(start);
     const auto engine = ts::new_typeset_engine(ts::read_page_setup(*book));
     const auto typeset_start = Clock::now();
-    const auto pages = typeset(*engine, *book);
-    if (!pages) return 1;
-    std::printf("%zu pages; read %.1f ms, typeset %.1f ms\n", *pages, read * 1e3,
+    const std::size_t pages = typeset(*engine, *book);
+    std::printf("%zu pages; read %.1f ms, typeset %.1f ms\n", pages, read * 1e3,
                 seconds_since(typeset_start) * 1e3);
     return 0;
   }
@@ -95,12 +89,11 @@ int main(int argc, char** argv) {
       ts::read_page_setup(*book), ts::build_font_store(),
       [&](const ts::TypesetEngine& engine) { return ts::typeset_document(engine, *book); },
       [&] { paragraphs[paragraphs.size() / 2].text += "א"; });
-  if (!times) return 1;
   std::printf(
       "%zu pages; cold %.1f ms, %.0f pages/s (cpu %.1f ms); after one edit %.1f ms, %.0f "
       "pages/s; peak memory%s\n",
-      times->pages, times->cold * 1e3, static_cast<double>(times->pages) / times->cold,
-      times->cold_cpu * 1e3, times->edited * 1e3, static_cast<double>(times->pages) / times->edited,
+      times.pages, times.cold * 1e3, static_cast<double>(times.pages) / times.cold,
+      times.cold_cpu * 1e3, times.edited * 1e3, static_cast<double>(times.pages) / times.edited,
       peak_memory().c_str());
   return 0;
 }

@@ -25,15 +25,8 @@ struct TypesetTimes {
 // `typeset` answers the typeset result (its pages are dropped after the clock
 // stops); `edit` changes one paragraph of the document.
 template <typename Typeset>
-std::optional<TypesetTimes> time_typesetting(const typeset::PageSetup& setup,
-                                             const typeset::FontStore& fonts,
-                                             const Typeset& typeset,
-                                             const std::function<void()>& edit) {
-  auto failed = [](const auto& made) {
-    if (made) return false;
-    std::printf("%s\n", made.error().display().c_str());
-    return true;
-  };
+TypesetTimes time_typesetting(const typeset::PageSetup& setup, const typeset::FontStore& fonts,
+                              const Typeset& typeset, const std::function<void()>& edit) {
   TypesetTimes t;
   t.cold = 1e30;
   for (int round = 0; round < 3; ++round) {
@@ -42,22 +35,20 @@ std::optional<TypesetTimes> time_typesetting(const typeset::PageSetup& setup,
     const auto start = Clock::now();
     const auto made = typeset(engine);
     const double wall = seconds_since(start);
-    if (failed(made)) return std::nullopt;
-    t.pages = made->size();
+    t.pages = made.size();
     if (wall < t.cold) {
       t.cold = wall;
       t.cold_cpu = process_cpu_seconds() - cpu_start;
     }
   }
   const typeset::TypesetEngine engine(setup, fonts);
-  if (failed(typeset(engine))) return std::nullopt;
+  (void)typeset(engine);  // fills the cache
   t.edited = 1e30;
   for (int round = 0; round < 5; ++round) {
     edit();
     const auto start = Clock::now();
     const auto made = typeset(engine);
     t.edited = std::min(t.edited, seconds_since(start));
-    if (failed(made)) return std::nullopt;
   }
   return t;
 }

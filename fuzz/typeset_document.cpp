@@ -34,14 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!document) return 0;
   const ts::TypesetEngine engine(ts::read_page_setup(*document), fonts);
   const auto pages = ts::typeset_document(engine, *document);
-  if (!pages) return 0;
-  require(!pages->empty());
-  for (std::size_t i = 0; i < pages->size(); ++i) require((*pages)[i].page_index == i);
+  require(!pages.empty());
+  for (std::size_t i = 0; i < pages.size(); ++i) require(pages[i].page_index == i);
   const auto again = ts::typeset_document(engine, *document);
-  require(again && again->size() == pages->size());
-  for (std::size_t i = 0; i < pages->size(); ++i) {
-    const auto& a = (*pages)[i].frames;
-    const auto& b = (*again)[i].frames;
+  require(again.size() == pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const auto& a = pages[i].frames;
+    const auto& b = again[i].frames;
     require(a.size() == b.size());
     for (std::size_t f = 0; f < a.size(); ++f) require(a[f].lines.size() == b[f].lines.size());
   }

@@ -10,13 +10,10 @@
 namespace vmr::engine {
 namespace {
 
-// The pipeline's own refusal (a layout this build cannot make) shown as the
-// service's validation error.
-EngineResult<SharedPages> typeset_pages(const typeset::TypesetEngine& engine,
-                                        const core::DocumentRoot& document) {
-  auto pages = typeset::typeset_document(engine, document);
-  if (!pages) return fail(EngineErrorKind::kValidation, pages.error().display());
-  return std::make_shared<const std::vector<typeset::PageLayout>>(std::move(*pages));
+SharedPages typeset_pages(const typeset::TypesetEngine& engine,
+                          const core::DocumentRoot& document) {
+  return std::make_shared<const std::vector<typeset::PageLayout>>(
+      typeset::typeset_document(engine, document));
 }
 
 }  // namespace
@@ -47,19 +44,18 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
     session.cached_pages.reset();
   }
 
-  auto pages = typeset_pages(engine, *document);
-  if (!pages) return std::unexpected(pages.error());
+  SharedPages pages = typeset_pages(engine, *document);
   VmrManifest manifest = manifest_for_document(*document);
   std::optional<pdf::PreflightReport> report;
   if (with_preflight)
-    report = preflight_driver(*document, **pages, engine.font_store,
+    report = preflight_driver(*document, *pages, engine.font_store,
                               session.package ? &*session.package : nullptr, PreflightOptions{});
 
   session.cached_document_id = document->id;
   session.current_document = std::move(document);
   session.manifest = std::move(manifest);
-  session.cached_pages = *pages;
-  return TypesetOutcome{std::move(*pages), std::move(report)};
+  session.cached_pages = pages;
+  return TypesetOutcome{std::move(pages), std::move(report)};
 }
 
 EngineResult<SharedDocument> typeset_current_document(WorkspaceSession& session) {
@@ -71,9 +67,7 @@ EngineResult<SharedDocument> typeset_current_document(WorkspaceSession& session)
     return document;
 
   typeset::set_page_setup(*session.engine, typeset::read_page_setup(*document));
-  auto pages = typeset_pages(*session.engine, *document);
-  if (!pages) return std::unexpected(pages.error());
-  session.cached_pages = std::move(*pages);
+  session.cached_pages = typeset_pages(*session.engine, *document);
   session.cached_document_id = document->id;
   return document;
 }

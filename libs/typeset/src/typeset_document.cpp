@@ -100,10 +100,6 @@ struct FootnoteLines {
 
 }  // namespace
 
-std::string_view error_text(TypesetErrorKind) {
-  return "typesetting failed: ";
-}
-
 SectionPlan plan_section(const core::DocumentRoot& document, const core::SectionNode& section) {
   const std::size_t columns = column_count(section);
   if (active_flows(section) >= 2) return {SectionMode::MultiFlow, columns};
@@ -113,8 +109,8 @@ SectionPlan plan_section(const core::DocumentRoot& document, const core::Section
   return {SectionMode::Plain, columns};
 }
 
-Result<std::vector<PageLayout>, TypesetErrorKind> typeset_document(
-    const TypesetEngine& engine, const core::DocumentRoot& document) {
+std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
+                                         const core::DocumentRoot& document) {
   PageSetup setup = reread_millimetre_settings(engine.page_setup, document);
   if (setup == engine.page_setup) return run_layout_pipeline(engine, document);
   TypesetEngine temporary(std::move(setup), engine.font_store);
@@ -122,8 +118,8 @@ Result<std::vector<PageLayout>, TypesetErrorKind> typeset_document(
   return run_layout_pipeline(temporary, document);
 }
 
-Result<std::vector<PageLayout>, TypesetErrorKind> run_layout_pipeline(
-    const TypesetEngine& engine, const core::DocumentRoot& document) {
+std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
+                                            const core::DocumentRoot& document) {
   const Rect area = page_content_area(engine.page_setup, false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 

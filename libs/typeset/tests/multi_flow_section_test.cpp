@@ -136,7 +136,7 @@ TEST_F(MultiFlowSection, SectionInColumnsAndAsFlowsShareNoLines) {
   for (const std::optional<std::size_t> columns : {std::optional<std::size_t>{}, {2}, {}}) {
     doc.sections[0].column_count = columns;
     const std::uint64_t before = counters.misses.load();
-    ASSERT_TRUE(run_layout_pipeline(*engine_, doc));
+    ASSERT_FALSE(run_layout_pipeline(*engine_, doc).empty());
     EXPECT_EQ(counters.misses.load() - before, 3u) << columns.value_or(1);
   }
 }

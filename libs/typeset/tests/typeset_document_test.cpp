@@ -53,16 +53,16 @@ class TypesetDocument : public ::testing::Test {
 
 TEST_F(TypesetDocument, NoSectionsGiveOneGemaraPage) {
   auto pages = typeset_document(*engine_, document_);
-  ASSERT_TRUE(pages);
-  ASSERT_EQ(pages->size(), 1u);
-  ASSERT_EQ((*pages)[0].frames.size(), 1u);
-  EXPECT_EQ((*pages)[0].frames[0].frame_id, "frame_1_gemara");
-  EXPECT_FLOAT_EQ((*pages)[0].frames[0].rect.height, 714.33f);
+  ASSERT_FALSE(pages.empty());
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].frames.size(), 1u);
+  EXPECT_EQ(pages[0].frames[0].frame_id, "frame_1_gemara");
+  EXPECT_FLOAT_EQ(pages[0].frames[0].rect.height, 714.33f);
   // A section without flows gives the same page.
   add_section({});
   pages = typeset_document(*engine_, document_);
-  ASSERT_TRUE(pages);
-  EXPECT_EQ((*pages)[0].frames[0].frame_id, "frame_1_gemara");
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages[0].frames[0].frame_id, "frame_1_gemara");
 }
 
 TEST_F(TypesetDocument, SectionModes) {
@@ -110,9 +110,9 @@ TEST_F(TypesetDocument, MultiFlowSections) {
   add_section(
       {flow("main", core::FlowType::Main, 1, 1), flow("rashi", core::FlowType::CommentA, 1, 5)});
   auto pages = typeset_document(*engine_, document_);
-  ASSERT_TRUE(pages);
-  ASSERT_EQ(pages->size(), 1u);
-  EXPECT_EQ((*pages)[0].frames[0].frame_id, "frame_1_main");
+  ASSERT_FALSE(pages.empty());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].frames[0].frame_id, "frame_1_main");
 
   // After a one-page plain section, a multi-flow section that starts on an
   // odd page gets a blank page before it, and its pages continue the
@@ -123,19 +123,19 @@ TEST_F(TypesetDocument, MultiFlowSections) {
       {flow("main", core::FlowType::Main, 1, 30), flow("rashi", core::FlowType::CommentA, 1, 40)})
       .start_on_odd_page = true;
   pages = typeset_document(*engine_, document_);
-  ASSERT_TRUE(pages);
-  ASSERT_EQ(pages->size(), 3u);
-  EXPECT_TRUE((*pages)[1].is_blank);
-  EXPECT_EQ((*pages)[2].page_index, 2u);
-  EXPECT_EQ((*pages)[2].page_number_gematria, "ג׳");
-  EXPECT_EQ((*pages)[2].frames[0].flow_id, "main");
+  ASSERT_FALSE(pages.empty());
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_TRUE(pages[1].is_blank);
+  EXPECT_EQ(pages[2].page_index, 2u);
+  EXPECT_EQ(pages[2].page_number_gematria, "ג׳");
+  EXPECT_EQ(pages[2].frames[0].flow_id, "main");
 
   // Without the odd start the multi-flow section follows on page 2.
   document_.sections.back().start_on_odd_page = false;
   pages = typeset_document(*engine_, document_);
-  ASSERT_TRUE(pages);
-  ASSERT_EQ(pages->size(), 2u);
-  EXPECT_EQ((*pages)[1].page_number_gematria, "ב׳");
+  ASSERT_FALSE(pages.empty());
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[1].page_number_gematria, "ב׳");
 }
 
 TEST_F(TypesetDocument, ColumnsOfRealParagraphsBalance) {
@@ -144,9 +144,9 @@ TEST_F(TypesetDocument, ColumnsOfRealParagraphsBalance) {
     document_.sections.clear();
     add_section({flow("main", core::FlowType::Main, count)}).column_count = 2;
     const auto pages = typeset_document(*engine_, document_);
-    ASSERT_TRUE(pages);
-    ASSERT_EQ(pages->size(), 1u);
-    const PageLayout& page = (*pages)[0];
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(pages.size(), 1u);
+    const PageLayout& page = pages[0];
     ASSERT_EQ(page.frames.size(), 2u);
     EXPECT_FLOAT_EQ(page.frames[0].lines[0].height, 12);
     if (count == 10) {
@@ -168,14 +168,14 @@ TEST_F(TypesetDocument, SectionsJoinWithContinuousPagesAndOddStarts) {
       {flow("main", core::FlowType::Main, 2, 20), flow("notes", core::FlowType::Footnote, 1, 30)});
   third.column_count = 2;
   const auto pages = typeset_document(*engine_, document_);
-  ASSERT_TRUE(pages);
-  ASSERT_EQ(pages->size(), 4u);
-  EXPECT_FALSE((*pages)[0].is_blank);
-  EXPECT_TRUE((*pages)[1].is_blank);
-  EXPECT_EQ((*pages)[2].frames[0].frame_id, "frame_3_main");
-  EXPECT_EQ((*pages)[3].page_index, 3u);
-  EXPECT_EQ((*pages)[3].page_number_gematria, "ד׳");
-  EXPECT_EQ((*pages)[3].frames.back().frame_id, "frame_4_footnote_notes");
+  ASSERT_FALSE(pages.empty());
+  ASSERT_EQ(pages.size(), 4u);
+  EXPECT_FALSE(pages[0].is_blank);
+  EXPECT_TRUE(pages[1].is_blank);
+  EXPECT_EQ(pages[2].frames[0].frame_id, "frame_3_main");
+  EXPECT_EQ(pages[3].page_index, 3u);
+  EXPECT_EQ(pages[3].page_number_gematria, "ד׳");
+  EXPECT_EQ(pages[3].frames.back().frame_id, "frame_4_footnote_notes");
 }
 
 TEST_F(TypesetDocument, OddPageFlagFromTheSettings) {
@@ -196,25 +196,25 @@ TEST_F(TypesetDocument, OddPageFlagFromTheSettings) {
   for (const Case& c : cases) {
     document_.metadata.document_settings = nlohmann::json::parse(c.settings);
     const auto pages = typeset_document(*engine_, document_);
-    ASSERT_TRUE(pages);
-    EXPECT_EQ(pages->size(), c.pages) << c.settings;
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.size(), c.pages) << c.settings;
   }
 }
 
 TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
   add_section({flow("main", core::FlowType::Main, 3)});
-  ASSERT_TRUE(typeset_document(*engine_, document_));
+  ASSERT_FALSE(typeset_document(*engine_, document_).empty());
   const std::uint64_t misses = engine_->cache_counters->misses.load();
   EXPECT_EQ(misses, 3u);
   // Same setup: the engine's cache serves the second run.
-  ASSERT_TRUE(typeset_document(*engine_, document_));
+  ASSERT_FALSE(typeset_document(*engine_, document_).empty());
   EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
   // A 5 mm page width is read here (14.17 pt) but not by the page setup:
   // the session's cache neither serves nor receives anything.
   document_.metadata.document_settings = nlohmann::json::parse(R"({"pageWidthMm": 5})");
   const auto pages = typeset_document(*engine_, document_);
-  ASSERT_TRUE(pages);
-  EXPECT_NEAR((*pages)[0].dimensions.width, 14.173228, 0.0001);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NEAR(pages[0].dimensions.width, 14.173228, 0.0001);
   EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
   EXPECT_EQ(engine_->cache_counters->misses.load(), 3u);
   EXPECT_EQ(engine_->paragraph_cache.entries.size(), 3u);

@@ -107,7 +107,6 @@ int run_render_pdf(vmr::probe::Args args) {
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
   engine->keeps_layouts = false;  // one run: nothing reads the cache again
   const auto pages = ts::typeset_document(*engine, *document);
-  if (!pages) return vmr::probe::service_error(pages.error().display());
 
   vmr::engine::VmrManifest manifest = vmr::engine::manifest_for_document(*document);
   if (date) manifest.created_at = manifest.modified_at = *date;
@@ -116,12 +115,12 @@ int run_render_pdf(vmr::probe::Args args) {
   config.image_assets = std::move(assets.image_assets);
   config.ornament_assets = std::move(assets.ornament_assets);
   config.compress_streams = compress;
-  const auto pdf = vmr::pdf::write_pdf_document(*pages, config, engine->font_store);
+  const auto pdf = vmr::pdf::write_pdf_document(pages, config, engine->font_store);
   if (!pdf) return vmr::probe::service_error(pdf.error().display());
   const auto written = vmr::engine::write_file_atomically(
       fs::path(*out), std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
   if (!written) return vmr::probe::service_error(written.error().display());
-  std::cout << fmt::format("{} pages, {} bytes\n", pages->size(), pdf->size());
+  std::cout << fmt::format("{} pages, {} bytes\n", pages.size(), pdf->size());
   return 0;
 }
 

@@ -166,27 +166,26 @@ int run_typeset(vmr::probe::Args args) {
     }
   }
   const auto pages = ts::typeset_document(*engine, *document);
-  if (!pages) return vmr::probe::service_error(pages.error().display());
   if (html) {
     float width_mm = 210;
     float height_mm = 297;
-    if (!pages->empty()) {
-      width_mm = pages->front().dimensions.width * 25.4f / 72.0f;
-      height_mm = pages->front().dimensions.height * 25.4f / 72.0f;
+    if (!pages.empty()) {
+      width_mm = pages.front().dimensions.width * 25.4f / 72.0f;
+      height_mm = pages.front().dimensions.height * 25.4f / 72.0f;
     }
-    std::cout << ts::render_paginated_html(*pages, width_mm, height_mm);
+    std::cout << ts::render_paginated_html(pages, width_mm, height_mm);
     return 0;
   }
   if (pages_json) {
     std::string out;
     vmr::json::Writer w(out, vmr::json::Layout::kPretty);
     w.begin_array();
-    for (const ts::PageLayout& page : *pages) write_page(w, page);
+    for (const ts::PageLayout& page : pages) write_page(w, page);
     w.end_array();
     std::cout << out << '\n';
     return 0;
   }
-  for (const ts::PageLayout& page : *pages) {
+  for (const ts::PageLayout& page : pages) {
     std::size_t lines = 0;
     for (const ts::FrameLayout& frame : page.frames) lines += frame.lines.size();
     std::cout << fmt::format("page {} frames {} lines {} diagnostics {}{}\n", page.page_index,

@@ -16,14 +16,6 @@
 
 namespace vmr::typeset {
 
-// Typesetting answers pages for every document (degenerate input gets a
-// neutral result); the error type stays for the callers' result handling.
-enum class TypesetErrorKind : std::uint8_t {};
-
-std::string_view error_text(TypesetErrorKind kind);
-
-using TypesetError = Error<TypesetErrorKind>;
-
 enum class SectionMode : std::uint8_t { Plain, Columns, MultiFlow };
 
 struct SectionPlan {
@@ -36,12 +28,13 @@ SectionPlan plan_section(const core::DocumentRoot& document, const core::Section
 
 // Runs on the engine itself when the document's millimetre page settings
 // change nothing, else on a temporary engine that is dropped afterwards.
-Result<std::vector<PageLayout>, TypesetErrorKind> typeset_document(
-    const TypesetEngine& engine, const core::DocumentRoot& document);
+// Every document gets pages (degenerate input a neutral result); it never fails.
+std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
+                                         const core::DocumentRoot& document);
 
 // The pipeline on the given engine; a document that yields nothing still
 // gets one page.
-Result<std::vector<PageLayout>, TypesetErrorKind> run_layout_pipeline(
-    const TypesetEngine& engine, const core::DocumentRoot& document);
+std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
+                                            const core::DocumentRoot& document);
 
 }  // namespace vmr::typeset
