@@ -2,14 +2,14 @@
 
 #include "vmr/base/white_space.hpp"
 #include "vmr/engine/atomic_write.hpp"
+#include "vmr/engine/civil_time.hpp"
 #include "vmr/engine/session_font_store.hpp"
+#include "vmr/pdf/pdf_date.hpp"
 #include "vmr/typeset/paginated_html.hpp"
 
 namespace vmr::engine {
 namespace {
 
-constexpr float kBleedPt = 8.504f;         // 3 mm
-constexpr float kMarksOffsetPt = 28.346f;  // 10 mm
 constexpr std::size_t kPdfSampleParagraphs = 30;
 constexpr std::size_t kHtmlSampleParagraphs = 20;
 constexpr std::size_t kPreflightSampleParagraphs = 1;
@@ -61,7 +61,7 @@ EngineResult<std::size_t> write_output(const std::filesystem::path& output,
 
 PdfExportOptions pdf_export_options(const json::RenderPdfOptions& request) {
   PdfExportOptions options;
-  options.bleed_pt = request.bleed.value_or(true) ? kBleedPt : 0.0f;
+  options.bleed_pt = request.bleed.value_or(true) ? pdf::kDefaultBleedPt : 0.0f;
   if (request.color_profile && !utf8::trim_white_space(*request.color_profile).empty())
     options.output_condition = pdf::parse_output_condition(*request.color_profile);
   options.pdfx4 = names_pdfx4(request.format);
@@ -71,7 +71,7 @@ PdfExportOptions pdf_export_options(const json::RenderPdfOptions& request) {
 }
 
 PreflightOptions preflight_options(bool bleed, std::optional<std::string_view> standard) {
-  return PreflightOptions{bleed ? kBleedPt : 0.0f, names_pdfx4(standard)};
+  return PreflightOptions{bleed ? pdf::kDefaultBleedPt : 0.0f, names_pdfx4(standard)};
 }
 
 pdf::PdfDocumentConfig pdf_export_config(const core::DocumentRoot& document,
@@ -81,15 +81,23 @@ pdf::PdfDocumentConfig pdf_export_config(const core::DocumentRoot& document,
   config.title = document.metadata.title;
   config.author = document.metadata.author;
   config.fallback_font.reset();
-  config.creation_date = manifest.created_at;
-  config.modification_date = manifest.modified_at;
+  // A manifest comes from outside: a stamp that is no date gives way to the
+  // export's own time, so that Info and XMP both carry a real date.
+  std::optional<std::string> now;
+  const auto date = [&now](const std::string& stamp) {
+    if (pdf::reads_as_date(stamp)) return stamp;
+    if (!now) now = utc_now_civil();
+    return *now;
+  };
+  config.creation_date = date(manifest.created_at);
+  config.modification_date = date(manifest.modified_at);
   if (package) {
     config.image_assets = asset_map(select_image_assets(*package));
     config.ornament_assets = asset_map(select_ornament_assets(*package));
   }
   config.bleed_pt = options.bleed_pt;
   config.marks_offset_pt =
-      options.crop_marks || options.registration_marks ? kMarksOffsetPt : options.bleed_pt;
+      options.crop_marks || options.registration_marks ? pdf::kMarksOffsetPt : options.bleed_pt;
   config.pdfx4 = options.pdfx4;
   config.crop_marks = options.crop_marks;
   config.registration_marks = options.registration_marks;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "package_fixture.hpp"
+#include "vmr/engine/civil_time.hpp"
 #include "vmr/engine/sample_document.hpp"
 
 namespace vmr::engine {
@@ -93,6 +94,34 @@ TEST(ExportOperations, ConfigurationFromDocumentManifestPackageAndOptions) {
   const pdf::PdfDocumentConfig none = pdf_export_config(doc, manifest, nullptr, PdfExportOptions{});
   EXPECT_EQ(none.marks_offset_pt, 0.0f);
   EXPECT_TRUE(none.image_assets.empty());
+}
+
+TEST(ExportOperations, ManifestStampsThatAreNoDatesGiveWayToTheExportTime) {
+  const core::DocumentRoot doc = *build_sample_document(1);
+  for (const char* stamp : {"yesterday", "2025-03-01T10:20:30+25:00"}) {
+    VmrManifest manifest = new_package_manifest();
+    manifest.created_at = stamp;
+    manifest.modified_at = "2021-01-02T03:04:05Z";
+    const std::string before = utc_now_civil();
+    pdf::PdfDocumentConfig config = pdf_export_config(doc, manifest, nullptr, PdfExportOptions{});
+    const std::string after = utc_now_civil();
+    ASSERT_TRUE(config.creation_date) << stamp;
+    EXPECT_TRUE(before <= *config.creation_date && *config.creation_date <= after)
+        << stamp << " gave " << *config.creation_date;
+    EXPECT_EQ(config.modification_date, "2021-01-02T03:04:05Z") << stamp;
+
+    config.compress_streams = false;
+    config.pdfx4 = true;
+    const auto pdf = pdf::write_pdf_document({}, config, typeset::build_font_store());
+    ASSERT_TRUE(pdf) << pdf.error().display();
+    const std::string text(pdf->begin(), pdf->end());
+    const std::string year = config.creation_date->substr(0, 4);
+    EXPECT_NE(text.find("/CreationDate (D:" + year), std::string::npos) << stamp;
+    EXPECT_NE(text.find("<xmp:CreateDate>" + *config.creation_date + "</xmp:CreateDate>"),
+              std::string::npos)
+        << stamp;
+    EXPECT_EQ(text.find(stamp), std::string::npos) << stamp;
+  }
 }
 
 TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {

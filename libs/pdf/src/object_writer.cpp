@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "vmr/base/utf8.hpp"
 
@@ -71,12 +72,24 @@ void append_utf16_unit(std::string& out, std::uint32_t unit) {
   append_hex_byte(out, static_cast<unsigned char>(unit & 0xFF));
 }
 
+thread_local std::optional<float> first_unwritable;
+
 }  // namespace
 
+bool writable_real(float value) {
+  constexpr float kLimit = 2147483648.0f;  // 2^31
+  return std::isfinite(value) && std::fabs(value) < kLimit;
+}
+
+std::optional<float> take_unwritable_real() {
+  return std::exchange(first_unwritable, std::nullopt);
+}
+
 void append_real(std::string& out, float value) {
-  if (std::isnan(value)) value = 0.0f;
-  if (std::isinf(value))
-    value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  if (!writable_real(value)) {
+    if (!first_unwritable) first_unwritable = value;
+    value = 0.0f;
+  }
   if (value == 0.0f) value = 0.0f;  // -0 is written as 0
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);

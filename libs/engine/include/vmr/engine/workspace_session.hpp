@@ -68,7 +68,7 @@ struct TypesetOutcome {
 };
 
 struct PreflightOptions {
-  float bleed_pt = 8.504f;
+  float bleed_pt = pdf::kDefaultBleedPt;
   bool pdfx4 = false;
 };
 
