@@ -135,6 +135,10 @@ void append_text_string(std::string& out, std::string_view utf8) {
     append_literal(out, utf8);
     return;
   }
+  append_utf16_string(out, utf8);
+}
+
+void append_utf16_string(std::string& out, std::string_view utf8) {
   out += "<FEFF";
   for (std::size_t pos = 0; pos < utf8.size();) {
     const auto d = utf8::decode(utf8, pos);

@@ -221,7 +221,8 @@ PreflightCheck images_check(std::span<const typeset::PageLayout> pages,
     const std::size_t number = p + 1;
     for (const typeset::ImagePlacement& image : pages[p].images) {
       ++total;
-      // Blank pages draw no images, so nothing is left out there.
+      // Blank pages draw no images, so nothing is left out there. An image
+      // left out is still judged by the resolution its placement records.
       if (!pages[p].is_blank) {
         if (const auto& problem = availability.problem(image.asset_path)) {
           ++left_out;
@@ -231,7 +232,6 @@ PreflightCheck images_check(std::span<const typeset::PageLayout> pages,
                   ? fmt::format(fmt::runtime(text::kImageMissing), number, image.asset_path)
                   : fmt::format(fmt::runtime(text::kImageUndecodable), number, image.asset_path,
                                 *problem));
-          continue;
         }
       }
       float dpi = NAN;
