@@ -67,9 +67,25 @@ void append_literal(std::string& out, std::string_view bytes) {
   out += ')';
 }
 
-void append_utf16_unit(std::string& out, std::uint32_t unit) {
-  append_hex_byte(out, static_cast<unsigned char>(unit >> 8));
-  append_hex_byte(out, static_cast<unsigned char>(unit & 0xFF));
+// FE FF and the UTF-16BE code units of a UTF-8 text.
+std::string utf16_text(std::string_view utf8) {
+  std::string out = "\xFE\xFF";
+  const auto unit = [&out](std::uint32_t u) {
+    out += static_cast<char>(u >> 8);
+    out += static_cast<char>(u & 0xFF);
+  };
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto d = utf8::decode(utf8, pos);
+    pos += d.length;
+    const char32_t cp = d.code_point;
+    if (cp > 0xFFFF) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
 }
 
 thread_local std::optional<float> first_unwritable;
@@ -135,23 +151,13 @@ void append_text_string(std::string& out, std::string_view utf8) {
     append_literal(out, utf8);
     return;
   }
-  append_utf16_string(out, utf8);
+  out += '<';
+  for (const char b : utf16_text(utf8)) append_hex_byte(out, static_cast<unsigned char>(b));
+  out += '>';
 }
 
-void append_utf16_string(std::string& out, std::string_view utf8) {
-  out += "<FEFF";
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const auto d = utf8::decode(utf8, pos);
-    pos += d.length;
-    const char32_t cp = d.code_point;
-    if (cp > 0xFFFF) {
-      append_utf16_unit(out, 0xD800 + ((cp - 0x10000) >> 10));
-      append_utf16_unit(out, 0xDC00 + (cp & 0x3FF));
-    } else {
-      append_utf16_unit(out, cp);
-    }
-  }
-  out += '>';
+void append_utf16_literal(std::string& out, std::string_view utf8) {
+  append_literal(out, utf16_text(utf8));
 }
 
 void append_byte_string(std::string& out, std::string_view bytes) {

@@ -89,6 +89,13 @@ struct DrawnGlyph {
   std::uint32_t old_id, new_id;
 };
 
+// Glyphs [first, end) of a line drawn as the text of one or more words.
+struct Span {
+  std::size_t first, end;
+  std::string_view text;
+  const LineWord* first_word;  // the span's first word in drawing order
+};
+
 // One text line's drawing state.
 struct LineState {
   LineState(const typeset::FrameLayout& f, const typeset::LineLayout& l, float b)
@@ -228,12 +235,56 @@ class PageWriter {
     return (forward && !right_to_left) || (backward && !left_to_right && !mirrored);
   }
 
-  // "/Span <</ActualText <FEFF...>>> BDC": what extraction, search and
-  // screen readers take instead of the glyphs up to the matching EMC.
+  // "/Span<</ActualText(...)>>BDC": what extraction, search and screen
+  // readers take instead of the glyphs up to the matching EMC.
   void begin_actual_text(std::string_view text) {
-    out_ += "/Span <</ActualText ";
-    append_utf16_string(out_, text);
-    out_ += ">> BDC\n";
+    out_ += "/Span<</ActualText";
+    append_utf16_literal(out_, text);
+    out_ += ">>BDC\n";
+  }
+
+  // The spans of a line, in drawing order. Neighbouring words that both need
+  // their text, and are neighbours in reading order too, share one span with
+  // the text between them (their space included): most words of pointed text
+  // need a span, and a span a word would cost a third of the file again. A
+  // word that opens with punctuation, such as a parenthesis, keeps a span of
+  // its own: readers that lay a right-to-left span out section by section
+  // would move the mark to the front of the whole run.
+  static bool opens_with_letter(std::string_view text) {
+    const UCharDirection d = u_charDirection(static_cast<UChar32>(utf8::decode(text, 0).code_point));
+    return d == U_LEFT_TO_RIGHT || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+  }
+
+  void find_spans() {
+    spans_.clear();
+    const LineWord* last = nullptr;  // the last word of the last span
+    int step = 0;                    // its run's direction in reading order: +1, -1, 0 unknown
+    for (const LineWord& word : words_.words()) {
+      if (word.text.empty() || reads_back(word)) {
+        last = nullptr;
+        continue;
+      }
+      if (!opens_with_letter(word.text)) {
+        spans_.push_back({word.first, word.end, word.text, &word});
+        last = nullptr;
+        continue;
+      }
+      const int next = last == nullptr ? 0 : static_cast<int>(word.logical) - static_cast<int>(last->logical);
+      if (last != nullptr && (next == 1 || next == -1) && (step == 0 || step == next)) {
+        Span& span = spans_.back();
+        span.end = word.end;
+        const LineWord& first = next == 1 ? *span.first_word : word;
+        const LineWord& end = next == 1 ? word : *span.first_word;
+        span.text = std::string_view(first.text.data(),
+                                     static_cast<std::size_t>(end.text.data() + end.text.size() -
+                                                              first.text.data()));
+        step = next;
+      } else {
+        spans_.push_back({word.first, word.end, word.text, &word});
+        step = 0;
+      }
+      last = &word;
+    }
   }
 
   void text_line(const typeset::FrameLayout& frame, const typeset::LineLayout& line) {
@@ -248,16 +299,14 @@ class PageWriter {
     for (const typeset::PositionedGlyph& g : glyphs_) drawn_.push_back(resolve(line, resolved, g));
     // The words that need their text given: spans in visual order.
     words_.find(line, glyphs_);
-    spans_.clear();
-    for (const LineWord& word : words_.words())
-      if (!word.text.empty() && !reads_back(word)) spans_.push_back(&word);
+    find_spans();
 
     op(out_, {}, "BT");
     LineState state{frame, line, baseline(frame, line)};
     std::size_t next_span = 0;
     bool in_span = false;
     for (std::size_t i = 0; i < glyphs_.size(); ++i) {
-      const LineWord* span = next_span < spans_.size() ? spans_[next_span] : nullptr;
+      const Span* span = next_span < spans_.size() ? &spans_[next_span] : nullptr;
       if (span != nullptr && i >= span->first && drawn_[i] && !in_span) {
         state.tj.flush(out_);
         begin_actual_text(span->text);
@@ -490,7 +539,7 @@ class PageWriter {
   std::vector<typeset::PositionedGlyph> glyphs_;
   std::vector<std::optional<DrawnGlyph>> drawn_;
   LineWords words_;
-  std::vector<const LineWord*> spans_;
+  std::vector<Span> spans_;
   std::vector<char32_t> chars_;
 };
 

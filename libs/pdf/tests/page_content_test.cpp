@@ -358,7 +358,7 @@ TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
   };
   const auto span = [](std::string_view utf8) {
     std::string out;
-    append_utf16_string(out, utf8);
+    append_utf16_literal(out, utf8);
     return out;
   };
   Case cases[] = {
@@ -374,6 +374,18 @@ TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
       {"a glyph left out", word_line("אבג", {{U'ג', 4}, {U'ב', 2}, {U'א', 0}}), {"אבג"}},
       {"text and glyphs that tell different words claim nothing",
        word_line("אִב גד", {{U'ב', 4}, {U'א', 0}, {0x05B4, 0}}), {}},
+      {"neighbouring pointed words share a span, in reading order",
+       word_line("אִב גִד", {{U'ד', 10}, {U'ג', 6}, {0x05B4, 6}, {U' ', 4}, {U'ב', 4}, {U'א', 0},
+                             {0x05B4, 0}}),
+       {"אִב גִד"}},
+      {"a plain word between pointed ones parts their spans",
+       word_line("אִב הו גִד", {{U'ד', 16}, {U'ג', 12}, {0x05B4, 12}, {U' ', 10}, {U'ו', 8},
+                                {U'ה', 6}, {U' ', 4}, {U'ב', 4}, {U'א', 0}, {0x05B4, 0}}),
+       {"גִד", "אִב"}},
+      {"a word that opens with punctuation keeps its own span",
+       word_line("(אִב גִד", {{U'ד', 10}, {U'ג', 6}, {0x05B4, 6}, {U' ', 4}, {U'ב', 5},
+                              {U'א', 1}, {0x05B4, 1}, {'(', 0}}),
+       {"גִד", "(אִב"}},
   };
   // A glyph id beyond any face is left out: its word is not read back whole.
   cases[4].line.glyphs.transform([](PositionedGlyph& g) {
@@ -382,15 +394,15 @@ TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
   for (const Case& c : cases) {
     const std::string content = render(page({c.line}));
     std::vector<std::string> got;
-    for (std::size_t at = content.find("/Span <</ActualText "); at != std::string::npos;
-         at = content.find("/Span <</ActualText ", at + 1)) {
-      const std::size_t begin = at + 20;
-      got.push_back(content.substr(begin, content.find(">> BDC\n", begin) - begin));
+    for (std::size_t at = content.find("/Span<</ActualText"); at != std::string::npos;
+         at = content.find("/Span<</ActualText", at + 1)) {
+      const std::size_t begin = at + 18;
+      got.push_back(content.substr(begin, content.find(">>BDC\n", begin) - begin));
     }
     std::vector<std::string> want;
     for (const std::string& s : c.spans) want.push_back(span(s));
     EXPECT_EQ(got, want) << c.what << "\n" << content;
-    EXPECT_EQ(count(content, " BDC\n"), count(content, "EMC\n")) << c.what;
+    EXPECT_EQ(count(content, "BDC\n"), count(content, "EMC\n")) << c.what;
   }
 }
 

@@ -25,18 +25,11 @@ for form in x1a x4; do
     gs -q -dNOPAUSE -dBATCH -dSAFER -dPDFSTOPONERROR -sDEVICE=nullpage "$out" >/dev/null 2>&1 ||
       { echo "$form $packing: Ghostscript failed"; fail=1; }
   done
-  python3 "$here/text_layer.py" "$doc" "$dir/$form-plain.pdf" --pdftotext >"$dir/report" ||
-    { echo "$form: $(cat "$dir/report")"; fail=1; }
+  python3 "$here/text_layer.py" "$doc" "$dir/$form-plain.pdf" --pdftotext --plain נאמר staff \
+    >"$dir/report" || { echo "$form: $(cat "$dir/report")"; fail=1; }
 done
 
-# Words whose glyphs give them back one to one need no span: "נאמר", "staff".
-for word in FEFF05E005D005DE05E8 FEFF00730074006100660066; do
-  grep -aq "ActualText <$word>" "$dir/x1a-plain.pdf" && { echo "a span for $word"; fail=1; }
-done
-# "office" is one word of the text layer, and the face's fi and fl glyphs map
-# to both their letters.
-grep -aq "/Span <</ActualText <FEFF006F00660066006900630065>>> BDC" "$dir/x1a-plain.pdf" ||
-  { echo "no span for 'office'"; fail=1; }
+# The face's fi and fl glyphs map to both their letters.
 grep -aqE "^<[0-9A-F]{4}> <[0-9A-F]{4}> <00660069>$" "$dir/x1a-plain.pdf" ||
   { echo "no ToUnicode entry maps a glyph to 'fi'"; fail=1; }
 grep -aqE "^<[0-9A-F]{4}> <[0-9A-F]{4}> <0066006C>$" "$dir/x1a-plain.pdf" ||

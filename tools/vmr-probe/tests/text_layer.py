@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that a PDF's text layer gives back every word of its document.
 
-usage: text_layer.py DOCUMENT.json UNCOMPRESSED.pdf [--pdftotext]
+usage: text_layer.py DOCUMENT.json UNCOMPRESSED.pdf [--pdftotext] [--plain WORD...]
 
 The words of the document's paragraphs (split at spaces, NFC, marks kept)
 must all come back:
@@ -15,7 +15,8 @@ must all come back:
   then reverses each right-to-left section, as it does for glyphs drawn in
   visual order, so the characters of a right-to-left span come back in its
   own order, which the check does not judge.
-Prints the words that do not come back and exits 1, else prints a summary.
+--plain names words whose glyphs give them back by themselves: no span may
+carry them. Prints what fails and exits 1, else prints a summary.
 """
 import collections
 import json
@@ -109,11 +110,11 @@ def literal_bytes(token):
 
 
 def string_codes(token):
-    data = bytes.fromhex(token[1:-1].decode()) if token.startswith(b"<") else literal_bytes(token)
+    data = string_bytes(token)
     return [data[i] << 8 | data[i + 1] for i in range(0, len(data) - 1, 2)]
 
 
-def layer_words(pdf):
+def layer_words(pdf, spans):
     objs = objects(pdf)
     fonts = to_unicode_maps(objs)
     words = []
@@ -121,11 +122,15 @@ def layer_words(pdf):
         if b"/Type /Page" not in obj or b"/Contents" not in obj:
             continue
         content = stream_data(objs[int(re.search(rb"/Contents (\d+) 0 R", obj).group(1))])
-        words += content_words(content, fonts)
+        words += content_words(content, fonts, spans)
     return words
 
 
-def content_words(content, fonts):
+def string_bytes(token):
+    return bytes.fromhex(token[1:-1].decode()) if token.startswith(b"<") else literal_bytes(token)
+
+
+def content_words(content, fonts, spans):
     words, run, operands = [], [], []
     font, actual = {}, None
 
@@ -146,10 +151,13 @@ def content_words(content, fonts):
         if op == b"Tf":
             font = fonts[operands[-2][1:].decode()]
         elif op == b"BDC":
-            hexes = [o for o in operands if o.startswith(b"<FEFF")]
-            actual = utf16(hexes[0][5:-1]) if hexes else None
+            at = operands.index(b"/ActualText") if b"/ActualText" in operands else -1
+            data = string_bytes(operands[at + 1]) if at >= 0 else b""
+            actual = data[2:].decode("utf-16-be") if data.startswith(b"\xfe\xff") else None
             end_run()
-            words.extend(actual.split() if actual else [])
+            if actual:
+                spans.append(actual)
+                words.extend(actual.split())
         elif op == b"EMC":
             actual = None
         elif op in (b"TJ", b"Tj") and actual is None:
@@ -181,7 +189,8 @@ def main():
     doc, pdf_path = sys.argv[1], sys.argv[2]
     want = document_words(doc)
     failed = False
-    got = collections.Counter(layer_words(open(pdf_path, "rb").read()))
+    spans = []
+    got = collections.Counter(layer_words(open(pdf_path, "rb").read(), spans))
     lost = [w for w in want if got[w] == 0]
     if lost:
         print("text layer lost:", " | ".join(lost), "\ngot:", " | ".join(got))
@@ -201,6 +210,11 @@ def main():
             failed = True
         else:
             print(f"pdftotext: {len(want)} words whole, {exact} in reading order")
+    if "--plain" in sys.argv:
+        for w in sys.argv[sys.argv.index("--plain") + 1:]:
+            if any(nfc(w) in map(nfc, s.split()) for s in spans):
+                print("a span carries", w)
+                failed = True
     if failed:
         sys.exit(1)
     print(f"text layer: {len(want)} words")

@@ -32,8 +32,9 @@ void append_name(std::string& out, std::string_view name);
 // A literal string when every byte is printable ASCII, otherwise a hexadecimal
 // string of FE FF and the UTF-16BE code units of the UTF-8 text.
 void append_text_string(std::string& out, std::string_view utf8);
-// Always the hexadecimal form: FE FF and the UTF-16BE code units.
-void append_utf16_string(std::string& out, std::string_view utf8);
+// Always UTF-16: FE FF and the UTF-16BE code units, in a literal string (two
+// bytes a unit, where the hexadecimal form takes four).
+void append_utf16_literal(std::string& out, std::string_view utf8);
 // Hexadecimal (upper-case digits) when any byte is 0x80 or above, otherwise a
 // literal string with backslash escapes.
 void append_byte_string(std::string& out, std::string_view bytes);
