@@ -197,14 +197,25 @@ def main():
         failed = True
     if "--pdftotext" in sys.argv:
         tokens = poppler_tokens(pdf_path)
-        counts = [collections.Counter(t) for t in tokens]
-        exact = sum(1 for w in want if w in tokens)
+        exact_tokens = set(tokens)
+        sorted_tokens = {"".join(sorted(t)) for t in tokens}
+        exact = sum(1 for w in want if w in exact_tokens)
+
         # Whole: one token holds every character of the word, marks included.
         # Left-to-right words come back as they are; poppler lays a
-        # right-to-left word's characters out in its own order.
-        missing = [w for w in want
-                   if (w not in tokens if not any(map(is_rtl, w))
-                       else not any(collections.Counter(w) <= c for c in counts))]
+        # right-to-left word's characters out in its own order (and may run
+        # two words of a span together).
+        def whole(w):
+            if w in exact_tokens:
+                return True
+            if not any(map(is_rtl, w)):
+                return False
+            if "".join(sorted(w)) in sorted_tokens:
+                return True
+            need = collections.Counter(w)
+            return any(need <= collections.Counter(t) for t in tokens if len(t) > len(w))
+
+        missing = [w for w in want if not whole(w)]
         if missing:
             print("pdftotext lost:", " | ".join(missing), "\ngot:", " | ".join(tokens))
             failed = True
