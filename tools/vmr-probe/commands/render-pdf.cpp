@@ -26,7 +26,7 @@
 #include "vmr/json/render_payload.hpp"
 #include "vmr/json/value_tree.hpp"
 #include "vmr/pdf/document_writer.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace {
