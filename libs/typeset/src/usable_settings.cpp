@@ -17,12 +17,10 @@ namespace {
 bool usable_side(float v) {
   return std::isfinite(v) && v >= kMinPageSidePt && v <= kMaxPageSidePt;
 }
-bool usable_margin(float v) {
-  return std::isfinite(v) && std::fabs(v) <= kMaxPageSidePt;
-}
-// A text size beyond the largest page can hold no line on any page.
+// A margin, font size or line height beyond the largest page side fits no
+// PDF page (and a text size so large holds no line on any page).
 bool within_any_page(float v) {
-  return std::isfinite(v) && v <= kMaxPageSidePt;
+  return std::isfinite(v) && std::fabs(v) <= kMaxPageSidePt;
 }
 
 void report(std::vector<LayoutDiagnostic>& problems, const char* code, std::string message) {
@@ -135,7 +133,7 @@ PageSetup usable_page_setup(const PageSetup& setup, std::vector<LayoutDiagnostic
                                                    {"inside", setup.margin_inside_pt},
                                                    {"outside", setup.margin_outside_pt}};
   for (const auto& [name, v] : margins) {
-    if (usable_margin(v)) continue;
+    if (within_any_page(v)) continue;
     margins_ok = false;
     report(problems, kPageSetupUnusable,
            fmt::format("the {} margin {} pt lies beyond what a PDF page can hold; the default "

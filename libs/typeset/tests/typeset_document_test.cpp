@@ -290,6 +290,13 @@ TEST_F(TypesetDocument, UnusableSettingsAreErrorsOfTheFirstPage) {
        kTextSizeUnusable,
        {"the font size 1e+38 pt of paragraph style 'body' lies beyond what a PDF page can hold; "
         "11 pt is used in its place"}},
+      {"font size -1e38",
+       "{}",
+       -1e38f,
+       12,
+       kTextSizeUnusable,
+       {"the font size -1e+38 pt of paragraph style 'body' lies beyond what a PDF page can hold; "
+        "11 pt is used in its place"}},
       {"line height past the text area",
        "{}",
        10,
