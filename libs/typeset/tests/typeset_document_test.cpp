@@ -204,6 +204,10 @@ TEST_F(TypesetDocument, OddPageFlagFromTheSettings) {
 }
 
 TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
+  // Side margins narrow enough for the 5 mm page below.
+  PageSetup narrow;
+  narrow.margin_inside_pt = narrow.margin_outside_pt = 2;
+  engine_ = new_typeset_engine(narrow);
   add_section({flow("main", core::FlowType::Main, 3)});
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
   const std::uint64_t misses = engine_->cache_counters->misses.load();
@@ -212,13 +216,7 @@ TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
   EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
   // A 5 mm page width is read here (14.17 pt) but not by the page setup:
-  // the session's cache neither serves nor receives anything. (The side
-  // margins are the engine's, narrow enough for the page.)
-  PageSetup narrow;
-  narrow.margin_inside_pt = narrow.margin_outside_pt = 2;
-  engine_ = new_typeset_engine(narrow);
-  ASSERT_FALSE(typeset_document(*engine_, document_).empty());
-  ASSERT_FALSE(typeset_document(*engine_, document_).empty());
+  // the session's cache neither serves nor receives anything.
   document_.metadata.document_settings = nlohmann::json::parse(R"({"pageWidthMm": 5})");
   const auto pages = typeset_document(*engine_, document_);
   ASSERT_FALSE(pages.empty());
