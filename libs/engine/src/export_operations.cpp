@@ -5,7 +5,7 @@
 #include "vmr/engine/civil_time.hpp"
 #include "vmr/engine/session_font_store.hpp"
 #include "vmr/pdf/pdf_date.hpp"
-#include "vmr/typeset/paginated_html.hpp"
+#include "vmr/typeset/pages/paginated_html.hpp"
 
 namespace vmr::engine {
 namespace {

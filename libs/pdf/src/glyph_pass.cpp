@@ -4,7 +4,7 @@
 
 #include "line_words.hpp"
 #include "vmr/base/utf8.hpp"
-#include "vmr/typeset/builtin_fonts.hpp"
+#include "vmr/typeset/fonts/builtin_fonts.hpp"
 
 namespace vmr::pdf {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::pdf {
 

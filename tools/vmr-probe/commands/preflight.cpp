@@ -1,20 +1,19 @@
 // preflight [--x4] [--assets DIR]
 // The document on stdin typeset and judged as a PDF/X-1a export (PDF/X-4
 // with --x4) with 3 mm bleed and FOGRA39: the preflight report as JSON.
-// --assets is the package's assets folder, whose images the export embeds.
+// --assets is the package's assets folder, whose files the images name.
 #include <fmt/format.h>
 
-#include <filesystem>
 #include <iostream>
 
-#include "asset_folder.hpp"
 #include "probe.hpp"
+#include "read_assets.hpp"
 #include "read_document.hpp"
 #include "vmr/json/tree_writer.hpp"
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/pdf/preflight.hpp"
 #include "vmr/pdf/preflight_json.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace {
@@ -27,8 +26,7 @@ int run_preflight(vmr::probe::Args args) {
     if (args[i] == "--x4") {
       config.pdfx4 = true;
     } else if (args[i] == "--assets" && i + 1 < args.size()) {
-      const std::filesystem::path folder(std::string(args[++i]));
-      if (const auto error = vmr::probe::read_asset_folder(folder, config))
+      if (const auto error = vmr::probe::read_assets(std::string(args[++i]), config))
         return vmr::probe::usage_error(*error);
     } else {
       return vmr::probe::usage_error(fmt::format("preflight: unknown argument {}", args[i]));

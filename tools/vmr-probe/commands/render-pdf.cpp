@@ -11,12 +11,14 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
-#include "asset_folder.hpp"
 #include "probe.hpp"
+#include "read_assets.hpp"
 #include "read_document.hpp"
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/export_operations.hpp"
@@ -24,7 +26,7 @@
 #include "vmr/json/render_payload.hpp"
 #include "vmr/json/value_tree.hpp"
 #include "vmr/pdf/document_writer.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace {
@@ -61,7 +63,7 @@ int run_render_pdf(vmr::probe::Args args) {
     } else if (args[i] == "--date" && i + 1 < args.size()) {
       date = std::string(args[++i]);
     } else if (args[i] == "--assets" && i + 1 < args.size()) {
-      if (const auto error = vmr::probe::read_asset_folder(fs::path(std::string(args[++i])), assets))
+      if (const auto error = vmr::probe::read_assets(fs::path(std::string(args[++i])), assets))
         return vmr::probe::usage_error(*error);
     } else if (!args[i].starts_with("--") && !out) {
       out = std::string(args[i]);
