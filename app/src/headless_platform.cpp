@@ -49,7 +49,16 @@ std::string file_dialog_request_line(const FileDialogRequest& request) {
     w.null_value();
   w.plain_key("filters");
   w.begin_array();
-  for (const auto& filter : request.filters) (void)json::DialogFilterReader::write(w, filter);
+  for (const auto& filter : request.filters) {
+    w.begin_object();
+    w.plain_key("name");
+    w.string_value(filter.name);
+    w.plain_key("extensions");
+    w.begin_array();
+    for (const auto& extension : filter.extensions) w.string_value(extension);
+    w.end_array();
+    w.end_object();
+  }
   w.end_array();
   w.end_object();
   return out;

@@ -59,7 +59,7 @@ EngineResult<std::size_t> write_output(const std::filesystem::path& output,
 
 }  // namespace
 
-PdfExportOptions pdf_export_options(const json::RenderPdfOptions& request) {
+PdfExportOptions pdf_export_options(const RenderPdfOptions& request) {
   PdfExportOptions options;
   options.bleed_pt = request.bleed.value_or(true) ? kBleedPt : 0.0f;
   if (request.color_profile && !utf8::trim_white_space(*request.color_profile).empty())

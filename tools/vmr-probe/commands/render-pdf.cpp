@@ -22,7 +22,6 @@
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/export_operations.hpp"
 #include "vmr/engine/package_manifest.hpp"
-#include "vmr/json/render_payload.hpp"
 #include "vmr/json/value_tree.hpp"
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/typeset/font_store.hpp"
@@ -41,9 +40,9 @@ std::optional<std::string> read_options(std::string_view text,
                                         vmr::engine::PdfExportOptions& options) {
   auto tree = vmr::json::parse_value_tree(text);
   if (!tree) return "--options: " + tree.error().display();
-  const auto read = vmr::json::read_render_pdf_options(std::move(*tree));
+  const auto read = vmr::engine::read_render_pdf_options(std::move(*tree));
   if (!read) return "--options: " + read.error().display();
-  options = vmr::engine::pdf_export_options(read->value_or(vmr::json::RenderPdfOptions{}));
+  options = vmr::engine::pdf_export_options(read->value_or(vmr::engine::RenderPdfOptions{}));
   return std::nullopt;
 }
 

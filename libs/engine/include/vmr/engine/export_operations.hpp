@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "vmr/engine/engine_error.hpp"
+#include "vmr/engine/render_options.hpp"
 #include "vmr/engine/workspace_session.hpp"
-#include "vmr/json/render_payload.hpp"
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/pdf/output_condition.hpp"
 
@@ -32,7 +32,7 @@ struct PdfExportOptions {
 // colour profile's condition unless it is blank (FOGRA39). Bleed and crop
 // marks are on unless the request turns them off, registration marks off
 // unless it turns them on.
-PdfExportOptions pdf_export_options(const json::RenderPdfOptions& request);
+PdfExportOptions pdf_export_options(const RenderPdfOptions& request);
 
 // Where the document comes from and where its fonts and assets are.
 struct DocumentRequest {
