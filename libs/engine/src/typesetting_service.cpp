@@ -58,18 +58,18 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
   return TypesetOutcome{std::move(pages), std::move(report)};
 }
 
-EngineResult<SharedDocument> typeset_current_document(WorkspaceSession& session) {
+EngineResult<TypesetDocument> typeset_current_document(WorkspaceSession& session) {
   if (!session.current_document)
     return fail(EngineErrorKind::kValidation, std::string(kNoActiveDocument));
   SharedDocument document = session.current_document;
   if (session.cached_pages && !session.cached_pages->empty() &&
       session.cached_document_id == document->id)
-    return document;
+    return TypesetDocument{std::move(document), session.cached_pages};
 
   typeset::set_page_setup(*session.engine, typeset::read_page_setup(*document));
   session.cached_pages = typeset_pages(*session.engine, *document);
   session.cached_document_id = document->id;
-  return document;
+  return TypesetDocument{std::move(document), session.cached_pages};
 }
 
 }  // namespace vmr::engine

@@ -140,7 +140,10 @@ TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   EXPECT_EQ(report->total_pages, pages->size());
   EXPECT_EQ(s.cached_pages, pages);
 
-  const auto x4 = render_session_pdf(s, pdf_export_options(request("pdfx4")));
+  const auto current = typeset_current_document(s);
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->pages, pages);
+  const auto x4 = render_session_pdf(s, *current, pdf_export_options(request("pdfx4")));
   ASSERT_TRUE(x4);
   EXPECT_EQ(std::string(x4->begin(), x4->begin() + 8), "%PDF-1.6");
 }

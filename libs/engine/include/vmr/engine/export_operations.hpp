@@ -1,9 +1,10 @@
 #pragma once
 // The render PDF, render HTML and preflight operations of the session: each
 // brings the current document up to date (from the request's document when
-// one is given), reuses or refreshes the cached pages, and writes the file
-// atomically or builds the report; and the rule by which an export request's
-// options become the PDF writer's configuration.
+// one is given), takes the pages that this gives (the cached ones or fresh),
+// and writes the file atomically or builds the report from them; and the
+// rule by which an export request's options become the PDF writer's
+// configuration.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -55,9 +56,14 @@ EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
     std::span<const typeset::PageLayout> pages, const typeset::FontStore& fonts,
     const PackageAssets* package, const PdfExportOptions& options);
 
-EngineResult<std::vector<std::uint8_t>> render_session_pdf(WorkspaceSession& session,
+// The PDF file of the typeset pages with the session's manifest, fonts and
+// package assets.
+EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSession& session,
+                                                           const TypesetDocument& typeset,
                                                            const PdfExportOptions& options);
-EngineResult<std::string> render_session_html(WorkspaceSession& session);
+// The pages as paginated HTML, the page boxes the size of the first page
+// (A4 when there is none).
+std::string render_pages_html(std::span<const typeset::PageLayout> pages);
 
 // The number of bytes written. No file is touched before the bytes exist;
 // the write replaces the target in one rename.
