@@ -5,15 +5,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "pages/column_fill.hpp"
+#include "pages/column_section.hpp"
+#include "pages/page_assembly.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/column_fill.hpp"
-#include "vmr/typeset/column_section.hpp"
-#include "vmr/typeset/hebrew_numerals.hpp"
-#include "vmr/typeset/layout_cache.hpp"
-#include "vmr/typeset/multi_flow_section.hpp"
-#include "vmr/typeset/page_area.hpp"
-#include "vmr/typeset/page_assembly.hpp"
+#include "vmr/typeset/cache/layout_cache.hpp"
+#include "vmr/typeset/commentary/multi_flow_section.hpp"
+#include "vmr/typeset/pages/page_area.hpp"
+#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {

@@ -11,7 +11,7 @@
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/pdf/preflight.hpp"
 #include "vmr/pdf/preflight_json.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "vmr/engine/package_manifest.hpp"
 #include "vmr/json/value_tree.hpp"
 #include "vmr/pdf/document_writer.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace {
