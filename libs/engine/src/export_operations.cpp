@@ -116,7 +116,7 @@ EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSessio
                                                            const TypesetDocument& typeset,
                                                            const PdfExportOptions& options) {
   return render_pdf_driver(*typeset.document, session.manifest, *typeset.pages,
-                           session.engine->font_store, package_of(session), options);
+                           session.engine->font_store(), package_of(session), options);
 }
 
 std::string render_pages_html(std::span<const typeset::PageLayout> pages) {
@@ -153,7 +153,7 @@ EngineResult<pdf::PreflightReport> run_session_preflight(WorkspaceSession& sessi
                                                          const PreflightOptions& options) {
   auto typeset = bring_up_to_date(session, request, kPreflightSampleParagraphs);
   if (!typeset) return std::unexpected(typeset.error());
-  return preflight_driver(*typeset->document, *typeset->pages, session.engine->font_store,
+  return preflight_driver(*typeset->document, *typeset->pages, session.engine->font_store(),
                           package_of(session), options);
 }
 
