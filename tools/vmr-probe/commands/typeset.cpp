@@ -168,13 +168,7 @@ int run_typeset(vmr::probe::Args args) {
   engine.set_keeps_layouts(false);  // one run: nothing reads the cache again
   const auto pages = ts::typeset_document(engine, *document);
   if (html) {
-    float width_mm = 210;
-    float height_mm = 297;
-    if (!pages.empty()) {
-      width_mm = pages.front().dimensions.width * 25.4f / 72.0f;
-      height_mm = pages.front().dimensions.height * 25.4f / 72.0f;
-    }
-    std::cout << ts::render_paginated_html(pages, width_mm, height_mm);
+    std::cout << ts::render_paginated_html(pages);
     return 0;
   }
   if (pages_json) {
