@@ -23,10 +23,9 @@ std::string read_file(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-json::RenderPdfOptions request(std::optional<std::string> format,
-                               std::optional<std::string> profile = {},
-                               std::optional<bool> bleed = {}, std::optional<bool> crop = {},
-                               std::optional<bool> registration = {}) {
+RenderPdfOptions request(std::optional<std::string> format, std::optional<std::string> profile = {},
+                         std::optional<bool> bleed = {}, std::optional<bool> crop = {},
+                         std::optional<bool> registration = {}) {
   return {std::move(format), std::move(profile), bleed, crop, registration};
 }
 
@@ -36,10 +35,24 @@ DocumentRequest text_request(std::string_view text) {
   return r;
 }
 
+TEST(ExportOperations, PdfOptionsNullOrAbsentAreNone) {
+  auto none = read_render_pdf_options(nullptr);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+  auto no_bleed = read_render_pdf_options(nlohmann::json::parse(R"({"bleed":null})"));
+  ASSERT_TRUE(no_bleed);
+  ASSERT_TRUE(*no_bleed);
+  EXPECT_FALSE((*no_bleed)->bleed);
+  auto pair = read_render_pdf_options(nlohmann::json::parse("[null,null]"));
+  ASSERT_FALSE(pair);
+  EXPECT_EQ(pair.error().message,
+            "invalid length 2, expected struct RenderPdfOptions with 5 elements");
+}
+
 TEST(ExportOperations, RequestOptionsBecomeExportOptions) {
   struct Case {
     const char* what;
-    json::RenderPdfOptions request;
+    RenderPdfOptions request;
     PdfExportOptions expected;
   };
   using pdf::OutputCondition;
@@ -156,7 +169,10 @@ TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   EXPECT_EQ(report->total_pages, pages->size());
   EXPECT_EQ(s.cached_pages, pages);
 
-  const auto x4 = render_session_pdf(s, pdf_export_options(request("pdfx4")));
+  const auto current = typeset_current_document(s);
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->pages, pages);
+  const auto x4 = render_session_pdf(s, *current, pdf_export_options(request("pdfx4")));
   ASSERT_TRUE(x4);
   EXPECT_EQ(std::string(x4->begin(), x4->begin() + 8), "%PDF-1.6");
 }
