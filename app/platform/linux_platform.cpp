@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "vmr/app/bounded_file.hpp"
+#include "vmr/app/folders.hpp"
 
 namespace vmr::app {
 
@@ -26,19 +27,17 @@ std::filesystem::path user_registry_file() {
 }
 
 std::optional<std::filesystem::path> XdgKnownFolders::app_data_dir() {
-  const gchar* dir = g_get_user_data_dir();
-  if (!dir || !*dir) return std::nullopt;
-  return std::filesystem::path(dir) / "velmora";
+  auto dir = xdg_data_home(env_);
+  if (!dir) return std::nullopt;
+  return *dir / "velmora";
 }
 
 std::optional<std::filesystem::path> XdgKnownFolders::documents_dir() {
-  const gchar* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  if (!dir || !*dir) return std::nullopt;
-  return std::filesystem::path(dir);
+  return xdg_documents_dir(env_);
 }
 
 std::filesystem::path XdgKnownFolders::temp_dir() {
-  return g_get_tmp_dir();
+  return temp_folder(env_);
 }
 
 std::optional<std::uint64_t> ProcStatusMemory::resident_bytes() {

@@ -21,12 +21,17 @@ class KeyFileRegistryRoot final : public RegistryRoot {
 std::filesystem::path user_registry_file();
 inline constexpr const char* kMachineRegistryFile = "/etc/velmora/registry.ini";
 
-// XDG folders through GLib.
+// The XDG folders of the environment, read afresh at each call (GLib keeps
+// the first answers for the life of the process).
 class XdgKnownFolders final : public KnownFolders {
  public:
+  explicit XdgKnownFolders(Environment env = process_environment()) : env_(std::move(env)) {}
   std::optional<std::filesystem::path> app_data_dir() override;
   std::optional<std::filesystem::path> documents_dir() override;
   std::filesystem::path temp_dir() override;
+
+ private:
+  Environment env_;
 };
 
 // VmRSS of /proc/self/status.
