@@ -31,16 +31,16 @@ constexpr std::size_t kContextThreadStack = 8388608;
 // How long a second start waits for the running instance to take its arguments.
 constexpr unsigned kHandoffSeconds = 10;
 
-// Ends the process with status 0 once the hand-over time has run out, unless
-// cancelled first.
+// Ends the process with status 0 once the hand-over time, counted from the
+// process's start, has run out, unless cancelled first.
 class HandoffDeadline {
  public:
   HandoffDeadline() : state_(std::make_shared<State>()) {
-    std::thread([state = state_] {
+    const auto left = std::chrono::milliseconds(std::chrono::seconds(kHandoffSeconds)) -
+                      process_age().value_or(std::chrono::milliseconds(0));
+    std::thread([state = state_, left] {
       std::unique_lock lock(state->mutex);
-      if (state->changed.wait_for(lock, std::chrono::seconds(kHandoffSeconds),
-                                  [&state] { return state->cancelled; }))
-        return;
+      if (state->changed.wait_for(lock, left, [&state] { return state->cancelled; })) return;
       std::fputs("velmora: the running instance did not take the arguments in time\n", stderr);
       std::fflush(stderr);
       std::_Exit(0);
@@ -123,6 +123,9 @@ void on_startup(GApplication*, gpointer data) {
   auto* p = static_cast<Program*>(data);
   // Only the first instance starts up: no hand-over to wait for.
   if (p->handoff) p->handoff->cancel();
+  // Context: built here, where only the first instance comes, so that a
+  // second start spends its hand-over time on nothing else.
+  p->context = create_context_on_large_stack(embedded_asset_table());
   SetupInputs inputs;
   inputs.startup_trace = p->trace;
   inputs.args = p->args;
@@ -156,6 +159,10 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 int run_app(int argc, char** argv) {
   static Program program;
   Program* p = &program;
+  // A second start ends within the hand-over time, however long the running
+  // instance takes to answer the bus (GLib asks it for its actions while
+  // registering); the first instance cancels this when it starts up.
+  p->handoff = std::make_unique<HandoffDeadline>();
   p->args.assign(argv, argv + argc);
   p->automation = has_flag(p->args, "--automation");
 
@@ -188,15 +195,8 @@ int run_app(int argc, char** argv) {
     p->poster.post([p] { g_application_quit(G_APPLICATION(p->application)); });
   };
 
-  // Context.
-  p->context = create_context_on_large_stack(embedded_asset_table());
-
-  // Build: register with the session bus (without one GLib runs unguarded).
-  // A second start's registration already waits on the running instance
-  // (GLib asks it for its actions), so the hand-over time starts here; when
-  // it runs out before this process has started up as the first instance, it
-  // ends with 0.
-  p->handoff = std::make_unique<HandoffDeadline>();
+  // Build: register with the session bus (without one GLib runs unguarded);
+  // the first instance starts up inside it.
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(p->application), nullptr, &error)) {
     const std::string text = error ? error->message : "unknown error";

@@ -30,8 +30,9 @@ timeout 120 xvfb-run -a dbus-run-session -- bash -c '
   rc=$?
   elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
   kill -CONT "$primary"
-  [ "$rc" -eq 0 ] || { echo "status $rc after ${elapsed_ms} ms"; exit 92; }
-  [ "$elapsed_ms" -le 11000 ] || { echo "${elapsed_ms} ms"; exit 93; }
+  echo "the second start ended after ${elapsed_ms} ms with status $rc"
+  [ "$rc" -eq 0 ] || exit 92
+  [ "$elapsed_ms" -le 11000 ] || exit 93
   grep -q "did not take the arguments in time" "$2/second.err" || exit 95
   # Continued, it takes the next start'"'"'s arguments within the time and stays.
   timeout 30 "$1" next.vmr >/dev/null 2>"$2/third.err" || exit 94
