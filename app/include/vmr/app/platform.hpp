@@ -30,13 +30,19 @@ class WindowOps {
   virtual Status close() = 0;
 };
 
-// A warning with Yes and No, no owner window. Called from a thread other than
-// the main thread; blocks until the answer. None when the question could not
-// be asked.
+// A warning with a yes and a no button, each with the word the text asks the
+// user to choose, in the text's language whatever the system's.
+struct YesNoQuestion {
+  std::string_view title, text, yes, no;
+};
+
+// Asks a question over the main window. Called from a thread other than the
+// main thread; blocks until the answer. None when the question could not be
+// asked.
 class MessageDialog {
  public:
   virtual ~MessageDialog() = default;
-  virtual std::optional<bool> ask_yes_no(std::string_view title, std::string_view text) = 0;
+  virtual std::optional<bool> ask_yes_no(const YesNoQuestion& question) = 0;
 };
 
 // One file-type filter of a file dialog: its name as shown and the
