@@ -236,7 +236,7 @@ void Writer::int_value(std::int64_t value) {
 }
 
 void Writer::f32_value(float value) {
-  if (tree_) {
+  if (tree_ || layout_ == Layout::kAnswer) {
     f64_value(static_cast<double>(value));
     return;
   }
@@ -250,6 +250,10 @@ void Writer::f64_value(double value) {
     return;
   }
   begin_value();
+  if (layout_ == Layout::kAnswer && !std::isfinite(value)) {
+    *out_ += "null";
+    return;
+  }
   *out_ += format_f64(value).view();
 }
 
