@@ -2,6 +2,7 @@
 #include "temporary_file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,9 +133,22 @@ StorageResult<void> write_archive(int fd, const VmrManifest& manifest,
   return {};
 }
 
-StorageResult<void> write_package_file(const core::DocumentRoot& document,
-                                       const PackageAssets& record,
-                                       const std::filesystem::path& target) {
+// Moves the finished file to the target without replacing anything there;
+// a file system that does not know the flag links the file into place,
+// which refuses an existing name the same way.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    rc = ::link(from.c_str(), to.c_str());
+    if (rc == 0) ::unlink(from.c_str());
+  }
+  return rc;
+}
+
+StorageResult<SaveOutcome> write_package_file(const core::DocumentRoot& document,
+                                              const PackageAssets& record,
+                                              const std::filesystem::path& target,
+                                              SaveTarget mode) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
@@ -157,14 +171,20 @@ StorageResult<void> write_package_file(const core::DocumentRoot& document,
   auto written = write_archive(fd, record.manifest, document, record);
   const int closed = ::close(fd);
   if (written && closed != 0) written = fail(StorageErrorKind::kIo, os_error_detail(errno));
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0)
-    written = fail(StorageErrorKind::kAtomicSave, os_error_detail(errno));
-  if (!written) {
+  bool exists = false;
+  if (written) {
+    const int rc = mode == SaveTarget::kCreateNew ? rename_no_replace(temp, target)
+                                                  : ::rename(temp.c_str(), target.c_str());
+    exists = rc != 0 && errno == EEXIST;
+    if (rc != 0 && !exists) written = fail(StorageErrorKind::kAtomicSave, os_error_detail(errno));
+  }
+  if (!written || exists) {
     ::unlink(temp.c_str());
-    return written;
+    if (!written) return std::unexpected(written.error());
+    return SaveOutcome::kTargetExists;
   }
   sync_folder(folder);
-  return {};
+  return SaveOutcome::kSaved;
 }
 
 }  // namespace
@@ -208,11 +228,13 @@ void add_embedded_font_assets(PackageAssets& package, std::string_view name,
   package.assets[full] = PackageBytes(bytes.begin(), bytes.end());
 }
 
-EngineResult<void> save_package(const core::DocumentRoot& document, VmrManifest manifest,
-                                const std::filesystem::path& target, const PackageAssets* package,
-                                const std::optional<std::filesystem::path>& fonts_folder) {
+EngineResult<SaveOutcome> save_package(const core::DocumentRoot& document, VmrManifest manifest,
+                                       const std::filesystem::path& target,
+                                       const PackageAssets* package,
+                                       const std::optional<std::filesystem::path>& fonts_folder,
+                                       SaveTarget mode) {
   std::optional<PackageAssets> read_back;
-  if (package == nullptr) {
+  if (package == nullptr && mode == SaveTarget::kReplace) {
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) {
       if (auto contents = read_package_archive(target)) read_back = std::move(contents->package);
@@ -260,9 +282,9 @@ EngineResult<void> save_package(const core::DocumentRoot& document, VmrManifest 
   record.manifest.document_id = core::format_ulid(document.id);
   record.manifest.modified_at = utc_now_civil();
 
-  if (auto r = write_package_file(document, record, target); !r)
-    return std::unexpected(to_engine_error(r.error()));
-  return {};
+  auto written = write_package_file(document, record, target, mode);
+  if (!written) return std::unexpected(to_engine_error(written.error()));
+  return *written;
 }
 
 }  // namespace vmr::engine
