@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "vmr/app/dialog_options.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -49,16 +50,9 @@ std::string file_dialog_request_line(const FileDialogRequest& request) {
     w.null_value();
   w.plain_key("filters");
   w.begin_array();
-  for (const auto& filter : request.filters) {
-    w.begin_object();
-    w.plain_key("name");
-    w.string_value(filter.name);
-    w.plain_key("extensions");
-    w.begin_array();
-    for (const auto& extension : filter.extensions) w.string_value(extension);
-    w.end_array();
-    w.end_object();
-  }
+  // Each filter as the page gives it, by the record's own table.
+  for (const auto& filter : request.filters)
+    (void)DialogFilterReader::write(w, DialogFilter{filter.name, filter.extensions});
   w.end_array();
   w.end_object();
   return out;

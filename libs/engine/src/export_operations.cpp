@@ -116,17 +116,7 @@ EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSessio
                                                            const TypesetDocument& typeset,
                                                            const PdfExportOptions& options) {
   return render_pdf_driver(*typeset.document, session.manifest, *typeset.pages,
-                           session.engine->font_store, package_of(session), options);
-}
-
-std::string render_pages_html(std::span<const typeset::PageLayout> pages) {
-  float width_mm = 210;
-  float height_mm = 297;
-  if (!pages.empty()) {
-    width_mm = pages.front().dimensions.width * 25.4f / 72.0f;
-    height_mm = pages.front().dimensions.height * 25.4f / 72.0f;
-  }
-  return typeset::render_paginated_html(pages, width_mm, height_mm);
+                           session.engine->font_store(), package_of(session), options);
 }
 
 EngineResult<std::size_t> render_pdf_to_file(WorkspaceSession& session,
@@ -145,7 +135,7 @@ EngineResult<std::size_t> render_html_to_file(WorkspaceSession& session,
                                               const std::filesystem::path& output) {
   auto typeset = bring_up_to_date(session, request, kHtmlSampleParagraphs);
   if (!typeset) return std::unexpected(typeset.error());
-  return write_output(output, render_pages_html(*typeset->pages));
+  return write_output(output, typeset::render_paginated_html(*typeset->pages));
 }
 
 EngineResult<pdf::PreflightReport> run_session_preflight(WorkspaceSession& session,
@@ -153,7 +143,7 @@ EngineResult<pdf::PreflightReport> run_session_preflight(WorkspaceSession& sessi
                                                          const PreflightOptions& options) {
   auto typeset = bring_up_to_date(session, request, kPreflightSampleParagraphs);
   if (!typeset) return std::unexpected(typeset.error());
-  return preflight_driver(*typeset->document, *typeset->pages, session.engine->font_store,
+  return preflight_driver(*typeset->document, *typeset->pages, session.engine->font_store(),
                           package_of(session), options);
 }
 

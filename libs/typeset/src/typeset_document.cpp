@@ -111,16 +111,16 @@ SectionPlan plan_section(const core::DocumentRoot& document, const core::Section
 
 std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
                                          const core::DocumentRoot& document) {
-  PageSetup setup = reread_millimetre_settings(engine.page_setup, document);
-  if (setup == engine.page_setup) return run_layout_pipeline(engine, document);
-  TypesetEngine temporary(std::move(setup), engine.font_store);
-  temporary.keeps_layouts = engine.keeps_layouts;
+  PageSetup setup = reread_millimetre_settings(engine.page_setup(), document);
+  if (setup == engine.page_setup()) return run_layout_pipeline(engine, document);
+  TypesetEngine temporary(std::move(setup), engine.font_store());
+  temporary.set_keeps_layouts(engine.keeps_layouts());
   return run_layout_pipeline(temporary, document);
 }
 
 std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
                                             const core::DocumentRoot& document) {
-  const Rect area = page_content_area(engine.page_setup, false);
+  const Rect area = page_content_area(engine.page_setup(), false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 
   if (multi_flow_whole_document(document)) return layout_section(engine, document);
@@ -170,7 +170,7 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
   if (!note_items.empty()) notes = layout_paragraphs_cached(engine, document, note_items);
 
   // A one-shot run lays out once: the threads' memos are not needed again.
-  if (!engine.keeps_layouts) release_layout_memory();
+  if (!engine.keeps_layouts()) release_layout_memory();
   std::unordered_map<std::size_t, std::vector<ParagraphLines>> body_by_section;
   for (std::size_t i = 0; i < body_items.size(); ++i) {
     const ParagraphWorkItem& item = body_items[i];

@@ -204,20 +204,20 @@ TEST_F(TypesetDocument, OddPageFlagFromTheSettings) {
 TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
   add_section({flow("main", core::FlowType::Main, 3)});
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
-  const std::uint64_t misses = engine_->cache_counters->misses.load();
+  const std::uint64_t misses = engine_->cache_counts().misses;
   EXPECT_EQ(misses, 3u);
   // Same setup: the engine's cache serves the second run.
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
-  EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
+  EXPECT_EQ(engine_->cache_counts().hits, 3u);
   // A 5 mm page width is read here (14.17 pt) but not by the page setup:
   // the session's cache neither serves nor receives anything.
   document_.metadata.document_settings = nlohmann::json::parse(R"({"pageWidthMm": 5})");
   const auto pages = typeset_document(*engine_, document_);
   ASSERT_FALSE(pages.empty());
   EXPECT_NEAR(pages[0].dimensions.width, 14.173228, 0.0001);
-  EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
-  EXPECT_EQ(engine_->cache_counters->misses.load(), 3u);
-  EXPECT_EQ(engine_->paragraph_cache.entries.size(), 3u);
+  EXPECT_EQ(engine_->cache_counts().hits, 3u);
+  EXPECT_EQ(engine_->cache_counts().misses, 3u);
+  EXPECT_EQ(engine_->cached_paragraphs(), 3u);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ int run_render_pdf(vmr::probe::Args args) {
   const auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
-  engine->keeps_layouts = false;  // one run: nothing reads the cache again
+  engine->set_keeps_layouts(false);  // one run: nothing reads the cache again
   const auto pages = ts::typeset_document(*engine, *document);
 
   vmr::engine::VmrManifest manifest = vmr::engine::manifest_for_document(*document);
@@ -114,7 +114,7 @@ int run_render_pdf(vmr::probe::Args args) {
   config.image_assets = std::move(assets.image_assets);
   config.ornament_assets = std::move(assets.ornament_assets);
   config.compress_streams = compress;
-  const auto pdf = vmr::pdf::write_pdf_document(pages, config, engine->font_store);
+  const auto pdf = vmr::pdf::write_pdf_document(pages, config, engine->font_store());
   if (!pdf) return vmr::probe::service_error(pdf.error().display());
   const auto written = vmr::engine::write_file_atomically(
       fs::path(*out), std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));

@@ -61,9 +61,6 @@ EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
 EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSession& session,
                                                            const TypesetDocument& typeset,
                                                            const PdfExportOptions& options);
-// The pages as paginated HTML, the page boxes the size of the first page
-// (A4 when there is none).
-std::string render_pages_html(std::span<const typeset::PageLayout> pages);
 
 // The number of bytes written. No file is touched before the bytes exist;
 // the write replaces the target in one rename.
