@@ -266,6 +266,12 @@ void Writer::string_value(std::string_view text) {
   append_json_string(*out_, text);
 }
 
+void Writer::written_value(std::string_view json_text) {
+  assert(!tree_ && layout_ != Layout::kPretty && "a written value joins compact text only");
+  begin_value();
+  out_->append(json_text);
+}
+
 Writer::Writer(nlohmann::json& tree) : out_(&text_), layout_(Layout::kCompact), tree_(&tree) {}
 
 // A node of an array or object stays where it is while it is open: its

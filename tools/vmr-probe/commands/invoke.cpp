@@ -67,16 +67,13 @@ const json::RecordDescriptor<LineCall>& line_call_descriptor() {
 }
 using LineCallReader = json::RecordOf<LineCall, &line_call_descriptor>;
 
-struct CacheCounts {
-  std::uint64_t hits = 0, misses = 0, discarded = 0;
-};
+using typeset::CacheCounts;
 
 // The session's layout cache counts so far; none while it is poisoned.
 CacheCounts cache_counts(probe::ProbeShell& p) {
   auto session = p.shell.state->session->lock();
   if (!session) return {};
-  const auto& c = *(*session)->engine->cache_counters;
-  return {c.hits.load(), c.misses.load(), c.discarded.load()};
+  return (*session)->engine->cache_counts();
 }
 
 int run_lines(probe::ProbeShell& p) {

@@ -1,5 +1,8 @@
 #include "records/page_layout_json.hpp"
 
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "vmr/typeset/records/page_answer.hpp"
@@ -191,13 +194,43 @@ PageLayout with_first_glyphs(const PageLayout& page) {
 
 }  // namespace
 
+// Pages are written apart on the pool's threads, a batch at a time so that
+// only one batch's texts are held beside the answer, and joined in order.
 json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
                                      GlyphForm form) {
-  if (form == GlyphForm::kAll) return json::write_elements<PageLayoutReader>(w, pages);
+  if (w.layout() != json::Layout::kAnswer || pages.size() < 2) {
+    w.begin_array();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      auto s = form == GlyphForm::kAll ? PageLayoutReader::write(w, pages[i])
+                                       : PageLayoutReader::write(w, with_first_glyphs(pages[i]));
+      if (!s) return json::in_element(std::move(s), i);
+    }
+    w.end_array();
+    return {};
+  }
+  const std::size_t batch = 64;
+  std::vector<std::string> texts(std::min(batch, pages.size()));
+  std::vector<json::WriteStatus> status(texts.size());
   w.begin_array();
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (auto s = PageLayoutReader::write(w, with_first_glyphs(pages[i])); !s)
-      return json::in_element(std::move(s), i);
+  for (std::size_t first = 0; first < pages.size(); first += batch) {
+    const std::size_t count = std::min(batch, pages.size() - first);
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t k) {
+      texts[k].clear();
+      json::Writer page_writer(texts[k], w.layout());
+      const PageLayout& page = pages[first + k];
+      status[k] = form == GlyphForm::kAll
+                      ? PageLayoutReader::write(page_writer, page)
+                      : PageLayoutReader::write(page_writer, with_first_glyphs(page));
+    });
+    if (first == 0) {  // the whole answer's room, guessed from the first batch
+      std::size_t bytes = 0;
+      for (std::size_t k = 0; k < count; ++k) bytes += texts[k].size() + 1;
+      w.buffer().reserve(w.buffer().size() + bytes / count * pages.size() + bytes / 8);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!status[k]) return json::in_element(std::move(status[k]), first + k);
+      w.written_value(texts[k]);
+    }
   }
   w.end_array();
   return {};

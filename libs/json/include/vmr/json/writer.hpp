@@ -61,6 +61,9 @@ class Writer {
   void f32_value(float value);   // null when not finite
   void f64_value(double value);  // null when not finite
   void string_value(std::string_view text);
+  // A value already written by another writer of this one's compact or
+  // answer layout (pieces written apart, on several threads, then joined).
+  void written_value(std::string_view json_text);
 
   // The number of open objects and arrays.
   std::size_t depth() const { return has_member_.size(); }
