@@ -17,6 +17,11 @@ void add_rename_document_command(CommandHandlers& handlers);
 void add_draft_recovery_commands(CommandHandlers& handlers);
 void add_import_file_command(CommandHandlers& handlers);
 void add_file_dialog_commands(CommandHandlers& handlers);
+void add_typeset_document_command(CommandHandlers& handlers);
+void add_open_document_command(CommandHandlers& handlers);
+void add_save_document_command(CommandHandlers& handlers);
+void add_render_document_commands(CommandHandlers& handlers);
+void add_run_preflight_command(CommandHandlers& handlers);
 
 std::expected<std::filesystem::path, std::string> ensure_path_allowed(AppState& state,
                                                                       std::string_view text) {
@@ -82,6 +87,13 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
   return bytes;
 }
 
+std::string write_fault_text(const json::WriteFault& fault) {
+  std::string text = fault.path;
+  text += ' ';
+  text += fault.reason;
+  return text;
+}
+
 void answer_job(const CommandCall& call, std::expected<std::string, std::string> outcome) {
   if (!outcome) return call.reply.reject(std::move(outcome.error()));
   call.reply.resolve(std::move(*outcome));
@@ -93,6 +105,11 @@ void add_file_commands(CommandHandlers& handlers) {
   add_draft_recovery_commands(handlers);
   add_import_file_command(handlers);
   add_file_dialog_commands(handlers);
+  add_typeset_document_command(handlers);
+  add_open_document_command(handlers);
+  add_save_document_command(handlers);
+  add_render_document_commands(handlers);
+  add_run_preflight_command(handlers);
 }
 
 }  // namespace vmr::app

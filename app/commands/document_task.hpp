@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "vmr/app/command_call.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/base/guarded.hpp"
+#include "vmr/engine/export_operations.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::app {
@@ -56,6 +58,21 @@ std::expected<AllowedPaths, std::string> check_paths(AppState& state,
 std::optional<std::string> document_text(const std::optional<nlohmann::json>& document);
 std::string document_text(const nlohmann::json& document);
 
+// The request's document and where its fonts and assets are, as a job of
+// the typeset, render and preflight commands owns them.
+struct DocumentInputs {
+  std::optional<std::string> document;  // its JSON text
+  std::optional<std::filesystem::path> input;
+  std::optional<std::filesystem::path> assets;
+  std::optional<std::filesystem::path> fonts;
+  // A view of these inputs, valid while they are.
+  engine::DocumentRequest request() const {
+    engine::DocumentRequest r{std::nullopt, input, fonts, assets};
+    if (document) r.document_json = *document;
+    return r;
+  }
+};
+
 // The user fonts folder when it is a folder at this moment (links
 // followed); none when it is missing, not a folder or cannot be examined.
 std::optional<std::filesystem::path> fonts_folder(const AppState& state);
@@ -90,17 +107,36 @@ std::expected<std::string, std::string> run_session_job(Guarded<Session>& sessio
   return std::string(std::move(*answer));
 }
 
+// The second form, for an answer too large to write while the session
+// waits: under the lock the body takes what the answer needs (values that
+// stay as they are once handed out, such as the session's shared pages);
+// the lock is released; then `write` makes the answer's text on the task's
+// thread, while the next job of the session may already run.
+template <class Session, class Body, class Write>
+std::expected<std::string, std::string> run_session_job(Guarded<Session>& session, Body&& body,
+                                                        Write&& write) {
+  using Taken = typename std::invoke_result_t<Body, Session&>::value_type;
+  std::optional<Taken> taken;
+  {
+    auto held = session.lock();
+    if (!held) return std::unexpected(std::move(held.error()));
+    auto result = std::forward<Body>(body)(**held);
+    if (!result) return std::unexpected(result.error().display());
+    taken.emplace(std::move(*result));
+  }
+  return std::forward<Write>(write)(std::move(*taken));
+}
+
+// A write fault as a command's failure text: the value's path and the reason.
+std::string write_fault_text(const json::WriteFault& fault);
+
 // A typed answer record, written member by member in its table's order.
 template <class Reader>
 std::expected<std::string, std::string> answer_record(const typename Reader::Value& record) {
   std::string out;
   json::Writer w(out, json::Layout::kCompact);
-  if (auto written = Reader::write(w, record); !written) {
-    std::string text = written.error().path;
-    text += ' ';
-    text += written.error().reason;
-    return std::unexpected(std::move(text));
-  }
+  if (auto written = Reader::write(w, record); !written)
+    return std::unexpected(write_fault_text(written.error()));
   return out;
 }
 

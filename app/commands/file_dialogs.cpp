@@ -1,9 +1,9 @@
 // vmr_show_save_dialog, vmr_show_open_dialog and vmr_show_import_dialog. The
 // dialog runs on the task's thread through the shell's file dialog service
 // (which shows it on the main thread and waits); the chosen file is allowed
-// in the path policy before its path is answered, exactly as the dialog
-// gave it. The policy's lock is held only around copying the projects
-// folder and around allowing the choice, never while the dialog is open.
+// in the path policy before its path is answered, as the dialog gave it but
+// for the extension that a save completes. The policy's lock is held only around copying the
+// projects folder and around allowing the choice, never while the dialog is open.
 #include "file_dialogs.hpp"
 
 #include <glib.h>
@@ -17,6 +17,8 @@ namespace vmr::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kReplaceQuestionTitle = "Velmora";
 
 struct Span {
   std::size_t begin, end;
@@ -57,8 +59,37 @@ std::vector<FileDialogFilter> dialog_filters(const std::vector<DialogFilter>& fi
   return out;
 }
 
-// The dialog's job: show it, take its choice as a local path and allow that
-// path before answering it.
+// A saved name without an extension (no "." after its first character)
+// gets the first extension of the chosen filter, or of the first filter when
+// none was chosen, so that the open dialog's filters find the file again.
+fs::path with_extension(const fs::path& path, const std::vector<FileDialogFilter>& filters,
+                        std::optional<std::size_t> chosen) {
+  const std::string name = path.filename().string();
+  if (filters.empty() || name.empty() || name.find('.', 1) != std::string::npos) return path;
+  const FileDialogFilter& filter =
+      chosen && *chosen < filters.size() ? filters[*chosen] : filters.front();
+  if (filter.extensions.empty() || filter.extensions.front().empty()) return path;
+  fs::path completed = path;
+  completed.replace_filename(name + "." + filter.extensions.front());
+  return completed;
+}
+
+// The dialog asked before replacing the name as typed; a completed name that
+// exists is asked about here. No, or a question that cannot be asked,
+// counts as a cancel.
+bool may_replace(Shell& shell, const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return true;
+  if (!shell.dialog) return false;
+  // "A file named NAME already exists. Replace it?"
+  const std::string text =
+      "קובץ בשם \"" + path_text(path.filename()) + "\" כבר קיים.\nהאם להחליף אותו?";
+  return shell.dialog->ask_yes_no(kReplaceQuestionTitle, text).value_or(false);
+}
+
+// The dialog's job: show it, take its choice as a local path (with the
+// save dialog's extension completed) and allow that path before answering
+// it.
 std::expected<std::string, std::string> choose_and_allow(Shell& shell,
                                                          const FileDialogRequest& request) {
   if (!shell.file_dialogs) return std::unexpected(std::string("No file dialog service"));
@@ -69,6 +100,11 @@ std::expected<std::string, std::string> choose_and_allow(Shell& shell,
     auto local = path_from_file_url(chosen->url);
     if (!local) return std::unexpected(std::move(local.error()));
     path = std::move(*local);
+  }
+  if (request.kind == FileDialogRequest::Kind::kSave) {
+    fs::path completed = with_extension(path, request.filters, chosen->filter);
+    if (completed != path && !may_replace(shell, completed)) return answer_null();
+    path = std::move(completed);
   }
   auto policy = shell.state->path_policy.lock();
   if (!policy) return std::unexpected(std::move(policy.error()));

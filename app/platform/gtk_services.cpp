@@ -106,15 +106,28 @@ namespace {
 
 using ChoiceFulfil = std::function<void(std::optional<ChosenFile>)>;
 
+// The place of the chosen filter in the dialog's list, which holds the
+// request's filters in their order.
+std::optional<std::size_t> chosen_filter_index(GtkFileChooser* chooser) {
+  GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+  if (!chosen) return std::nullopt;
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  const gint index = g_slist_index(filters, chosen);
+  g_slist_free(filters);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
 void on_file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::optional<ChosenFile> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    const std::optional<std::size_t> filter = chosen_filter_index(chooser);
     if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-      chosen = ChosenFile{std::filesystem::path(name), {}};
+      chosen = ChosenFile{std::filesystem::path(name), {}, filter};
       g_free(name);
     } else if (gchar* uri = gtk_file_chooser_get_uri(chooser)) {
-      chosen = ChosenFile{{}, uri};
+      chosen = ChosenFile{{}, uri, filter};
       g_free(uri);
     }
   }

@@ -102,9 +102,11 @@ std::string message_text(JSCValue* value) {
   return out;
 }
 
+// The reply's text is made on the answering thread, so that the window's
+// thread only hands it to the page (a typeset answer runs to megabytes).
 void answer_on_main_thread(Invocation invocation, bool ok, std::string payload) {
-  invocation.hooks->main_thread->post([invocation, ok, payload = std::move(payload)] {
-    const std::string text = (ok ? "1" : "0") + payload;
+  payload.insert(payload.begin(), ok ? '1' : '0');
+  invocation.hooks->main_thread->post([invocation, text = std::move(payload)] {
     JSCValue* value = jsc_value_new_string(invocation.context, text.c_str());
     webkit_script_message_reply_return_value(invocation.reply, value);
     g_object_unref(value);

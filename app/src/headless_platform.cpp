@@ -21,8 +21,8 @@ std::optional<ChosenFile> ScriptedFileDialogs::choose(const FileDialogRequest& r
   requests_.push_back(request);
   if (log_) log_(file_dialog_request_line(request));
   if (!answer_) return std::nullopt;
-  if (answer_->find("://") != std::string::npos) return ChosenFile{{}, *answer_};
-  return ChosenFile{std::filesystem::path(*answer_), {}};
+  if (answer_->find("://") != std::string::npos) return ChosenFile{{}, *answer_, std::nullopt};
+  return ChosenFile{std::filesystem::path(*answer_), {}, std::nullopt};
 }
 
 void ScriptedFileDialogs::set_answer(std::optional<std::string> answer) {

@@ -74,8 +74,6 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
   EXPECT_FALSE(t.state().dirty.load());
   EXPECT_EQ(t.invoke("vmr_set_dirty", R"({"dirty":true})"), resolved(R"({"success":true})"));
   EXPECT_TRUE(t.state().dirty.load());
-  EXPECT_EQ(t.invoke("vmr_open_document", R"({"filePath":"/x.vmr"})"),
-            rejected("Command vmr_open_document is not available yet"));
   EXPECT_EQ(t.invoke("vmr_get_app_info", "{}"),
             rejected("Command vmr_get_app_info is not available yet"));
 }

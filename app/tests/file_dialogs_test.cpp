@@ -164,3 +164,49 @@ TEST_F(FileDialogs, UrlsAndFaults) {
 
 }  // namespace
 }  // namespace vmr::app
+
+namespace vmr::app {
+namespace {
+
+// A name typed without an extension gets the first filter's; when that
+// completed file exists, the shell's question decides.
+TEST(SaveDialogExtension, CompletedNameAndItsQuestion) {
+  testing::TestShell t;
+  const fs::path dir = t.dir.path / "work";
+  fs::create_directories(dir);
+  const std::string args =
+      R"({"options":{"filters":[{"name":"Velmora","extensions":["vmr","json"]},)"
+      R"({"name":"Text","extensions":["txt"]}]}})";
+  const auto save_as = [&](const fs::path& typed) {
+    t.file_dialogs.set_answer(typed.string());
+    return t.invoke("vmr_show_save_dialog", args);
+  };
+  EXPECT_EQ(save_as(dir / "book"), resolved(answer_string((dir / "book.vmr").string())));
+  EXPECT_TRUE(t.dialog.asked_text.empty());
+  for (const char* kept : {"book.json", "a.b.c"})
+    EXPECT_EQ(save_as(dir / kept), resolved(answer_string((dir / kept).string())));
+  // A leading dot starts no extension.
+  EXPECT_EQ(save_as(dir / ".hidden"), resolved(answer_string((dir / ".hidden.vmr").string())));
+  // The shell asks about the completed name; yes keeps it.
+  testing::write_text(dir / "book.vmr", "old");
+  EXPECT_EQ(save_as(dir / "book"), resolved(answer_string((dir / "book.vmr").string())));
+  EXPECT_NE(t.dialog.asked_text.find("\"book.vmr\""), std::string::npos) << t.dialog.asked_text;
+  EXPECT_EQ(t.invoke("vmr_show_save_dialog", "{}").ok, true);
+}
+
+TEST(SaveDialogExtension, NoToTheQuestionIsACancel) {
+  testing::TestShell t;
+  ScriptedDialog refusing{false};
+  t.shell.dialog = &refusing;
+  const fs::path dir = t.dir.path / "work";
+  testing::write_text(dir / "book.vmr", "old");
+  t.file_dialogs.set_answer((dir / "book").string());
+  EXPECT_EQ(t.invoke("vmr_show_save_dialog", R"({"options":{"filters":[["V",["vmr"]]]}})"),
+            resolved("null"));
+  // Without filters the name stays as typed.
+  EXPECT_EQ(t.invoke("vmr_show_save_dialog", "{}"),
+            resolved(answer_string((dir / "book").string())));
+}
+
+}  // namespace
+}  // namespace vmr::app

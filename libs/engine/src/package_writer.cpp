@@ -2,6 +2,7 @@
 #include "temporary_file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +133,18 @@ StorageResult<void> write_archive(int fd, const VmrManifest& manifest,
   return {};
 }
 
+// Moves the finished file to the target without replacing anything there;
+// a file system that does not know the flag links the file into place,
+// which refuses an existing name the same way.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    rc = ::link(from.c_str(), to.c_str());
+    if (rc == 0) ::unlink(from.c_str());
+  }
+  return rc;
+}
+
 // ".<name>.tmp_" and the 26 characters of a ULID in Crockford base 32.
 bool is_package_temporary_of(std::string_view candidate, std::string_view name) {
   const std::string prefix = fmt::format(".{}.tmp_", name);
@@ -142,17 +155,21 @@ bool is_package_temporary_of(std::string_view candidate, std::string_view name) 
          candidate.find_first_not_of(kCrockford) == std::string_view::npos;
 }
 
-StorageResult<void> write_package_file(const core::DocumentRoot& document,
-                                       const PackageAssets& record,
-                                       const std::filesystem::path& target) {
+StorageResult<SaveOutcome> write_package_file(const core::DocumentRoot& document,
+                                              const PackageAssets& record,
+                                              const std::filesystem::path& target,
+                                              SaveTarget mode) {
   const std::string target_name = target.filename().string();
   if (target_name.empty() || target_name == "." || target_name == ".." ||
       !utf8::is_valid(target_name))
     return fail(StorageErrorKind::kAtomicSave, "invalid path " + quoted_path(target.string()));
-  // A link is written through to its file, so the link stays where it is.
-  std::filesystem::path destination;
-  if (const int e = resolve_save_destination(target, destination); e != 0)
-    return fail(StorageErrorKind::kAtomicSave, os_error_detail(e));
+  // A link is written through to its file, so the link stays where it is. A
+  // new package goes to the target's own name, which a link already takes.
+  std::filesystem::path destination = target;
+  if (mode == SaveTarget::kReplace) {
+    if (const int e = resolve_save_destination(target, destination); e != 0)
+      return fail(StorageErrorKind::kAtomicSave, os_error_detail(e));
+  }
   std::filesystem::path folder = destination.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
@@ -179,17 +196,24 @@ StorageResult<void> write_package_file(const core::DocumentRoot& document,
   auto written = write_archive(fd, record.manifest, document, record);
   // Renamed while still open (and locked), so no clean-up of another save
   // can take it for a dead one's; the archive is on the disk already.
-  if (written && ::rename(temp.c_str(), destination.c_str()) != 0)
-    written = fail(StorageErrorKind::kAtomicSave, os_error_detail(errno));
+  bool exists = false;
+  if (written) {
+    const int rc = mode == SaveTarget::kCreateNew
+                       ? rename_no_replace(temp, destination)
+                       : ::rename(temp.c_str(), destination.c_str());
+    exists = rc != 0 && errno == EEXIST;
+    if (rc != 0 && !exists) written = fail(StorageErrorKind::kAtomicSave, os_error_detail(errno));
+  }
   ::close(fd);
-  if (!written) {
+  if (!written || exists) {
     ::unlink(temp.c_str());
-    return written;
+    if (!written) return std::unexpected(written.error());
+    return SaveOutcome::kTargetExists;
   }
   sync_folder(folder);
   remove_stale_temporaries(
       folder, [&](std::string_view candidate) { return is_package_temporary_of(candidate, name); });
-  return {};
+  return SaveOutcome::kSaved;
 }
 
 }  // namespace
@@ -233,11 +257,13 @@ void add_embedded_font_assets(PackageAssets& package, std::string_view name,
   package.assets[full] = PackageBytes(bytes.begin(), bytes.end());
 }
 
-EngineResult<void> save_package(const core::DocumentRoot& document, VmrManifest manifest,
-                                const std::filesystem::path& target, const PackageAssets* package,
-                                const std::optional<std::filesystem::path>& fonts_folder) {
+EngineResult<SaveOutcome> save_package(const core::DocumentRoot& document, VmrManifest manifest,
+                                       const std::filesystem::path& target,
+                                       const PackageAssets* package,
+                                       const std::optional<std::filesystem::path>& fonts_folder,
+                                       SaveTarget mode) {
   std::optional<PackageAssets> read_back;
-  if (package == nullptr) {
+  if (package == nullptr && mode == SaveTarget::kReplace) {
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) {
       if (auto contents = read_package_archive(target)) read_back = std::move(contents->package);
@@ -285,9 +311,9 @@ EngineResult<void> save_package(const core::DocumentRoot& document, VmrManifest 
   record.manifest.document_id = core::format_ulid(document.id);
   record.manifest.modified_at = utc_now_civil();
 
-  if (auto r = write_package_file(document, record, target); !r)
-    return std::unexpected(to_engine_error(r.error()));
-  return {};
+  auto written = write_package_file(document, record, target, mode);
+  if (!written) return std::unexpected(to_engine_error(written.error()));
+  return *written;
 }
 
 }  // namespace vmr::engine

@@ -30,24 +30,30 @@ EngineResult<SharedDocument> open_document_in_session(
   return session.current_document;
 }
 
-EngineResult<void> save_session_package(WorkspaceSession& session, std::string_view document_json,
-                                        const std::filesystem::path& target,
-                                        const std::optional<std::filesystem::path>& fonts_dir,
-                                        const std::optional<std::filesystem::path>& assets_from) {
+EngineResult<SaveOutcome> save_session_package(
+    WorkspaceSession& session, std::string_view document_json, const std::filesystem::path& target,
+    const std::optional<std::filesystem::path>& fonts_dir,
+    const std::optional<std::filesystem::path>& assets_from, SaveTarget mode) {
   auto read = read_multi_flow_state(document_json);
   if (!read) return std::unexpected(read.error());
   auto& [document, manifest] = *read;
 
+  // Refused before the font context is touched; the writer's rename refuses
+  // a target that appears later.
+  std::error_code ec;
+  if (mode == SaveTarget::kCreateNew &&
+      std::filesystem::exists(std::filesystem::symlink_status(target, ec)))
+    return SaveOutcome::kTargetExists;
   refresh_font_context(session, fonts_dir, assets_from, std::nullopt);
-  if (auto saved = save_package(*document, manifest, target,
-                                session.package ? &*session.package : nullptr, fonts_dir);
-      !saved)
-    return std::unexpected(saved.error());
+  auto saved = save_package(*document, manifest, target,
+                            session.package ? &*session.package : nullptr, fonts_dir, mode);
+  if (!saved) return std::unexpected(saved.error());
+  if (*saved == SaveOutcome::kTargetExists) return *saved;
 
   session.current_document = std::move(document);
   session.manifest = std::move(manifest);
   if (assets_from && equal_paths(*assets_from, target)) session.document_stamp = file_stamp(target);
-  return {};
+  return SaveOutcome::kSaved;
 }
 
 }  // namespace vmr::engine

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <zip.h>
+#include <algorithm>
 
 #include <ctime>
 #include <filesystem>
@@ -120,6 +122,32 @@ TEST(PackageWriter, SavingOverAPackageReadsItsAssetsAndCreationTime) {
   }
   ASSERT_TRUE(save_package(*doc, new_package_manifest(), other));
   ASSERT_TRUE(read_package_archive(other));
+}
+
+TEST(PackageWriter, CreateNewNeverReplaces) {
+  TempFolder dir;
+  const SharedDocument doc = build_sample_document(2);
+  const fs::path target = dir.path / "book.vmr";
+  auto first =
+      save_package(*doc, new_package_manifest(), target, nullptr, {}, SaveTarget::kCreateNew);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, SaveOutcome::kSaved);
+  const auto size = fs::file_size(target);
+  const auto time = fs::last_write_time(target);
+  // Anything at the target refuses the save, a dangling link too.
+  fs::create_symlink(dir.path / "nowhere", dir.path / "link.vmr");
+  for (const fs::path& taken : {target, dir.path / "link.vmr"}) {
+    auto again = save_package(*build_sample_document(5), new_package_manifest(), taken, nullptr, {},
+                              SaveTarget::kCreateNew);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, SaveOutcome::kTargetExists);
+  }
+  EXPECT_EQ(fs::file_size(target), size);
+  EXPECT_EQ(fs::last_write_time(target), time);
+  EXPECT_TRUE(fs::is_symlink(dir.path / "link.vmr"));
+  auto names = dir.names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"book.vmr", "link.vmr"}));
 }
 
 TEST(PackageWriter, FailuresLeaveTheTargetAndNoTemporaryFile) {

@@ -236,7 +236,7 @@ void Writer::int_value(std::int64_t value) {
 }
 
 void Writer::f32_value(float value) {
-  if (tree_) {
+  if (tree_ || layout_ == Layout::kAnswer) {
     f64_value(static_cast<double>(value));
     return;
   }
@@ -250,6 +250,10 @@ void Writer::f64_value(double value) {
     return;
   }
   begin_value();
+  if (layout_ == Layout::kAnswer && !std::isfinite(value)) {
+    *out_ += "null";
+    return;
+  }
   *out_ += format_f64(value).view();
 }
 
@@ -260,6 +264,12 @@ void Writer::string_value(std::string_view text) {
   }
   begin_value();
   append_json_string(*out_, text);
+}
+
+void Writer::written_value(std::string_view json_text) {
+  assert(!tree_ && layout_ != Layout::kPretty && "a written value joins compact text only");
+  begin_value();
+  out_->append(json_text);
 }
 
 Writer::Writer(nlohmann::json& tree) : out_(&text_), layout_(Layout::kCompact), tree_(&tree) {}

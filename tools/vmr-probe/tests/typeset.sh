@@ -25,15 +25,17 @@ run() {  # name, expected rc, pattern, stdin text, args
   fi
 }
 run "no sections" 0 "page 0 frames 1 lines 0 diagnostics 0" "$no_sections"
-run "gemara frame" 0 '"frame_id": "frame_1_gemara"' "$no_sections" --pages-json
+run "gemara frame" 0 '"frame_id":"frame_1_gemara"' "$no_sections" --pages-json
 run "eleven in two columns" 0 "page 0 frames 2 lines 11 diagnostics 1" "$(cat "$columns")"
 run "delta diagnostic" 0 "residual column bottom delta is 12.00pt (threshold 2.00pt)" "$(cat "$columns")" --pages-json
 run "html" 0 '<div class="vmr-page vmr-page-chapter-first" data-page-index="0"' "$(cat "$columns")" --html
 run "html size" 0 "  size: 210.0mm 297.0mm;" "$(cat "$columns")" --html
 run "fonts folder" 0 "page 0 frames 2" "$(cat "$columns")" --fonts "$here/data"
 run "multi-flow" 0 "page 0 frames 2 lines 0 diagnostics 0" "$commentary"
-run "multi-flow frames" 0 '"frame_id": "frame_1_rashi"' "$commentary" --pages-json
+run "multi-flow frames" 0 '"frame_id":"frame_1_rashi"' "$commentary" --pages-json
 run "bad document" 1 "line 1" '{"id": 5}'
+run "break token null" 0 '{"break_token":null,"dimensions":' "$no_sections" --pages-json
+run "severity by name" 0 '"severity":"Warning"' "$(cat "$columns")" --pages-json
 for args in "--wide" "--fonts" "--html --pages-json"; do
   # shellcheck disable=SC2086
   "$probe" typeset $args <<<"$no_sections" >/dev/null 2>&1; rc=$?

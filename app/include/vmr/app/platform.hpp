@@ -64,10 +64,12 @@ struct FileDialogRequest {
   std::vector<FileDialogFilter> filters;
 };
 
-// The one file chosen: a local path, or the URL that the dialog gave instead.
+// The one file chosen: a local path, or the URL that the dialog gave instead,
+// and the index of the filter chosen in the dialog's list.
 struct ChosenFile {
   std::filesystem::path path;
   std::string url;  // empty: `path` holds the choice
+  std::optional<std::size_t> filter;  // none: no filter was chosen
   friend bool operator==(const ChosenFile&, const ChosenFile&) = default;
 };
 

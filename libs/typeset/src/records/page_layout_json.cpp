@@ -1,6 +1,11 @@
 #include "records/page_layout_json.hpp"
 
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 #include <vector>
+
+#include "vmr/typeset/records/page_answer.hpp"
 
 #include "vmr/json/tree_writer.hpp"
 
@@ -73,28 +78,162 @@ const json::RecordDescriptor<OrnamentPlacement>& ornament_placement_descriptor()
   return d;
 }
 
+const json::RecordDescriptor<PositionedGlyph>& positioned_glyph_descriptor() {
+  using R = PositionedGlyph;
+  // The dilation stays out of the answer: the advance already holds it.
+  static const json::RecordDescriptor<R> d(
+      "struct PositionedGlyph", {
+                                    required<&R::glyph_id>("glyph_id"),
+                                    required<&R::cluster>("cluster"),
+                                    required<&R::x>("x"),
+                                    required<&R::y>("y"),
+                                    required<&R::width>("width"),
+                                    required<&R::height>("height"),
+                                    required<&R::character>("character"),  // null for none
+                                    required<&R::font_index>("font_index"),
+                                    defaulted<&R::color_index>("color_index").omit_when_default(),
+                                    defaulted<&R::underline>("underline").omit_when_default(),
+                                    defaulted<&R::italic>("italic").omit_when_default(),
+                                });
+  return d;
+}
+
+const json::RecordDescriptor<VisualRun>& visual_run_descriptor() {
+  using R = VisualRun;
+  static const json::RecordDescriptor<R> d(
+      "struct VisualRun", {
+                              required<&R::text>("text"),
+                              required<&R::font_family>("font_family"),
+                              required<&R::font_size_pt>("font_size_pt"),
+                              required<&R::font_weight>("font_weight"),
+                              defaulted<&R::italic>("italic").omit_when_default(),
+                              defaulted<&R::underline>("underline").omit_when_default(),
+                              required<&R::color_css>("color_css"),
+                              required<&R::color>("color"),
+                          });
+  return d;
+}
+
+const json::RecordDescriptor<LineLayout>& line_layout_descriptor() {
+  using R = LineLayout;
+  static const json::RecordDescriptor<R> d(
+      "struct LineLayout", {
+                               required<&R::line_index>("line_index"),
+                               defaulted<&R::paragraph_id>("paragraph_id").null_when_absent(),
+                               required<&R::baseline_y>("baseline_y"),
+                               required<&R::height>("height"),
+                               required<&R::width>("width"),
+                               required<&R::glyphs>("glyphs"),
+                               required<&R::text>("text"),
+                               required<&R::is_rtl>("is_rtl"),
+                               required<&R::fonts>("fonts"),
+                               required<&R::is_drop_cap>("is_drop_cap"),
+                               required<&R::x_offset>("x_offset"),
+                               defaulted<&R::colors>("colors").omit_when_empty(),
+                               defaulted<&R::visual_runs>("visual_runs").omit_when_empty(),
+                           });
+  return d;
+}
+
+const json::RecordDescriptor<FrameLayout>& frame_layout_descriptor() {
+  using R = FrameLayout;
+  static const json::RecordDescriptor<R> d("struct FrameLayout",
+                                           {
+                                               required<&R::frame_id>("frame_id"),
+                                               required<&R::flow_id>("flow_id"),
+                                               required<&R::rect>("rect"),
+                                               required<&R::lines>("lines"),
+                                           });
+  return d;
+}
+
+const json::RecordDescriptor<BreakToken>& break_token_descriptor() {
+  using R = BreakToken;
+  static const json::RecordDescriptor<R> d(
+      "struct BreakToken", {
+                               required<&R::section_index>("section_index"),
+                               required<&R::paragraph_index>("paragraph_index"),
+                               required<&R::char_offset>("char_offset"),
+                               defaulted<&R::paragraph_id>("paragraph_id").omit_when_absent(),
+                           });
+  return d;
+}
+
+const json::RecordDescriptor<PageLayout>& page_layout_descriptor() {
+  using R = PageLayout;
+  static const json::RecordDescriptor<R> d(
+      "struct PageLayout", {
+                               required<&R::page_index>("page_index"),
+                               required<&R::page_number_gematria>("page_number_gematria"),
+                               required<&R::dimensions>("dimensions"),
+                               required<&R::frames>("frames"),
+                               defaulted<&R::break_token>("break_token").null_when_absent(),
+                               required<&R::is_blank>("is_blank"),
+                               defaulted<&R::column_rules>("column_rules").omit_when_empty(),
+                               defaulted<&R::diagnostics>("diagnostics").omit_when_empty(),
+                               defaulted<&R::images>("images").omit_when_empty(),
+                               defaulted<&R::ornaments>("ornaments").omit_when_empty(),
+                           });
+  return d;
+}
+
 namespace {
 
-template <class Reader>
-json::WriteStatus put(nlohmann::json& object, const char* key, const typename Reader::Value& v) {
-  auto value = json::write_tree<Reader>(v);
-  if (!value) return json::in_member(std::unexpected(std::move(value.error())), key);
-  object[key] = std::move(*value);
-  return {};
+// The page with each line's glyphs cut to the first. Lines share their other
+// lists with the original, so the copy costs the page's small fields and
+// texts.
+PageLayout with_first_glyphs(const PageLayout& page) {
+  PageLayout cut = page;
+  for (FrameLayout& frame : cut.frames) {
+    for (LineLayout& line : frame.lines) {
+      if (line.glyphs.size() > 1) line.glyphs = GlyphList({line.glyphs.front()});
+    }
+  }
+  return cut;
 }
 
 }  // namespace
 
-json::WriteStatus put_page_pieces(nlohmann::json& page, const PageLayout& layout) {
-  if (auto s = put<RectReader>(page, "dimensions", layout.dimensions); !s) return s;
-  if (auto s = put<json::default_reader_t<std::vector<ColumnRule>>>(page, "column_rules",
-                                                                    layout.column_rules);
-      !s)
-    return s;
-  if (auto s = put<json::List<LayoutDiagnosticReader>>(page, "diagnostics", layout.diagnostics); !s)
-    return s;
-  if (auto s = put<json::List<ImagePlacementReader>>(page, "images", layout.images); !s) return s;
-  return put<json::List<OrnamentPlacementReader>>(page, "ornaments", layout.ornaments);
+// Pages are written apart on the pool's threads, a batch at a time so that
+// only one batch's texts are held beside the answer, and joined in order.
+json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
+                                     GlyphForm form) {
+  if (w.layout() != json::Layout::kAnswer || pages.size() < 2) {
+    w.begin_array();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      auto s = form == GlyphForm::kAll ? PageLayoutReader::write(w, pages[i])
+                                       : PageLayoutReader::write(w, with_first_glyphs(pages[i]));
+      if (!s) return json::in_element(std::move(s), i);
+    }
+    w.end_array();
+    return {};
+  }
+  const std::size_t batch = 64;
+  std::vector<std::string> texts(std::min(batch, pages.size()));
+  std::vector<json::WriteStatus> status(texts.size());
+  w.begin_array();
+  for (std::size_t first = 0; first < pages.size(); first += batch) {
+    const std::size_t count = std::min(batch, pages.size() - first);
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t k) {
+      texts[k].clear();
+      json::Writer page_writer(texts[k], w.layout());
+      const PageLayout& page = pages[first + k];
+      status[k] = form == GlyphForm::kAll
+                      ? PageLayoutReader::write(page_writer, page)
+                      : PageLayoutReader::write(page_writer, with_first_glyphs(page));
+    });
+    if (first == 0) {  // the whole answer's room, guessed from the first batch
+      std::size_t bytes = 0;
+      for (std::size_t k = 0; k < count; ++k) bytes += texts[k].size() + 1;
+      w.buffer().reserve(w.buffer().size() + bytes / count * pages.size() + bytes / 8);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!status[k]) return json::in_element(std::move(status[k]), first + k);
+      w.written_value(texts[k]);
+    }
+  }
+  w.end_array();
+  return {};
 }
 
 }  // namespace vmr::typeset

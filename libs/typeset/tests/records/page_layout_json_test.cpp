@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "vmr/json/tree_writer.hpp"
 #include "vmr/typeset/fonts/font_analysis_json.hpp"
+#include "vmr/typeset/records/page_answer.hpp"
 
 namespace {
 
@@ -63,17 +66,103 @@ TEST(PageLayoutJson, PlacementsLeaveOutWhatTheyLack) {
             R"("rect":{"height":5.0,"width":10.0,"x":0.0,"y":0.0}})");
 }
 
-TEST(PageLayoutJson, PagePiecesAreAlwaysPut) {
-  PageLayout page = make_blank_page(1, 400, 600);
-  nlohmann::json object = nlohmann::json::object();
-  ASSERT_TRUE(put_page_pieces(object, page));
-  EXPECT_EQ(
-      compact_text(object),
-      R"({"column_rules":[],"diagnostics":[],"dimensions":{"height":600.0,"width":400.0,"x":0.0,"y":0.0},)"
-      R"("images":[],"ornaments":[]})");
-  page.column_rules = {{1, 2, 3, std::numeric_limits<float>::quiet_NaN()}};
-  ASSERT_TRUE(put_page_pieces(object, page));
-  EXPECT_EQ(compact_text(object["column_rules"]), "[[1.0,2.0,3.0,null]]");
+// Two pages that between them hold every optional member present and
+// absent.
+std::vector<PageLayout> fixture_pages() {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  PositionedGlyph plain{7, 0, 70.87f, 0, 5.5f, 12, 0.25f, U'ש', 0, 0, false, false};
+  PositionedGlyph styled{70000, 3, 1, -2, nan, 12, 0, {}, 1, 2, true, true};
+  LineLayout rich;
+  rich.line_index = 0;
+  rich.paragraph_id = vmr::core::Ulid{0, 9};
+  rich.baseline_y = 14.2f;
+  rich.height = 16;
+  rich.width = 100;
+  rich.glyphs = GlyphList({plain, styled, plain});
+  rich.text = "שלום \"x\"";
+  rich.is_rtl = true;
+  rich.fonts = {"Frank Ruhl Libre", "David"};
+  rich.x_offset = 2.5f;
+  rich.colors = {vmr::core::DeviceCmyk{0, 0, 0, 1}, vmr::core::Spot{"Gold", 0.5f, {0, 0.2f, 1, 0}}};
+  rich.visual_runs = {
+      VisualRun{"שלום", "David", 12, 700, true, true, "rgb(0,0,0)", vmr::core::Rgb{0, 0, 0}},
+      VisualRun{"x", "David", 12, 400, false, false, "#000", vmr::core::DeviceCmyk{0, 0, 0, 1}}};
+  LineLayout bare;  // no paragraph, no glyphs, colours or runs
+  bare.line_index = 1;
+  bare.text = "";
+
+  PageLayout full = make_blank_page(1, 400, 600);
+  full.is_blank = false;
+  full.frames = {FrameLayout{"frame_1_main", "main", Rect{10, 20, 300, 500}, {rich, bare}},
+                 FrameLayout{"frame_1_empty", "notes", Rect{}, {}}};
+  full.break_token = BreakToken{0, 3, 17, vmr::core::Ulid{0, 9}};
+  full.column_rules = {{1, 2, 3, nan}};
+  full.diagnostics = {LayoutDiagnostic{"COLUMN_BALANCE_DELTA_EXCEEDED", DiagnosticSeverity::Warning,
+                                       "page 1", 0, 4.5f, DiagnosticWaiver{"C", "fine", "editor"}},
+                      LayoutDiagnostic{"X", DiagnosticSeverity::Info, "page 1", 0, {}, {}}};
+  full.images = {make_image_placement("assets/a.png", Rect{0, 0, 72, 72}, 300, 300, {})};
+  full.ornaments = {OrnamentPlacement{"fleuron", "assets/o.svg", Rect{1, 1, 5, 5},
+                                      vmr::core::DeviceCmyk{0, 0, 0, 1}}};
+  PageLayout blank = make_blank_page(2, 400, 600);
+  blank.break_token = BreakToken{1, 0, 0, {}};
+  PageLayout last = make_blank_page(3, 400, 600);  // no break token
+  return {full, blank, last};
+}
+
+std::string answer_text(std::span<const PageLayout> pages, GlyphForm form = GlyphForm::kAll) {
+  std::string out;
+  vmr::json::Writer w(out, vmr::json::Layout::kAnswer);
+  EXPECT_TRUE(write_answer_pages(w, pages, form));
+  return out;
+}
+
+TEST(PageAnswer, TextIsTheValueTreesCompactText) {
+  const auto pages = fixture_pages();
+  EXPECT_EQ(answer_text(pages), value_text<vmr::json::List<PageLayoutReader>>(pages));
+  for (const PageLayout& page : pages) {
+    EXPECT_EQ(answer_text({&page, 1}), "[" + value_text<PageLayoutReader>(page) + "]");
+    for (const FrameLayout& frame : page.frames)
+      for (const LineLayout& line : frame.lines) {
+        for (const PositionedGlyph& g : line.glyphs) {
+          std::string out;
+          vmr::json::Writer w(out, vmr::json::Layout::kAnswer);
+          ASSERT_TRUE(PositionedGlyphReader::write(w, g));
+          EXPECT_EQ(out, value_text<PositionedGlyphReader>(g));
+        }
+      }
+  }
+}
+
+TEST(PageAnswer, MembersAndTheirRules) {
+  const auto pages = fixture_pages();
+  const std::string text = answer_text(pages);
+  const auto has = [&](std::string_view piece) { return text.find(piece) != std::string::npos; };
+  // A plain glyph has exactly its eight members; 70.87 widened to f64.
+  EXPECT_TRUE(has(R"({"character":"ש","cluster":0,"font_index":0,"glyph_id":7,"height":12.0,)"
+                  R"("width":5.5,"x":70.87000274658203,"y":0.0})"));
+  EXPECT_TRUE(
+      has(R"({"character":null,"cluster":3,"color_index":2,"font_index":1,)"
+          R"("glyph_id":70000,"height":12.0,"italic":true,"underline":true,"width":null,)"));
+  // A line of no paragraph, without glyphs, colours or runs.
+  EXPECT_TRUE(has(R"({"baseline_y":0.0,"fonts":[],"glyphs":[],"height":0.0,"is_drop_cap":false,)"
+                  R"("is_rtl":false,"line_index":1,"paragraph_id":null,"text":"","width":0.0,)"
+                  R"("x_offset":0.0})"));
+  EXPECT_TRUE(has(R"("frames":[],"is_blank":true,"page_index":2,)"));
+  EXPECT_TRUE(has(R"({"break_token":null,"dimensions":)"));
+  EXPECT_TRUE(has(R"({"break_token":{"char_offset":0,"paragraph_index":0,"section_index":1},)"));
+  EXPECT_TRUE(has(R"("severity":"Warning","waiver":{"approved_by":"editor",)"));
+  EXPECT_TRUE(has(R"("column_rules":[[1.0,2.0,3.0,null]])"));
+  EXPECT_TRUE(has(R"({"flow_id":"notes","frame_id":"frame_1_empty","lines":[],"rect":)"));
+}
+
+TEST(PageAnswer, FirstGlyphFormCutsOnlyTheGlyphLists) {
+  auto pages = fixture_pages();
+  const std::string first = answer_text(pages, GlyphForm::kFirst);
+  for (FrameLayout& frame : pages[0].frames)
+    for (LineLayout& line : frame.lines)
+      if (!line.glyphs.empty()) line.glyphs = GlyphList({line.glyphs.front()});
+  EXPECT_EQ(first, answer_text(pages));
+  EXPECT_NE(first, answer_text(fixture_pages()));
 }
 
 TEST(FontAnalysisJson, ValueHasSortedKeysAndNullForNoPostScriptName) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "vmr/engine/engine_error.hpp"
+#include "vmr/engine/package_writer.hpp"
 #include "vmr/engine/workspace_session.hpp"
 
 namespace vmr::engine {
@@ -22,10 +23,14 @@ EngineResult<SharedDocument> open_document_in_session(
 // and written as a package at `target`, carrying the session's package data.
 // On success the saved document is current; when `assets_from` is the target
 // itself the new file's stamp is recorded, so the next request naming it
-// does not read it again. The page cache is left as it is.
-EngineResult<void> save_session_package(WorkspaceSession& session, std::string_view document_json,
-                                        const std::filesystem::path& target,
-                                        const std::optional<std::filesystem::path>& fonts_dir,
-                                        const std::optional<std::filesystem::path>& assets_from);
+// does not read it again. The page cache is left as it is. With kCreateNew
+// and anything at the target, nothing is written and the session is left
+// as it was (the font context may have been refreshed when the target
+// appeared only while the package was being written).
+EngineResult<SaveOutcome> save_session_package(
+    WorkspaceSession& session, std::string_view document_json, const std::filesystem::path& target,
+    const std::optional<std::filesystem::path>& fonts_dir,
+    const std::optional<std::filesystem::path>& assets_from,
+    SaveTarget mode = SaveTarget::kReplace);
 
 }  // namespace vmr::engine

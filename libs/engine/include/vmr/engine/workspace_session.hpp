@@ -84,6 +84,10 @@ inline constexpr std::string_view kNoActiveDocument = "No active document in wor
 // nothing else.
 WorkspaceSession new_workspace_session();
 
+// The size of the demonstration document that a typeset request for
+// "--demo" gets (the exports have theirs inside their operations).
+inline constexpr std::size_t kTypesetSampleParagraphs = 20;
+
 // The request's document: its text wins over the input path (a package,
 // bare JSON or "--demo" with `sample_paragraphs` paragraphs); then the font
 // context is refreshed from `fonts_dir` and the asset source (the opened

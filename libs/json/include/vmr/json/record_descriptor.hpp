@@ -48,10 +48,12 @@
 // reads as usize; a field the format calls u64 names json::U64. A
 // defaulted field without a setter keeps what Record{} holds. Write rules:
 // always (the default; an absent optional value is null),
-// .omit_when_absent(), .omit_when_empty(), .null_when_absent(). A table
+// .omit_when_absent(), .omit_when_empty(), .null_when_absent(),
+// .omit_when_default() (a number or boolean equal to Record{}'s). A table
 // holds at most kMaxFields fields (checked when compiled); a key given
 // twice or a write rule the member type cannot have stops the program
 // when the table is first built.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -82,10 +84,11 @@ enum class Presence : std::uint8_t {
 
 // When a field is written.
 enum class WriteRule : std::uint8_t {
-  kAlways,          // an absent optional value as null
-  kOmitWhenAbsent,  // an optional value: left out when none
-  kOmitWhenEmpty,   // a list, set or map: left out when empty
-  kNullWhenAbsent,  // an optional value: null when none (kAlways, said outright)
+  kAlways,           // an absent optional value as null
+  kOmitWhenAbsent,   // an optional value: left out when none
+  kOmitWhenEmpty,    // a list, set or map: left out when empty
+  kNullWhenAbsent,   // an optional value: null when none (kAlways, said outright)
+  kOmitWhenDefault,  // a number or a boolean: left out when it holds Record{}'s value
 };
 
 template <class Record>
@@ -106,11 +109,15 @@ struct Field {
   // type has no absent or empty value.
   WriteStatus (*write_unless_absent)(Writer&, const Record&, std::string_view key) = nullptr;
   WriteStatus (*write_unless_empty)(Writer&, const Record&, std::string_view key) = nullptr;
+  WriteStatus (*write_unless_default)(Writer&, const Record&, std::string_view key) = nullptr;
 
   Field omit_when_absent() const {
     return with_rule(WriteRule::kOmitWhenAbsent, write_unless_absent);
   }
   Field omit_when_empty() const { return with_rule(WriteRule::kOmitWhenEmpty, write_unless_empty); }
+  Field omit_when_default() const {
+    return with_rule(WriteRule::kOmitWhenDefault, write_unless_default);
+  }
   // The same bytes as kAlways; the table says outright that null is meant.
   Field null_when_absent() const {
     return with_rule(WriteRule::kNullWhenAbsent, write_unless_absent ? write_member : nullptr);
@@ -185,6 +192,12 @@ Field<ClassOf<Member>> make_field(std::string_view key, Presence presence) {
       if ((r.*Member).empty()) return {};
       return write_member<Member, Reader>(w, r, k);
     };
+  } else if constexpr (std::is_arithmetic_v<T> && std::is_default_constructible_v<R>) {
+    f.write_unless_default = [](Writer& w, const R& r, std::string_view k) -> WriteStatus {
+      static const R blank{};
+      if (r.*Member == blank.*Member) return {};
+      return write_member<Member, Reader>(w, r, k);
+    };
   }
   return f;
 }
@@ -244,10 +257,16 @@ class RecordDescriptor {
         detail::record_table_fault(expecting_, f.key,
                                    f.write_rule == WriteRule::kOmitWhenEmpty
                                        ? "is no list, set or map, so it is never empty"
+                                   : f.write_rule == WriteRule::kOmitWhenDefault
+                                       ? "is no number or boolean"
                                        : "is not optional, so it is never absent");
       }
       keys_.push_back(f.key);
     }
+    byte_order_.resize(N);
+    for (std::size_t i = 0; i < N; ++i) byte_order_[i] = i;
+    std::sort(byte_order_.begin(), byte_order_.end(),
+              [this](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
   }
 
   std::string_view expecting() const { return expecting_; }
@@ -255,6 +274,9 @@ class RecordDescriptor {
   std::span<const Field<Record>> fields() const { return fields_; }
   // The keys in declaration order: the array form's order and the writer's.
   std::span<const std::string_view> keys() const { return keys_; }
+  // The field indices in the byte order of their keys: the order of the
+  // answer layout (writer.hpp).
+  std::span<const std::size_t> byte_order() const { return byte_order_; }
 
   // Exact, case-sensitive bytes; fields().size() for a key that names no field.
   std::size_t field_index(std::string_view key) const {
@@ -268,6 +290,7 @@ class RecordDescriptor {
   std::string length_text_;
   std::vector<Field<Record>> fields_;
   std::vector<std::string_view> keys_;
+  std::vector<std::size_t> byte_order_;
 };
 
 }  // namespace vmr::json

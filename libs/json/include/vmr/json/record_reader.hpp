@@ -114,13 +114,20 @@ ReadResult<Record> read_struct_variant(S& src, const RecordDescriptor<Record>& d
   return read_record(src, d);
 }
 
-// Writes the object form, keys in declaration order, each by its write rule.
-// A fault names the field's key; after it nothing more is written.
+// Writes the object form, keys in declaration order (in their byte order for
+// the answer layout), each by its write rule. A fault names the field's key;
+// after it nothing more is written.
 template <class Record>
 WriteStatus write_record(Writer& w, const RecordDescriptor<Record>& d, const Record& r) {
   w.begin_object();
-  for (const auto& f : d.fields())
-    if (auto s = f.write_member(w, r, f.key); !s) return s;
+  if (w.sorts_keys()) {
+    const auto fields = d.fields();
+    for (const std::size_t i : d.byte_order())
+      if (auto s = fields[i].write_member(w, r, fields[i].key); !s) return s;
+  } else {
+    for (const auto& f : d.fields())
+      if (auto s = f.write_member(w, r, f.key); !s) return s;
+  }
   w.end_object();
   return {};
 }

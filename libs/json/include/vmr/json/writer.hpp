@@ -5,7 +5,12 @@
 // Pretty layout (document.json): two-space indentation, each member or element
 // on its own line, ": " after a key, empty containers as "{}" and "[]", no
 // line break after the last brace. Compact layout (command answers): no white
-// space at all.
+// space at all. Answer layout (the large answers written straight to text,
+// such as a typeset's pages): compact, the members of every record table in
+// the byte order of their keys, an f32 as the shortest text of its value
+// widened to f64, a number that is not finite as null; these are the bytes
+// that compact_text gives for the value tree of the same value, without the
+// tree.
 //
 // Value tree (answers handed on as values): the same calls build a
 // nlohmann::json instead of text. Its objects sort their members by key
@@ -24,7 +29,7 @@
 
 namespace vmr::json {
 
-enum class Layout : std::uint8_t { kPretty, kCompact };
+enum class Layout : std::uint8_t { kPretty, kCompact, kAnswer };
 
 // Appends `text` as a JSON string: quote, backslash and U+0000..U+001F escaped
 // (\b \t \n \f \r by name, others as \u00xx), every other byte unchanged, so
@@ -56,14 +61,21 @@ class Writer {
   void f32_value(float value);   // null when not finite
   void f64_value(double value);  // null when not finite
   void string_value(std::string_view text);
+  // A value already written by another writer of this one's compact or
+  // answer layout (pieces written apart, on several threads, then joined).
+  void written_value(std::string_view json_text);
 
   // The number of open objects and arrays.
   std::size_t depth() const { return has_member_.size(); }
   Layout layout() const { return layout_; }
   std::string& buffer() { return *out_; }
-  // A value tree takes NaN and the infinities as null; a text for a file
-  // refuses them, since null would not read back as the required number.
-  bool non_finite_as_null() const { return tree_ != nullptr; }
+  // A value tree and an answer take NaN and the infinities as null; a text
+  // for a file refuses them, since null would not read back as the required
+  // number.
+  bool non_finite_as_null() const { return tree_ != nullptr || layout_ == Layout::kAnswer; }
+  // Whether records put their members in the byte order of their keys
+  // (a value tree sorts them itself).
+  bool sorts_keys() const { return layout_ == Layout::kAnswer; }
 
  private:
   void open(char bracket);

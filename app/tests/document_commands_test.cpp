@@ -1,0 +1,274 @@
+// The document commands on the real engine: typeset, open, save, render and
+// preflight through the dispatcher, in a shell set up as the program sets
+// it up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "shell_fixture.hpp"
+#include "typeset_document.hpp"
+#include "vmr/core/document_json.hpp"
+#include "vmr/engine/sample_document.hpp"
+#include "vmr/json/tree_writer.hpp"
+#include "vmr/json/value_tree.hpp"
+
+namespace vmr::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::rejected;
+using testing::resolved;
+
+std::string document_json(std::size_t paragraphs) {
+  std::string text;
+  EXPECT_TRUE(core::write_document_json(text, *engine::build_sample_document(paragraphs)));
+  return text;
+}
+
+nlohmann::json parsed(const std::string& text) {
+  auto tree = json::parse_value_tree(text);
+  EXPECT_TRUE(tree) << text.substr(0, 200);
+  return tree ? std::move(*tree) : nlohmann::json();
+}
+
+// Every object of the text has its keys in byte order and every number in
+// its shortest f64 form: the text is what its own value tree prints.
+bool in_tree_form(const std::string& text) {
+  return json::compact_text(parsed(text)) == text;
+}
+
+struct DocumentCommands : ::testing::Test {
+  testing::TestShell t;
+  fs::path projects;
+  std::string fixture = document_json(3);
+  void SetUp() override { projects = t.projects(); }
+  testing::Answer call(const char* name, const nlohmann::json& args) {
+    return t.invoke(name, answer_json_value(args));
+  }
+  testing::Answer typeset(nlohmann::json payload, nlohmann::json extra = nlohmann::json::object()) {
+    extra["payload"] = std::move(payload);
+    return call("vmr_typeset_document", extra);
+  }
+};
+
+TEST_F(DocumentCommands, TypesetAnswersPagesAndReport) {
+  const auto answer = typeset({{"document", parsed(fixture)}});
+  ASSERT_TRUE(answer.ok) << answer.payload;
+  EXPECT_TRUE(answer.payload.starts_with(R"({"success":true,"pages":[)"));
+  const std::string pages_and_report = answer.payload.substr(answer.payload.find("\"pages\""));
+  EXPECT_TRUE(in_tree_form("{" + pages_and_report)) << "keys or numbers out of form";
+  const auto tree = parsed(answer.payload);
+  ASSERT_TRUE(tree["preflight"].is_object());
+  EXPECT_EQ(tree["preflight"]["total_pages"], tree["pages"].size());
+  const auto& last = tree["pages"].back();
+  EXPECT_TRUE(last["break_token"].is_null());
+  const auto& glyph = tree["pages"][0]["frames"][0]["lines"][0]["glyphs"][0];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : glyph.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"character", "cluster", "font_index", "glyph_id",
+                                            "height", "width", "x", "y"}));
+
+  // The same document as text, without the report.
+  const auto bare = typeset({{"document", fixture}, {"withPreflight", false}});
+  ASSERT_TRUE(bare.ok) << bare.payload;
+  EXPECT_TRUE(bare.payload.ends_with(R"(,"preflight":null})"));
+  EXPECT_EQ(bare.payload.substr(0, bare.payload.find(",\"preflight\"")),
+            answer.payload.substr(0, answer.payload.find(",\"preflight\"")));
+}
+
+TEST_F(DocumentCommands, TypesetArgumentErrors) {
+  const std::string prefix = "invalid args `payload` for command `vmr_typeset_document`: ";
+  EXPECT_EQ(typeset({{"inputPath", ""}}),
+            rejected("Either document or inputPath must be provided for typesetting"));
+  EXPECT_EQ(typeset(nlohmann::json::array({nullptr, nullptr, nullptr})),
+            rejected(prefix + "invalid length 3, expected struct TypesetPayload with 4 elements"));
+  EXPECT_EQ(typeset({{"inputPath", (t.dir.path / "x.vmr").string()}, {"document", fixture}}),
+            rejected("Access denied for path: " + (t.dir.path / "x.vmr").string()));
+  EXPECT_EQ(typeset({{"document", fixture}}, {{"glyphs", "sideways"}}),
+            rejected("invalid args `glyphs` for command `vmr_typeset_document`: unknown variant "
+                     "`sideways`, expected `all` or `first`"));
+  EXPECT_FALSE(typeset({{"document", fixture}}, {{"glyphs", 1}}).ok);
+}
+
+TEST_F(DocumentCommands, FirstGlyphFormDiffersOnlyInTheGlyphLists) {
+  const auto all = typeset({{"document", fixture}}, {{"glyphs", "all"}});
+  const auto first = typeset({{"document", fixture}}, {{"glyphs", "first"}});
+  ASSERT_TRUE(all.ok && first.ok);
+  EXPECT_EQ(typeset({{"document", fixture}}, {{"glyphs", nullptr}}), all);
+  auto cut = parsed(all.payload);
+  std::size_t lines = 0;
+  for (auto& page : cut["pages"])
+    for (auto& frame : page["frames"])
+      for (auto& line : frame["lines"]) {
+        ++lines;
+        auto& glyphs = line["glyphs"];
+        if (glyphs.size() > 1) glyphs = nlohmann::json::array({glyphs[0]});
+      }
+  ASSERT_GT(lines, 0u);
+  EXPECT_EQ(json::compact_text(parsed(first.payload)), json::compact_text(cut));
+  EXPECT_LT(first.payload.size(), all.payload.size());
+}
+
+// While the first answer is being written, the session is free: a second
+// typeset takes it, lays its document out and is answered; then the first.
+TEST_F(DocumentCommands, AnswerIsWrittenAfterTheSessionIsReleased) {
+  std::promise<void> second_done;
+  std::shared_future<void> second = second_done.get_future().share();
+  std::atomic<int> writes{0};
+  set_typeset_answer_hook([&] {
+    if (writes.fetch_add(1) == 0) second.wait_for(std::chrono::seconds(60));
+  });
+  const std::string other = document_json(5);
+  auto first = std::async(std::launch::async, [&] { return typeset({{"document", fixture}}); });
+  while (writes.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto second_answer = typeset({{"document", other}, {"withPreflight", false}});
+  second_done.set_value();
+  const auto first_answer = first.get();
+  set_typeset_answer_hook({});
+  ASSERT_TRUE(first_answer.ok && second_answer.ok);
+  const auto a = parsed(first_answer.payload);
+  const auto b = parsed(second_answer.payload);
+  EXPECT_NE(a["pages"], b["pages"]);
+  EXPECT_TRUE(a["preflight"].is_object());
+  EXPECT_TRUE(b["preflight"].is_null());
+  EXPECT_EQ(typeset({{"document", fixture}}), first_answer);
+}
+
+TEST_F(DocumentCommands, OpenAnswersTheDocumentValue) {
+  testing::write_text(projects / "minimal.json",
+                      R"({"id":"01HWQ0MK000001000000000001","metadata":{"title":"T","author":"",)"
+                      R"("progression":"Rtl","primary_language":"he","schema_version":"1.0"},)"
+                      R"("paragraph_styles":[],"character_styles":[],"sections":[]})");
+  const auto opened =
+      call("vmr_open_document", {{"filePath", (projects / "minimal.json").string()}});
+  ASSERT_TRUE(opened.ok) << opened.payload;
+  EXPECT_TRUE(opened.payload.starts_with(
+      R"({"character_styles":[],"id":"01HWQ0MK000001000000000001","metadata":{"author":"",)"))
+      << opened.payload;
+  const auto root = parsed(opened.payload);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : root.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"character_styles", "id", "metadata",
+                                            "paragraph_styles", "sections"}));
+
+  // Nothing behind the path: the normalised path, and no job runs.
+  const auto missing = call("vmr_open_document", {{"filePath", projects.string() + "//none.vmr"}});
+  EXPECT_EQ(missing, rejected("File does not exist: " + (projects / "none.vmr").string()));
+}
+
+TEST_F(DocumentCommands, SavedPackageOpensAsItsJson) {
+  testing::write_text(projects / "book.json", fixture);
+  const auto from_json =
+      call("vmr_open_document", {{"filePath", (projects / "book.json").string()}});
+  ASSERT_TRUE(from_json.ok) << from_json.payload;
+  const std::string target = (projects / "book.vmr").string();
+  EXPECT_EQ(call("vmr_save_document",
+                 {{"payload", {{"document", parsed(fixture)}, {"filePath", target}}}}),
+            resolved(R"({"success":true,"filePath":)" + answer_string(target) + "}"));
+  EXPECT_EQ(call("vmr_open_document", {{"filePath", target}}), from_json);
+}
+
+TEST_F(DocumentCommands, SaveArgumentsAndCreateNew) {
+  const std::string target = (projects / "new.vmr").string();
+  const auto save = [&](nlohmann::json payload, nlohmann::json extra = nlohmann::json::object()) {
+    extra["payload"] = std::move(payload);
+    return call("vmr_save_document", extra);
+  };
+  const std::string saved = R"({"success":true,"filePath":)" + answer_string(target) + "}";
+  // An empty, null or absent assetsFrom is no second path.
+  for (const nlohmann::json& assets : {nlohmann::json(""), nlohmann::json(nullptr)})
+    EXPECT_EQ(save({{"document", fixture}, {"filePath", target}, {"assetsFrom", assets}}),
+              resolved(saved));
+  EXPECT_EQ(save({{"document", fixture}, {"filePath", ""}}), rejected("Access denied for path: "));
+  // A null document reaches the service as the text null; nothing is written.
+  const std::string never = (projects / "never.vmr").string();
+  const auto null_doc = save({{"document", nullptr}, {"filePath", never}});
+  EXPECT_FALSE(null_doc.ok);
+  EXPECT_TRUE(null_doc.payload.starts_with("Document parse error: ")) << null_doc.payload;
+  EXPECT_FALSE(fs::exists(never));
+  EXPECT_EQ(save({{"document", fixture}, {"filePath", target}}, {{"createNew", "yes"}}),
+            rejected("invalid args `createNew` for command `vmr_save_document`: invalid type: "
+                     "string \"yes\", expected a boolean"));
+
+  const std::string fresh = (projects / "fresh.vmr").string();
+  const std::string fresh_saved = R"({"success":true,"filePath":)" + answer_string(fresh) + "}";
+  EXPECT_EQ(save({{"document", fixture}, {"filePath", fresh}}, {{"createNew", true}}),
+            resolved(fresh_saved));
+  const std::string bytes = testing::read_text(fresh);
+  // Refused: the file and the session's document stay as they were.
+  const std::string other = document_json(6);
+  EXPECT_EQ(save({{"document", other}, {"filePath", fresh}}, {{"createNew", true}}),
+            rejected("TARGET_EXISTS"));
+  EXPECT_EQ(testing::read_text(fresh), bytes);
+  const auto current = call("vmr_run_preflight", {{"payload", nlohmann::json::object()}});
+  EXPECT_EQ(parsed(current.payload)["report"]["total_pages"],
+            parsed(typeset({{"document", fixture}}).payload)["pages"].size());
+  for (const auto& e : fs::directory_iterator(projects))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+  // Without createNew the target is replaced.
+  EXPECT_EQ(save({{"document", other}, {"filePath", fresh}}, {{"createNew", false}}),
+            resolved(fresh_saved));
+  EXPECT_NE(testing::read_text(fresh), bytes);
+}
+
+TEST_F(DocumentCommands, RenderChecksItsOutputPathFirst) {
+  for (const nlohmann::json& payload :
+       {nlohmann::json::object(), nlohmann::json{{"outputPath", nullptr}},
+        nlohmann::json{{"outputPath", ""}, {"inputPath", "/elsewhere"}}}) {
+    EXPECT_EQ(call("vmr_render_pdf", {{"payload", payload}}),
+              rejected("outputPath must be provided"));
+    EXPECT_EQ(call("vmr_render_html", {{"payload", payload}}),
+              rejected("outputPath must be provided"));
+  }
+  const std::string html = (projects / "book.html").string();
+  const auto plain = call(
+      "vmr_render_html",
+      {{"payload", {{"document", fixture}, {"outputPath", projects.string() + "//book.html"}}}});
+  EXPECT_EQ(plain, resolved(answer_string(html)));
+  const std::string bytes = testing::read_text(html);
+  ASSERT_FALSE(bytes.empty());
+  const nlohmann::json options = {{"format", "pdfx4"},
+                                  {"colorProfile", "swop"},
+                                  {"bleed", false},
+                                  {"cropMarks", false},
+                                  {"registrationMarks", true}};
+  EXPECT_EQ(
+      call("vmr_render_html",
+           {{"payload", {{"document", fixture}, {"outputPath", html}, {"options", options}}}}),
+      plain);
+  EXPECT_EQ(testing::read_text(html), bytes);
+  EXPECT_FALSE(
+      call("vmr_render_html",
+           {{"payload",
+             {{"document", fixture}, {"outputPath", html}, {"options", {{"bleed", "no"}}}}}})
+          .ok);
+  // A failed render leaves the earlier file.
+  EXPECT_FALSE(
+      call("vmr_render_html", {{"payload", {{"document", "{"}, {"outputPath", html}}}}).ok);
+  EXPECT_EQ(testing::read_text(html), bytes);
+}
+
+TEST_F(DocumentCommands, PreflightAnswersServiceFailuresAsData) {
+  const auto empty = call("vmr_run_preflight", {{"payload", nlohmann::json::object()}});
+  EXPECT_EQ(
+      empty,
+      resolved(
+          R"({"success":false,"error":"Validation error: No active document in workspace session"})"));
+  const auto ran =
+      call("vmr_run_preflight", {{"payload", {{"document", fixture}, {"standard", " PDFX4 "}}}});
+  ASSERT_TRUE(ran.ok);
+  EXPECT_TRUE(ran.payload.starts_with(R"({"success":true,"report":{)")) << ran.payload;
+  EXPECT_EQ(ran.payload.find("\"error\""), std::string::npos);
+  EXPECT_TRUE(in_tree_form("{" + ran.payload.substr(ran.payload.find("\"report\""))));
+  const auto x1a = call("vmr_run_preflight", {{"payload", {{"document", fixture}}}});
+  EXPECT_NE(parsed(ran.payload)["report"]["pdfx_standard"],
+            parsed(x1a.payload)["report"]["pdfx_standard"]);
+  t.state().session->poison();
+  EXPECT_EQ(call("vmr_run_preflight", {{"payload", nlohmann::json::object()}}),
+            rejected("WorkspaceSession lock poisoned"));
+}
+
+}  // namespace
+}  // namespace vmr::app
