@@ -19,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kReplaceQuestionTitle = "Velmora";
+// The question is a yes-or-no one; its buttons say so in its own language.
+constexpr std::string_view kReplaceQuestionYes = "כן";
+constexpr std::string_view kReplaceQuestionNo = "לא";
 
 struct Span {
   std::size_t begin, end;
@@ -84,7 +87,9 @@ bool may_replace(Shell& shell, const fs::path& path) {
   // "A file named NAME already exists. Replace it?"
   const std::string text =
       "קובץ בשם \"" + path_text(path.filename()) + "\" כבר קיים.\nהאם להחליף אותו?";
-  return shell.dialog->ask_yes_no(kReplaceQuestionTitle, text).value_or(false);
+  return shell.dialog
+      ->ask_yes_no({kReplaceQuestionTitle, text, kReplaceQuestionYes, kReplaceQuestionNo})
+      .value_or(false);
 }
 
 // The dialog's job: show it, take its choice as a local path (with the
