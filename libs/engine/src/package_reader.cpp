@@ -85,6 +85,8 @@ StorageResult<Buffer> read_entry_bytes_limited(zip_file_t* entry, std::string_vi
   }
   if (filled > allowed) return too_large(name);
   bytes.resize(filled);
+  // An entry that holds less than it declares keeps only what it holds.
+  if (filled < allowed / 2) bytes.shrink_to_fit();
   return bytes;
 }
 
