@@ -27,8 +27,8 @@
 #include "running_text_generator.hpp"
 #include "vmr/core/document_root_json.hpp"
 #include "vmr/core/json_road.hpp"
-#include "vmr/typeset/layout_cache.hpp"
-#include "vmr/typeset/page_area.hpp"
+#include "vmr/typeset/cache/layout_cache.hpp"
+#include "vmr/typeset/pages/page_area.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace {

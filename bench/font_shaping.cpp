@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/run_features.hpp"
-#include "vmr/typeset/shape_run.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/shaping/run_features.hpp"
+#include "vmr/typeset/shaping/shape_run.hpp"
 
 namespace {
 

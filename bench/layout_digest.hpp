@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vmr/core/color.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::bench {
 

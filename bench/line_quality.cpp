@@ -15,9 +15,9 @@
 
 #include "pointed_hebrew_generator.hpp"
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/drop_cap_layout.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/layout_paragraph.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/paragraph/drop_cap_layout.hpp"
+#include "vmr/typeset/paragraph/layout_paragraph.hpp"
 
 namespace {
 

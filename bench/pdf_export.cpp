@@ -13,8 +13,8 @@
 #include "pointed_hebrew_generator.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/pdf/document_writer.hpp"
-#include "vmr/typeset/drop_cap_layout.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/paragraph/drop_cap_layout.hpp"
 
 namespace {
 

@@ -20,8 +20,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 function(vmr_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  # STAGED: the sources and tests sit in one folder per stage under src/ and tests/.
+  cmake_parse_arguments(ARG "STAGED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_STAGED)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
     add_library(vmr_${name} STATIC ${srcs})
     target_include_directories(vmr_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
@@ -36,7 +41,7 @@ function(vmr_library name)
   add_library(vmr::${name} ALIAS vmr_${name})
 
   if(VMR_BUILD_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    file(${glob} tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
     if(tests)
       add_executable(vmr_${name}_tests ${tests})
       target_include_directories(vmr_${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src

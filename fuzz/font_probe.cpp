@@ -5,10 +5,10 @@
 #include <span>
 #include <string_view>
 
-#include "vmr/typeset/font_probe.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/run_features.hpp"
-#include "vmr/typeset/shape_run.hpp"
+#include "vmr/typeset/fonts/font_probe.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/shaping/run_features.hpp"
+#include "vmr/typeset/shaping/shape_run.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vmr::typeset;

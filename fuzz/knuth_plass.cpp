@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "vmr/typeset/knuth_plass.hpp"
+#include "vmr/typeset/paragraph/knuth_plass.hpp"
 
 namespace {
 

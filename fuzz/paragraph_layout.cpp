@@ -6,8 +6,8 @@
 #include <string>
 
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/drop_cap_layout.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/paragraph/drop_cap_layout.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const vmr::typeset::FontStore store = vmr::typeset::build_font_store();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vmr/pdf/font_subset.hpp"
-#include "vmr/typeset/sfnt.hpp"
+#include "vmr/typeset/fonts/sfnt.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vmr;

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "vmr/core/document_root_read.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/page_setup.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/records/page_setup.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 

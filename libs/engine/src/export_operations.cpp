@@ -3,7 +3,7 @@
 #include "vmr/base/white_space.hpp"
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/session_font_store.hpp"
-#include "vmr/typeset/paginated_html.hpp"
+#include "vmr/typeset/pages/paginated_html.hpp"
 
 namespace vmr::engine {
 namespace {

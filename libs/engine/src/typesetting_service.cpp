@@ -4,7 +4,7 @@
 #include "vmr/engine/workspace_session.hpp"
 
 #include "vmr/engine/session_font_store.hpp"
-#include "vmr/typeset/page_setup.hpp"
+#include "vmr/typeset/records/page_setup.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace vmr::engine {

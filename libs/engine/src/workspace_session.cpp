@@ -4,7 +4,7 @@
 #include "vmr/base/utf8.hpp"
 #include "vmr/engine/document_text_reader.hpp"
 #include "vmr/engine/open_document.hpp"
-#include "vmr/typeset/page_setup.hpp"
+#include "vmr/typeset/records/page_setup.hpp"
 
 namespace vmr::engine {
 

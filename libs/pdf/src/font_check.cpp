@@ -1,8 +1,8 @@
 #include "vmr/pdf/font_check.hpp"
 
 #include "vmr/base/utf8.hpp"
-#include "vmr/typeset/font_analysis_json.hpp"
-#include "vmr/typeset/font_file.hpp"
+#include "vmr/typeset/fonts/font_analysis_json.hpp"
+#include "vmr/typeset/fonts/font_file.hpp"
 
 namespace vmr::pdf {
 

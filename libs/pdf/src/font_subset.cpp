@@ -4,7 +4,7 @@
 
 #include "fnv1a.hpp"
 #include "truetype_subset.hpp"
-#include "vmr/typeset/sfnt.hpp"
+#include "vmr/typeset/fonts/sfnt.hpp"
 
 namespace vmr::pdf {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 
 namespace vmr::pdf {
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "vmr/base/utf8.hpp"
-#include "vmr/typeset/builtin_fonts.hpp"
+#include "vmr/typeset/fonts/builtin_fonts.hpp"
 
 namespace vmr::pdf {
 namespace {

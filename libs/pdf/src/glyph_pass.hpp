@@ -11,7 +11,7 @@
 #include "font_usage.hpp"
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/pdf/font_subset.hpp"
-#include "vmr/typeset/sfnt.hpp"
+#include "vmr/typeset/fonts/sfnt.hpp"
 
 namespace vmr::pdf {
 

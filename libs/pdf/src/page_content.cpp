@@ -8,7 +8,7 @@
 #include "vmr/base/utf8.hpp"
 #include "vmr/pdf/color_conversion.hpp"
 #include "vmr/pdf/ornament.hpp"
-#include "vmr/typeset/bidi.hpp"
+#include "vmr/typeset/shaping/bidi.hpp"
 
 namespace vmr::pdf {
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::pdf {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vmr/typeset/sfnt.hpp"
+#include "vmr/typeset/fonts/sfnt.hpp"
 
 namespace vmr::pdf {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/drop_cap_layout.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/paragraph/drop_cap_layout.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::pdf::testing {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "vmr/typeset/font_file.hpp"
-#include "vmr/typeset/sfnt.hpp"
+#include "vmr/typeset/fonts/font_file.hpp"
+#include "vmr/typeset/fonts/sfnt.hpp"
 
 namespace vmr::pdf {
 namespace {

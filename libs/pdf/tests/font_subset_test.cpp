@@ -6,8 +6,8 @@
 #include "../../typeset/tests/font_test_files.hpp"
 #include "../../typeset/tests/sfnt_builder.hpp"
 #include "font_usage.hpp"
-#include "vmr/typeset/builtin_fonts.hpp"
-#include "vmr/typeset/sfnt.hpp"
+#include "vmr/typeset/fonts/builtin_fonts.hpp"
+#include "vmr/typeset/fonts/sfnt.hpp"
 
 namespace vmr::pdf {
 namespace {

@@ -7,7 +7,7 @@
 #include "fixture_book.hpp"
 #include "glyph_pass.hpp"
 #include "vmr/pdf/object_writer.hpp"
-#include "vmr/typeset/builtin_fonts.hpp"
+#include "vmr/typeset/fonts/builtin_fonts.hpp"
 
 namespace vmr::pdf {
 namespace {

@@ -1,6 +1,6 @@
 #include "vmr/typeset/typeset_engine.hpp"
 
-#include "shaped_word_cache.hpp"
+#include "shaping/shaped_word_cache.hpp"
 
 #include <malloc.h>
 

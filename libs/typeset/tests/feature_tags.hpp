@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "vmr/typeset/shaped_run.hpp"
+#include "vmr/typeset/shaping/shaped_run.hpp"
 
 namespace vmr::typeset::test {
 

@@ -5,8 +5,8 @@
 
 #include "vmr/core/paragraph.hpp"
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::typeset::testing {
 

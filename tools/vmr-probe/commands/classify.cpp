@@ -8,7 +8,7 @@
 
 #include "probe.hpp"
 #include "read_document.hpp"
-#include "vmr/typeset/layout_classifier.hpp"
+#include "vmr/typeset/commentary/layout_classifier.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "probe.hpp"
-#include "vmr/typeset/font_analysis_json.hpp"
-#include "vmr/typeset/font_file.hpp"
-#include "vmr/typeset/font_probe.hpp"
+#include "vmr/typeset/fonts/font_analysis_json.hpp"
+#include "vmr/typeset/fonts/font_file.hpp"
+#include "vmr/typeset/fonts/font_probe.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <fmt/format.h>
 
 #include "probe.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 
 namespace {
 

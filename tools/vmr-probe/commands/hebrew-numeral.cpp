@@ -3,7 +3,7 @@
 
 #include "parse_number.hpp"
 #include "probe.hpp"
-#include "vmr/typeset/hebrew_numerals.hpp"
+#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "parse_number.hpp"
 #include "probe.hpp"
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/bidi.hpp"
-#include "vmr/typeset/drop_cap_layout.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/paragraph/drop_cap_layout.hpp"
+#include "vmr/typeset/shaping/bidi.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "vmr/json/number_format.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/scalar_readers.hpp"
-#include "vmr/typeset/page_area.hpp"
-#include "vmr/typeset/page_setup.hpp"
+#include "vmr/typeset/pages/page_area.hpp"
+#include "vmr/typeset/records/page_setup.hpp"
 
 namespace {
 

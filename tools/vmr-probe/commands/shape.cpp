@@ -9,9 +9,9 @@
 
 #include "parse_number.hpp"
 #include "probe.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/run_features.hpp"
-#include "vmr/typeset/shape_run.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/shaping/run_features.hpp"
+#include "vmr/typeset/shaping/shape_run.hpp"
 
 namespace {
 

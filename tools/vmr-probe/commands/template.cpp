@@ -9,9 +9,9 @@
 #include "probe.hpp"
 #include "read_document.hpp"
 #include "vmr/json/number_format.hpp"
-#include "vmr/typeset/multi_flow_frames.hpp"
-#include "vmr/typeset/multi_flow_section.hpp"
-#include "vmr/typeset/page_setup.hpp"
+#include "vmr/typeset/commentary/multi_flow_frames.hpp"
+#include "vmr/typeset/commentary/multi_flow_section.hpp"
+#include "vmr/typeset/records/page_setup.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "probe.hpp"
 #include "read_document.hpp"
 #include "vmr/json/writer.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/paginated_html.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/pages/paginated_html.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace {

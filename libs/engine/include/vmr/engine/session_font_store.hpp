@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vmr/engine/package_reader.hpp"
-#include "vmr/typeset/font_store.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 
 namespace vmr::engine {
 

@@ -20,7 +20,7 @@
 #include "vmr/engine/package_reader.hpp"
 #include "vmr/engine/shared_document.hpp"
 #include "vmr/pdf/preflight.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::engine {

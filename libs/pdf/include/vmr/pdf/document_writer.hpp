@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "vmr/pdf/output_condition.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::pdf {
 

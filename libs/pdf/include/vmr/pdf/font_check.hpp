@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "vmr/json/writer.hpp"
-#include "vmr/typeset/font_analysis.hpp"
-#include "vmr/typeset/font_probe.hpp"
+#include "vmr/typeset/fonts/font_analysis.hpp"
+#include "vmr/typeset/fonts/font_probe.hpp"
 
 namespace vmr::pdf {
 

@@ -14,7 +14,7 @@
 #include "vmr/pdf/asset_lookup.hpp"
 #include "vmr/pdf/output_condition.hpp"
 #include "vmr/pdf/spot_colors.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::pdf {
 

@@ -15,8 +15,8 @@
 #include "vmr/pdf/asset_lookup.hpp"
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/pdf/output_condition.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::pdf {
 

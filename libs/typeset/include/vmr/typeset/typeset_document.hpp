@@ -11,7 +11,7 @@
 
 #include "vmr/base/error.hpp"
 #include "vmr/core/document.hpp"
-#include "vmr/typeset/page_layout.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::typeset {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "vmr/core/ids.hpp"
-#include "vmr/typeset/font_store.hpp"
-#include "vmr/typeset/page_layout.hpp"
-#include "vmr/typeset/page_setup.hpp"
-#include "vmr/typeset/poisonable_shared_mutex.hpp"
+#include "vmr/typeset/cache/poisonable_shared_mutex.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/records/page_layout.hpp"
+#include "vmr/typeset/records/page_setup.hpp"
 
 namespace vmr::typeset {
 

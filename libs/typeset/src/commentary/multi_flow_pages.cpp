@@ -1,0 +1,333 @@
+// The page loop of a multi-flow section: for each page the footnote bands
+// are sized from the notes still waiting, the main text or a short
+// commentary may be cut short so that another commentary runs on beneath it,
+// the frames are placed and filled, the bands paginated, the text columns
+// balanced, and the page written with its folio.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <list>
+
+#include "commentary/multi_flow_placement.hpp"
+#include "commentary/section_flow_state.hpp"
+#include "pages/column_balance.hpp"
+#include "pages/column_section.hpp"
+#include "pages/footnote_pagination.hpp"
+#include "vmr/core/commentary_anchors.hpp"
+#include "vmr/typeset/commentary/multi_flow_section.hpp"
+#include "vmr/typeset/records/hebrew_numerals.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+constexpr std::uint64_t kMaxPages = 500;
+
+// What the band allocation reads of the waiting notes: their heights, and
+// only as many as can change the band's height (a band never grows past
+// its ratio of the page).
+std::vector<LineLayout> band_request_lines(std::span<const LineLayout> lines,
+                                           const FootnoteBandSettings& settings, float available) {
+  const float enough =
+      static_cast<float>(settings.columns) * settings.max_band_height_ratio * available;
+  const bool bounded = std::isfinite(enough) && enough > 0;
+  std::vector<LineLayout> out;
+  float sum = 0;
+  for (const LineLayout& line : lines) {
+    LineLayout height_only;
+    height_only.height = line.height;
+    out.push_back(std::move(height_only));
+    sum += line.height;
+    if (bounded && sum > enough) break;
+  }
+  return out;
+}
+
+// The flow's remaining text height (drop-cap lines stand beside others),
+// counted only as far as `limit`.
+float remaining_height(std::span<const LineLayout> lines, float limit) {
+  float sum = 0;
+  for (const LineLayout& line : lines) {
+    if (!line.is_drop_cap) sum += line.height;
+    if (sum >= limit) break;
+  }
+  return sum;
+}
+
+bool is_commentary_frame(const FrameTemplate& frame) {
+  return frame.role.kind != FrameRoleKind::Main && frame.role.kind != FrameRoleKind::BottomBand;
+}
+
+PageLayout make_page_record(const SectionFlowState& state, const PageSetup& setup,
+                            std::vector<FrameLayout> frames) {
+  PageLayout page;
+  page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
+  page.page_number_gematria = format_hebrew_numeral(state.page_number);
+  page.frames = std::move(frames);
+  page.page_index = state.page_number - 1;
+  for (const core::Flow& flow : state.section->flows) {
+    const std::span<const LineLayout> rest = remaining_lines(state, flow.id);
+    if (rest.empty()) continue;
+    BreakToken token;
+    token.paragraph_id = rest.front().paragraph_id;
+    token.section_index = 0;
+    token.paragraph_index = rest.data() - state.flow_lines.find(flow.id)->second.data();
+    std::optional<std::uint32_t> low;
+    for (const PositionedGlyph& g : rest.front().glyphs)
+      low = std::min(low.value_or(g.cluster), g.cluster);
+    token.char_offset = low.value_or(0);
+    page.break_token = token;
+    break;
+  }
+  return page;
+}
+
+// Lines that no page took: the loop stopped without progress or at the page
+// limit, or their flow has no frame.
+std::size_t unplaced_lines(const SectionFlowState& state) {
+  std::size_t n = 0;
+  for (const auto& [flow, lines] : state.flow_lines) n += remaining_lines(state, flow).size();
+  return n;
+}
+
+// Pages in the middle of a section mostly repeat the placement of the page
+// before the last (same frames, same side, bands at their cap): the last few
+// placements are kept and reused.
+class PlacementMemo {
+ public:
+  const MultiFlowPlacement& place(const std::vector<FrameTemplate>& frames,
+                                  PagePlacementRequest request) {
+    for (const Entry& e : entries_) {
+      if (e.frames == frames && same_request(e.request, request)) return e.placement;
+    }
+    if (entries_.size() == kKept) entries_.pop_front();
+    Entry& e = entries_.emplace_back();
+    e.frames = frames;
+    e.placement = place_multi_flow_page(frames, request);
+    if (request.expansion_flow_id) e.expansion = std::string(*request.expansion_flow_id);
+    e.request = std::move(request);
+    // The entry keeps its own copy of the text the request points to.
+    e.request.expansion_flow_id =
+        e.expansion ? std::optional<std::string_view>(*e.expansion) : std::nullopt;
+    return entries_.back().placement;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Entry {
+    std::vector<FrameTemplate> frames;
+    PagePlacementRequest request;
+    MultiFlowPlacement placement;
+    std::optional<std::string> expansion;
+  };
+
+  static bool same_request(const PagePlacementRequest& a, const PagePlacementRequest& b) {
+    auto same_shortened = [](const std::optional<ShortenedFlow>& x,
+                             const std::optional<ShortenedFlow>& y) {
+      return x.has_value() == y.has_value() &&
+             (!x || (x->flow_id == y->flow_id && x->height == y->height));
+    };
+    return a.page_width == b.page_width && a.page_height == b.page_height && a.inside == b.inside &&
+           a.outside == b.outside && a.vertical_margin == b.vertical_margin &&
+           a.mirror == b.mirror && a.expand_main == b.expand_main &&
+           a.main_text_height == b.main_text_height &&
+           a.want_footnote_band == b.want_footnote_band &&
+           a.footnote_band_height == b.footnote_band_height &&
+           a.expansion_flow_id == b.expansion_flow_id &&
+           same_shortened(a.shortened_flow, b.shortened_flow);
+  }
+
+  // A list, so that an entry's own text stays where its request points.
+  std::list<Entry> entries_;
+};
+
+}  // namespace
+
+FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::string_view flow) {
+  FootnoteBandSettings s;
+  s.apparatus_id = std::string(flow);
+  s.column_gap_pt = kDefaultColumnGutterPt;
+  if (const auto apparatus = core::find_footnote_apparatus(document, flow)) {
+    s.apparatus_id = apparatus->id;
+    s.columns = std::max<std::uint32_t>(apparatus->columns, 1);
+    s.column_gap_pt = apparatus->column_gap_pt;
+    s.max_band_height_ratio = apparatus->max_band_height_ratio;
+    s.space_above_pt = apparatus->space_above_pt;
+  }
+  return s;
+}
+
+ShortFlows find_short_flows(const SectionFlowState& state, std::span<const FrameTemplate> active,
+                            float limit) {
+  ShortFlows out;
+  const auto main_frame = std::find_if(active.begin(), active.end(), [](const FrameTemplate& f) {
+    return f.role.kind == FrameRoleKind::Main;
+  });
+  if (main_frame != active.end()) {
+    out.main_text_height = remaining_height(remaining_lines(state, main_frame->flow_id), limit);
+    out.expand_main = out.main_text_height > 0 && out.main_text_height < limit;
+  }
+  if (!out.expand_main) {
+    for (const FrameTemplate& f : active) {
+      if (!is_commentary_frame(f)) continue;
+      out.main_text_height = remaining_height(remaining_lines(state, f.flow_id), limit);
+      if (out.main_text_height > 0 && out.main_text_height < limit) {
+        out.shortened = ShortenedFlow{f.flow_id, out.main_text_height};
+        break;
+      }
+    }
+  }
+  if (state.page_template.expansion_flow_id) {
+    out.expansion_flow_id = *state.page_template.expansion_flow_id;
+    return out;
+  }
+  // Else the commentary with the most lines left; on a tie the later frame.
+  std::size_t most = 0;
+  for (const FrameTemplate& f : active) {
+    if (!is_commentary_frame(f)) continue;
+    const std::size_t n = remaining_lines(state, f.flow_id).size();
+    if (!out.expansion_flow_id || n >= most) {
+      out.expansion_flow_id = f.flow_id;
+      most = n;
+    }
+  }
+  return out;
+}
+
+std::span<const LineLayout> remaining_lines(const SectionFlowState& state, std::string_view flow) {
+  const auto lines = state.flow_lines.find(flow);
+  if (lines == state.flow_lines.end()) return {};
+  const auto cursor = state.flow_cursors.find(flow);
+  const std::size_t from = cursor == state.flow_cursors.end() ? 0 : cursor->second;
+  if (from >= lines->second.size()) return {};
+  return std::span<const LineLayout>(lines->second).subspan(from);
+}
+
+std::vector<PageLayout> make_section_pages(SectionFlowState& state, const TypesetEngine& engine,
+                                           const core::DocumentRoot& document) {
+  const PageSetup& setup = engine.page_setup;
+  const float available = state.content_area.height;
+  const float short_limit = setup.page_height_pt - 2 * setup.margin_top_pt - 30;
+  const BalanceOptions balance{BalanceTarget{BalanceTarget::Kind::Tallest, 0}, 3, 3.5f, 16.0f};
+  std::vector<PageLayout> pages;
+  PlacementMemo placements;
+  while (true) {
+    PageFillState fill;
+
+    std::vector<FootnoteBandRequest> requests;
+    for (const FrameTemplate& slot : state.footnote_slots) {
+      const std::span<const LineLayout> rest = remaining_lines(state, slot.flow_id);
+      if (rest.empty()) continue;
+      FootnoteBandSettings settings = band_settings(document, slot.flow_id);
+      std::vector<LineLayout> lines = band_request_lines(rest, settings, available);
+      requests.push_back({slot.flow_id, std::move(lines), std::move(settings)});
+    }
+    const std::vector<FootnoteBandAllocation> bands = allocate_footnote_bands(requests, available);
+    float band_total = 0;
+    for (const FootnoteBandAllocation& b : bands) band_total += b.height;
+
+    std::vector<FrameTemplate> active;
+    for (const FrameTemplate& f : state.page_template.frames) {
+      if (!remaining_lines(state, f.flow_id).empty()) active.push_back(f);
+    }
+    if (active.empty()) active = state.page_template.frames;
+    for (FrameTemplate& f : active) {
+      for (const FootnoteBandAllocation& b : bands) {
+        if (b.flow_id == f.flow_id) {
+          f.preferred_height = b.height;
+          break;
+        }
+      }
+    }
+
+    ShortFlows short_flows = find_short_flows(state, active, short_limit);
+
+    PagePlacementRequest request;
+    request.page_width = setup.page_width_pt;
+    request.page_height = setup.page_height_pt;
+    request.inside = setup.margin_inside_pt;
+    request.outside = setup.margin_outside_pt;
+    request.vertical_margin = setup.margin_top_pt;
+    request.mirror = state.page_number % 2 == 0;
+    request.expand_main = short_flows.expand_main;
+    request.main_text_height = short_flows.main_text_height;
+    request.want_footnote_band = !bands.empty();
+    request.footnote_band_height = band_total;
+    request.expansion_flow_id = short_flows.expansion_flow_id;
+    request.shortened_flow = std::move(short_flows.shortened);
+    const MultiFlowPlacement& placement = placements.place(active, std::move(request));
+
+    std::vector<FrameRect> order = placement.frames;
+    std::stable_sort(order.begin(), order.end(), [&](const FrameRect& a, const FrameRect& b) {
+      return flow_name_sort_key(state.primary_flow_id, a.name) <
+             flow_name_sort_key(state.primary_flow_id, b.name);
+    });
+    std::vector<FrameLayout> frames;
+    for (const FrameRect& frame : order) {
+      if (auto filled = fill_multi_flow_frame(state, engine, frame, order, fill))
+        frames.push_back(std::move(*filled));
+    }
+
+    std::vector<FrameRect> band_frames = placement.band_frames;
+    if (band_frames.empty() && placement.primary_band)
+      band_frames.push_back(*placement.primary_band);
+    for (const FrameRect& band : band_frames) {
+      const FootnoteBandSettings settings = band_settings(document, band.name);
+      FrameLayout out;
+      out.frame_id = "frame_" + std::to_string(state.page_number) + "_" + band.name;
+      out.flow_id = band.name;
+      out.rect = band.rect;
+      const std::span<const LineLayout> rest = remaining_lines(state, band.name);
+      if (!rest.empty()) {
+        FootnoteSlice slice =
+            paginate_footnotes_limited(rest, band.rect.width, band.rect.height, settings, true);
+        if (slice.taken > 0) {
+          state.flow_cursors.insert_or_assign(band.name,
+                                              state.flow_cursors[band.name] + slice.taken);
+          fill.page_progress = true;
+        }
+        out.lines = std::move(slice.lines);
+      }
+      frames.push_back(std::move(out));
+    }
+
+    auto placement_position = [&](const std::string& flow) {
+      for (std::size_t i = 0; i < placement.frames.size(); ++i) {
+        if (placement.frames[i].name == flow) return i;
+      }
+      return placement.frames.size();
+    };
+    std::stable_sort(frames.begin(), frames.end(), [&](const FrameLayout& a, const FrameLayout& b) {
+      return placement_position(a.flow_id) < placement_position(b.flow_id);
+    });
+
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i].flow_id.find("note") == std::string::npos && frames[i].lines.size() > 2)
+        columns.push_back(i);
+    }
+    if (columns.size() >= 2) {
+      std::vector<FrameLayout> taken;
+      for (std::size_t i : columns) taken.push_back(std::move(frames[i]));
+      balance_column_heights(taken, balance);
+      for (std::size_t k = 0; k < columns.size(); ++k) frames[columns[k]] = std::move(taken[k]);
+    }
+
+    pages.push_back(make_page_record(state, setup, std::move(frames)));
+    ++state.page_number;
+    if (!pages.back().break_token || !fill.page_progress || state.page_number > kMaxPages) break;
+  }
+
+  // No text leaves the section silently.
+  if (const std::size_t lost = unplaced_lines(state); lost > 0) {
+    LayoutDiagnostic d;
+    d.code = kMultiFlowLinesUnplaced;
+    d.severity = DiagnosticSeverity::Warning;
+    d.message = "Section " + state.section->name + ": " + std::to_string(lost) +
+                " lines could not be placed";
+    d.page_index = pages.back().page_index;
+    pages.back().diagnostics.push_back(std::move(d));
+  }
+  return pages;
+}
+
+}  // namespace vmr::typeset

@@ -1,0 +1,200 @@
+#include "pages/column_section.hpp"
+
+#include <algorithm>
+
+#include "pages/column_fill.hpp"
+#include "pages/footnote_pagination.hpp"
+#include "vmr/typeset/pages/page_area.hpp"
+#include "vmr/typeset/records/hebrew_numerals.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+constexpr float kSmallestBody = 18;
+
+bool spans(const ColumnFlowItem& item) {
+  return item.column_span == core::ColumnSpan::SpanAllColumns;
+}
+
+// The end of the run from `from`: before the first later item that forces a
+// page break or for which `stop` holds.
+template <class Stop>
+std::size_t run_end(std::span<const ColumnFlowItem> items, std::size_t from, Stop stop) {
+  std::size_t e = from + 1;
+  while (e < items.size() && !items[e].forces_page_break() && !stop(items[e])) ++e;
+  return e;
+}
+
+template <class T>
+void append(std::vector<T>& to, std::vector<T>& from) {
+  std::move(from.begin(), from.end(), std::back_inserter(to));
+}
+
+}  // namespace
+
+std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
+                                                const core::DocumentRoot& document,
+                                                std::vector<ParagraphLines> paragraphs,
+                                                ColumnSectionRun run) {
+  const core::SectionNode* section = run.section_index < document.sections.size()
+                                         ? &document.sections[run.section_index]
+                                         : nullptr;
+  const bool section_odd = section && section_asks_for_odd_pages(*section, run.section_index,
+                                                                 run.sections_start_on_odd_page);
+  const std::string flow_id =
+      paragraphs.empty() ? std::string("main") : std::string(paragraphs.front().flow_id);
+  const std::string notes_id = run.footnote_lines.empty() || run.footnote_flow_id.empty()
+                                   ? std::string("notes")
+                                   : std::string(run.footnote_flow_id);
+
+  std::vector<LaidOutParagraph> laid_out;
+  laid_out.reserve(paragraphs.size());
+  static const core::ParagraphNode kNoParagraph;
+  for (std::size_t k = 0; k < paragraphs.size(); ++k) {
+    ParagraphLines& p = paragraphs[k];
+    laid_out.push_back(make_laid_out_paragraph(
+        document, run.section_index, p.paragraph ? *p.paragraph : kNoParagraph, k,
+        std::string(p.flow_id), std::move(p.lines), section_odd));
+  }
+  const std::vector<ColumnFlowItem> items = column_flow_items(std::move(laid_out));
+  const std::vector<LineLayout>& notes = run.footnote_lines;
+  std::vector<PageLayout> pages;
+  if (items.empty() && notes.empty()) return pages;
+
+  const PageSetup& setup = engine.page_setup;
+  const float gutter = std::max(
+      section && section->column_gutter_pt ? *section->column_gutter_pt : kDefaultColumnGutterPt,
+      0.0f);
+  const core::ColumnDistribution distribution =
+      section ? section->column_distribution : core::ColumnDistribution::Balanced;
+  const bool draw_rule = section && section->draw_column_rule;
+  FootnoteBandSettings band_settings;
+  band_settings.apparatus_id = notes_id;
+
+  std::size_t p = std::max<std::size_t>(run.first_page, 1);
+  std::size_t next = 0;
+  std::size_t next_note = 0;
+  while (next < items.size() || next_note < notes.size()) {
+    const std::size_t notes_before = next_note;
+    const std::size_t items_before = next;
+    if (next < items.size()) {
+      const ColumnFlowItem& head = items[next];
+      const bool odd_wanted =
+          head.starts_on_odd_page || head.page_break_mode == core::PageBreakMode::OddPage;
+      if ((odd_wanted && p % 2 == 0) ||
+          (head.page_break_mode == core::PageBreakMode::EvenPage && p % 2 == 1)) {
+        pages.push_back(make_blank_page(p, setup.page_width_pt, setup.page_height_pt));
+        ++p;
+      }
+    }
+    const Rect area = page_content_area(setup, p % 2 == 0);
+    PageLayout page;
+    page.page_index = p - 1;
+    page.page_number_gematria = format_hebrew_numeral(p);
+    page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
+
+    float body_height = area.height;
+    std::optional<FrameLayout> band;
+    if (next_note < notes.size() && area.height > 0) {
+      const std::span<const LineLayout> waiting = std::span(notes).subspan(next_note);
+      float total = 0;
+      for (const LineLayout& line : waiting) total += line.height;
+      if (total > 0) {
+        const float band_height = std::min(std::max(total, band_settings.min_band_height_pt),
+                                           band_settings.max_band_height_ratio * area.height);
+        FootnoteSlice slice = paginate_footnotes(waiting, band_height, band_settings);
+        if (slice.taken > 0) {
+          const float used = std::max(slice.height, slice.lines.back().baseline_y);
+          body_height = std::max(area.height - used - band_settings.space_above_pt, kSmallestBody);
+          band = FrameLayout{footnote_frame_id(p, notes_id), notes_id,
+                             Rect{area.x, area.y + area.height - used, area.width, used},
+                             std::move(slice.lines)};
+          next_note += slice.taken;
+        }
+      }
+    }
+
+    const std::vector<Rect> columns = split_frame_into_columns(
+        area, static_cast<std::uint8_t>(std::clamp<std::size_t>(run.column_count, 1, 6)), gutter,
+        run.rtl);
+    const std::size_t n = columns.size();
+    float y = area.y;
+    const float bottom = area.y + body_height;
+    std::size_t block = 0;
+    bool placed = false;
+    while (next < items.size()) {
+      const ColumnFlowItem& it = items[next];
+      const float room = std::max(bottom - y, 0.0f);
+      if (placed && (it.forces_page_break() || it.line.height > room)) break;
+      const float limit = std::max(room, it.line.height);
+      const std::int64_t limit_milli = to_milli_pt(limit);
+      const bool full_width = n == 1 || spans(it);
+      std::size_t end =
+          full_width
+              ? run_end(items, next, [&](const ColumnFlowItem& i) { return n >= 2 && !spans(i); })
+              : run_end(items, next, spans);
+      const std::span<const ColumnFlowItem> slice = std::span(items).subspan(next, end - next);
+      const ColumnHeightSums sums = column_height_prefix_sums(slice);
+      ColumnFillRequest request;
+      request.page_index = p - 1;
+      request.page_number = p;
+      request.block_number = block;
+      request.flow_id = flow_id;
+      request.top = y;
+      request.column_height = limit;
+      ColumnFillResult fill;
+      std::size_t k = 0;
+      if (full_width) {
+        k = lines_fitting_columns(slice, sums, 1, limit_milli);
+        const Rect whole{area.x, y, area.width, limit};
+        request.columns = std::span(&whole, 1);
+        request.column_count = 1;
+        request.distribution = core::ColumnDistribution::Sequential;
+        fill = fill_columns(slice, k, request);
+      } else {
+        k = lines_fitting_columns(slice, sums, n, limit_milli);
+        request.columns = columns;
+        request.column_count = n;
+        request.distribution = distribution;
+        fill = fill_columns(slice, k, request);
+        if (draw_rule && fill.columns_used >= 2 && fill.used_height > 0) {
+          std::vector<Rect> used(columns.begin(), columns.begin() + std::min(fill.columns_used, n));
+          std::sort(used.begin(), used.end(),
+                    [](const Rect& a, const Rect& b) { return a.x < b.x; });
+          for (std::size_t g = 0; g + 1 < used.size(); ++g) {
+            const float x = (used[g].x + used[g].width + used[g + 1].x) / 2;
+            page.column_rules.push_back(ColumnRule{x, y, x, y + fill.used_height});
+          }
+        }
+      }
+      placed = placed || k > 0;
+      next += k;
+      append(page.frames, fill.frames);
+      append(page.images, fill.images);
+      append(page.ornaments, fill.ornaments);
+      append(page.diagnostics, fill.diagnostics);
+      if (full_width) {
+        if (k < slice.size()) break;
+        y += fill.used_height;
+        ++block;
+        continue;
+      }
+      if (next < items.size() && spans(items[next]) &&
+          items[next].line.height <= bottom - (y + fill.used_height)) {
+        y += fill.used_height;
+        ++block;
+        continue;
+      }
+      break;
+    }
+    if (band) page.frames.push_back(std::move(*band));
+    pages.push_back(std::move(page));
+    ++p;
+    // Footnote lines with no height or no room to go: nothing more could be
+    // placed, so they are dropped rather than paginated forever.
+    if (next == items_before && next_note == notes_before) break;
+  }
+  return pages;
+}
+
+}  // namespace vmr::typeset

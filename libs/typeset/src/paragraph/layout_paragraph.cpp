@@ -1,0 +1,179 @@
+#include "vmr/typeset/paragraph/layout_paragraph.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "paragraph/line_assembly.hpp"
+#include "paragraph/paragraph_properties.hpp"
+#include "paragraph/word_items.hpp"
+#include "records/unicode_space.hpp"
+#include "vmr/base/utf8.hpp"
+#include "vmr/typeset/shaping/bidi.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+constexpr float kSpaceWidthEm = 0.28f;
+constexpr std::uint32_t kDefaultSpaceGlyph = 3;
+
+bool valid_shape(const LineShape& shape) {
+  return !shape.widths.empty() && std::all_of(shape.widths.begin(), shape.widths.end(),
+                                              [](float w) { return std::isfinite(w) && w > 0; });
+}
+
+bool is_blank(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    if (!d.valid || !is_white_space(d.code_point)) return false;
+    pos += d.length;
+  }
+  return true;
+}
+
+// Word separators: White_Space except the no-break spaces.
+bool separates_words(char32_t c) {
+  return is_white_space(c) && c != 0x00A0 && c != 0x2007 && c != 0x202F;
+}
+
+// For every byte, the index of the first span that covers it.
+std::vector<std::uint32_t> span_map(std::string_view text, std::span<const core::TextSpan> spans) {
+  std::vector<std::uint32_t> map(text.size(), kNoSpan);
+  std::vector<std::size_t> starts;  // byte offset of each character, then the text size
+  for (std::size_t pos = 0; pos < text.size(); pos += utf8::decode(text, pos).length)
+    starts.push_back(pos);
+  const std::size_t chars = starts.size();
+  starts.push_back(text.size());
+  for (std::size_t s = 0; s < spans.size() && s < kNoSpan; ++s) {
+    const std::size_t end = std::min(spans[s].end, chars);
+    if (spans[s].start >= end) continue;
+    for (std::size_t b = starts[spans[s].start]; b < starts[end]; ++b)
+      if (map[b] == kNoSpan) map[b] = static_cast<std::uint32_t>(s);
+  }
+  return map;
+}
+
+const ChainEntry* paragraph_face(const FontChain& chain) {
+  if (chain.primary) return &*chain.primary;
+  if (!chain.fallbacks.empty()) return &chain.fallbacks.front();
+  return nullptr;
+}
+
+std::vector<LineLayout> attachments_only(const core::ParagraphNode& paragraph,
+                                         const LineShape& shape, bool is_rtl,
+                                         std::vector<LineBreakTrace>* trace) {
+  std::vector<LineLayout> lines;
+  add_attachment_lines(paragraph, shape.widths.front(), is_rtl, lines);
+  if (trace) trace->assign(lines.size(), LineBreakTrace{});
+  return lines;
+}
+
+}  // namespace
+
+std::vector<LineLayout> layout_paragraph(const FontChain& chain,
+                                         const core::ParagraphNode& paragraph,
+                                         const core::ParagraphStyle* style,
+                                         const LineShape& given_shape, float font_size,
+                                         float line_height, const TypographySettings* typography,
+                                         std::vector<LineBreakTrace>* trace) {
+  if (trace) trace->clear();
+  if (!valid_shape(given_shape)) return {};
+  if (!std::isfinite(font_size) || font_size <= 0) font_size = 11.0f;
+  if (!std::isfinite(line_height) || line_height <= 0) line_height = 1.3f * font_size;
+  const std::string_view text = paragraph.text;
+  if (is_blank(text)) return attachments_only(paragraph, given_shape, true, trace);
+
+  const ParagraphProperties props = resolve_paragraph_properties(paragraph, style);
+  const LineShape shape = with_last_line_constraint(given_shape, props.last_line_constraint);
+  const BidiLevels bidi = paragraph_bidi_levels(text);
+  const std::vector<std::uint32_t> spans =
+      paragraph.spans.empty() ? std::vector<std::uint32_t>{} : span_map(text, paragraph.spans);
+
+  WordContext ctx;
+  ctx.text = text;
+  ctx.levels = bidi.levels;
+  ctx.default_level = bidi.is_rtl ? 1 : 0;
+  ctx.span_map = spans;
+  ctx.paragraph = &paragraph;
+  ctx.style = style;
+  ctx.font_size = font_size;
+  ctx.weight = props.weight;
+  ctx.color = props.color;
+  ctx.space_width = kSpaceWidthEm * font_size;
+  ctx.chain = &chain;
+  ctx.typography = typography;
+  ctx.palette.push_back(props.color);
+  std::uint32_t space_glyph = kDefaultSpaceGlyph;
+  if (const ChainEntry* face = paragraph_face(chain)) {
+    ctx.primary_face = face->face->name;
+    if (face->shaping)
+      if (const auto g = face->shaping->glyph_for(U' ')) space_glyph = *g;
+  }
+  ctx.primary_font_index = font_name_index(ctx.fonts, ctx.primary_face);
+  const std::size_t room = 2 * std::max<std::size_t>(8, text.size() / 5);
+  ctx.items.reserve(room);
+  ctx.run_styles.reserve(room);
+
+  bool first = true;
+  std::size_t previous_end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    if (d.valid && separates_words(d.code_point)) {
+      pos += d.length;
+      continue;
+    }
+    const std::size_t start = pos;
+    while (pos < text.size()) {
+      const auto w = utf8::decode(text, pos);
+      if (w.valid && separates_words(w.code_point)) break;
+      pos += w.length;
+    }
+    append_word_items(ctx, start, pos, !first, previous_end);
+    first = false;
+    previous_end = pos;
+  }
+
+  ctx.items.emplace_back(Penalty{0, -10000, false});
+  RunStyle closing;
+  closing.offset = static_cast<std::uint32_t>(text.size());
+  closing.font_size = font_size;
+  closing.font_index = ctx.primary_font_index;
+  closing.color_index = 0;
+  closing.weight = props.weight;
+  closing.is_rtl = bidi.is_rtl ? 1 : 0;
+  ctx.run_styles.push_back(closing);
+
+  const LineBreaksWithDemerits breaks =
+      knuth_plass_break_with_demerits(ctx.items, shape, kParagraphTolerance);
+  const std::optional<core::OpticalMarginConfig> margins =
+      props.optical_margin && props.optical_margin->enabled ? props.optical_margin : std::nullopt;
+  const LineMaterial material{
+      ctx.items,       ctx.run_styles,  ctx.palette, ctx.fonts,   props.color,
+      space_glyph,     ctx.space_width, font_size,   line_height, margins ? &*margins : nullptr,
+      props.alignment, bidi.is_rtl,     paragraph.id};
+
+  std::vector<LineLayout> lines;
+  lines.reserve(breaks.lines.size() + 2);
+  if (trace) trace->assign(breaks.lines.size(), LineBreakTrace{});
+  for (std::size_t i = 0; i < breaks.lines.size(); ++i) {
+    LineBreakTrace* line_trace = trace ? &(*trace)[i] : nullptr;
+    lines.push_back(
+        assemble_line(material, breaks.lines[i], i, i + 1 == breaks.lines.size(), line_trace));
+    if (line_trace) {
+      line_trace->adjustment_ratio = breaks.lines[i].adjustment_ratio;
+      if (i < breaks.demerits.size()) line_trace->demerits = breaks.demerits[i];
+    }
+  }
+  add_attachment_lines(paragraph, shape.widths.front(), bidi.is_rtl, lines);
+  if (trace) align_trace_with_attachments(paragraph, lines.size(), *trace);
+  return lines;
+}
+
+void align_trace_with_attachments(const core::ParagraphNode& paragraph, std::size_t line_count,
+                                  std::vector<LineBreakTrace>& trace) {
+  if (paragraph.ornament &&
+      paragraph.ornament->placement == core::OrnamentPosition::BeforeParagraph)
+    trace.insert(trace.begin(), LineBreakTrace{});
+  trace.resize(line_count);
+}
+
+}  // namespace vmr::typeset

@@ -1,0 +1,327 @@
+#include "vmr/typeset/shaping/shape_run.hpp"
+
+#include <hb.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+#include "shaping/feature_lists.hpp"
+#include "vmr/base/utf8.hpp"
+#include "vmr/typeset/shaping/run_features.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+constexpr char32_t kNunHafukha = 0x05C6;
+// Most combining marks in a row that are shaped together.
+constexpr std::size_t kMarkPiece = 256;
+constexpr float kNunHafukhaAdvance = 0.55f;
+
+float estimate_factor(char32_t c) {
+  switch (c) {
+    case 0x05BE:
+      return 0.4f;  // maqaf
+    case 0x05C0:
+      return 0.25f;  // paseq
+    case 0x05C3:
+      return 0.4f;  // sof pasuq
+    case 0x05C6:
+      return 0.55f;  // nun hafukha
+    case 0x0020:
+      return 0.28f;
+    default:
+      break;
+  }
+  if (c >= 0x0591 && c <= 0x05C7) return 0.0f;  // points and cantillation
+  if (c >= 0x05D0 && c <= 0x05EA) return 0.55f;
+  if (c >= U'a' && c <= U'z') return 0.45f;
+  if (c >= U'A' && c <= U'Z') return 0.6f;
+  return 0.5f;
+}
+
+bool is_unmeasured(char32_t c) {
+  return c <= 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+         (c >= 0x7F && c <= 0x9F);
+}
+
+struct TextChar {
+  std::uint32_t offset;
+  char32_t cp;
+};
+
+void characters(std::string_view text, std::vector<TextChar>& out) {
+  out.clear();
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    out.push_back(TextChar{static_cast<std::uint32_t>(pos), d.code_point});
+    pos += d.length;
+  }
+}
+
+std::vector<TextChar> characters(std::string_view text) {
+  std::vector<TextChar> out;
+  characters(text, out);
+  return out;
+}
+
+// What shaping a piece needs besides its result, kept per thread and reused
+// (a HarfBuzz buffer made and destroyed per run touches reference counts
+// shared by every thread).
+struct ShapingScratch {
+  ShapingScratch() : buffer(hb_buffer_create()) {}
+  ~ShapingScratch() { hb_buffer_destroy(buffer); }
+  ShapingScratch(const ShapingScratch&) = delete;
+  ShapingScratch& operator=(const ShapingScratch&) = delete;
+
+  // A piece longer than any word leaves the room it took to the system
+  // rather than to the thread.
+  void release_if_large(std::size_t glyphs) {
+    if (glyphs <= kKeptGlyphs) return;
+    hb_buffer_destroy(buffer);
+    buffer = hb_buffer_create();
+    clusters = {};
+    chars = {};
+  }
+
+  static constexpr std::size_t kKeptGlyphs = 4096;
+  hb_buffer_t* buffer;
+  std::vector<FeatureRequest> requests;
+  std::vector<hb_feature_t> features;
+  std::vector<std::uint32_t> clusters;
+  std::vector<TextChar> chars;
+};
+
+ShapingScratch& shaping_scratch() {
+  thread_local ShapingScratch scratch;
+  return scratch;
+}
+
+// The character a glyph stands for: the first of its cluster that the face
+// maps to this glyph, else the one the cluster starts with.
+std::uint32_t glyph_character(const ShapingFace& face, std::span<const TextChar> chars,
+                              std::uint32_t cluster, std::uint32_t cluster_end,
+                              std::uint32_t glyph) {
+  const auto first =
+      std::lower_bound(chars.begin(), chars.end(), cluster,
+                       [](const TextChar& c, std::uint32_t off) { return c.offset < off; });
+  if (first == chars.end() || first->offset != cluster) return kNoCharacter;
+  for (auto it = first; it != chars.end() && it->offset < cluster_end; ++it) {
+    const auto mapped = face.glyph_for(it->cp);
+    if (mapped && (*mapped & 0xFFFF) == (glyph & 0xFFFF)) return it->cp;
+  }
+  return first->cp;
+}
+
+bool is_combining_mark(char32_t c) {
+  const std::int8_t type = u_charType(static_cast<UChar32>(c));
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+// Where the run is cut so that no piece holds more than kMarkPiece marks in
+// a row: the shaper's work grows with the square of a cluster, and a run of
+// marks without a base letter is one cluster. Empty when nothing is cut,
+// which is the case for any real text.
+std::vector<std::size_t> mark_run_cuts(std::string_view text) {
+  std::vector<std::size_t> cuts;
+  std::size_t marks = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    if (d.valid && is_combining_mark(d.code_point)) {
+      if (marks == kMarkPiece) {
+        cuts.push_back(pos);
+        marks = 0;
+      }
+      ++marks;
+    } else {
+      marks = 0;
+    }
+    pos += d.length;
+  }
+  return cuts;
+}
+
+// The requests of a run for the piece that starts at `offset` and holds
+// `length` bytes, their byte ranges moved onto the piece.
+std::vector<FeatureRequest> piece_features(std::span<const FeatureRequest> features,
+                                           std::size_t offset, std::size_t length) {
+  std::vector<FeatureRequest> out;
+  for (FeatureRequest r : features) {
+    const std::uint64_t start = r.start, end = r.end;
+    if (end <= offset || start >= offset + length) continue;
+    r.start = static_cast<std::uint32_t>(start > offset ? start - offset : 0);
+    r.end = end >= offset + length ? 0xFFFFFFFF : static_cast<std::uint32_t>(end - offset);
+    out.push_back(r);
+  }
+  return out;
+}
+
+ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
+                      std::span<const FeatureRequest> features) {
+  ShapedRun run;
+  run.font_size = font_size;
+  run.rtl = rtl;
+  run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
+  if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return run;
+
+  ShapingScratch& scratch = shaping_scratch();
+  merge_with_base_features(features, scratch.requests);
+  std::vector<hb_feature_t>& hb_features = scratch.features;
+  hb_features.clear();
+  for (const FeatureRequest& r : scratch.requests)
+    hb_features.push_back(hb_feature_t{r.tag, r.value, r.start, r.end});
+  hb_buffer_t* buffer = scratch.buffer;
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                     static_cast<int>(text.size()));
+  hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(face.font(), buffer, hb_features.data(), static_cast<unsigned>(hb_features.size()));
+
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  const float scale =
+      face.units_per_em() == 0 ? 0.0f : font_size / static_cast<float>(face.units_per_em());
+
+  std::vector<std::uint32_t>& clusters = scratch.clusters;
+  clusters.clear();
+  for (unsigned i = 0; i < count; ++i) clusters.push_back(infos[i].cluster);
+  std::sort(clusters.begin(), clusters.end());
+  clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
+  characters(text, scratch.chars);
+  const std::vector<TextChar>& chars = scratch.chars;
+
+  run.glyphs.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::uint32_t cluster = infos[i].cluster;
+    const auto next = std::upper_bound(clusters.begin(), clusters.end(), cluster);
+    const std::uint32_t cluster_end =
+        next == clusters.end() ? static_cast<std::uint32_t>(text.size()) : *next;
+    ShapedGlyph g;
+    g.glyph_id = infos[i].codepoint;
+    g.cluster = cluster;
+    g.ch = glyph_character(face, chars, cluster, cluster_end, g.glyph_id);
+    g.x_advance = static_cast<float>(positions[i].x_advance) * scale;
+    if (g.ch == kNunHafukha && g.x_advance <= 0) g.x_advance = kNunHafukhaAdvance * font_size;
+    g.y_advance = static_cast<float>(positions[i].y_advance) * scale;
+    g.x_offset = static_cast<float>(positions[i].x_offset) * scale;
+    g.y_offset = static_cast<float>(positions[i].y_offset) * scale;
+    run.width += g.x_advance;
+    run.glyphs.push_back(g);
+  }
+  hb_buffer_clear_contents(buffer);
+  scratch.release_if_large(std::max<std::size_t>(count, text.size()));
+  return run;
+}
+
+}  // namespace
+
+std::vector<FeatureRequest> merge_with_base_features(std::span<const FeatureRequest> requests) {
+  std::vector<FeatureRequest> out;
+  merge_with_base_features(requests, out);
+  return out;
+}
+
+void merge_with_base_features(std::span<const FeatureRequest> requests,
+                              std::vector<FeatureRequest>& out) {
+  static constexpr std::string_view kBase[] = {"kern", "liga", "mark", "mkmk", "ccmp", "calt"};
+  out.clear();
+  out.reserve(std::size(kBase) + requests.size());
+  for (const std::string_view tag : kBase)
+    out.push_back(FeatureRequest{feature_tag(tag), 1, 0, 0xFFFFFFFF});
+  for (const FeatureRequest& r : requests) {
+    const auto same = std::find_if(out.begin(), out.end(),
+                                   [&](const FeatureRequest& e) { return e.tag == r.tag; });
+    if (same != out.end())
+      *same = r;
+    else
+      out.push_back(r);
+  }
+}
+
+ShapedRun estimate_run_advances(std::string_view text, float font_size, bool rtl) {
+  ShapedRun run;
+  run.font_size = font_size;
+  run.rtl = rtl;
+  run.face_used = FaceUsed{FaceUsed::Kind::Estimated, 0};
+  for (const TextChar& c : characters(text)) {
+    ShapedGlyph g;
+    g.ch = c.cp;
+    g.glyph_id = c.cp;
+    g.cluster = c.offset;
+    g.x_advance = estimate_factor(c.cp) * font_size;
+    run.width += g.x_advance;
+    run.glyphs.push_back(g);
+  }
+  return run;
+}
+
+ShapedRun shape_run(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
+                    std::span<const FeatureRequest> features) {
+  std::vector<std::size_t> cuts = mark_run_cuts(text);
+  if (cuts.empty()) return shape_piece(face, text, font_size, rtl, features);
+  cuts.insert(cuts.begin(), 0);
+  cuts.push_back(text.size());
+  std::vector<ShapedRun> pieces;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const std::size_t length = cuts[i + 1] - cuts[i];
+    pieces.push_back(shape_piece(face, text.substr(cuts[i], length), font_size, rtl,
+                                 piece_features(features, cuts[i], length)));
+    for (ShapedGlyph& g : pieces.back().glyphs) g.cluster += static_cast<std::uint32_t>(cuts[i]);
+  }
+  // Glyphs come in visual order: a right-to-left run starts with its last piece.
+  if (rtl) std::reverse(pieces.begin(), pieces.end());
+  ShapedRun run = std::move(pieces.front());
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    run.glyphs.insert(run.glyphs.end(), pieces[i].glyphs.begin(), pieces[i].glyphs.end());
+    run.width += pieces[i].width;
+  }
+  return run;
+}
+
+std::size_t count_missing_chars(const ShapingFace& face, std::string_view text) {
+  std::size_t missing = 0;
+  for (const TextChar& c : characters(text))
+    if (!is_unmeasured(c.cp) && !face.glyph_for(c.cp)) ++missing;
+  return missing;
+}
+
+ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, float font_size,
+                                bool rtl, std::span<const FeatureRequest> features) {
+  if (text.empty()) {
+    ShapedRun run;
+    run.font_size = font_size;
+    run.rtl = rtl;
+    run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
+    return run;
+  }
+  if (!chain.primary && chain.fallbacks.empty()) return estimate_run_advances(text, font_size, rtl);
+
+  std::size_t primary_missing = 0;
+  if (chain.primary) {
+    primary_missing =
+        chain.fallbacks.empty() ? 0 : count_missing_chars(*chain.primary->shaping, text);
+    if (primary_missing == 0)
+      return shape_run(*chain.primary->shaping, text, font_size, rtl, features);
+  }
+  std::size_t best = 0;
+  std::size_t best_missing = std::numeric_limits<std::size_t>::max();
+  for (std::size_t i = 0; i < chain.fallbacks.size(); ++i) {
+    const std::size_t missing = count_missing_chars(*chain.fallbacks[i].shaping, text);
+    if (missing < best_missing) {
+      best = i;
+      best_missing = missing;
+    }
+  }
+  if (chain.primary && best_missing >= primary_missing)
+    return shape_run(*chain.primary->shaping, text, font_size, rtl, features);
+  ShapedRun run = shape_run(*chain.fallbacks[best].shaping, text, font_size, rtl, features);
+  run.face_used = FaceUsed{FaceUsed::Kind::Fallback, best};
+  return run;
+}
+
+}  // namespace vmr::typeset

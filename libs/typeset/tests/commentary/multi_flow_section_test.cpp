@@ -1,0 +1,309 @@
+#include "vmr/typeset/commentary/multi_flow_section.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "commentary/multi_flow_placement.hpp"
+#include "commentary/section_flow_state.hpp"
+#include "commentary/tractate_fixture.hpp"
+#include "vmr/core/commentary_anchors.hpp"
+#include "vmr/core/span_list.hpp"
+#include "vmr/typeset/typeset_document.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+using testing::tractate;
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string base_flow(std::string name) {
+  if (name.ends_with(kExpansionSuffix)) name.resize(name.size() - kExpansionSuffix.size());
+  return name;
+}
+
+class MultiFlowSection : public ::testing::Test {
+ protected:
+  void SetUp() override { engine_ = new_typeset_engine(PageSetup{}); }
+  std::unique_ptr<TypesetEngine> engine_;
+};
+
+TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
+  const core::DocumentRoot doc = tractate();
+  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+  ASSERT_GE(pages.size(), 5u);
+  ASSERT_LE(pages.size(), 10u);
+
+  // Every word of every paragraph of every flow comes back once, in order:
+  // each line is placed exactly once, re-set lines included.
+  std::map<core::Ulid, std::vector<std::string>> placed;
+  std::map<core::Ulid, std::string> flow_of;
+  for (const PageLayout& page : pages) {
+    EXPECT_TRUE(page.diagnostics.empty()) << page.page_index;
+    for (const FrameLayout& frame : page.frames) {
+      for (const LineLayout& line : frame.lines) {
+        ASSERT_TRUE(line.paragraph_id);
+        for (std::string& w : words_of(line.text)) placed[*line.paragraph_id].push_back(w);
+        flow_of[*line.paragraph_id] = base_flow(frame.flow_id);
+      }
+    }
+  }
+  for (const core::Flow& flow : doc.sections[0].flows) {
+    for (const core::ParagraphNode& p : flow.paragraphs) {
+      EXPECT_EQ(placed[p.id], words_of(p.text)) << flow.id;
+      EXPECT_EQ(flow_of[p.id], flow.id);
+    }
+  }
+
+  // Odd pages have rashi at the spine on the left, even pages on the right;
+  // every frame keeps its flow's width.
+  std::size_t compared = 0;
+  for (const PageLayout& page : pages) {
+    const FrameLayout* rashi = nullptr;
+    const FrameLayout* gemara = nullptr;
+    for (const FrameLayout& f : page.frames) {
+      if (f.flow_id == "rashi") rashi = &f;
+      if (f.flow_id == "gemara") gemara = &f;
+    }
+    if (!rashi || !gemara || page.page_index + 1 == pages.size()) continue;
+    const bool even = (page.page_index + 1) % 2 == 0;
+    EXPECT_EQ(rashi->rect.x > gemara->rect.x, even) << page.page_index;
+    ++compared;
+  }
+  EXPECT_GE(compared, 2u);
+
+  for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+    EXPECT_TRUE(pages[i].break_token) << i;
+    EXPECT_EQ(pages[i].page_index, i);
+  }
+  EXPECT_FALSE(pages.back().break_token);
+  EXPECT_EQ(pages[1].page_number_gematria, "ב׳");
+  EXPECT_EQ(pages[0].frames.front().frame_id, "frame_1_rashi");
+}
+
+TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
+  core::DocumentRoot doc = tractate();
+  std::size_t paragraphs = 0;
+  for (const core::Flow& f : doc.sections[0].flows) paragraphs += f.paragraphs.size();
+  const std::size_t notes = doc.sections[0].flows[3].paragraphs.size();
+  layout_section(*engine_, doc);
+  EXPECT_EQ(engine_->cache_counters->misses.load(), paragraphs);
+  layout_section(*engine_, doc);
+  EXPECT_EQ(engine_->cache_counters->hits.load(), paragraphs);
+
+  // The apparatus's size sets the notes anew, and only them.
+  core::FootnoteApparatusConfig apparatus;
+  apparatus.id = "notes";
+  apparatus.flow_id = "notes";
+  apparatus.max_band_height_ratio = 0.4f;
+  apparatus.font_size_pt = 9.0f;
+  doc.footnote_apparatuses = {apparatus};
+  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+  EXPECT_EQ(engine_->cache_counters->misses.load(), paragraphs + notes);
+  for (const FrameLayout& f : pages[0].frames) {
+    if (f.flow_id != "notes") continue;
+    ASSERT_FALSE(f.lines.empty());
+    EXPECT_FLOAT_EQ(f.lines[0].glyphs.front().height, 9.0f);
+  }
+}
+
+TEST_F(MultiFlowSection, SectionInColumnsAndAsFlowsShareNoLines) {
+  // The same main text and notes set as flows, then in two columns (the
+  // continuous path, notes at the full width in another face), then as flows
+  // again: no run is served the other's lines.
+  core::DocumentRoot doc;
+  core::SectionNode s;
+  s.name = "notes page";
+  core::Flow main{"main", core::FlowType::Main, {}, std::nullopt, std::nullopt};
+  core::Flow notes{"notes", core::FlowType::Footnote, {}, std::nullopt, std::nullopt};
+  for (std::uint64_t k = 1; k <= 3; ++k) {
+    core::ParagraphNode p;
+    p.id = core::Ulid{5, k};
+    p.style_id = "none";
+    p.text = testing::hebrew_words(k, 20);
+    (k < 3 ? main : notes).paragraphs.push_back(p);
+  }
+  s.flows = {main, notes};
+  doc.sections.push_back(s);
+  CacheCounters& counters = *engine_->cache_counters;
+  for (const std::optional<std::size_t> columns : {std::optional<std::size_t>{}, {2}, {}}) {
+    doc.sections[0].column_count = columns;
+    const std::uint64_t before = counters.misses.load();
+    ASSERT_FALSE(run_layout_pipeline(*engine_, doc).empty());
+    EXPECT_EQ(counters.misses.load() - before, 3u) << columns.value_or(1);
+  }
+}
+
+TEST_F(MultiFlowSection, ExpansionResetKeepsTheSpans) {
+  // A short main text: the commentaries run on in an expansion frame below
+  // it, set again at its width. A bold span over the whole of each
+  // commentary must survive the re-set.
+  core::DocumentRoot doc = tractate({1, 8, 400, 400, 0});
+  for (core::Flow& flow : doc.sections[0].flows) {
+    if (flow.id == "gemara") continue;
+    for (core::ParagraphNode& p : flow.paragraphs) {
+      core::CharacterFormat bold;
+      bold.font_weight = 700;
+      p.spans = {core::TextSpan{0, core::char_count(p.text), bold}};
+    }
+  }
+  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+  std::size_t widened = 0;
+  for (const PageLayout& page : pages) {
+    for (const FrameLayout& frame : page.frames) {
+      if (frame.flow_id == "gemara") continue;
+      for (const LineLayout& line : frame.lines) {
+        for (const VisualRun& run : line.visual_runs)
+          EXPECT_EQ(run.font_weight, 700) << frame.frame_id << ": " << line.text;
+      }
+      if (frame.flow_id.ends_with(kExpansionSuffix) && !frame.lines.empty()) {
+        ++widened;
+        EXPECT_GT(frame.lines.front().width, 150) << frame.frame_id;
+      }
+    }
+  }
+  EXPECT_GE(widened, 1u);
+}
+
+TEST_F(MultiFlowSection, LinesNoFrameHoldsAreReported) {
+  core::DocumentRoot doc = tractate({2, 20, 10, 10, 10});
+  core::Flow ramban{"ramban", core::FlowType::CommentB, {}, std::nullopt, std::nullopt};
+  core::ParagraphNode p;
+  p.id = core::Ulid{8, 1};
+  p.style_id = "none";
+  p.text = testing::hebrew_words(3, 30);
+  ramban.paragraphs.push_back(p);
+  doc.sections[0].flows.push_back(ramban);
+  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+  ASSERT_FALSE(pages.empty());
+  ASSERT_EQ(pages.back().diagnostics.size(), 1u);
+  const LayoutDiagnostic& d = pages.back().diagnostics[0];
+  EXPECT_EQ(d.code, kMultiFlowLinesUnplaced);
+  EXPECT_EQ(d.severity, DiagnosticSeverity::Warning);
+  EXPECT_TRUE(d.message.starts_with("Section daf: ")) << d.message;
+  EXPECT_TRUE(d.message.ends_with(" lines could not be placed")) << d.message;
+  EXPECT_EQ(d.page_index, pages.back().page_index);
+  // The break token names the flow left over.
+  ASSERT_TRUE(pages.back().break_token);
+  EXPECT_EQ(pages.back().break_token->paragraph_id, p.id);
+}
+
+TEST_F(MultiFlowSection, StopsAfterFiveHundredPagesAndSaysSo) {
+  // A text area 5 pt high takes one line per frame and page: 600 one-line
+  // main paragraphs fill 500 pages and 100 lines are left out, with a warning.
+  PageSetup setup;
+  setup.page_height_pt = 200;
+  setup.margin_top_pt = 97.5f;
+  const auto engine = new_typeset_engine(setup);
+  core::DocumentRoot doc = tractate({600, 1, 0, 0, 0});
+  doc.sections[0].flows.resize(2);  // gemara and an empty rashi
+  const std::vector<PageLayout> pages = layout_section(*engine, doc);
+  ASSERT_EQ(pages.size(), 500u);
+  ASSERT_EQ(pages.back().diagnostics.size(), 1u);
+  EXPECT_EQ(pages.back().diagnostics[0].message, "Section daf: 100 lines could not be placed");
+}
+
+TEST_F(MultiFlowSection, EmptySections) {
+  // No section: one page with an empty "gemara" frame.
+  core::DocumentRoot doc;
+  auto pages = layout_section(*engine_, doc);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].frames.size(), 1u);
+  EXPECT_EQ(pages[0].frames[0].flow_id, "gemara");
+
+  // Flows without text: one page, every template frame placed and empty.
+  doc = tractate({0, 0, 0, 0, 0});
+  pages = layout_section(*engine_, doc);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(pages[0].break_token);
+  EXPECT_GE(pages[0].frames.size(), 3u);
+  for (const FrameLayout& f : pages[0].frames) EXPECT_TRUE(f.lines.empty()) << f.flow_id;
+}
+
+TEST_F(MultiFlowSection, PreparationWidthsAndFaces) {
+  core::DocumentRoot doc = tractate({1, 10, 10, 10, 10});
+  core::FootnoteApparatusConfig apparatus;
+  apparatus.id = "notes";
+  apparatus.flow_id = "notes";
+  apparatus.columns = 3;
+  apparatus.column_gap_pt = 12;
+  apparatus.line_height_pt = 12;
+  doc.footnote_apparatuses = {apparatus};
+  // A flow that no frame names is set at the content width.
+  core::Flow extra{"extra", core::FlowType::CommentB, {}, std::nullopt, std::nullopt};
+  doc.sections[0].flows.push_back(extra);
+  const SectionFlowState state = prepare_section(*engine_, doc, doc.sections);
+
+  EXPECT_EQ(state.primary_flow_id, "gemara");
+  EXPECT_NEAR(state.flow_widths.at("gemara"), 171.82f, 0.001);
+  EXPECT_NEAR(state.flow_widths.at("extra"), 453.55f, 0.001);
+  // The notes band spans the text area; its apparatus sets it in three
+  // columns: (453.55 - 24) / 3.
+  EXPECT_NEAR(state.flow_widths.at("notes"), (453.55f - 24) / 3, 0.001);
+
+  const auto face = [&](std::size_t flow) {
+    return state.paragraph_items.at(doc.sections[0].flows[flow].paragraphs[0].id);
+  };
+  EXPECT_EQ(face(0).face, "Frank Ruhl Libre");
+  EXPECT_FLOAT_EQ(face(0).font_size_pt, 13.5f);
+  EXPECT_FLOAT_EQ(face(0).line_height_pt, 19.575f);
+  EXPECT_EQ(face(1).face, "Noto Rashi Hebrew");
+  EXPECT_FLOAT_EQ(face(1).font_size_pt, 10.5f);
+  EXPECT_FLOAT_EQ(face(1).line_height_pt, 15.225f);
+  EXPECT_FLOAT_EQ(face(3).line_height_pt, 12.0f);
+  for (const LineLayout& line : state.flow_lines.at("notes")) EXPECT_FLOAT_EQ(line.height, 12.0f);
+  ASSERT_EQ(state.footnote_slots.size(), 1u);
+  EXPECT_EQ(state.footnote_slots[0].flow_id, "notes");
+}
+
+TEST_F(MultiFlowSection, LaterSectionsMergeIntoTheFirst) {
+  core::DocumentRoot doc = tractate({1, 5, 5, 5, 5});
+  core::DocumentRoot second = tractate({1, 5, 5, 5, 5});
+  core::SectionNode later = second.sections[0];
+  for (core::Flow& f : later.flows) {
+    for (core::ParagraphNode& p : f.paragraphs) p.id.hi = 99;
+  }
+  later.flows.resize(2);  // gemara and rashi
+  const core::Ulid main_id = later.flows[0].paragraphs[0].id;
+  core::insert_anchor_definition(
+      later.anchors,
+      core::AnchorDefinition{"extra", "gemara", main_id, {main_id, core::OrderKey{"m"}, {}}, {}});
+  later.flows.push_back(
+      core::Flow{"ramban", core::FlowType::CommentB, {}, std::nullopt, std::nullopt});
+  doc.sections.push_back(later);
+  const SectionFlowState state = prepare_section(*engine_, doc, doc.sections);
+  ASSERT_EQ(state.section->flows.size(), 5u);
+  EXPECT_EQ(state.section->flows[1].id, "rashi");
+  ASSERT_EQ(state.section->flows[1].paragraphs.size(), 2u);
+  EXPECT_EQ(state.section->flows[1].paragraphs[1].id.hi, 99u);
+  EXPECT_EQ(state.section->flows[4].id, "ramban");
+  // The later section's anchors come along.
+  EXPECT_TRUE(state.anchors.anchors.contains("extra"));
+}
+
+TEST_F(MultiFlowSection, TemplateFallsBackToOneFramePerFlow) {
+  // Custom constraints over two flows of one id fail validation twice.
+  core::SectionNode s;
+  s.layout_kind = "custom";
+  for (const char* id : {"gemara", "gemara", "tosafot", "notes"}) {
+    core::Flow f{id, core::FlowType::Main, {}, std::nullopt, std::nullopt};
+    s.flows.push_back(f);
+  }
+  const PageTemplate t = section_page_template(s, PageSetup{});
+  ASSERT_EQ(t.frames.size(), 4u);
+  EXPECT_EQ(t.frames[1].role.kind, FrameRoleKind::InnerSpine);
+  EXPECT_EQ(t.frames[2].role.kind, FrameRoleKind::OuterMargin);
+  EXPECT_EQ(t.frames[3].role.kind, FrameRoleKind::Main);
+  EXPECT_EQ(t.frames[3].slot, 4);
+  EXPECT_TRUE(t.proportions.empty());
+}
+
+}  // namespace
+}  // namespace vmr::typeset

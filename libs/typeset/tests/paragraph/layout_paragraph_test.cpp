@@ -1,0 +1,296 @@
+#include "vmr/typeset/paragraph/layout_paragraph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "paragraph/line_assembly.hpp"
+#include "paragraph/paragraph_properties.hpp"
+#include "paragraph_fixture.hpp"
+
+namespace vmr::typeset {
+namespace {
+
+using testing::advance_sum;
+using testing::paragraph;
+
+// No faces at all: advances are estimated (Hebrew letters 0.55 em, Latin
+// lower case 0.45 em, other characters 0.5 em), so geometry is exact.
+const FontChain kNoFaces{};
+
+std::string repeat_words(const std::string& word, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += (i ? " " : "") + word;
+  return out;
+}
+
+core::ParagraphStyle body_with(core::Alignment alignment) {
+  core::ParagraphStyle style = core::default_body_style();
+  style.alignment = alignment;
+  return style;
+}
+
+TEST(LayoutParagraph, RightToLeftParagraphJustifiesAllButTheLastLine) {
+  // At 10 pt a word is 16.5 pt and a space 2.8 pt: three words a line at 57 pt.
+  const auto p = paragraph(repeat_words("אבג", 8));
+  std::vector<LineBreakTrace> trace;
+  const auto lines =
+      layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(57), 10, 13, nullptr, &trace);
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(trace.size(), 3u);
+  EXPECT_EQ(trace[2].adjustment_ratio, 0.0f);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(lines[i].is_rtl);
+    EXPECT_NEAR(lines[i].width, 57, 0.01) << i;
+    EXPECT_NEAR(advance_sum(lines[i]), 57, 0.01) << i;
+    EXPECT_NEAR(lines[i].glyphs.front().x, 0, 1e-4) << i;
+    EXPECT_EQ(lines[i].text, "אבג אבג אבג");
+    EXPECT_FALSE(std::isnan(trace[i].demerits));
+    EXPECT_GT(trace[i].adjustment_ratio, 1.0f);
+  }
+  // The last line keeps its natural width, flush with the right edge.
+  EXPECT_NEAR(lines[2].width, 35.8, 1e-3);
+  EXPECT_NEAR(lines[2].glyphs.front().x + advance_sum(lines[2]), 57, 1e-3);
+  // Visual order: the leftmost glyphs come from the line's last word (bytes
+  // 14..19), the rightmost from its first (bytes 0..5).
+  EXPECT_GE(lines[0].glyphs.front().cluster, 14u);
+  EXPECT_LT(lines[0].glyphs.back().cluster, 6u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i].line_index, i);
+    EXPECT_FLOAT_EQ(lines[i].baseline_y, 13.0f * static_cast<float>(i + 1));
+    EXPECT_FLOAT_EQ(lines[i].height, 13);
+    EXPECT_EQ(lines[i].paragraph_id, p.id);
+    EXPECT_FALSE(lines[i].is_drop_cap);
+  }
+}
+
+TEST(LayoutParagraph, RealFaceJustifiesToTheMeasure) {
+  const FontChain chain = font_chain_for_family(testing::font_store(), "Frank Ruhl Libre");
+  const auto p = paragraph(repeat_words("בראשית ברא אלהים את השמים ואת הארץ", 4));
+  const auto lines =
+      layout_paragraph(chain, p, nullptr, uniform_line_shape(150), 11, 14.3f, nullptr);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].fonts.front(), "Frank Ruhl Libre");
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_NEAR(lines[i].width, 150, 0.05) << i;
+  EXPECT_LT(lines.back().width, 150);
+  EXPECT_NEAR(lines.back().glyphs.front().x + advance_sum(lines.back()), 150, 0.01);
+  ASSERT_EQ(lines[0].visual_runs.size(), 1u);
+  EXPECT_EQ(lines[0].visual_runs[0].color_css, "#000000");
+  EXPECT_EQ(lines[0].visual_runs[0].font_weight, 400);
+  EXPECT_EQ(lines[0].visual_runs[0].text, lines[0].text);
+}
+
+TEST(LayoutParagraph, AlignmentPlacesThePen) {
+  // One word of 27.5 pt in a 40 pt measure indented by 5.
+  LineShape shape = uniform_line_shape(40);
+  shape.indents = {5};
+  struct Case {
+    core::Alignment alignment;
+    float first_x;
+  };
+  const Case cases[] = {
+      {core::Alignment::Right, 5 + 12.5f},
+      {core::Alignment::Left, 5},
+      {core::Alignment::Center, 5 + 6.25f},
+      {core::Alignment::Justified, 5 + 12.5f},  // last line of a right-to-left paragraph
+  };
+  for (const auto& c : cases) {
+    const auto style = body_with(c.alignment);
+    const auto lines =
+        layout_paragraph(kNoFaces, paragraph("אבגדה"), &style, shape, 10, 13, nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].glyphs.front().x, c.first_x, 1e-4) << static_cast<int>(c.alignment);
+    EXPECT_FLOAT_EQ(lines[0].x_offset, 5);
+  }
+  // A right-aligned line wider than the measure never starts left of the indent.
+  const auto style = body_with(core::Alignment::Right);
+  const auto wide = layout_paragraph(kNoFaces, paragraph("אבגדהוזחט"), &style,
+                                     uniform_line_shape(20), 10, 13, nullptr);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_FLOAT_EQ(wide[0].glyphs.front().x, 0);
+}
+
+TEST(LayoutParagraph, OpticalMarginsWidenAJustifiedLine) {
+  // Left to right; every word starts with a comma (5 pt, left fraction 0.6).
+  auto p = paragraph(repeat_words(",aa", 6));
+  core::StylePatch patch;
+  patch.optical_margin = core::OpticalMarginConfig{true, 1.0f, true, true};
+  p.style_patches.push_back(patch);
+  const auto lines =
+      layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(48), 10, 13, nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_FALSE(lines[0].is_rtl);
+  EXPECT_EQ(lines[0].glyphs.front().character, U',');
+  EXPECT_NEAR(lines[0].glyphs.front().x, -3, 1e-4);
+  EXPECT_NEAR(lines[0].width, 51, 0.01);
+}
+
+TEST(LayoutParagraph, NoBreakSpacesStayInsideWords) {
+  const auto lines = layout_paragraph(kNoFaces, paragraph("אב\u00A0גד הו"), nullptr,
+                                      uniform_line_shape(200), 10, 13, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  int spaces = 0;
+  for (const auto& g : lines[0].glyphs) spaces += g.character == U' ' ? 1 : 0;
+  EXPECT_EQ(spaces, 1);
+  EXPECT_EQ(lines[0].text, "אב\u00A0גד הו");
+}
+
+TEST(LayoutParagraph, VisualRunsMergeNearlyEqualSizesAndGlue) {
+  auto p = paragraph("אבג דהו זחט");
+  core::TextSpan nearly;
+  nearly.start = 4;
+  nearly.end = 7;
+  nearly.format.font_size_pt = 11.005f;
+  core::TextSpan larger;
+  larger.start = 8;
+  larger.end = 11;
+  larger.format.font_size_pt = 12.0f;
+  p.spans = {nearly, larger};
+  const auto lines =
+      layout_paragraph(kNoFaces, p, nullptr, uniform_line_shape(300), 11, 14, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].visual_runs.size(), 2u);
+  EXPECT_EQ(lines[0].visual_runs[0].text, "אבג דהו ");
+  EXPECT_EQ(lines[0].visual_runs[1].text, "זחט");
+  EXPECT_FLOAT_EQ(lines[0].visual_runs[1].font_size_pt, 12);
+  EXPECT_EQ(lines[0].visual_runs[0].font_family, "Frank Ruhl Libre") << "a run without a face";
+}
+
+TEST(LayoutParagraph, AttachmentLines) {
+  core::ImageAttachment image;
+  image.asset_path = "assets/a.png";
+  image.width_pt = 500;
+  image.height_pt = 80;
+  core::OrnamentRef before;
+  before.ornament_id = "o";
+  before.width_pt = 0.5f;
+  before.height_pt = 0;
+  before.placement = core::OrnamentPosition::BeforeParagraph;
+
+  auto blank = paragraph(" \t\u3000");
+  blank.image = image;
+  auto lines = layout_paragraph(kNoFaces, blank, nullptr, uniform_line_shape(300), 10, 13, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].is_rtl);
+  EXPECT_EQ(lines[0].line_index, 0u);
+  EXPECT_FLOAT_EQ(lines[0].width, 300) << "clamped to the column";
+  EXPECT_FLOAT_EQ(lines[0].height, 80);
+  EXPECT_TRUE(lines[0].glyphs.empty());
+
+  auto text = paragraph("abc def");
+  text.image = image;
+  text.ornament = before;
+  lines = layout_paragraph(kNoFaces, text, nullptr, uniform_line_shape(300), 10, 13, nullptr);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_FLOAT_EQ(lines[0].width, 1) << "ornament first, at least 1 x 1";
+  EXPECT_FLOAT_EQ(lines[0].height, 1);
+  EXPECT_EQ(lines[1].text, "abc def");
+  EXPECT_FALSE(lines[1].is_rtl);
+  EXPECT_FALSE(lines[2].is_rtl);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i].line_index, i);
+
+  // An invalid shape gives nothing, not even the attachments.
+  EXPECT_TRUE(
+      layout_paragraph(kNoFaces, blank, nullptr, uniform_line_shape(0), 10, 13, nullptr).empty());
+  EXPECT_TRUE(
+      layout_paragraph(kNoFaces, blank, nullptr, uniform_line_shape(std::nanf("")), 10, 13, nullptr)
+          .empty());
+  EXPECT_TRUE(layout_paragraph(kNoFaces, paragraph("   "), nullptr, uniform_line_shape(300), 10, 13,
+                               nullptr)
+                  .empty());
+}
+
+TEST(LayoutParagraph, InvalidSizesFallBack) {
+  const auto lines = layout_paragraph(kNoFaces, paragraph("אב"), nullptr, uniform_line_shape(300),
+                                      std::numeric_limits<float>::quiet_NaN(), -1, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_FLOAT_EQ(lines[0].glyphs[0].height, 11);
+  EXPECT_FLOAT_EQ(lines[0].height, 14.3f);
+}
+
+TEST(AssembleLine, GlueOnlyAndEmptyLines) {
+  const std::vector<KnuthPlassItem> items{Glue{3, 1, 1}, Glue{3, 1, 1}, Penalty{0, -10000, false}};
+  std::vector<RunStyle> styles(3);
+  styles[1].offset = 7;
+  const std::vector<core::Color> palette{core::DeviceCmyk{0, 0, 0, 1}};
+  LineMaterial material;
+  material.items = items;
+  material.run_styles = styles;
+  material.palette = palette;
+  material.paragraph_color = palette[0];
+  material.space_glyph = 42;
+  material.space_width = 2.5f;
+  material.alignment = core::Alignment::Left;
+
+  LineBreak glue_only{0, 3, 6, 100, 0, 0};
+  const LineLayout spaces = assemble_line(material, glue_only, 0, true);
+  EXPECT_EQ(spaces.text, "  ");
+  ASSERT_EQ(spaces.glyphs.size(), 2u);
+  EXPECT_EQ(spaces.glyphs[1].glyph_id, 42u);
+  EXPECT_EQ(spaces.glyphs[1].cluster, 7u);
+  EXPECT_EQ(spaces.glyphs[1].character, U' ');
+  EXPECT_FLOAT_EQ(spaces.width, 5);
+  ASSERT_EQ(spaces.visual_runs.size(), 1u);
+  EXPECT_EQ(spaces.visual_runs[0].font_family, "Frank Ruhl Libre");
+
+  const LineLayout empty = assemble_line(material, LineBreak{2, 2, 0, 100, 0, 0}, 1, true);
+  EXPECT_TRUE(empty.glyphs.empty());
+  EXPECT_TRUE(empty.text.empty());
+  EXPECT_EQ(empty.width, 0);
+  EXPECT_FLOAT_EQ(empty.baseline_y, 2 * material.line_height);
+}
+
+TEST(AssembleLine, JustifiedLastLineIsTightenedOnlyWhenTooWide) {
+  // Two words of ten 5 pt glyphs and a 2.5 pt space: 102.5 pt natural.
+  Box word{"xxxxxxxxxx", {}, 50};
+  for (int i = 0; i < 10; ++i) word.glyphs.push_back(ShapedGlyph{'x', 7, 0, 5, 0, 0, 0});
+  const std::vector<KnuthPlassItem> items{word, Glue{2.5f, 1, 0.5f}, word};
+  const std::vector<RunStyle> styles(3);
+  const std::vector<core::Color> palette{core::DeviceCmyk{0, 0, 0, 1}};
+  LineMaterial material;
+  material.items = items;
+  material.run_styles = styles;
+  material.palette = palette;
+  material.paragraph_color = palette[0];
+  material.space_width = 2.5f;
+  material.font_size = 11;
+  material.alignment = core::Alignment::Justified;
+  material.is_rtl = true;
+
+  struct Case {
+    const char* name;
+    float measure;
+    float width;  // of the laid-out line
+    float pen;    // where its first glyph starts
+  };
+  const Case cases[] = {{"too wide: tightened to the measure", 100, 100, 0},
+                        {"short: natural width, flush right", 110, 102.5f, 7.5f}};
+  for (const auto& c : cases) {
+    const LineLayout line =
+        assemble_line(material, LineBreak{0, 3, 102.5f, c.measure, 0, 0}, 0, true);
+    EXPECT_NEAR(line.width, c.width, 0.001) << c.name;
+    ASSERT_FALSE(line.glyphs.empty());
+    EXPECT_NEAR(line.glyphs.front().x, c.pen, 0.001) << c.name;
+  }
+}
+
+TEST(LayoutParagraph, LastLineConstraintOnlyForAShapeWithoutItsOwn) {
+  const core::LastLineConstraintConfig config{30, 0.5f, 0, true};
+  const LineShape taken = with_last_line_constraint(uniform_line_shape(100), config);
+  EXPECT_EQ(taken.min_words, 1u);
+  EXPECT_FLOAT_EQ(taken.min_width_pt, 30);
+  EXPECT_FLOAT_EQ(taken.min_width_ratio, 0.5f);
+  EXPECT_FLOAT_EQ(taken.last_line_max_ratio, 1);
+  EXPECT_TRUE(taken.balance_slack);
+
+  LineShape own = uniform_line_shape(100);
+  own.min_width_pt = 10;
+  const LineShape kept = with_last_line_constraint(own, config);
+  EXPECT_FLOAT_EQ(kept.min_width_pt, 10);
+  EXPECT_FALSE(kept.balance_slack);
+}
+
+}  // namespace
+}  // namespace vmr::typeset

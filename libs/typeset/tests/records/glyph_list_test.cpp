@@ -1,0 +1,95 @@
+#include "vmr/typeset/records/glyph_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vmr::typeset {
+namespace {
+
+PositionedGlyph glyph(std::uint32_t id, float x, float size = 11, float dilation = 0) {
+  PositionedGlyph g;
+  g.glyph_id = id;
+  g.cluster = id * 2;
+  g.x = x;
+  g.y = -0.5f;
+  g.width = 5.25f;
+  g.height = size;
+  g.dilation = dilation;
+  g.character = U'\u05D0' + id % 27;
+  g.font_index = static_cast<std::uint16_t>(id % 2);
+  g.color_index = static_cast<std::uint16_t>(id % 3);
+  g.underline = id % 5 == 0;
+  g.italic = id % 7 == 0;
+  return g;
+}
+
+// Every field compared by its bits, so that -0 and NaN count as themselves.
+bool same_bits(const PositionedGlyph& a, const PositionedGlyph& b) {
+  const auto f = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  return a.glyph_id == b.glyph_id && a.cluster == b.cluster && f(a.x) == f(b.x) &&
+         f(a.y) == f(b.y) && f(a.width) == f(b.width) && f(a.height) == f(b.height) &&
+         f(a.dilation) == f(b.dilation) && a.character == b.character &&
+         a.font_index == b.font_index && a.color_index == b.color_index &&
+         a.underline == b.underline && a.italic == b.italic;
+}
+
+void expect_reads_back(const std::vector<PositionedGlyph>& glyphs, const std::string& name) {
+  GlyphList pushed;
+  for (const PositionedGlyph& g : glyphs) pushed.push_back(g);
+  const GlyphList built(glyphs);
+  const GlyphList* const lists[] = {&pushed, &built};
+  for (const GlyphList* list : lists) {
+    ASSERT_EQ(list->size(), glyphs.size()) << name;
+    std::size_t i = 0;
+    for (const PositionedGlyph& g : *list) {
+      EXPECT_TRUE(same_bits(g, glyphs[i])) << name << " glyph " << i;
+      EXPECT_TRUE(same_bits((*list)[i], glyphs[i])) << name << " glyph " << i;
+      ++i;
+    }
+  }
+}
+
+TEST(GlyphList, EveryGlyphReadsBackExactly) {
+  std::vector<PositionedGlyph> shared_looks, odd_values, wide_id, many_looks;
+  for (std::uint32_t i = 0; i < 40; ++i) shared_looks.push_back(glyph(i, 3.5f * float(i)));
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    PositionedGlyph g = glyph(i, -0.0f, i % 2 ? std::nanf("") : 1e-38f, i % 3 ? 0.0f : -0.0f);
+    if (i % 4 == 0) g.character = std::nullopt;
+    g.font_index = 0xFFFF;
+    g.color_index = 0xFFFF;
+    odd_values.push_back(g);
+  }
+  for (std::uint32_t i = 0; i < 6; ++i) wide_id.push_back(glyph(i == 3 ? 70000 : i, float(i)));
+  // More distinct looks than a 16-bit index reaches: whole records from then on.
+  for (std::uint32_t i = 0; i < 70000; ++i)
+    many_looks.push_back(glyph(i % 1000, 0, 1.0f + float(i) * 0.001f));
+  expect_reads_back(shared_looks, "looks repeat along the line");
+  expect_reads_back(odd_values, "-0, NaN, tiny sizes, no character, largest indexes");
+  expect_reads_back(wide_id, "a glyph id above 16 bits");
+  expect_reads_back(many_looks, "every glyph of its own look");
+}
+
+TEST(GlyphList, CopiesShareUntilOneIsChanged) {
+  GlyphList a({glyph(1, 0), glyph(2, 10)});
+  const GlyphList b = a;
+  EXPECT_TRUE(a.shares_buffer_with(b));
+  a.transform([](PositionedGlyph& g) { g.x += 2; });
+  EXPECT_FALSE(a.shares_buffer_with(b));
+  EXPECT_FLOAT_EQ(a[1].x, 12);
+  EXPECT_FLOAT_EQ(b[1].x, 10) << "the copy keeps what it had";
+  GlyphList c = b;
+  c.push_back(glyph(3, 20));
+  EXPECT_EQ(b.size(), 2u);
+  EXPECT_EQ(c.size(), 3u);
+  EXPECT_EQ(GlyphList(std::vector<PositionedGlyph>{glyph(1, 0), glyph(2, 10)}), b);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(GlyphList().empty());
+}
+
+}  // namespace
+}  // namespace vmr::typeset
