@@ -18,16 +18,17 @@ namespace vmr::core {
 namespace {
 
 // The budget of one paragraph, shared by all its rules together, in steps
-// of about one saved state of ICU's match engine. Counted in steps, a
-// pattern that backtracks without end stops at the same point on every
-// machine and every run; shared, many rules that are each cheap cannot add
-// up to a hang or to a span list without end either.
-constexpr std::int64_t kParagraphStepBudget = 4'000'000;
+// of about one saved state of ICU's match engine (some tens of
+// milliseconds in all). Counted in steps, a pattern that backtracks without
+// end stops at the same point on every machine and every run; shared, many
+// rules that are each cheap cannot add up to a hang or to a span list
+// without end either.
+constexpr std::int64_t kParagraphStepBudget = 1'000'000;
 // ICU calls back once per ten thousand saved states.
 constexpr std::int64_t kStepsPerTick = 10'000;
-// Our own work, which ICU does not count: painting a match over the
-// paragraph, and a rule's scan of the text (one step per few bytes).
-constexpr std::int64_t kStepsPerMatch = 10;
+// Our own work, which ICU does not count: finding and painting a match, and
+// a rule's scan of the text (one step per few bytes).
+constexpr std::int64_t kStepsPerMatch = 5;
 constexpr std::size_t kBytesPerScanStep = 16;
 
 bool scope_fits(const std::optional<std::string>& scope,
