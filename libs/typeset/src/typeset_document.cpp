@@ -119,16 +119,16 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
   // is never dropped without a word.
   std::vector<LayoutDiagnostic> problems;
   PageSetup setup =
-      usable_page_setup(reread_millimetre_settings(engine.page_setup, document), problems);
+      usable_page_setup(reread_millimetre_settings(engine.page_setup(), document), problems);
   const std::optional<core::DocumentRoot> usable =
       usable_text_sizes(document, page_content_area(setup, false).height, problems);
   const core::DocumentRoot& laid_out = usable ? *usable : document;
   std::vector<PageLayout> pages;
-  if (setup == engine.page_setup) {
+  if (setup == engine.page_setup()) {
     pages = run_layout_pipeline(engine, laid_out);
   } else {
-    TypesetEngine temporary(std::move(setup), engine.font_store);
-    temporary.keeps_layouts = engine.keeps_layouts;
+    TypesetEngine temporary(std::move(setup), engine.font_store());
+    temporary.set_keeps_layouts(engine.keeps_layouts());
     pages = run_layout_pipeline(temporary, laid_out);
   }
   if (!problems.empty() && !pages.empty()) {
@@ -142,7 +142,7 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
 
 std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
                                             const core::DocumentRoot& document) {
-  const Rect area = page_content_area(engine.page_setup, false);
+  const Rect area = page_content_area(engine.page_setup(), false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 
   if (multi_flow_whole_document(document)) return layout_section(engine, document);
@@ -192,7 +192,7 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
   if (!note_items.empty()) notes = layout_paragraphs_cached(engine, document, note_items);
 
   // A one-shot run lays out once: the threads' memos are not needed again.
-  if (!engine.keeps_layouts) release_layout_memory();
+  if (!engine.keeps_layouts()) release_layout_memory();
   std::unordered_map<std::size_t, std::vector<ParagraphLines>> body_by_section;
   for (std::size_t i = 0; i < body_items.size(); ++i) {
     const ParagraphWorkItem& item = body_items[i];

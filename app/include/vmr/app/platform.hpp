@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "vmr/json/dialog_options.hpp"
-
 namespace vmr::app {
 
 using Status = std::expected<void, std::string>;
@@ -41,6 +39,14 @@ class MessageDialog {
   virtual std::optional<bool> ask_yes_no(std::string_view title, std::string_view text) = 0;
 };
 
+// One file-type filter of a file dialog: its name as shown and the
+// extensions it lets through.
+struct FileDialogFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+  friend bool operator==(const FileDialogFilter&, const FileDialogFilter&) = default;
+};
+
 // What a file dialog is asked to show: where it starts, the proposed file
 // name (save dialogs only; none proposes nothing) and the file-type filters
 // in their order.
@@ -49,7 +55,7 @@ struct FileDialogRequest {
   Kind kind = Kind::kOpen;
   std::filesystem::path folder;
   std::optional<std::string> name;
-  std::vector<json::DialogFilter> filters;
+  std::vector<FileDialogFilter> filters;
 };
 
 // The one file chosen: a local path, or the URL that the dialog gave instead.

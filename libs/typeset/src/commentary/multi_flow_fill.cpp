@@ -80,7 +80,7 @@ std::optional<Lines> reset_paragraph(SectionFlowState& state, const TypesetEngin
   const core::ParagraphStyle style =
       core::resolve_paragraph_style(source, state.document->paragraph_styles);
   if (drop_cap_allowed && style.drop_cap && style.drop_cap->enabled) {
-    lines = layout_styled_paragraph(engine.font_store, nullptr, p, &style, item.face, shape,
+    lines = layout_styled_paragraph(engine.font_store(), nullptr, p, &style, item.face, shape,
                                     item.font_size_pt, item.line_height_pt);
   } else {
     lines = layout_paragraph(face_chain(state, engine, item.face), p, &style, shape,

@@ -130,14 +130,14 @@ core::ParagraphStyle describe_paragraph(const TypesetEngine& engine,
     item.font_size_pt = flow.defaults.size;
     item.line_height_pt = flow.defaults.line_height;
   } else {
-    item.face = resolve_face_for_weight(engine.font_store, style.font_family, style.font_weight);
+    item.face = resolve_face_for_weight(engine.font_store(), style.font_family, style.font_weight);
     item.font_size_pt = style.font_size_pt;
     item.line_height_pt = style.line_height_pt;
   }
   if (const auto& notes = flow.apparatus) {
     if (notes->font_family)
       item.face =
-          resolve_face_for_weight(engine.font_store, *notes->font_family, style.font_weight);
+          resolve_face_for_weight(engine.font_store(), *notes->font_family, style.font_weight);
     if (notes->font_size_pt && *notes->font_size_pt > 0) item.font_size_pt = *notes->font_size_pt;
     if (notes->line_height_pt && *notes->line_height_pt > 0)
       item.line_height_pt = *notes->line_height_pt;
@@ -151,14 +151,14 @@ std::vector<LineLayout> set_lines(const TypesetEngine& engine, const core::Docum
   const core::ParagraphStyle style =
       core::resolve_paragraph_style(item.paragraph(), document.paragraph_styles);
   const LineShape shape = uniform_line_shape(flow.width);
-  const TypographySettings& typography = engine.page_setup.typography;
+  const TypographySettings& typography = engine.page_setup().typography;
   if (style.drop_cap && style.drop_cap->enabled) {
-    return layout_styled_paragraph(engine.font_store, &typography, item.paragraph(), &style,
+    return layout_styled_paragraph(engine.font_store(), &typography, item.paragraph(), &style,
                                    item.face, shape, item.font_size_pt, item.line_height_pt);
   }
   auto chain = chains.find(item.face);
   if (chain == chains.end())
-    chain = chains.emplace(item.face, font_chain_for_family(engine.font_store, item.face)).first;
+    chain = chains.emplace(item.face, font_chain_for_family(engine.font_store(), item.face)).first;
   return layout_paragraph(chain->second, item.paragraph(), &style, shape, item.font_size_pt,
                           item.line_height_pt, &typography);
 }
@@ -171,9 +171,8 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                     const std::vector<FlowSetting>& flows, std::vector<ParagraphWork>& work) {
   std::optional<core::GrepRuleSet> rules;
   if (!document.grep_rules.empty()) rules.emplace(document.grep_rules, document.character_styles);
-  CacheCounters& counters = *engine.cache_counters;
   {
-    const PoisonableSharedMutex::ReadGuard read(engine.cache_lock);
+    const TypesetEngine::CacheReader cache(engine);
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, work.size()),
         [&](const tbb::blocked_range<std::size_t>& r) {
@@ -186,10 +185,9 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                 describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
                                    matchers ? &*matchers : nullptr, w);
             w.key = multi_flow_cache_key(engine, w.item, style, flow.width);
-            const auto entry = engine.paragraph_cache.entries.find(w.key.paragraph_id);
-            w.hit = entry != engine.paragraph_cache.entries.end() && entry->second.key == w.key;
-            if (w.hit) w.lines = entry->second.lines;
-            (w.hit ? counters.hits : counters.misses).fetch_add(1, std::memory_order_relaxed);
+            const CachedParagraphLayout* hit = cache.find(w.key);
+            w.hit = hit != nullptr;
+            if (w.hit) w.lines = hit->lines;
           }
         });
   }
@@ -205,13 +203,13 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         ParagraphWork& w = work[misses[m]];
                         w.lines = set_lines(engine, document, flows[w.flow], w.item, chains);
-                        if (engine.keeps_layouts) for_cache[m] = w.lines;
+                        if (engine.keeps_layouts()) for_cache[m] = w.lines;
                       }
                     });
-  if (!engine.keeps_layouts) return;
-  const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
+  if (!engine.keeps_layouts()) return;
+  const TypesetEngine::CacheWriter cache(engine);
   for (std::size_t m = 0; m < misses.size(); ++m)
-    cache_paragraph_layout(engine.paragraph_cache, work[misses[m]].key, std::move(for_cache[m]));
+    cache.store(work[misses[m]].key, std::move(for_cache[m]));
 }
 
 }  // namespace
@@ -248,7 +246,7 @@ ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowPa
   auto little_endian = [&](std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  little_endian(style_fingerprint(style, engine.page_setup.typography), 8);
+  little_endian(style_fingerprint(style, engine.page_setup().typography), 8);
   bytes.append(item.face);
   bytes.push_back(static_cast<char>(0xFF));
   little_endian(std::bit_cast<std::uint32_t>(item.font_size_pt), 4);
@@ -266,16 +264,16 @@ const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine
                             std::string_view face) {
   auto chain = state.face_chains.find(face);
   if (chain == state.face_chains.end()) {
-    chain =
-        state.face_chains.emplace(std::string(face), font_chain_for_family(engine.font_store, face))
-            .first;
+    chain = state.face_chains
+                .emplace(std::string(face), font_chain_for_family(engine.font_store(), face))
+                .first;
   }
   return chain->second;
 }
 
 SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document,
                                  std::span<const core::SectionNode> sections) {
-  const PageSetup& setup = engine.page_setup;
+  const PageSetup& setup = engine.page_setup();
   SectionFlowState state;
   state.document = &document;
   state.content_area = page_content_area(setup, false);
@@ -393,7 +391,7 @@ std::vector<PageLayout> layout_section(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
                                        std::span<const core::SectionNode> sections) {
   if (sections.empty()) {
-    const Rect area = page_content_area(engine.page_setup, false);
+    const Rect area = page_content_area(engine.page_setup(), false);
     std::vector<PageLayout> pages;
     pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, "gemara"));
     return pages;

@@ -61,7 +61,7 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
   std::vector<PageLayout> pages;
   if (items.empty() && notes.empty()) return pages;
 
-  const PageSetup& setup = engine.page_setup;
+  const PageSetup& setup = engine.page_setup();
   const float gutter = std::max(
       section && section->column_gutter_pt ? *section->column_gutter_pt : kDefaultColumnGutterPt,
       0.0f);

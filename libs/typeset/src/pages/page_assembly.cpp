@@ -109,18 +109,18 @@ void place_attachments(PageLayout& page, const AttachmentMap& attachments, bool 
 }  // namespace
 
 PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number) {
-  return make_blank_page(page_number, engine.page_setup.page_width_pt,
-                         engine.page_setup.page_height_pt);
+  return make_blank_page(page_number, engine.page_setup().page_width_pt,
+                         engine.page_setup().page_height_pt);
 }
 
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
                      std::vector<LineLayout> lines, std::optional<BreakToken> break_token,
                      std::string_view flow_id) {
-  const Rect area = page_content_area(engine.page_setup, page_number % 2 == 0);
+  const Rect area = page_content_area(engine.page_setup(), page_number % 2 == 0);
   PageLayout page;
   page.page_index = page_number > 0 ? page_number - 1 : 0;
   page.page_number_gematria = format_hebrew_numeral(page_number);
-  page.dimensions = Rect{0, 0, engine.page_setup.page_width_pt, engine.page_setup.page_height_pt};
+  page.dimensions = Rect{0, 0, engine.page_setup().page_width_pt, engine.page_setup().page_height_pt};
   page.break_token = std::move(break_token);
   FrameLayout frame;
   frame.frame_id = single_frame_id(page_number, flow_id);
@@ -137,7 +137,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        const AssemblyRun& run) {
   std::vector<PageLayout> pages;
   if (paragraphs.empty()) return pages;
-  const float content_height = page_content_area(engine.page_setup, false).height;
+  const float content_height = page_content_area(engine.page_setup(), false).height;
 
   std::vector<PageBreakBlock> blocks;
   float carried = 0;

@@ -135,7 +135,7 @@ TEST_F(PageAssembly, MakePageNamesItsFrameAndMirrorsEvenPages) {
   EXPECT_FLOAT_EQ(odd.frames[0].rect.height, 100);
   const PageLayout even = make_page(*engine_, 8, 100, {}, std::nullopt, "main");
   EXPECT_NEAR(even.frames[0].rect.x, 56.69, 0.01);
-  EXPECT_FLOAT_EQ(even.dimensions.width, engine_->page_setup.page_width_pt);
+  EXPECT_FLOAT_EQ(even.dimensions.width, engine_->page_setup().page_width_pt);
 }
 
 TEST_F(PageAssembly, ImagesAndOrnamentsLandOnTheirLines) {
