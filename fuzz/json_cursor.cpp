@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr std::string_view kTooLarge = "value tree too large for its text";
+
 using namespace vmr::json;
 
 enum class Side : std::uint8_t { Left, Right };
@@ -78,10 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextCursor skipper(text);
   auto skipped = skipper.skip_value();
   if (skipped) skipped = skipper.finish();
-  // Only the nesting budget, which skipping does not spend, separates the two.
+  // Only the nesting budget and the tree's allowance of memory, which
+  // skipping does not spend, separate the two.
   if (tree) {
     check(skipped.has_value());
-  } else if (tree.error().message != "recursion limit exceeded") {
+  } else if (tree.error().message != "recursion limit exceeded" &&
+             tree.error().message != kTooLarge) {
     check(!skipped && skipped.error() == tree.error());
   }
 
@@ -89,22 +93,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     Writer w(out, Layout::kCompact);
     write_json_value(w, *tree);
+    // Written compact, the text may be too short for its own tree's
+    // allowance (whitespace, escapes and long numbers dropped); else it
+    // reads back the same.
     auto again = parse_value_tree(out);
-    check(again.has_value() && *again == *tree);
+    if (again)
+      check(*again == *tree);
+    else
+      check(again.error().message == kTooLarge && out.size() < text.size());
   }
 
   auto record = read_text<ProbeReader>(text);
   if (record) {
     std::string out;
     Writer w(out, Layout::kCompact);
-    // An f32 beyond its range reads as an infinity: a required one has no
-    // JSON form and fails the write, an optional one is written as null and
-    // reads back as none. Everything else reads back.
-    if (auto written = ProbeReader::write(w, *record); !written) {
-      check(written.error().reason == "is not a finite number");
-    } else {
-      check(read_text<ProbeReader>(out).has_value());
-    }
+    // An f32 beyond its range is a reading error, so whatever reads has a
+    // JSON form and reads back.
+    check(ProbeReader::write(w, *record).has_value());
+    check(read_text<ProbeReader>(out).has_value());
   } else {
     check(record.error().has_position());
   }

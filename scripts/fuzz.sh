@@ -7,6 +7,15 @@ cd "$root"
 seconds=${1:-20}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
+# Inputs long enough to reach the readers' own bounds (a value tree's
+# allowance, a package's totals); 0 lets libFuzzer choose from the seeds.
+max_len() {
+  case "$1" in
+    fuzz_package_reader) echo 1048576 ;;
+    fuzz_json_cursor | fuzz_front_end_state | fuzz_reference_records | fuzz_grep_rules) echo 131072 ;;
+    *) echo 0 ;;
+  esac
+}
 shopt -s nullglob
 targets=(build/fuzz/fuzz/fuzz_*)
 for t in "${targets[@]}"; do
@@ -17,7 +26,8 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "fuzz/seeds/${name#fuzz_}" ] && seeds=("fuzz/seeds/${name#fuzz_}")
   echo "fuzzing $name for ${seconds}s"
-  "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="build/fuzz/$name-" \
+  "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len="$(max_len "$name")" \
+       -artifact_prefix="build/fuzz/$name-" \
        "$corpus" "${seeds[@]}" 2>"build/fuzz/$name.log" || { tail -40 "build/fuzz/$name.log"; exit 1; }
 done
 echo "fuzz targets run: ${#targets[@]}"

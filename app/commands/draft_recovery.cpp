@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "document_task.hpp"
@@ -40,7 +41,12 @@ void save_draft_recovery(Shell& shell, CommandCall& call) {
 
 void load_draft_recovery(Shell& shell, CommandCall& call) {
   const fs::path path = shell.state->draft_recovery_path;
-  if (!has_metadata(path)) return call.reply.resolve(answer_null());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return call.reply.resolve(answer_null());
+  // The bound of the message that saved it, so every draft saved reads back.
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxCommandMessageBytes)
+    return call.reply.reject(
+        fmt::format("Draft recovery file exceeds the {} MiB limit", kMaxCommandMessageBytes >> 20));
   auto text = read_utf8_file(path);
   if (!text) return call.reply.reject(std::move(text.error()));
   auto value = json::parse_value_tree(*text);

@@ -131,15 +131,12 @@ gboolean on_invoke(WebKitUserContentManager* content, JSCValue* message,
                           "Commands are accepted only from the program's own page");
     return TRUE;
   }
-  const std::string text = message_text(message);
-  auto tree = json::parse_value_tree(text);
-  if (!tree || !tree->is_object() || !tree->contains("cmd") || !(*tree)["cmd"].is_string()) {
-    answer_on_main_thread(invocation, false, "Malformed bridge message");
+  auto parsed = command_call_from_message(message_text(message));
+  if (!parsed) {
+    answer_on_main_thread(invocation, false, std::move(parsed.error()));
     return TRUE;
   }
-  CommandCall call;
-  call.name = (*tree)["cmd"].get<std::string>();
-  if (tree->contains("args")) call.args = std::move((*tree)["args"]);
+  CommandCall call = std::move(*parsed);
   call.reply = Reply([invocation](bool ok, std::string payload) {
     answer_on_main_thread(invocation, ok, std::move(payload));
   });

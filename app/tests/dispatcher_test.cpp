@@ -90,6 +90,36 @@ TEST(Dispatcher, BytesPayloadFailsEveryKeyedArgument) {
                                            "key dirty but the IPC call used a bytes payload"));
 }
 
+TEST(BridgeMessages, AreBoundedBeforeTheyAreRead) {
+  auto call = command_call_from_message(R"({"cmd":"vmr_set_dirty","args":{"dirty":true}})");
+  ASSERT_TRUE(call.has_value()) << call.error();
+  EXPECT_EQ(call->name, "vmr_set_dirty");
+  EXPECT_EQ(call->args, nlohmann::json::parse(R"({"dirty":true})"));
+  const struct {
+    std::string message;
+    std::size_t limit;
+    std::string refusal;  // its beginning
+  } refused[] = {
+      {std::string(3u << 20, ' ') + "{}", 2u << 20, "Command message exceeds the 2 MiB limit"},
+      {"[1]", kMaxCommandMessageBytes, "Malformed bridge message"},
+      {R"({"cmd":1})", kMaxCommandMessageBytes, "Malformed bridge message"},
+      {R"({"cmd":"x",)", kMaxCommandMessageBytes,
+       "Malformed bridge message: EOF while parsing a value at line 1 column 11"},
+  };
+  for (const auto& r : refused) {
+    const auto got = command_call_from_message(r.message, r.limit);
+    ASSERT_FALSE(got.has_value()) << r.refusal;
+    EXPECT_EQ(got.error(), r.refusal);
+  }
+  // Arguments whose tree would take some thirty times their text.
+  std::string objects = R"({"cmd":"vmr_save_draft_recovery","args":{"snapshot":[{})";
+  for (int i = 0; i < 100000; ++i) objects += ",{}";
+  const auto heavy = command_call_from_message(objects + "]}}");
+  ASSERT_FALSE(heavy.has_value());
+  EXPECT_TRUE(heavy.error().starts_with("Malformed bridge message: value tree too large for its text"))
+      << heavy.error();
+}
+
 TEST(InlineCommands, AnswersOfTheShell) {
   testing::TestShell t;
   EXPECT_EQ(t.invoke("vmr_configure_heading_numbering", R"({"config":null})"),

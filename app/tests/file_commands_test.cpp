@@ -160,6 +160,12 @@ TEST(DraftRecovery, UnreadableDrafts) {
   testing::write_text(path, std::string("\xFF\xFE[\0]\0", 6));
   EXPECT_EQ(t.invoke("vmr_load_draft_recovery", "{}"),
             rejected("stream did not contain valid UTF-8"));
+  // Larger than any message that could have saved it: refused unread (the
+  // file is sparse, so the test writes nothing of it).
+  testing::write_text(path, "");
+  std::filesystem::resize_file(path, kMaxCommandMessageBytes + 1);
+  EXPECT_EQ(t.invoke("vmr_load_draft_recovery", "{}"),
+            rejected("Draft recovery file exceeds the 512 MiB limit"));
   std::filesystem::remove(path);
   std::filesystem::create_directories(path);
   EXPECT_EQ(t.invoke("vmr_load_draft_recovery", "{}").ok, false);

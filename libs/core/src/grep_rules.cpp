@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "vmr/base/utf8.hpp"
 #include "vmr/core/span_list.hpp"
@@ -14,12 +17,19 @@
 namespace vmr::core {
 namespace {
 
-// The budget of one rule over one paragraph, in ICU's ticks of about ten
-// thousand steps of its match engine: counted in steps, a pattern that
-// backtracks without end stops at the same point on every machine and every
-// run, and counted over all the matches of the paragraph, many matches that
-// are each slow cannot add up to a hang either.
-constexpr std::int32_t kMatchTickBudget = 100;
+// The budget of one paragraph, shared by all its rules together, in steps
+// of about one saved state of ICU's match engine (some tens of
+// milliseconds in all). Counted in steps, a pattern that backtracks without
+// end stops at the same point on every machine and every run; shared, many
+// rules that are each cheap cannot add up to a hang or to a span list
+// without end either.
+constexpr std::int64_t kParagraphStepBudget = 1'000'000;
+// ICU calls back once per ten thousand saved states.
+constexpr std::int64_t kStepsPerTick = 10'000;
+// Our own work, which ICU does not count: finding and painting a match, and
+// a rule's scan of the text (one step per few bytes).
+constexpr std::int64_t kStepsPerMatch = 5;
+constexpr std::size_t kBytesPerScanStep = 16;
 
 bool scope_fits(const std::optional<std::string>& scope,
                 const std::optional<std::string>& flow_id) {
@@ -62,37 +72,43 @@ std::unique_ptr<icu::RegexPattern> compile_pattern(std::string_view pattern) {
   return compiled;
 }
 
-// A matcher with its step budget, which ICU's callback spends tick by tick.
-// Stays where it was made: ICU holds the budget's address.
+// What is left of a paragraph's budget.
+struct StepBudget {
+  std::int64_t left = kParagraphStepBudget;
+  bool spend(std::int64_t steps) {
+    left -= steps;
+    return left > 0;
+  }
+  bool spent() const { return left <= 0; }
+};
+
+// A matcher for one pattern; every run spends the budget it is given.
 class BoundedMatcher {
  public:
   static std::unique_ptr<BoundedMatcher> make(const icu::RegexPattern& pattern) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(status));
     if (U_FAILURE(status)) return nullptr;
-    std::unique_ptr<BoundedMatcher> bounded(new BoundedMatcher(std::move(m)));
-    bounded->matcher_->setMatchCallback(&spend_tick, &bounded->ticks_left_, status);
-    if (U_FAILURE(status)) return nullptr;
-    return bounded;
+    return std::unique_ptr<BoundedMatcher>(new BoundedMatcher(std::move(m)));
   }
   BoundedMatcher(const BoundedMatcher&) = delete;
   BoundedMatcher& operator=(const BoundedMatcher&) = delete;
 
-  // Starts a paragraph with a full budget.
-  icu::RegexMatcher& start(UText* text) {
-    ticks_left_ = kMatchTickBudget;
+  // Starts a run over a paragraph; ICU holds the budget's address until the next start.
+  icu::RegexMatcher* start(UText* text, StepBudget& budget) {
+    UErrorCode status = U_ZERO_ERROR;
+    matcher_->setMatchCallback(&spend_tick, &budget, status);
+    if (U_FAILURE(status)) return nullptr;
     matcher_->reset(text);
-    return *matcher_;
+    return matcher_.get();
   }
 
  private:
   explicit BoundedMatcher(std::unique_ptr<icu::RegexMatcher> m) : matcher_(std::move(m)) {}
   static UBool spend_tick(const void* context, std::int32_t) {
-    auto* left = static_cast<std::int32_t*>(const_cast<void*>(context));
-    return --*left > 0;
+    return static_cast<StepBudget*>(const_cast<void*>(context))->spend(kStepsPerTick);
   }
   std::unique_ptr<icu::RegexMatcher> matcher_;
-  std::int32_t ticks_left_ = kMatchTickBudget;
 };
 
 // Byte offset -> number of characters that start before it, for every byte
@@ -112,30 +128,95 @@ std::vector<std::size_t> char_offsets(std::string_view text) {
   return table;
 }
 
-// One active rule of a paragraph: its format and a matcher for its pattern.
-struct ActiveRule {
-  const CharacterFormat* format;
-  BoundedMatcher* matcher;
+// The rules' matches painted over the paragraph in rule order: each stretch
+// holds the rule whose match covers it last, which is what normalising all
+// match spans together would keep. A stretch names its rule instead of
+// carrying a copy of its format, and a match that touches the stretch of
+// its own rule before it extends that stretch, so the paint never holds
+// more stretches than the paragraph has characters.
+class RulePaint {
+ public:
+  bool empty() const { return stretches_.empty(); }
+
+  void paint(std::size_t start, std::size_t end, std::size_t rule) {
+    auto it = stretches_.lower_bound(start);
+    if (it != stretches_.begin()) {
+      const auto before = std::prev(it);
+      if (before->second.end > start) {  // reaches into [start, end): cut it
+        const Stretch whole = before->second;
+        before->second.end = start;
+        if (whole.end > end) it = stretches_.emplace_hint(it, end, whole);
+      }
+    }
+    while (it != stretches_.end() && it->first < end) {
+      if (it->second.end > end) {  // reaches past end: keep its tail
+        const Stretch tail = it->second;
+        it = stretches_.emplace_hint(stretches_.erase(it), end, tail);
+        break;
+      }
+      it = stretches_.erase(it);
+    }
+    if (it != stretches_.begin()) {
+      const auto before = std::prev(it);
+      if (before->second.end == start && before->second.rule == rule) {
+        before->second.end = end;
+        return;
+      }
+    }
+    stretches_.emplace_hint(it, start, Stretch{end, rule});
+  }
+
+  // One span per stretch, touching stretches of equal formats joined.
+  std::vector<TextSpan> spans(std::span<const CharacterFormat* const> formats) const {
+    std::vector<TextSpan> out;
+    std::size_t last_rule = 0;
+    for (const auto& [start, stretch] : stretches_) {
+      if (!out.empty() && out.back().end == start &&
+          (stretch.rule == last_rule ||
+           character_format_equals(out.back().format, *formats[stretch.rule]))) {
+        out.back().end = stretch.end;
+      } else {
+        out.push_back({start, stretch.end, *formats[stretch.rule]});
+      }
+      last_rule = stretch.rule;
+    }
+    return out;
+  }
+
+ private:
+  struct Stretch {
+    std::size_t end;
+    std::size_t rule;
+  };
+  std::map<std::size_t, Stretch> stretches_;  // by start; never overlapping
 };
 
-// Appends one span per non-empty match. A run out of time takes back what
-// this rule added, as if its pattern had not compiled.
-void add_matches(const ActiveRule& rule, UText* text, const std::vector<std::size_t>& table,
-                 std::vector<TextSpan>& out) {
-  const std::size_t before = out.size();
+// The matches of one rule's run, left to right, touching ones joined.
+// Painted only once the run has ended within the budget: a run out of
+// budget takes back what it found, as if its pattern had not compiled.
+bool find_matches(BoundedMatcher& bounded, UText* text, const std::vector<std::size_t>& table,
+                  StepBudget& budget, std::vector<std::pair<std::size_t, std::size_t>>& found) {
+  found.clear();
+  if (!budget.spend(static_cast<std::int64_t>((table.size() - 1) / kBytesPerScanStep))) return false;
+  icu::RegexMatcher* matcher = bounded.start(text, budget);
+  if (!matcher) return false;
   UErrorCode status = U_ZERO_ERROR;
-  icu::RegexMatcher& matcher = rule.matcher->start(text);
   const std::size_t last = table.size() - 1;
-  while (matcher.find(status) && U_SUCCESS(status)) {
+  while (matcher->find(status) && U_SUCCESS(status)) {
+    if (!budget.spend(kStepsPerMatch)) return false;
     const auto b_start =
-        static_cast<std::size_t>(std::max<std::int64_t>(0, matcher.start64(status)));
-    const auto b_end = static_cast<std::size_t>(std::max<std::int64_t>(0, matcher.end64(status)));
+        static_cast<std::size_t>(std::max<std::int64_t>(0, matcher->start64(status)));
+    const auto b_end = static_cast<std::size_t>(std::max<std::int64_t>(0, matcher->end64(status)));
     if (U_FAILURE(status)) break;
     const std::size_t s = table[std::min(b_start, last)];
     const std::size_t e = table[std::min(b_end, last)];
-    if (s < e) out.push_back({s, e, *rule.format});
+    if (s >= e) continue;
+    if (!found.empty() && found.back().second == s)
+      found.back().second = e;
+    else
+      found.emplace_back(s, e);
   }
-  if (U_FAILURE(status)) out.resize(before);
+  return U_SUCCESS(status);
 }
 
 std::vector<TextSpan> resolve_spans(std::span<const TextSpan> spans,
@@ -147,20 +228,32 @@ std::vector<TextSpan> resolve_spans(std::span<const TextSpan> spans,
   return out;
 }
 
+// A rule of a paragraph as the layering needs it: its format, and its
+// matcher, made (and, on the plain road, compiled) only when the budget
+// reaches the rule. Null when the rule cannot match.
+struct RuleSource {
+  std::span<const CharacterFormat* const> formats;
+  std::function<BoundedMatcher*(std::size_t)> matcher;
+};
+
 std::vector<TextSpan> layer(std::string_view text, std::vector<TextSpan> resolved,
-                            std::span<const ActiveRule> rules) {
-  if (rules.empty()) return resolved;
+                            const RuleSource& rules, StepBudget& budget) {
+  if (rules.formats.empty()) return resolved;
   UTextPtr utext = open_utf8(text);
   if (!utext) return resolved;
   const std::vector<std::size_t> table = char_offsets(text);
-  std::vector<TextSpan> matched;
-  for (const ActiveRule& rule : rules) add_matches(rule, utext.get(), table, matched);
-  if (matched.empty()) return resolved;
-  const std::size_t length = table.back();
-  std::vector<TextSpan> all = normalize_spans(std::move(matched), length);
+  RulePaint paint;
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  for (std::size_t i = 0; i < rules.formats.size() && !budget.spent(); ++i) {
+    BoundedMatcher* matcher = rules.matcher(i);
+    if (!matcher || !find_matches(*matcher, utext.get(), table, budget, found)) continue;
+    for (const auto& [s, e] : found) paint.paint(s, e, i);
+  }
+  if (paint.empty()) return resolved;
+  std::vector<TextSpan> all = paint.spans(rules.formats);
   all.insert(all.end(), std::make_move_iterator(resolved.begin()),
              std::make_move_iterator(resolved.end()));
-  return normalize_spans(std::move(all), length);
+  return normalize_spans(std::move(all), table.back());
 }
 
 }  // namespace
@@ -182,25 +275,27 @@ std::vector<TextSpan> apply_grep_rules(std::string_view text, std::span<const Te
                                        std::span<const CharacterStyle> styles,
                                        const std::optional<std::string>& flow_id) {
   if (text.empty()) return {};
+  std::vector<const GrepRule*> active;
   std::vector<CharacterFormat> formats;
-  std::vector<std::unique_ptr<icu::RegexPattern>> patterns;
-  std::vector<std::unique_ptr<BoundedMatcher>> matchers;
-  formats.reserve(rules.size());  // ActiveRule points into it
-  std::vector<ActiveRule> active;
   for (const GrepRule& rule : rules) {
     if (!rule_may_apply(rule) || !scope_fits(rule.scope_flow_id, flow_id)) continue;
     CharacterFormat format = grep_rule_format(rule, styles);
     if (is_empty_format(format)) continue;
-    auto pattern = compile_pattern(rule.pattern);
-    if (!pattern) continue;
-    auto matcher = BoundedMatcher::make(*pattern);
-    if (!matcher) continue;
+    active.push_back(&rule);
     formats.push_back(std::move(format));
-    active.push_back({&formats.back(), matcher.get()});
-    patterns.push_back(std::move(pattern));
-    matchers.push_back(std::move(matcher));
   }
-  return layer(text, resolve_spans(spans, styles), active);
+  std::vector<const CharacterFormat*> format_of;
+  for (const CharacterFormat& f : formats) format_of.push_back(&f);
+  // Compiled only when the budget reaches the rule.
+  std::vector<std::unique_ptr<icu::RegexPattern>> patterns(active.size());
+  std::vector<std::unique_ptr<BoundedMatcher>> matchers(active.size());
+  const auto matcher = [&](std::size_t i) -> BoundedMatcher* {
+    patterns[i] = compile_pattern(active[i]->pattern);
+    if (patterns[i]) matchers[i] = BoundedMatcher::make(*patterns[i]);
+    return matchers[i].get();
+  };
+  StepBudget budget;
+  return layer(text, resolve_spans(spans, styles), {format_of, matcher}, budget);
 }
 
 struct GrepRuleSet::Compiled {
@@ -227,6 +322,7 @@ GrepRuleSet& GrepRuleSet::operator=(GrepRuleSet&&) noexcept = default;
 struct GrepMatchers::State {
   std::uint64_t set_serial;
   std::vector<std::unique_ptr<BoundedMatcher>> matchers;  // made on first use
+  bool budget_spent = false;
 };
 
 GrepMatchers::GrepMatchers(const GrepRuleSet& set) : state_(std::make_unique<State>()) {
@@ -245,15 +341,26 @@ std::vector<TextSpan> apply_grep_rules(const GrepRuleSet& set, GrepMatchers& mat
   if (state.set_serial != set.serial_)
     state = GrepMatchers::State{set.serial_,
                                 std::vector<std::unique_ptr<BoundedMatcher>>(set.rules_.size())};
-  std::vector<ActiveRule> active;
+  std::vector<std::size_t> active;
+  std::vector<const CharacterFormat*> format_of;
   for (std::size_t i = 0; i < set.rules_.size(); ++i) {
-    const GrepRuleSet::Compiled& rule = set.rules_[i];
-    if (!scope_fits(rule.scope_flow_id, flow_id)) continue;
-    if (!state.matchers[i]) state.matchers[i] = BoundedMatcher::make(*rule.pattern);
-    if (!state.matchers[i]) continue;
-    active.push_back({&rule.format, state.matchers[i].get()});
+    if (!scope_fits(set.rules_[i].scope_flow_id, flow_id)) continue;
+    active.push_back(i);
+    format_of.push_back(&set.rules_[i].format);
   }
-  return layer(text, resolve_spans(spans, set.styles_), active);
+  const auto matcher = [&](std::size_t i) -> BoundedMatcher* {
+    std::unique_ptr<BoundedMatcher>& made = state.matchers[active[i]];
+    if (!made) made = BoundedMatcher::make(*set.rules_[active[i]].pattern);
+    return made.get();
+  };
+  StepBudget budget;
+  auto out = layer(text, resolve_spans(spans, set.styles_), {format_of, matcher}, budget);
+  state.budget_spent = budget.spent();
+  return out;
+}
+
+bool GrepMatchers::budget_spent() const {
+  return state_->budget_spent;
 }
 
 }  // namespace vmr::core

@@ -4,6 +4,7 @@
 // text road and the value tree road give.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "vmr/core/document_root_json.hpp"
 #include "vmr/core/json_road.hpp"
 #include "vmr/core/paragraph_json.hpp"
+#include "vmr/core/style_resolution.hpp"
 #include "vmr/core/styles_json.hpp"
 #include "vmr/json/road.hpp"
 
@@ -48,6 +50,7 @@ const std::map<std::string, Runner>& runners() {
       {"TextSpan", run<TextSpanReader>},
       {"Vec<TextSpan>", run<Vec<TextSpanReader>>},
       {"CharacterFormat", run<CharacterFormatReader>},
+      {"ParagraphStyle", run<ParagraphStyleReader>},
       {"StylePatch", run<StylePatchReader>},
       {"Vec<StylePatch>", run<Vec<StylePatchReader>>},
       {"Option<Vec<OpenTypeFeatureSetting>>", run<Opt<Vec<OpenTypeFeatureReader>>>},
@@ -735,6 +738,62 @@ namespace {
 // take two levels, and a level at the 128th fails. The value of an unknown
 // key takes none on the text roads, which read it over with a stack of their
 // own; the tree road builds it, so there it counts.
+TEST(BodyF32Fields, NumbersBeyondTheF32RangeAreReadingErrors) {
+  // Read as an infinity, such a number could be neither typeset nor saved.
+  // A style, a style patch and an image, each with one f32 field given as
+  // the number; the style text is the default body style's with its size
+  // replaced, so that everything else reads.
+  std::string style;
+  {
+    json::Writer w(style, json::Layout::kCompact);
+    ASSERT_TRUE(ParagraphStyleReader::write(w, default_body_style()));
+  }
+  const std::size_t size_at = style.find("\"font_size_pt\":");
+  ASSERT_NE(size_at, std::string::npos);
+  const std::size_t size_end = style.find(',', size_at);
+  const std::string style_head = style.substr(0, size_at) + "\"font_size_pt\":";
+  const std::string style_tail = style.substr(size_end);
+  const std::string patch_head = R"({"font_size_pt":)";
+  const std::string image_head =
+      R"({"asset_path":"a.png","height_pt":1.0,"intrinsic_width_px":1,"intrinsic_height_px":1,"width_pt":)";
+  struct Field {
+    std::string type;
+    std::string head;
+    std::string tail;
+  };
+  const Field fields[] = {{"ParagraphStyle", style_head, style_tail},
+                          {"StylePatch", patch_head, "}"},
+                          {"Option<ImageAttachment>", image_head, "}"}};
+  const struct {
+    const char* number;
+    const char* refused;  // none: read, and written back as this
+    const char* written;
+  } numbers[] = {
+      {"3.4e38", nullptr, "3.4e+38"},
+      {"3.5e38", "floating point `3.5e+38`", nullptr},
+      {"1e39", "floating point `1e+39`", nullptr},
+      {"-1e39", "floating point `-1e+39`", nullptr},
+  };
+  for (const Field& f : fields) {
+    for (const auto& n : numbers) {
+      const std::string input = f.head + n.number + f.tail;
+      SCOPED_TRACE(f.type + " " + n.number);
+      const std::string text = runners().at(f.type)(Road::kText, input);
+      if (n.refused) {
+        const std::string message = std::string("invalid value: ") + n.refused + ", expected f32";
+        const std::string at = " at line 1 column " + std::to_string(f.head.size() + std::strlen(n.number));
+        EXPECT_EQ(text, message + at);
+        EXPECT_EQ(runners().at(f.type)(Road::kCore, input), "Serialization error: " + message + at);
+        EXPECT_EQ(runners().at(f.type)(Road::kTree, input), message);
+      } else {
+        EXPECT_NE(text.find(std::string(":") + n.written), std::string::npos) << text;
+        EXPECT_EQ(runners().at(f.type)(Road::kCore, input), text);
+        EXPECT_EQ(runners().at(f.type)(Road::kTree, input), text);
+      }
+    }
+  }
+}
+
 TEST(BodyNesting, SkippedValuesTakeNoLevelOnTheTextRoadsOnly) {
   const auto flows = [](int depth) {
     return R"([{"id":"m","flow_type":"Main","paragraphs":[],"x":)" + std::string(depth, '[') +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated_document.hpp"
+#include "vmr/core/span_list.hpp"
 
 namespace {
 
@@ -113,6 +114,65 @@ TEST(GrepRules, AMatchThatRunsOutOfTimeIsTreatedAsNotCompiling) {
   EXPECT_TRUE(apply(segments(400), {}, {slow}).empty());
   // Without the hostile branch's backtracking the same alternation matches.
   EXPECT_EQ(apply(text, {}, {rule("(ab)+$|!", colour(0.5f))}), (Spans{{40, 41, colour(0.5f)}}));
+}
+
+TEST(GrepRules, AllRulesOfAParagraphShareOneBudget) {
+  // Each rule alone is cheap; thousands of them over one long paragraph
+  // spend the paragraph's budget, and the rules after that add nothing.
+  const std::string text(3000, 'a');
+  std::vector<GrepRule> rules;
+  for (int i = 0; i < 3000; ++i) rules.push_back(rule("a{1,3}", colour(static_cast<float>(i) / 3000)));
+  rules.push_back(rule("a{1,3}", italic()));
+  const GrepRuleSet set(rules, {});
+  GrepMatchers matchers(set);
+  const Spans got = apply_grep_rules(set, matchers, text, {}, std::nullopt);
+  EXPECT_TRUE(matchers.budget_spent());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].start, 0u);
+  EXPECT_EQ(got[0].end, text.size());
+  // A rule from early in the list holds the text: the last one never ran.
+  ASSERT_TRUE(got[0].format.color.has_value());
+  EXPECT_LT(std::get<Rgb>(*got[0].format.color).r, 0.5f);
+  EXPECT_EQ(apply(text, {}, rules), got);
+  // The next paragraph has a budget of its own.
+  EXPECT_EQ(apply_grep_rules(set, matchers, "aaaa", {}, std::nullopt),
+            (Spans{{0, 4, italic()}}));
+  EXPECT_FALSE(matchers.budget_spent());
+}
+
+TEST(GrepRules, RulesLayeredTogetherGiveWhatEachGivesAlone) {
+  // The matches of all rules laid over one another, later rules winning,
+  // are the spans that each rule gives alone, normalised in rule order.
+  const std::vector<std::string> texts = {
+      "abcabcaab bca", kPointedWord + " abc " + kPointedWord, "aaaa bbbb abab",
+      "x", std::string(50, 'b') + "c"};
+  const std::vector<GrepRule> rules = {
+      rule("a+", colour(0.1f)), rule("b.", italic()), rule("\\w+", colour(0.3f)),
+      rule("ab|ca", colour(0.1f)), rule("[^ ]{2}", colour(0.5f)), rule("b", italic()),
+      rule("\u05DC\\p{Mn}*", colour(0.6f))};
+  CharacterFormat underline;
+  underline.underline = true;
+  const Spans own = {{1, 2, underline}, {6, 8, italic()}};
+  for (const std::string& text : texts) {
+    for (std::size_t from = 0; from < rules.size(); ++from) {
+      for (std::size_t n = 1; from + n <= rules.size(); ++n) {
+        const std::vector<GrepRule> some(rules.begin() + static_cast<std::ptrdiff_t>(from),
+                                         rules.begin() + static_cast<std::ptrdiff_t>(from + n));
+        Spans alone;
+        for (const GrepRule& r : some) {
+          const Spans one = apply(text, {}, {r});
+          alone.insert(alone.end(), one.begin(), one.end());
+        }
+        const std::size_t length = char_count(text);
+        Spans expected = own;
+        if (!alone.empty()) {
+          alone.insert(alone.end(), own.begin(), own.end());
+          expected = normalize_spans(alone, length);
+        }
+        EXPECT_EQ(apply(text, own, some), expected) << text << " rules " << from << "+" << n;
+      }
+    }
+  }
 }
 
 TEST(GrepRules, LaterSpansWinAndTouchingMatchesJoin) {

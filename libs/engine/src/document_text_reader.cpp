@@ -26,8 +26,12 @@ bool is_current_schema(const core::DocumentRoot& root) {
 }
 
 std::optional<core::DocumentRoot> read_document(std::string_view text) {
-  if (auto root = core::parse_document_json(text); root && is_current_schema(*root))
-    return std::move(*root);
+  auto direct = core::parse_document_root(text);
+  if (direct && is_current_schema(*direct)) return std::move(*direct);
+  // A root whose direct read failed goes through a tree only where that may
+  // read it otherwise: the tree costs several times the text.
+  if (!direct && core::text_holds_document_root_key(text) && !tree_may_repair(text, direct.error()))
+    return std::nullopt;
   auto tree = json::parse_value_tree(text);
   if (!tree) return std::nullopt;
   if (core::holds_document_root_key(*tree)) return migrated_root(std::move(*tree));
@@ -43,6 +47,8 @@ std::optional<core::DocumentRoot> read_document(std::string_view text) {
 }  // namespace
 
 EngineResult<std::pair<SharedDocument, VmrManifest>> read_multi_flow_state(std::string_view text) {
+  if (text.size() > kMaxDocumentTextBytes)
+    return fail(EngineErrorKind::kDocumentParse, std::string(kDocumentTooLarge));
   auto document = read_document(text);
   if (!document) return fail(EngineErrorKind::kDocumentParse, std::string(kInvalidDocumentJson));
   VmrManifest manifest = manifest_for_document(*document);

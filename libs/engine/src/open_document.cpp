@@ -23,12 +23,22 @@ EngineResult<OpenedDocument> from_text(std::string_view text) {
   return OpenedDocument{std::move(read->second), std::move(read->first), std::nullopt};
 }
 
-// The whole file as UTF-8 text, read through the same bound as a package's
-// document.json, so that no file (or device) can make the read endless.
-EngineResult<std::string> read_text_file(const std::string& path, std::uint64_t limit) {
+// The whole file as UTF-8 text, read through the host's bound on a
+// document text, so that no file (or device) can make the read endless; a
+// regular file beyond it is refused before any of it is read.
+EngineResult<std::string> read_text_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(io_error(errno));
+  const auto too_large = [&] {
+    ::close(fd);
+    return fail(EngineErrorKind::kIo, fmt::format("{}: {}", kDocumentTooLarge, path));
+  };
+  constexpr std::size_t limit = kMaxDocumentTextBytes;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
   std::string text;
+  if (regular) text.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -39,10 +49,7 @@ EngineResult<std::string> read_text_file(const std::string& path, std::uint64_t 
       return std::unexpected(io_error(error_number));
     }
     if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > limit) {
-      ::close(fd);
-      return fail(EngineErrorKind::kIo, fmt::format("Input file exceeds max size limit: {}", path));
-    }
+    if (text.size() + static_cast<std::size_t>(n) > limit) return too_large();
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -75,7 +82,7 @@ EngineResult<OpenedDocument> open_package_or_document(std::string_view path,
     return fail(EngineErrorKind::kIo, fmt::format("Input file does not exist: {}", path));
 
   if (path.ends_with(".json")) {
-    auto text = read_text_file(file, limits.max_entry_bytes);
+    auto text = read_text_file(file);
     if (!text) return std::unexpected(text.error());
     return from_text(*text);
   }
@@ -86,7 +93,7 @@ EngineResult<OpenedDocument> open_package_or_document(std::string_view path,
     return OpenedDocument{std::move(manifest), std::move(package->document),
                           std::move(package->package)};
   }
-  auto text = read_text_file(file, limits.max_entry_bytes);
+  auto text = read_text_file(file);
   if (text && begins_with_brace(*text)) return from_text(*text);
   return fail(EngineErrorKind::kStorage, fmt::format("Failed to open package or document ({}): {}",
                                                      path, package.error().display()));

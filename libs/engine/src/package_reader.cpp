@@ -66,31 +66,35 @@ bool is_symbolic_link(zip_t* archive, zip_uint64_t index) {
 }
 
 // The inflated bytes of an open entry (into a text or a byte buffer),
-// reading at most one byte more than the limit. The buffer is sized once
-// from the declared size; only an entry that inflates beyond its declaration
-// grows it, up to the bound.
+// reading at most one byte more than it declares (and than the limit): an
+// entry that inflates beyond its declaration is refused at that byte, so
+// the declared sizes, checked before anything is inflated, bound the read.
+// The buffer is sized once, to that bound, and never grows.
 template <class Buffer>
 StorageResult<Buffer> read_entry_bytes_limited(zip_file_t* entry, std::string_view name,
                                                std::uint64_t declared,
                                                const PackageLimits& limits) {
-  const std::uint64_t bound = limits.max_entry_bytes + 1;
-  Buffer bytes(static_cast<std::size_t>(std::min(declared, limits.max_entry_bytes)), 0);
+  const std::uint64_t allowed = std::min(declared, limits.max_entry_bytes);
+  Buffer bytes(static_cast<std::size_t>(allowed + 1), 0);
   std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (filled >= bound) break;
-      const std::uint64_t grown =
-          std::min<std::uint64_t>(bound, std::max<std::uint64_t>(filled * 2, 4096));
-      bytes.resize(static_cast<std::size_t>(grown));
-    }
+  while (filled < bytes.size()) {
     const zip_int64_t n = zip_fread(entry, bytes.data() + filled, bytes.size() - filled);
     if (n < 0) return fail(StorageErrorKind::kIo, zip_file_strerror(entry));
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  if (filled > limits.max_entry_bytes) return too_large(name);
+  if (filled > allowed) return too_large(name);
   bytes.resize(filled);
+  // An entry that holds less than it declares keeps only what it holds.
+  if (filled < allowed / 2) bytes.shrink_to_fit();
   return bytes;
+}
+
+bool is_encrypted(zip_t* archive, zip_uint64_t index) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  return zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+         st.encryption_method != ZIP_EM_NONE;
 }
 
 std::uint64_t declared_size(zip_t* archive, zip_uint64_t index) {
@@ -105,6 +109,8 @@ StorageResult<std::string> read_zip_entry_limited(zip_t* archive, std::string_vi
   const std::string wanted(name);
   const zip_int64_t index = zip_name_locate(archive, wanted.c_str(), 0);
   if (index < 0) return corrupted(fmt::format("Missing {}", name));
+  if (is_encrypted(archive, static_cast<zip_uint64_t>(index)))
+    return corrupted(fmt::format("{} is encrypted", name));
   Entry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
   if (!entry) return corrupted(fmt::format("Missing {}", name));
   auto text = read_entry_bytes_limited<std::string>(
@@ -114,11 +120,32 @@ StorageResult<std::string> read_zip_entry_limited(zip_t* archive, std::string_vi
   return text;
 }
 
+// Where the contents pass keeps an entry: among the previews or the assets,
+// under its key; none for an entry that is not read (a folder, the
+// manifest, the document, any other name).
+struct ContentKey {
+  bool preview;
+  std::string_view key;
+};
+
+std::optional<ContentKey> content_key(std::string_view name) {
+  if (name.empty() || name.ends_with('/')) return std::nullopt;
+  if (name.starts_with(kAssetsPrefix)) return ContentKey{false, name.substr(kAssetsPrefix.size())};
+  if (name.starts_with(kPreviewsPrefix))
+    return ContentKey{true, name.substr(kPreviewsPrefix.size())};
+  return std::nullopt;
+}
+
+// Every entry's name, link bit and declared size, and the declared sizes of
+// the assets and previews together, before anything is inflated. Since no
+// entry is read beyond what it declares, the total of the contents pass can
+// then only fail on a package whose entries declare less than they hold.
 StorageResult<void> check_limits(zip_t* archive, const PackageLimits& limits) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count < 0) return archive_failure(archive);
   if (static_cast<std::uint64_t>(count) > limits.max_entries)
     return corrupted(fmt::format("Package has too many entries ({})", count));
+  std::uint64_t declared_total = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
     const char* name = zip_get_name(archive, i, ZIP_FL_ENC_GUESS);
     if (!name) return archive_failure(archive);
@@ -128,16 +155,25 @@ StorageResult<void> check_limits(zip_t* archive, const PackageLimits& limits) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive, i, 0, &st) != 0) return archive_failure(archive);
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.max_entry_bytes) return too_large(name);
+    const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    if (size > limits.max_entry_bytes) return too_large(name);
+    if (content_key(name)) declared_total += size;  // each below the entry limit: no wrap
   }
+  if (declared_total > limits.max_total_bytes) return corrupted("Package exceeds total size limit");
   return {};
 }
 
+// The tree costs several times the text; it is built only where it can
+// give another reading than the direct one, so a current document with one
+// bad field reports that field at the direct read's cost.
 StorageResult<core::DocumentRoot> read_document(std::string text, const VmrManifest& manifest) {
   if (manifest.schema_version == kSupportedSchemaVersion) {
-    if (auto fast = core::parse_document_root(text)) {
+    auto fast = core::parse_document_root(text);
+    if (fast) {
       const std::string& version = fast->metadata.schema_version;
       if (version == "1.0" || version == "1.0.0") return std::move(*fast);
+    } else if (!tree_may_repair(text, fast.error())) {
+      return fail(StorageErrorKind::kSerialization, fast.error().display());
     }
   }
   auto tree = json::parse_value_tree(text);
@@ -160,24 +196,15 @@ StorageResult<void> read_contents(zip_t* archive, const PackageLimits& limits, P
     const char* raw_name = zip_get_name(archive, i, ZIP_FL_ENC_GUESS);
     if (!raw_name) return archive_failure(archive);
     const std::string_view name(raw_name);
-    if (name.empty() || name.ends_with('/')) continue;
-    PackageEntryMap* target = nullptr;
-    std::string_view key;
-    if (name.starts_with(kAssetsPrefix)) {
-      target = &out.assets;
-      key = name.substr(kAssetsPrefix.size());
-    } else if (name.starts_with(kPreviewsPrefix)) {
-      target = &out.previews;
-      key = name.substr(kPreviewsPrefix.size());
-    } else {
-      continue;
-    }
+    const auto target = content_key(name);
+    if (!target) continue;
     auto bytes = read_entry_bytes_limited<PackageBytes>(entry.get(), name,
                                                         declared_size(archive, i), limits);
     if (!bytes) return std::unexpected(bytes.error());
     total += bytes->size();
     if (total > limits.max_total_bytes) return corrupted("Package exceeds total size limit");
-    target->insert_or_assign(std::string(key), std::move(*bytes));
+    (target->preview ? out.previews : out.assets)
+        .insert_or_assign(std::string(target->key), std::move(*bytes));
   }
   return {};
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "package_fixture.hpp"
 #include "vmr/engine/document_text_reader.hpp"
 #include "vmr/engine/open_document.hpp"
@@ -61,6 +63,13 @@ TEST(OpenDocument, ChoosesTheReaderByNameAndContent) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(outcome(open_package_or_document(c.path, 1)), c.outcome) << c.path;
+
+  // A document file beyond the host's bound is refused before it is read
+  // (the file is sparse: nothing of it is written).
+  const std::string large = path("large.json", "");
+  std::filesystem::resize_file(large, kMaxDocumentTextBytes + 1);
+  EXPECT_EQ(outcome(open_package_or_document(large, 1)),
+            "I/O error: Document JSON exceeds the 256 MiB limit: " + large);
 }
 
 TEST(OpenDocument, PackageGivesItsManifestTwiceAndItsAssets) {

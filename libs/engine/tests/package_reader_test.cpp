@@ -46,6 +46,12 @@ TEST(PackageReader, HostileArchivesAreRefusedWithTheirTexts) {
       {"total over the limit",
        package_entries({file_entry("assets/a", big), file_entry("previews/b", big)}),
        "Package corrupted or missing required file: Package exceeds total size limit"},
+      {"declared total over the limit, before the manifest is read",
+       {file_entry("assets/a", big), file_entry("previews/b", big)},
+       "Package corrupted or missing required file: Package exceeds total size limit"},
+      {"declared sizes of other entries are not counted",
+       {file_entry("other/a", big), file_entry("assets/", ""), file_entry("previews/b", big)},
+       "Package corrupted or missing required file: Missing manifest.json"},
       {"symbolic link",
        package_entries({with(file_entry("assets/link", "/etc/passwd"),
                              [](ZipEntry& e) { e.external = 0120777u << 16; })}),
@@ -59,7 +65,12 @@ TEST(PackageReader, HostileArchivesAreRefusedWithTheirTexts) {
       {"encrypted document",
        {file_entry("manifest.json", testing::manifest_json()),
         with(file_entry("document.json", "{}"), [](ZipEntry& e) { e.encrypted = true; })},
-       "Package corrupted or missing required file: Missing document.json"},
+       "Package corrupted or missing required file: document.json is encrypted"},
+      {"encrypted manifest",
+       {with(file_entry("manifest.json", testing::manifest_json()),
+             [](ZipEntry& e) { e.encrypted = true; }),
+        file_entry("document.json", "{}")},
+       "Package corrupted or missing required file: manifest.json is encrypted"},
       {"manifest of a newer major version",
        {file_entry("manifest.json", testing::manifest_json("2.0.0")),
         file_entry("document.json", testing::sample_document_json())},
@@ -72,10 +83,15 @@ TEST(PackageReader, HostileArchivesAreRefusedWithTheirTexts) {
        {file_entry("manifest.json", "[]"), file_entry("document.json", "{}")},
        "Serialization error: invalid length 0, expected struct VmrManifest with 10 elements at "
        "line 1 column 2"},
-      {"document nested deeper than 128",
-       {file_entry("manifest.json", testing::manifest_json()),
+      {"document of an older schema nested deeper than 128",
+       {file_entry("manifest.json", testing::manifest_json("0.9.0")),
         file_entry("document.json", std::string(129, '[') + std::string(129, ']'))},
        "Serialization error: recursion limit exceeded at line 1 column 128"},
+      // The direct read's error: the migration could not read it otherwise.
+      {"document of the current schema nested deeper than 128",
+       {file_entry("manifest.json", testing::manifest_json()),
+        file_entry("document.json", std::string(129, '[') + std::string(129, ']'))},
+       "Serialization error: invalid type: sequence, expected a string at line 1 column 1"},
       {"document not UTF-8",
        {file_entry("manifest.json", testing::manifest_json()),
         file_entry("document.json", "{\"\xff\"}")},
@@ -111,6 +127,23 @@ TEST(PackageReader, EntryCountAndSizesAtTheProgramsLimits) {
   at_limit.back().declared_size = 104857601;
   EXPECT_EQ(outcome(read_package_bytes(build_zip(at_limit))),
             "Package corrupted or missing required file: Entry assets/big exceeds max size limit");
+}
+
+TEST(PackageReader, AnEntryIsInflatedToItsDeclaredSizeAtMost) {
+  // Declared as empty, it would inflate to 50 MiB: refused at its first byte.
+  testing::Deflater zeros;
+  auto bomb = package_entries({file_entry("assets/bomb", "")});
+  bomb.back().deflated = zeros.add(std::string(1 << 20, '\0'), 50).finish();
+  bomb.back().declared_size = 0;
+  EXPECT_EQ(outcome(read_package_bytes(build_zip(bomb))),
+            "Package corrupted or missing required file: Entry assets/bomb exceeds max size limit");
+  bomb.back().declared_size = 50u << 20;
+  EXPECT_EQ(outcome(read_package_bytes(build_zip(bomb))), "ok");
+  // The document's text as well.
+  auto document = package_entries();
+  document[1].declared_size = document[1].data.size() - 1;
+  EXPECT_EQ(outcome(read_package_bytes(build_zip(document))),
+            "Package corrupted or missing required file: Entry document.json exceeds max size limit");
 }
 
 TEST(PackageReader, TotalSizeLimitIsInclusive) {

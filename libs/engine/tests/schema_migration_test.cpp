@@ -72,5 +72,32 @@ TEST(SchemaMigration, BoldBecomesFontWeight) {
             R"({"font_weight":300},{"id":"x"},{},7]})");
 }
 
+TEST(SchemaMigration, WhetherItMayChangeATextIsSeenWithoutATree) {
+  const struct {
+    const char* text;
+    bool may_change;
+  } cases[] = {
+      {R"({"metadata":{"schema_version":"1.0"},"paragraph_styles":[{"font_weight":400}]})", false},
+      {R"({"metadata":{"schema_version":"1.0.0"},"x":[{"bold":true}]})", false},
+      {R"({"metadata":{"schema_version":"0.9"}})", true},
+      {R"({"metadata":{"schema_version":"2.0.0"}})", true},  // refused by the migration
+      {R"({"metadata":{"schema_version":1}})", false},          // not a text: "1.0.0"
+      {R"({"metadata":{},"schema_version":"0.9.0"})", true},   // the top-level version
+      {R"({"metadata":{"schema_version":"0.9"},"metadata":{"schema_version":"1"}})", false},
+      {R"({"metadata":1,"schema_version":"1.2.0"})", true},
+      {R"({"paragraph_styles":[1,{"name":"a","bold":false}]})", true},
+      {R"({"paragraph_styles":{"bold":true}})", false},
+      {R"({})", false},
+      {R"([{"metadata":{"schema_version":"0.9"}}])", false},   // no object: read alike
+      {R"({"metadata":{"schema_version":"0.9"}} x)", false},   // a syntax fault: fails alike
+      {R"({"metadata":{"schema_version":"0.9")", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(migration_may_change(c.text), c.may_change) << c.text;
+  // A repeated key is read otherwise by a tree, which keeps the last value.
+  const std::string current = R"({"metadata":{"schema_version":"1.0"}})";
+  EXPECT_TRUE(tree_may_repair(current, vmr::json::JsonReadError{"duplicate field `id`", 1, 9}));
+  EXPECT_FALSE(tree_may_repair(current, vmr::json::JsonReadError{"missing field `id`", 1, 9}));
+}
+
 }  // namespace
 }  // namespace vmr::engine

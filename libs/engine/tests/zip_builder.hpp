@@ -9,13 +9,59 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 namespace vmr::engine::testing {
+
+// Content deflated piece by piece, so that a large entry (made of many
+// copies of a few pieces) never has to be held whole before compression.
+struct Deflated {
+  std::string bytes;
+  std::uint64_t size = 0;  // before compression
+  std::uint32_t crc = 0;
+};
+
+class Deflater {
+ public:
+  Deflater() { deflateInit2(&z_, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
+  ~Deflater() { deflateEnd(&z_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  Deflater& add(std::string_view piece, std::uint64_t times = 1) {
+    for (std::uint64_t i = 0; i < times; ++i) run(piece, Z_NO_FLUSH);
+    return *this;
+  }
+  Deflated finish() {
+    run({}, Z_FINISH);
+    return std::move(out_);
+  }
+
+ private:
+  void run(std::string_view piece, int flush) {
+    out_.size += piece.size();
+    if (!piece.empty())  // a null buffer would start the check value again
+      out_.crc = static_cast<std::uint32_t>(crc32(
+          out_.crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size())));
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z_.avail_in = static_cast<uInt>(piece.size());
+    unsigned char buffer[65536];
+    do {
+      z_.next_out = buffer;
+      z_.avail_out = sizeof buffer;
+      deflate(&z_, flush);
+      out_.bytes.append(reinterpret_cast<const char*>(buffer), sizeof buffer - z_.avail_out);
+    } while (z_.avail_out == 0);
+  }
+  z_stream z_{};
+  Deflated out_;
+};
 
 struct ZipEntry {
   std::string name;
   std::string data;  // the content before compression
   bool deflate = false;
+  std::optional<Deflated> deflated;  // content already deflated, in place of data
   std::optional<std::uint64_t> declared_size;  // none: the true size
   std::uint8_t host = 3;                       // 3 Unix, 0 MS-DOS
   std::uint32_t external = 0100644u << 16;
@@ -63,12 +109,16 @@ inline std::string build_zip(const std::vector<ZipEntry>& entries) {
   std::string out;
   std::string central;
   for (const ZipEntry& e : entries) {
-    const std::string stored = e.deflate ? raw_deflate(e.data) : e.data;
-    const std::uint32_t crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
-    const std::uint64_t size = e.declared_size.value_or(e.data.size());
+    const std::string stored =
+        e.deflated ? e.deflated->bytes : e.deflate ? raw_deflate(e.data) : e.data;
+    const std::uint32_t crc =
+        e.deflated ? e.deflated->crc
+                   : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                                      static_cast<uInt>(e.data.size())));
+    const std::uint64_t size =
+        e.declared_size.value_or(e.deflated ? e.deflated->size : e.data.size());
     const std::uint32_t flags = e.encrypted ? 1u : 0u;
-    const std::uint32_t method = e.deflate ? 8u : 0u;
+    const std::uint32_t method = e.deflate || e.deflated ? 8u : 0u;
     const std::uint64_t offset = out.size();
     put32(out, 0x04034b50);
     put16(out, 20);

@@ -62,6 +62,12 @@ ReadStatus TextCursor::open() {
   return {};
 }
 
+ReadStatus TextCursor::take_tree_bytes(std::size_t bytes) {
+  if (bytes > tree_bytes_left_) return read_failure(error_here("value tree too large for its text"));
+  tree_bytes_left_ -= bytes;
+  return {};
+}
+
 ReadStatus TextCursor::literal(std::string_view rest) {
   for (const char expected : rest) {
     if (pos_ >= text_.size()) return read_failure(error_here("EOF while parsing a value"));

@@ -205,7 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"i64", "9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19",
              "invalid value: integer `9223372036854775808`, expected i64"},
         Case{"f32", "16777217", "ok 16777216.0", ""},
-        Case{"f32", "1e39", "read; not written: is not a finite number", ""},
+        // Beyond the f32 range: refused, since an infinity could not be written back.
+        Case{"f32", "3.4028235e38", "ok 3.4028235e+38", ""},
+        Case{"f32", "3.5e38", "invalid value: floating point `3.5e+38`, expected f32 at line 1 column 6",
+             "invalid value: floating point `3.5e+38`, expected f32"},
+        Case{"f32", "-1e39", "invalid value: floating point `-1e+39`, expected f32 at line 1 column 5",
+             "invalid value: floating point `-1e+39`, expected f32"},
+        Case{"f32", "1e-50", "ok 0.0", ""},
         // Through a double this text lands exactly between two f32 values; it
         // must read back as the f32 whose shortest form it is.
         Case{"f32", "7.038531e-26", "ok 7.038531e-26", ""},
@@ -309,9 +315,10 @@ TEST(Cursor, SkipsDeepValuesIteratively) {
 }
 
 TEST(Cursor, GivesTheBudgetBackWhenContainersClose) {
-  // 300 sibling arrays, each 100 deep: the budget is spent and given back.
+  // Three sibling arrays, each 100 deep: the budget is spent and given back.
+  // (Not more: empty arrays take some forty times their text as a tree.)
   std::string text = "[";
-  for (int i = 0; i < 300; ++i) text += (i ? "," : "") + nested(100);
+  for (int i = 0; i < 3; ++i) text += (i ? "," : "") + nested(100);
   text += "]";
   EXPECT_TRUE(read_text<JsonValue>(text));
   EXPECT_TRUE(read_text<List<JsonValue>>(text));
@@ -343,6 +350,32 @@ TEST(ValueTree, RepeatedKeysKeptLastOrRefused) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().display(), "duplicate field `c` at line 1 column 21");
   EXPECT_TRUE(parse_value_tree(R"([{"a":1},{"a":2}])", RepeatedKeys::kRefuse).has_value());
+}
+
+TEST(ValueTree, TakesAtMostAFixedMultipleOfItsText) {
+  const auto repeated = [](std::string_view element, std::size_t n) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) out.append(i ? "," : "").append(element);
+    return out + "]";
+  };
+  // Empty objects cost some thirty times their three bytes: refused, the
+  // text road's free values (the trees of one text share the allowance) as
+  // well as a whole tree.
+  const std::string objects = repeated("{}", 100000);
+  const auto refused = parse_value_tree(objects);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().display().starts_with("value tree too large for its text at line 1 column "))
+      << refused.error().display();
+  const auto field = read_text<List<JsonValue>>(repeated(repeated("{}", 10), 10000));
+  ASSERT_FALSE(field.has_value());
+  EXPECT_TRUE(field.error().message.starts_with("value tree too large")) << field.error().display();
+  // A few of them fit within the floor; texts, numbers in a record, and a
+  // document's own shape fit in the allowance.
+  EXPECT_TRUE(parse_value_tree(repeated("{}", 500)).has_value());
+  EXPECT_TRUE(parse_value_tree(repeated(R"("a text of some twenty bytes")", 100000)).has_value());
+  EXPECT_TRUE(parse_value_tree(repeated(R"({"start":10,"end":17,"format":{"italic":true}})", 20000))
+                  .has_value());
+  EXPECT_TRUE(parse_value_tree(repeated("100", 100000)).has_value());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // vmr-probe grep --flow FLOW < DOCUMENT: for each paragraph of the flows of
 // that id, its id on a line, then the spans that layout uses once the
 // document's GREP rules have run, one a line: start and end in characters
-// and the format written compact.
+// and the format written compact; last "budget spent" when the paragraph's
+// rules ran out of their shared budget.
 #include <iostream>
 #include <string>
 
@@ -37,6 +38,7 @@ int run_grep(vmr::probe::Args args) {
           out += "  " + std::to_string(span.start) + ' ' + std::to_string(span.end) + ' ' + format +
                  '\n';
         }
+        if (matchers.budget_spent()) out += "  budget spent\n";
       }
     }
   }

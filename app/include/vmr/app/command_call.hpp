@@ -3,6 +3,7 @@
 // its arguments by camelCase key, and answering exactly once with JSON text
 // written by the one writer or with an error text.
 #include <atomic>
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -55,6 +56,15 @@ struct CommandCall {
 
 std::string invalid_args_text(const CommandCall& call, std::string_view key,
                               std::string_view reason);
+
+// The largest message the page may send: twice the largest document text,
+// which a command's arguments carry escaped inside a JSON string.
+inline constexpr std::size_t kMaxCommandMessageBytes = std::size_t{512} << 20;
+
+// A message of the page, {"cmd": NAME, "args": VALUE}, as a call without its
+// reply; or the rejection's text. A text beyond `limit` is refused unread.
+std::expected<CommandCall, std::string> command_call_from_message(
+    std::string_view text, std::size_t limit = kMaxCommandMessageBytes);
 
 // The value of `key` read by `Reader` (a json reader type): a missing key,
 // args that are no object or a mistyped value give the invalid-args text.

@@ -4,9 +4,10 @@
 // match of each active rule. The stored spans are never changed.
 //
 // Patterns are ICU regular expressions over UTF-8 (Unicode-aware, so \w takes
-// the marks of pointed Hebrew). Every match runs under a step limit: a rule
-// whose pattern does not compile, or whose matching runs out of its limit in
-// a paragraph, adds nothing to that paragraph.
+// the marks of pointed Hebrew). All the rules of a paragraph share one step
+// budget: a rule whose pattern does not compile, or whose matching runs out
+// of the budget, adds nothing to that paragraph, and the rules after it are
+// not tried there.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -64,6 +65,9 @@ class GrepMatchers {
   ~GrepMatchers();
   GrepMatchers(GrepMatchers&&) noexcept;
   GrepMatchers& operator=(GrepMatchers&&) noexcept;
+
+  // Whether the last paragraph given with these matchers spent the budget.
+  bool budget_spent() const;
 
   struct State;
 

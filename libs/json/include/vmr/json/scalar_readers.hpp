@@ -106,8 +106,9 @@ struct I64 {
   }
 };
 
-// Any JSON number, rounded to the nearest f32; beyond the f32 range it is an
-// infinity of its sign, below it a zero of its sign.
+// Any JSON number, rounded to the nearest f32; below the f32 range it is a
+// zero of its sign. A number beyond the range is refused: read as an
+// infinity, it could be neither typeset nor written back.
 struct F32 {
   using Value = float;
   template <class S>
@@ -115,7 +116,9 @@ struct F32 {
     auto t = src.token();
     if (!t) return read_failure(t.error());
     if (t->kind != TokenKind::kNumber) return read_failure(src.invalid_type(*t, "f32"));
-    return t->number.as_f32();
+    const float value = t->number.as_f32();
+    if (!std::isfinite(value)) return read_failure(src.invalid_value(*t, "f32"));
+    return value;
   }
   // A number the model requires: NaN or an infinity would become null, which no
   // reader accepts for such a field, so a text refuses it; a value tree for

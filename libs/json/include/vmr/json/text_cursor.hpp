@@ -5,6 +5,10 @@
 // object that a reader opens takes a unit, and at most 127 can be open at
 // once. Skipping a value uses a stack of its own and takes no budget, so no
 // text can exhaust the call stack.
+//
+// Value trees built from the text draw on one allowance of memory, a fixed
+// multiple of the text's size: a text of a few bytes per value (`[{},{}]`)
+// would otherwise make a tree some thirty times its size.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,8 +22,16 @@ namespace vmr::json {
 class TextCursor {
  public:
   static constexpr unsigned kNestingBudget = 128;
+  // The allowance: this many bytes of tree per byte of text, and at least the floor.
+  static constexpr std::size_t kTreeBytesPerTextByte = 16;
+  static constexpr std::size_t kTreeFloorBytes = std::size_t{1} << 16;
 
-  explicit TextCursor(std::string_view text) : text_(text) {}
+  explicit TextCursor(std::string_view text)
+      : text_(text), tree_bytes_left_(tree_allowance(text.size())) {}
+
+  static constexpr std::size_t tree_allowance(std::size_t text_bytes) {
+    return kTreeFloorBytes + text_bytes * kTreeBytesPerTextByte;  // texts are far below 2^60 bytes
+  }
 
   std::string_view text() const { return text_; }
   std::size_t offset() const { return pos_; }
@@ -77,6 +89,10 @@ class TextCursor {
   // After the root value: only whitespace may follow.
   ReadStatus finish();
 
+  // Takes the memory of a tree node from the allowance; fails with "value
+  // tree too large for its text" when the allowance does not hold it.
+  ReadStatus take_tree_bytes(std::size_t bytes);
+
  private:
   ReadStatus literal(std::string_view rest);
   ReadStatus string_slow(std::size_t start);
@@ -86,6 +102,7 @@ class TextCursor {
   std::size_t pos_ = 0;
   std::size_t string_start_ = 0;
   unsigned budget_ = kNestingBudget;
+  std::size_t tree_bytes_left_;
   std::string scratch_;
   std::string skip_stack_;
 };

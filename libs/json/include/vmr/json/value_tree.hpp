@@ -3,7 +3,10 @@
 // their members in a std::map, so they are visited in ascending byte order of
 // the keys and a key repeated in the text holds its last value. Numbers keep
 // their class: unsigned, negative integer or double. The tree is built by our
-// own cursor under the same nesting budget as every text reader.
+// own cursor under the same nesting budget as every text reader, and within
+// the cursor's allowance of tree memory ("value tree too large for its
+// text" beyond it), so no text makes a tree of more than a fixed multiple
+// of its size.
 #include <string_view>
 
 #include <nlohmann/json.hpp>
