@@ -8,6 +8,7 @@
 #include "pages/column_fill.hpp"
 #include "pages/column_section.hpp"
 #include "pages/page_assembly.hpp"
+#include "pages/page_rules.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
@@ -229,10 +230,7 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
       case SectionMode::MultiFlow: {
         flush();
         const core::SectionNode& section = document.sections[s];
-        if (s > 0 &&
-            (section.start_on_odd_page || section.page_break_mode == core::PageBreakMode::OddPage ||
-             odd_flag) &&
-            pages.size() % 2 == 1)
+        if (section_asks_for_odd_pages(section, s, odd_flag) && pages.size() % 2 == 1)
           pages.push_back(blank_page(engine, pages.size() + 1));
         const std::size_t before = pages.size();
         for (PageLayout& page : layout_section(engine, document, std::span(&section, 1))) {

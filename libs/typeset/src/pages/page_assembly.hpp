@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/column_fill.hpp"
+#include "pages/page_rules.hpp"
 #include "vmr/core/document.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
