@@ -103,6 +103,12 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
                                                  std::span<const FrameRect> page_frames,
                                                  PageFillState& page);
 
+// The pages of the sections gathered into one, not yet numbered: the typeset
+// entry numbers the pages of all sections together.
+std::vector<PageLayout> multi_flow_pages(const TypesetEngine& engine,
+                                         const core::DocumentRoot& document,
+                                         std::span<const core::SectionNode> sections);
+
 // Makes the pages until every flow is used up, no page moves a cursor, or
 // the page limit is reached.
 std::vector<PageLayout> make_section_pages(SectionFlowState& state, const TypesetEngine& engine,

@@ -39,20 +39,22 @@ struct AssemblyRun {
   bool rtl = true;
 };
 
-// Pages in order, numbered on from run.first_page; paragraphs without lines
-// give no page.
+// Pages in order, from run.first_page on (which decides their sides and frame
+// names; they are numbered when the document's pages are joined); paragraphs
+// without lines give no page.
 std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
                                        std::vector<ParagraphLines> paragraphs,
                                        const AssemblyRun& run);
 
-// One page with a single frame "frame_{page}_{flow}" of the given lines.
+// One page with a single frame "frame_{page}_{flow}" of the given lines, on
+// the side of that page number.
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
                      std::vector<LineLayout> lines, std::optional<BreakToken> break_token,
                      std::string_view flow_id);
 
 // A blank page of the engine's page size.
-PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number);
+PageLayout blank_page(const TypesetEngine& engine);
 
 // One item per line, in paragraph and line order; the lines move into the
 // items.
