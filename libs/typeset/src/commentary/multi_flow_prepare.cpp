@@ -16,6 +16,7 @@
 #include "pages/page_assembly.hpp"
 #include "records/siphash.hpp"
 #include "vmr/core/commentary_anchors.hpp"
+#include "vmr/core/flow_roles.hpp"
 #include "vmr/core/grep_rules.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
@@ -72,9 +73,8 @@ bool names_document_style(const core::DocumentRoot& document, std::string_view i
 
 // The template's frames named by a flow, or that are footnote bands.
 bool is_footnote_slot(const core::DocumentRoot& document, const FrameTemplate& frame) {
-  return frame.role.kind == FrameRoleKind::BottomBand || frame.flow_id == "footnote" ||
-         frame.flow_id.find("note") != std::string::npos ||
-         core::find_footnote_apparatus(document, frame.flow_id).has_value();
+  return core::is_footnote_slot(frame.role.kind == FrameRoleKind::BottomBand, frame.flow_id,
+                                core::find_footnote_apparatus(document, frame.flow_id).has_value());
 }
 
 struct FlowSetting {
