@@ -1,5 +1,8 @@
 #include "vmr/typeset/typeset_document.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -158,9 +161,14 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
     const core::SectionNode& section = document.sections[s];
     const core::Flow* flow = active_flows(section) < 2 ? running_flow(section) : nullptr;
     if (flow) {
-      running[s].reserve(flow->paragraphs.size());
-      for (const core::ParagraphNode& p : flow->paragraphs)
-        running[s].push_back(prepare_paragraph(engine.font_store, document, p));
+      std::vector<PreparedParagraph>& records = running[s];
+      records.resize(flow->paragraphs.size());
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size()),
+                        [&](const tbb::blocked_range<std::size_t>& r) {
+                          for (std::size_t j = r.begin(); j != r.end(); ++j)
+                            records[j] =
+                                prepare_paragraph(engine.font_store, document, flow->paragraphs[j]);
+                        });
     }
     plans.push_back(plan_with(section, [&] {
       return std::any_of(running[s].begin(), running[s].end(), [](const PreparedParagraph& p) {
