@@ -19,13 +19,20 @@ if(VMR_BUILD_TESTS)
   # xvfb-run -a can pick the same display when started at the same moment.
   find_program(VMR_XVFB_RUN xvfb-run REQUIRED)
   find_program(VMR_DBUS_RUN_SESSION dbus-run-session REQUIRED)
-  set(VMR_GUI_RUNNER ${VMR_XVFB_RUN} -a ${VMR_DBUS_RUN_SESSION} --)
+  # A screen of a desktop's size, so that the window fits below its
+  # maximised size and can be moved about.
+  set(VMR_GUI_RUNNER ${VMR_XVFB_RUN} -a -s "-screen 0 1920x1080x24" ${VMR_DBUS_RUN_SESSION} --)
+  # The window manager and the pointer for the drag tests.
+  find_program(VMR_OPENBOX openbox REQUIRED)
+  find_program(VMR_XDOTOOL xdotool REQUIRED)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   file(GLOB gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gui/*_test.cpp)
   add_executable(vmr_app_gui_tests ${gui_tests})
   target_include_directories(vmr_app_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(vmr_app_gui_tests PRIVATE vmr_app_gtk vmr_app_placeholder_assets GTest::gtest GTest::gtest_main)
+  target_link_libraries(vmr_app_gui_tests PRIVATE vmr_app_gtk vmr_app_placeholder_assets PkgConfig::X11 GTest::gtest GTest::gtest_main)
   target_compile_options(vmr_app_gui_tests PRIVATE ${VMR_WARNINGS})
-  target_compile_definitions(vmr_app_gui_tests PRIVATE VMR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(vmr_app_gui_tests PRIVATE VMR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                    VMR_OPENBOX="${VMR_OPENBOX}" VMR_XDOTOOL="${VMR_XDOTOOL}")
   # Each case runs through the runner (read by gtest_discover_tests).
   set_property(TARGET vmr_app_gui_tests PROPERTY CROSSCOMPILING_EMULATOR ${VMR_GUI_RUNNER})
   gtest_discover_tests(vmr_app_gui_tests DISCOVERY_TIMEOUT 120 TEST_PREFIX "gui."

@@ -10,6 +10,11 @@ set(VMR_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/ls
 
 if(VMR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GTK links programs with --export-dynamic, so our instrumented copies of
+  # the standard library's inline functions would stand in for WebKit's own,
+  # whose objects (built without RTTI) then fail the vptr check. Kept hidden,
+  # each library uses its own copy.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -3,7 +3,6 @@
 # opens the window. Without a display (no DISPLAY or WAYLAND_DISPLAY) it runs
 # under xvfb-run, so the program can still be traced, e.g.
 #   VMR_STARTUP_TRACE=exit bash scripts/run.sh
-# Until the front end is embedded the window shows the shell's placeholder page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/engine/engine_error.hpp"
-#include "vmr/json/command_answers.hpp"
 
 namespace vmr::app {
 
@@ -42,7 +42,7 @@ std::expected<AllowedPaths, std::string> check_paths(AppState& state,
 }
 
 std::string document_text(const nlohmann::json& document) {
-  return json::document_arg_to_json_text(document);
+  return document_arg_to_json_text(document);
 }
 
 std::optional<std::string> document_text(const std::optional<nlohmann::json>& document) {

@@ -49,6 +49,14 @@ std::expected<fs::path, std::string> projects_root(AppState& state) {
   return (*policy)->root.path;
 }
 
+// The page's filters as the dialog takes them, in their order.
+std::vector<FileDialogFilter> dialog_filters(const std::vector<DialogFilter>& filters) {
+  std::vector<FileDialogFilter> out;
+  out.reserve(filters.size());
+  for (const auto& f : filters) out.push_back({f.name, f.extensions});
+  return out;
+}
+
 // The dialog's job: show it, take its choice as a local path and allow that
 // path before answering it.
 std::expected<std::string, std::string> choose_and_allow(Shell& shell,
@@ -68,21 +76,16 @@ std::expected<std::string, std::string> choose_and_allow(Shell& shell,
   return answer_string(path_text(path));
 }
 
-using RequestBuilder = FileDialogRequest (*)(const fs::path&,
-                                             const std::optional<json::DialogOptions>&);
+using RequestBuilder = FileDialogRequest (*)(const fs::path&, const std::optional<DialogOptions>&);
 
 void show_dialog(Shell& shell, CommandCall& call, RequestBuilder build, bool import) {
   auto options = read_dialog_options_arg(call);
   if (!options) return call.reply.reject(std::move(options.error()));
-  if (import && (!*options || !(*options)->filters || (*options)->filters->empty())) {
-    json::DialogOptions with_filters;
-    if (*options) with_filters.default_path = (*options)->default_path;
-    with_filters.filters = import_filters();
-    *options = std::move(with_filters);
-  }
   auto root = projects_root(*shell.state);
   if (!root) return call.reply.reject(std::move(root.error()));
-  run_job(call, build(*root, *options),
+  FileDialogRequest request = build(*root, *options);
+  if (import && request.filters.empty()) request.filters = import_filters();
+  run_job(call, std::move(request),
           [&shell](FileDialogRequest request) { return choose_and_allow(shell, request); });
 }
 
@@ -98,8 +101,8 @@ void show_import_dialog(Shell& shell, CommandCall& call) {
 
 }  // namespace
 
-const std::vector<json::DialogFilter>& import_filters() {
-  static const std::vector<json::DialogFilter> filters{
+const std::vector<FileDialogFilter>& import_filters() {
+  static const std::vector<FileDialogFilter> filters{
       {"כל המסמכים הנתמכים (*.docx, *.md, *.txt)", {"docx", "md", "txt"}},
       {"מסמכי Microsoft Word (*.docx)", {"docx"}},
       {"מסמכי Markdown (*.md)", {"md"}},
@@ -109,7 +112,7 @@ const std::vector<json::DialogFilter>& import_filters() {
 }
 
 FileDialogRequest save_dialog_request(const fs::path& root,
-                                      const std::optional<json::DialogOptions>& options) {
+                                      const std::optional<DialogOptions>& options) {
   FileDialogRequest request{FileDialogRequest::Kind::kSave, root, std::nullopt, {}};
   if (!options) return request;
   if (options->default_path) {
@@ -125,14 +128,14 @@ FileDialogRequest save_dialog_request(const fs::path& root,
       request.name = d;
     }
   }
-  if (options->filters) request.filters = *options->filters;
+  if (options->filters) request.filters = dialog_filters(*options->filters);
   return request;
 }
 
 FileDialogRequest open_dialog_request(const fs::path& root,
-                                      const std::optional<json::DialogOptions>& options) {
+                                      const std::optional<DialogOptions>& options) {
   FileDialogRequest request{FileDialogRequest::Kind::kOpen, root, std::nullopt, {}};
-  if (options && options->filters) request.filters = *options->filters;
+  if (options && options->filters) request.filters = dialog_filters(*options->filters);
   return request;
 }
 

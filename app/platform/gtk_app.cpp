@@ -3,10 +3,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,36 @@ constexpr std::size_t kContextThreadStack = 8388608;
 // How long a second start waits for the running instance to take its arguments.
 constexpr unsigned kHandoffSeconds = 10;
 
+// Ends the process with status 0 once the hand-over time, counted from the
+// process's start, has run out, unless cancelled first.
+class HandoffDeadline {
+ public:
+  HandoffDeadline() : state_(std::make_shared<State>()) {
+    const auto left = std::chrono::milliseconds(std::chrono::seconds(kHandoffSeconds)) -
+                      process_age().value_or(std::chrono::milliseconds(0));
+    std::thread([state = state_, left] {
+      std::unique_lock lock(state->mutex);
+      if (state->changed.wait_for(lock, left, [&state] { return state->cancelled; })) return;
+      std::fputs("velmora: the running instance did not take the arguments in time\n", stderr);
+      std::fflush(stderr);
+      std::_Exit(0);
+    }).detach();
+  }
+  void cancel() {
+    std::lock_guard lock(state_->mutex);
+    state_->cancelled = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool cancelled = false;
+  };
+  std::shared_ptr<State> state_;
+};
+
 struct Program {
   std::vector<std::string> args;
   TraceValue trace;
@@ -45,6 +78,7 @@ struct Program {
   AppContext context{};
   GtkApplication* application = nullptr;
   std::unique_ptr<MainWindow> main_window;
+  std::unique_ptr<HandoffDeadline> handoff;
 };
 
 [[noreturn]] void fatal(const std::string& message) {
@@ -87,6 +121,11 @@ AppContext create_context_on_large_stack(const AssetTable& assets) {
 
 void on_startup(GApplication*, gpointer data) {
   auto* p = static_cast<Program*>(data);
+  // Only the first instance starts up: no hand-over to wait for.
+  if (p->handoff) p->handoff->cancel();
+  // Context: built here, where only the first instance comes, so that a
+  // second start spends its hand-over time on nothing else.
+  p->context = create_context_on_large_stack(embedded_asset_table());
   SetupInputs inputs;
   inputs.startup_trace = p->trace;
   inputs.args = p->args;
@@ -120,6 +159,10 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 int run_app(int argc, char** argv) {
   static Program program;
   Program* p = &program;
+  // A second start ends within the hand-over time, however long the running
+  // instance takes to answer the bus (GLib asks it for its actions while
+  // registering); the first instance cancels this when it starts up.
+  p->handoff = std::make_unique<HandoffDeadline>();
   p->args.assign(argv, argv + argc);
   p->automation = has_flag(p->args, "--automation");
 
@@ -133,9 +176,13 @@ int run_app(int argc, char** argv) {
   g_signal_connect(p->application, "command-line", G_CALLBACK(on_command_line), p);
   // Native dialogs and the opener.
   p->shell.main_thread = &p->poster;
-  p->dialogs = std::make_unique<GtkMessageDialogService>(p->poster);
+  // Dialogs belong to the main window while it exists.
+  const DialogOwner owner = [p]() -> GtkWindow* {
+    return p->shell.main_window && p->main_window ? p->main_window->window() : nullptr;
+  };
+  p->dialogs = std::make_unique<GtkMessageDialogService>(p->poster, owner);
   p->shell.dialog = p->dialogs.get();
-  p->file_dialogs = std::make_unique<GtkFileDialogService>(p->poster);
+  p->file_dialogs = std::make_unique<GtkFileDialogService>(p->poster, owner);
   p->shell.file_dialogs = p->file_dialogs.get();
   p->shell.opener = &p->opener;
   p->shell.memory = &p->memory;
@@ -148,10 +195,8 @@ int run_app(int argc, char** argv) {
     p->poster.post([p] { g_application_quit(G_APPLICATION(p->application)); });
   };
 
-  // Context.
-  p->context = create_context_on_large_stack(embedded_asset_table());
-
-  // Build: register with the session bus (without one GLib runs unguarded).
+  // Build: register with the session bus (without one GLib runs unguarded);
+  // the first instance starts up inside it.
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(p->application), nullptr, &error)) {
     const std::string text = error ? error->message : "unknown error";
@@ -159,15 +204,11 @@ int run_app(int argc, char** argv) {
     fatal("error while running the application: " + text);
   }
   if (g_application_get_is_remote(G_APPLICATION(p->application))) {
-    // A second start: the primary gets the arguments; stop with 0 whatever
-    // happens within the hand-over time.
-    std::thread([] {
-      std::this_thread::sleep_for(std::chrono::seconds(kHandoffSeconds));
-      std::_Exit(0);
-    }).detach();
+    // A second start: the primary gets the arguments.
     g_application_run(G_APPLICATION(p->application), argc, argv);
     std::_Exit(0);
   }
+  p->handoff->cancel();
 
   // Run.
   const int status = g_application_run(G_APPLICATION(p->application), argc, argv);

@@ -17,23 +17,27 @@ void GlibMainThreadPoster::post(std::function<void()> job) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-std::optional<bool> GtkMessageDialogService::ask_yes_no(std::string_view title,
-                                                        std::string_view text) {
-  return post_and_wait<bool>(main_thread_, [title = std::string(title), text = std::string(text)](
-                                               std::function<void(bool)> fulfil) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
-                                               GTK_BUTTONS_YES_NO, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    using Fulfil = std::function<void(bool)>;
-    g_signal_connect_data(
-        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-          (*static_cast<Fulfil*>(data))(response == GTK_RESPONSE_YES);
-          gtk_widget_destroy(GTK_WIDGET(d));
-        }),
-        new Fulfil(std::move(fulfil)),
-        [](gpointer data, GClosure*) { delete static_cast<Fulfil*>(data); }, G_CONNECT_DEFAULT);
-    gtk_widget_show(dialog);
-  });
+std::optional<bool> GtkMessageDialogService::ask_yes_no(const YesNoQuestion& question) {
+  return post_and_wait<bool>(
+      main_thread_, [owner = owner_, title = std::string(question.title),
+                     text = std::string(question.text), yes = std::string(question.yes),
+                     no = std::string(question.no)](std::function<void(bool)> fulfil) {
+        GtkWidget* dialog =
+            gtk_message_dialog_new(owner ? owner() : nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                   GTK_BUTTONS_NONE, "%s", text.c_str());
+        gtk_dialog_add_buttons(GTK_DIALOG(dialog), no.c_str(), GTK_RESPONSE_NO, yes.c_str(),
+                               GTK_RESPONSE_YES, nullptr);
+        gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+        using Fulfil = std::function<void(bool)>;
+        g_signal_connect_data(
+            dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+              (*static_cast<Fulfil*>(data))(response == GTK_RESPONSE_YES);
+              gtk_widget_destroy(GTK_WIDGET(d));
+            }),
+            new Fulfil(std::move(fulfil)),
+            [](gpointer data, GClosure*) { delete static_cast<Fulfil*>(data); }, G_CONNECT_DEFAULT);
+        gtk_widget_show(dialog);
+      });
 }
 
 std::string extension_pattern(std::string_view extension) {
@@ -64,6 +68,42 @@ std::string extension_pattern(std::string_view extension) {
 
 namespace {
 
+// Hebrew, Arabic and the other right-to-left scripts' blocks and forms.
+bool is_right_to_left(gunichar c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+         (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+// Whether the first letter of the text (its first character of a strong
+// direction, roughly) is right-to-left.
+bool starts_right_to_left(std::string_view text) {
+  const std::string s(text);
+  for (const char* p = s.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (is_right_to_left(c)) return true;
+    if (g_unichar_isalpha(c)) return false;
+  }
+  return false;
+}
+
+constexpr std::string_view kLeftToRightMark = "\u200E";
+
+}  // namespace
+
+std::string filter_display_name(std::string_view name) {
+  std::string out(name);
+  if (!g_utf8_validate(out.data(), static_cast<gssize>(out.size()), nullptr) ||
+      !starts_right_to_left(name) || !name.ends_with(')'))
+    return out;
+  const auto open = name.rfind('(');
+  if (open == std::string_view::npos || open == 0) return out;
+  out.insert(open, kLeftToRightMark);
+  return out;
+}
+
+namespace {
+
 using ChoiceFulfil = std::function<void(std::optional<ChosenFile>)>;
 
 void on_file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -82,11 +122,12 @@ void on_file_chooser_response(GtkNativeDialog* dialog, gint response, gpointer d
   g_object_unref(dialog);
 }
 
-void show_file_chooser(const FileDialogRequest& request, ChoiceFulfil fulfil) {
+void show_file_chooser(GtkWindow* owner, const FileDialogRequest& request, ChoiceFulfil fulfil) {
   const bool save = request.kind == FileDialogRequest::Kind::kSave;
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
-      nullptr, nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      nullptr, owner, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
       nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
@@ -95,7 +136,7 @@ void show_file_chooser(const FileDialogRequest& request, ChoiceFulfil fulfil) {
   if (save && request.name) gtk_file_chooser_set_current_name(chooser, request.name->c_str());
   for (const auto& filter : request.filters) {
     GtkFileFilter* f = gtk_file_filter_new();
-    gtk_file_filter_set_name(f, filter.name.c_str());
+    gtk_file_filter_set_name(f, filter_display_name(filter.name).c_str());
     for (const auto& extension : filter.extensions)
       gtk_file_filter_add_pattern(f, extension_pattern(extension).c_str());
     gtk_file_chooser_add_filter(chooser, f);
@@ -110,8 +151,9 @@ void show_file_chooser(const FileDialogRequest& request, ChoiceFulfil fulfil) {
 
 std::optional<ChosenFile> GtkFileDialogService::choose(const FileDialogRequest& request) {
   auto answer = post_and_wait<std::optional<ChosenFile>>(
-      main_thread_,
-      [request](ChoiceFulfil fulfil) { show_file_chooser(request, std::move(fulfil)); });
+      main_thread_, [owner = owner_, request](ChoiceFulfil fulfil) {
+        show_file_chooser(owner ? owner() : nullptr, request, std::move(fulfil));
+      });
   if (!answer) return std::nullopt;
   return std::move(*answer);
 }

@@ -3,6 +3,9 @@
 // opener.
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <string>
+
 #include "vmr/app/platform.hpp"
 
 namespace vmr::app {
@@ -13,29 +16,43 @@ class GlibMainThreadPoster final : public MainThreadPoster {
   void post(std::function<void()> job) override;
 };
 
+// The window that native dialogs belong to, asked on the main thread when a
+// dialog is built; null while there is none.
+using DialogOwner = std::function<GtkWindow*()>;
+
 // The question is posted to the main thread, shown there without a nested
-// main loop, and the asking thread waits for the response handler.
+// main loop, modal and transient for the owner, and the asking thread waits
+// for the response handler.
 class GtkMessageDialogService final : public MessageDialog {
  public:
-  explicit GtkMessageDialogService(MainThreadPoster& main_thread) : main_thread_(main_thread) {}
-  std::optional<bool> ask_yes_no(std::string_view title, std::string_view text) override;
+  GtkMessageDialogService(MainThreadPoster& main_thread, DialogOwner owner)
+      : main_thread_(main_thread), owner_(std::move(owner)) {}
+  std::optional<bool> ask_yes_no(const YesNoQuestion& question) override;
 
  private:
   MainThreadPoster& main_thread_;
+  DialogOwner owner_;
 };
 
 // GtkFileChooserNative (the desktop portal where one runs, GTK's own dialog
 // otherwise), built and shown on the main thread while the asking thread
 // waits for its response, with no nested main loop. Local files only; the
-// save dialog asks before replacing a file.
+// save dialog asks before replacing a file. Transient for the owner.
 class GtkFileDialogService final : public FileDialogs {
  public:
-  explicit GtkFileDialogService(MainThreadPoster& main_thread) : main_thread_(main_thread) {}
+  GtkFileDialogService(MainThreadPoster& main_thread, DialogOwner owner)
+      : main_thread_(main_thread), owner_(std::move(owner)) {}
   std::optional<ChosenFile> choose(const FileDialogRequest& request) override;
 
  private:
   MainThreadPoster& main_thread_;
+  DialogOwner owner_;
 };
+
+// The name a filter shows: a name that starts with right-to-left text gets a
+// left-to-right mark before its closing list in parentheses, so that
+// "(*.docx, *.md)" keeps its order beside Hebrew.
+std::string filter_display_name(std::string_view name);
 
 // The filter pattern of one extension, letters in both cases:
 // "docx" gives "*.[dD][oO][cC][xX]".

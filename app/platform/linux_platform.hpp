@@ -1,6 +1,8 @@
 #pragma once
 // The Linux forms of the registry, the known folders and the process memory.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "vmr/app/platform.hpp"
 
@@ -21,13 +23,22 @@ class KeyFileRegistryRoot final : public RegistryRoot {
 std::filesystem::path user_registry_file();
 inline constexpr const char* kMachineRegistryFile = "/etc/velmora/registry.ini";
 
-// XDG folders through GLib.
+// The XDG folders of the environment, read afresh at each call (GLib keeps
+// the first answers for the life of the process).
 class XdgKnownFolders final : public KnownFolders {
  public:
+  explicit XdgKnownFolders(Environment env = process_environment()) : env_(std::move(env)) {}
   std::optional<std::filesystem::path> app_data_dir() override;
   std::optional<std::filesystem::path> documents_dir() override;
   std::filesystem::path temp_dir() override;
+
+ private:
+  Environment env_;
 };
+
+// How long ago the process started: its start time of /proc/self/stat
+// against the boot clock; none when it cannot be read.
+std::optional<std::chrono::milliseconds> process_age();
 
 // VmRSS of /proc/self/status.
 class ProcStatusMemory final : public ProcessMemory {

@@ -47,12 +47,44 @@ constexpr std::string_view kBridgeScript = R"JS(
     value: Object.freeze({ invoke: invoke, listen: listen, __emit: emit }),
     writable: false, configurable: false
   });
+  // Window dragging: a press inside a drag region moves the window once the
+  // pointer has travelled a few pixels with the button held, and a double
+  // press toggles maximised; presses on the page's controls stay with the page.
+  var DRAG_THRESHOLD = 4;
+  var CONTROLS = 'button, input, select, textarea, a, [role="button"], [tabindex], [data-vmr-no-drag]';
+  var pressed = null;
+  // The drag region of a press, or null when there is none or the press is on
+  // a control or editable text inside it.
+  function dragRegionOf(target) {
+    var element = target && target.nodeType === 1 ? target : target && target.parentElement;
+    var region = element && element.closest ? element.closest('[data-vmr-drag-region]') : null;
+    if (!region) return null;
+    if (element.isContentEditable) return null;
+    for (var node = element; node; node = node.parentElement) {
+      if (node.matches(CONTROLS)) return null;
+      if (node === region) break;
+    }
+    return region;
+  }
   document.addEventListener('mousedown', function (e) {
-    if (e.button !== 0 || !e.target || !e.target.hasAttribute) return;
-    if (!e.target.hasAttribute('data-vmr-drag-region')) return;
+    pressed = null;
+    if (e.button !== 0 || !dragRegionOf(e.target)) return;
     e.preventDefault();
-    post('vmrWindow', { op: e.detail === 2 ? 'toggle-maximize' : 'move' });
+    if (e.detail === 2) {
+      post('vmrWindow', { op: 'toggle-maximize' });
+      return;
+    }
+    if (e.detail === 1) pressed = { x: e.screenX, y: e.screenY };
   }, true);
+  document.addEventListener('mousemove', function (e) {
+    if (!pressed) return;
+    if ((e.buttons & 1) === 0) { pressed = null; return; }
+    if (Math.abs(e.screenX - pressed.x) < DRAG_THRESHOLD && Math.abs(e.screenY - pressed.y) < DRAG_THRESHOLD) return;
+    pressed = null;
+    post('vmrWindow', { op: 'move' });
+  }, true);
+  document.addEventListener('mouseup', function () { pressed = null; }, true);
+  window.addEventListener('blur', function () { pressed = null; });
 })();
 )JS";
 

@@ -1,6 +1,6 @@
 #include "vmr/app/command_call.hpp"
 
-#include "vmr/json/command_answers.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/json/tree_writer.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -16,7 +16,7 @@ std::string answer_null() {
 }
 
 std::string answer_success(bool success) {
-  return json::write_success_body(success);
+  return write_success_body(success);
 }
 
 std::string answer_string(std::string_view text) {

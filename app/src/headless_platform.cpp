@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "vmr/app/dialog_options.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -49,7 +50,9 @@ std::string file_dialog_request_line(const FileDialogRequest& request) {
     w.null_value();
   w.plain_key("filters");
   w.begin_array();
-  for (const auto& filter : request.filters) (void)json::DialogFilterReader::write(w, filter);
+  // Each filter as the page gives it, by the record's own table.
+  for (const auto& filter : request.filters)
+    (void)DialogFilterReader::write(w, DialogFilter{filter.name, filter.extensions});
   w.end_array();
   w.end_object();
   return out;

@@ -27,7 +27,8 @@ bool on_main_close_request(Shell& shell) {
 
 void confirm_exit_dialog(Shell& shell) {
   const std::optional<bool> answer =
-      shell.dialog ? shell.dialog->ask_yes_no(kCloseQuestionTitle, kCloseQuestionText)
+      shell.dialog ? shell.dialog->ask_yes_no({kCloseQuestionTitle, kCloseQuestionText,
+                                               kCloseQuestionYes, kCloseQuestionNo})
                    : std::nullopt;
   if (!answer) {
     std::fputs("velmora: the close question could not be shown\n", stderr);

@@ -8,8 +8,8 @@
 
 #include "document_task.hpp"
 #include "shell_fixture.hpp"
+#include "vmr/app/dialog_options.hpp"
 #include "vmr/engine/engine_error.hpp"
-#include "vmr/json/dialog_options.hpp"
 
 namespace vmr::app {
 namespace {
@@ -262,7 +262,7 @@ TEST_F(DocumentTask, PoisonedSessionLeavesTheOtherFileCommandsWorking) {
 
 TEST(DocumentAnswers, RecordsKeepTheirTableOrder) {
   // A typed record is written in its declared order, not sorted.
-  EXPECT_EQ(answer_record<json::DialogFilterReader>({"Word", {"docx"}}),
+  EXPECT_EQ(answer_record<DialogFilterReader>({"Word", {"docx"}}),
             R"({"name":"Word","extensions":["docx"]})");
 }
 

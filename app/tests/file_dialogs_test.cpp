@@ -73,7 +73,7 @@ TEST_F(FileDialogs, DefaultPathOfTheSaveDialog) {
       {(dir / "sub").string() + "/", dir, "sub"},
   };
   for (const auto& c : cases) {
-    const auto r = save_dialog_request(root, json::DialogOptions{c.default_path, std::nullopt});
+    const auto r = save_dialog_request(root, DialogOptions{c.default_path, std::nullopt});
     EXPECT_EQ(r.folder, c.folder) << c.default_path;
     EXPECT_EQ(r.name, c.name) << c.default_path;
   }

@@ -56,10 +56,67 @@ TEST(DataFolder, SharedTemporaryFolderIsUsedOnlyWhenPrivate) {
   EXPECT_TRUE(fs::is_directory(via_link));
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(via_link)));
 
+  // The folder taken instead is found again at the next start.
+  EXPECT_EQ(private_temp_folder(planted.path), via_link);
+
   TempDir open_to_all;
   fs::create_directory(open_to_all.path / "Velmora");
   ::chmod((open_to_all.path / "Velmora").c_str(), 0777);
-  EXPECT_NE(private_temp_folder(open_to_all.path), open_to_all.path / "Velmora");
+  const fs::path instead = private_temp_folder(open_to_all.path);
+  EXPECT_NE(instead, open_to_all.path / "Velmora");
+  EXPECT_EQ(private_temp_folder(open_to_all.path), instead);
+}
+
+TEST(XdgFolders, UserDirsEntries) {
+  const fs::path home = "/home/u";
+  struct Case {
+    std::string text;
+    std::optional<fs::path> expected;
+  } cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", home / "Dokumente"},
+      {"# comment\n  XDG_DOCUMENTS_DIR = \"/srv/docs/\"", fs::path("/srv/docs")},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Books\\\"\"\n", home / "My \"Books\""},
+      {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", home},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", home / "b"},
+      // Relative, other variables, unclosed quotes and other keys are not taken.
+      {"XDG_DOCUMENTS_DIR=\"Documents\"\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEX/d\"\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/d\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIRS=\"/x\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(user_dirs_entry(c.text, "XDG_DOCUMENTS_DIR", home), c.expected) << c.text;
+}
+
+TEST(XdgFolders, HomesWithAndWithoutUserDirs) {
+  TempDir dir;
+  const fs::path home = dir.path / "home";
+  fs::create_directories(home / ".config");
+  fs::create_directories(dir.path / "config");
+  write_text(dir.path / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  const std::string h = home.string(), c = (dir.path / "config").string();
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    std::optional<fs::path> documents, data;
+  } cases[] = {
+      {{{"HOME", h}}, home / "Documents", home / ".local" / "share"},
+      {{{"HOME", h}, {"XDG_CONFIG_HOME", c}, {"XDG_DATA_HOME", c}}, home / "Papers", fs::path(c)},
+      // A relative XDG folder is not one.
+      {{{"HOME", h}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}},
+       home / "Documents",
+       home / ".local" / "share"},
+      {{}, std::nullopt, std::nullopt},
+      {{{"HOME", "relative/home"}}, std::nullopt, std::nullopt},
+      {{{"HOME", (dir.path / "gone").string()}}, std::nullopt, std::nullopt},
+  };
+  for (const auto& k : cases) {
+    const Environment env = fixed_environment(k.env);
+    EXPECT_EQ(xdg_documents_dir(env), k.documents);
+    EXPECT_EQ(xdg_data_home(env), k.data);
+  }
+  EXPECT_EQ(temp_folder(fixed_environment({{"TMPDIR", c}})), fs::path(c));
+  EXPECT_EQ(temp_folder(fixed_environment({{"TMPDIR", "rel"}})), fs::path("/tmp"));
 }
 
 TEST(Registry, FirstUsableValueOfEachRootWins) {

@@ -54,6 +54,8 @@ TEST(CloseGuard, CleanClosesDirtyAsks) {
   EXPECT_TRUE(t.state().dirty.load());
   EXPECT_TRUE(t.window.operations().empty());
   EXPECT_EQ(no.asked_title, "Velmora");
+  EXPECT_EQ(no.asked_yes, "כן");
+  EXPECT_EQ(no.asked_no, "לא");
   EXPECT_EQ(no.asked_text.size(), 169u);
   EXPECT_EQ(no.asked_text.find('\n'), std::string("במסמך קיימים שינויים שלא נשמרו.").size());
 

@@ -20,9 +20,13 @@ std::map<std::string, Entry, std::less<>>& registry() {
   return commands;
 }
 
-void print_usage() {
-  std::cerr << "usage: vmr-probe SUBCOMMAND [ARGS]\n";
-  for (const auto& [name, entry] : registry()) std::cerr << "  " << name << ' ' << entry.usage << '\n';
+void print_usage(std::ostream& out) {
+  out << "usage: vmr-probe SUBCOMMAND [ARGS]\n";
+  for (const auto& [name, entry] : registry()) out << "  " << name << ' ' << entry.usage << '\n';
+}
+
+bool asks_help(std::string_view arg) {
+  return arg == "--help" || arg == "-h";
 }
 
 }  // namespace
@@ -52,15 +56,24 @@ int main(int argc, char** argv) {
   using namespace vmr::probe;
   std::ios::sync_with_stdio(false);
   if (argc < 2) {
-    print_usage();
+    print_usage(std::cerr);
     return 2;
+  }
+  if (asks_help(argv[1])) {
+    print_usage(std::cout);
+    return 0;
   }
   const auto it = registry().find(std::string_view(argv[1]));
   if (it == registry().end()) {
-    print_usage();
+    print_usage(std::cerr);
     return usage_error(std::string("unknown subcommand: ") + argv[1]);
   }
   std::vector<std::string_view> args(argv + 2, argv + argc);
+  // Asked before any argument is read, so no subcommand waits on stdin.
+  if (!args.empty() && asks_help(args.front())) {
+    std::cout << "usage: vmr-probe " << it->first << ' ' << it->second.usage << '\n';
+    return 0;
+  }
   const int rc = it->second.handler(args);
   std::cout.flush();
   return rc;

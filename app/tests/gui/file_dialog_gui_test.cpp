@@ -49,10 +49,11 @@ TEST(FileDialogGui, SaveDialogShowsWhatWasAskedAndCancelAnswersNull) {
 
   std::mutex mutex;
   std::optional<testing::Answer> answer;
-  const nlohmann::json args = {
-      {"options",
-       {{"defaultPath", (dir / "book.vmr").string()},
-        {"filters", {{{"name", "Word"}, {"extensions", {"docx", "Md"}}}}}}}};
+  const nlohmann::json args = {{"options",
+                                {{"defaultPath", (dir / "book.vmr").string()},
+                                 {"filters",
+                                  {{{"name", "Word"}, {"extensions", {"docx", "Md"}}},
+                                   {{"name", "מסמכי Markdown (*.md)"}, {"extensions", {"md"}}}}}}}};
   CommandCall call{"vmr_show_save_dialog", args, false, Reply([&](bool ok, std::string payload) {
                      std::lock_guard lock(mutex);
                      answer = testing::Answer{ok, std::move(payload)};
@@ -63,6 +64,8 @@ TEST(FileDialogGui, SaveDialogShowsWhatWasAskedAndCancelAnswersNull) {
   if (!pump_until([&] { return (dialog = find_file_chooser()) != nullptr; }))
     give_up("no file chooser appeared");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), g.window->window());
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
   EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
   EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(chooser));
   EXPECT_TRUE(gtk_file_chooser_get_local_only(chooser));
@@ -74,8 +77,11 @@ TEST(FileDialogGui, SaveDialogShowsWhatWasAskedAndCancelAnswersNull) {
   EXPECT_STREQ(name, "book.vmr");
   g_free(name);
   GSList* filters = gtk_file_chooser_list_filters(chooser);
-  ASSERT_EQ(g_slist_length(filters), 1u);
+  ASSERT_EQ(g_slist_length(filters), 2u);
   auto* filter = GTK_FILE_FILTER(filters->data);
+  // A right-to-left name keeps its list of extensions in reading order.
+  EXPECT_STREQ(gtk_file_filter_get_name(GTK_FILE_FILTER(filters->next->data)),
+               "מסמכי Markdown \u200E(*.md)");
   g_slist_free(filters);
   EXPECT_STREQ(gtk_file_filter_get_name(filter), "Word");
   EXPECT_TRUE(matches(filter, "a.docx"));

@@ -81,8 +81,11 @@ struct GuiShell {
   testing::TempDir dir;
   Shell shell;
   GlibMainThreadPoster poster;
-  GtkMessageDialogService dialogs{poster};
-  GtkFileDialogService file_dialogs{poster};
+  DialogOwner owner = [this]() -> GtkWindow* {
+    return shell.main_window && window ? window->window() : nullptr;
+  };
+  GtkMessageDialogService dialogs{poster, owner};
+  GtkFileDialogService file_dialogs{poster, owner};
   RecordingOpener opener;
   testing::BufferTrace trace;
   FixedKnownFolders known;

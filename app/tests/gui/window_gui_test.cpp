@@ -119,6 +119,15 @@ TEST(WindowGui, CloseQuestionGuardsUnsavedChanges) {
   GtkMessageDialog* question = nullptr;
   ASSERT_TRUE(pump_until([&] { return (question = find_question()) != nullptr; }));
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(question)), "Velmora");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(question)), g.window->window());
+  // The buttons say the words the text asks for, whatever the locale.
+  const auto label = [question](gint response) {
+    GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(question), response);
+    const gchar* text = b && GTK_IS_BUTTON(b) ? gtk_button_get_label(GTK_BUTTON(b)) : nullptr;
+    return std::string(text ? text : "");
+  };
+  EXPECT_EQ(label(GTK_RESPONSE_YES), "כן");
+  EXPECT_EQ(label(GTK_RESPONSE_NO), "לא");
   gchar* text = nullptr;
   g_object_get(question, "text", &text, nullptr);
   EXPECT_EQ(std::string(text ? text : ""), kCloseQuestionText);

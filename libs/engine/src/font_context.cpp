@@ -124,9 +124,8 @@ void refresh_font_context(WorkspaceSession& session,
   if (keep && fonts_unchanged) return;
 
   session.font_listing = std::move(listing);
-  session.engine->font_store =
-      build_session_font_store(fonts_dir, session.package ? &*session.package : nullptr);
-  typeset::clear_layout_cache(*session.engine);
+  session.engine->set_font_store(
+      build_session_font_store(fonts_dir, session.package ? &*session.package : nullptr));
   session.cached_pages.reset();
 }
 

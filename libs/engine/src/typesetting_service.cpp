@@ -39,7 +39,7 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
     session.cached_pages.reset();
   }
   typeset::PageSetup setup = typeset::read_page_setup(*document);
-  if (!(setup == engine.page_setup)) {
+  if (!(setup == engine.page_setup())) {
     typeset::set_page_setup(engine, std::move(setup));
     session.cached_pages.reset();
   }
@@ -48,7 +48,7 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
   VmrManifest manifest = manifest_for_document(*document);
   std::optional<pdf::PreflightReport> report;
   if (with_preflight)
-    report = preflight_driver(*document, *pages, engine.font_store,
+    report = preflight_driver(*document, *pages, engine.font_store(),
                               session.package ? &*session.package : nullptr, PreflightOptions{});
 
   session.cached_document_id = document->id;
@@ -58,18 +58,18 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
   return TypesetOutcome{std::move(pages), std::move(report)};
 }
 
-EngineResult<SharedDocument> typeset_current_document(WorkspaceSession& session) {
+EngineResult<TypesetDocument> typeset_current_document(WorkspaceSession& session) {
   if (!session.current_document)
     return fail(EngineErrorKind::kValidation, std::string(kNoActiveDocument));
   SharedDocument document = session.current_document;
   if (session.cached_pages && !session.cached_pages->empty() &&
       session.cached_document_id == document->id)
-    return document;
+    return TypesetDocument{std::move(document), session.cached_pages};
 
   typeset::set_page_setup(*session.engine, typeset::read_page_setup(*document));
   session.cached_pages = typeset_pages(*session.engine, *document);
   session.cached_document_id = document->id;
-  return document;
+  return TypesetDocument{std::move(document), session.cached_pages};
 }
 
 }  // namespace vmr::engine

@@ -17,6 +17,15 @@ namespace vmr::engine {
 namespace {
 
 constexpr std::uint32_t kDosDate19800101 = 0x21;  // year 0, month 1, day 1
+constexpr std::uint32_t kUtf8NameFlag = 1u << 11;
+
+// Names are UTF-8; without the flag other tools read them in the old DOS code
+// page. Plain ASCII names keep no flag, so those entries stay byte for byte.
+std::uint32_t name_flags(std::string_view name) {
+  for (const char ch : name)
+    if (static_cast<unsigned char>(ch) >= 0x80) return kUtf8NameFlag;
+  return 0;
+}
 constexpr std::uint64_t k32 = 0xFFFFFFFFu;
 
 void put16(std::string& out, std::uint32_t v) {
@@ -170,7 +179,7 @@ StorageResult<void> ZipWriter::add_deflated(std::string_view name, const Deflate
   std::string header;
   put32(header, 0x04034b50);
   put16(header, zip64 ? 45 : 20);
-  put16(header, 0);  // flags
+  put16(header, name_flags(name));
   put16(header, 8);  // deflate
   put16(header, 0);  // 00:00:00
   put16(header, kDosDate19800101);
@@ -207,7 +216,7 @@ StorageResult<void> ZipWriter::finish() {
     put32(central, 0x02014b50);
     put16(central, (3u << 8) | (zip64 ? 45 : 20));  // made by Unix
     put16(central, zip64 ? 45 : 20);
-    put16(central, 0);
+    put16(central, name_flags(c.name));
     put16(central, 8);
     put16(central, 0);
     put16(central, kDosDate19800101);

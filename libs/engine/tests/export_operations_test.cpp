@@ -9,6 +9,7 @@
 #include <string>
 
 #include "package_fixture.hpp"
+#include "vmr/engine/civil_time.hpp"
 #include "vmr/engine/sample_document.hpp"
 
 namespace vmr::engine {
@@ -22,10 +23,9 @@ std::string read_file(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-json::RenderPdfOptions request(std::optional<std::string> format,
-                               std::optional<std::string> profile = {},
-                               std::optional<bool> bleed = {}, std::optional<bool> crop = {},
-                               std::optional<bool> registration = {}) {
+RenderPdfOptions request(std::optional<std::string> format, std::optional<std::string> profile = {},
+                         std::optional<bool> bleed = {}, std::optional<bool> crop = {},
+                         std::optional<bool> registration = {}) {
   return {std::move(format), std::move(profile), bleed, crop, registration};
 }
 
@@ -35,10 +35,24 @@ DocumentRequest text_request(std::string_view text) {
   return r;
 }
 
+TEST(ExportOperations, PdfOptionsNullOrAbsentAreNone) {
+  auto none = read_render_pdf_options(nullptr);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+  auto no_bleed = read_render_pdf_options(nlohmann::json::parse(R"({"bleed":null})"));
+  ASSERT_TRUE(no_bleed);
+  ASSERT_TRUE(*no_bleed);
+  EXPECT_FALSE((*no_bleed)->bleed);
+  auto pair = read_render_pdf_options(nlohmann::json::parse("[null,null]"));
+  ASSERT_FALSE(pair);
+  EXPECT_EQ(pair.error().message,
+            "invalid length 2, expected struct RenderPdfOptions with 5 elements");
+}
+
 TEST(ExportOperations, RequestOptionsBecomeExportOptions) {
   struct Case {
     const char* what;
-    json::RenderPdfOptions request;
+    RenderPdfOptions request;
     PdfExportOptions expected;
   };
   using pdf::OutputCondition;
@@ -95,6 +109,34 @@ TEST(ExportOperations, ConfigurationFromDocumentManifestPackageAndOptions) {
   EXPECT_TRUE(none.image_assets.empty());
 }
 
+TEST(ExportOperations, ManifestStampsThatAreNoDatesGiveWayToTheExportTime) {
+  const core::DocumentRoot doc = *build_sample_document(1);
+  for (const char* stamp : {"yesterday", "2025-03-01T10:20:30+25:00"}) {
+    VmrManifest manifest = new_package_manifest();
+    manifest.created_at = stamp;
+    manifest.modified_at = "2021-01-02T03:04:05Z";
+    const std::string before = utc_now_civil();
+    pdf::PdfDocumentConfig config = pdf_export_config(doc, manifest, nullptr, PdfExportOptions{});
+    const std::string after = utc_now_civil();
+    ASSERT_TRUE(config.creation_date) << stamp;
+    EXPECT_TRUE(before <= *config.creation_date && *config.creation_date <= after)
+        << stamp << " gave " << *config.creation_date;
+    EXPECT_EQ(config.modification_date, "2021-01-02T03:04:05Z") << stamp;
+
+    config.compress_streams = false;
+    config.pdfx4 = true;
+    const auto pdf = pdf::write_pdf_document({}, config, typeset::build_font_store());
+    ASSERT_TRUE(pdf) << pdf.error().display();
+    const std::string text(pdf->begin(), pdf->end());
+    const std::string year = config.creation_date->substr(0, 4);
+    EXPECT_NE(text.find("/CreationDate (D:" + year), std::string::npos) << stamp;
+    EXPECT_NE(text.find("<xmp:CreateDate>" + *config.creation_date + "</xmp:CreateDate>"),
+              std::string::npos)
+        << stamp;
+    EXPECT_EQ(text.find(stamp), std::string::npos) << stamp;
+  }
+}
+
 TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   TempFolder dir;
   WorkspaceSession s = new_workspace_session();
@@ -127,7 +169,10 @@ TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   EXPECT_EQ(report->total_pages, pages->size());
   EXPECT_EQ(s.cached_pages, pages);
 
-  const auto x4 = render_session_pdf(s, pdf_export_options(request("pdfx4")));
+  const auto current = typeset_current_document(s);
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->pages, pages);
+  const auto x4 = render_session_pdf(s, *current, pdf_export_options(request("pdfx4")));
   ASSERT_TRUE(x4);
   EXPECT_EQ(std::string(x4->begin(), x4->begin() + 8), "%PDF-1.6");
 }

@@ -20,12 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-struct Counts {
-  std::uint64_t hits, misses, discarded;
-};
+using Counts = typeset::CacheCounts;
 Counts counts(const WorkspaceSession& s) {
-  const auto& c = *s.engine->cache_counters;
-  return {c.hits.load(), c.misses.load(), c.discarded.load()};
+  return s.engine->cache_counts();
 }
 
 std::string font_bytes() {
@@ -53,7 +50,7 @@ SharedDocument with_settings(const SharedDocument& doc, const char* settings_jso
 TEST(WorkspaceSession, NewSessionHasNoDocument) {
   WorkspaceSession s = new_workspace_session();
   EXPECT_EQ(s.manifest.schema_version, "1.0.0");
-  EXPECT_EQ(s.engine->page_setup, typeset::PageSetup{});
+  EXPECT_EQ(s.engine->page_setup(), typeset::PageSetup{});
   const auto r = typeset_current_document(s);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "Validation error: No active document in workspace session");
@@ -89,7 +86,7 @@ TEST(WorkspaceSession, LayoutCacheSurvivesRetypesetAndClearsOnNewSetupOrDocument
   const Counts margin = counts(s);
   EXPECT_GT(margin.discarded, warm.discarded);
   EXPECT_GT(margin.misses, warm.misses);
-  EXPECT_FLOAT_EQ(s.engine->page_setup.margin_inside_pt, 25 * 72 / 25.4f);
+  EXPECT_FLOAT_EQ(s.engine->page_setup().margin_inside_pt, 25 * 72 / 25.4f);
 
   // Another document id: cleared again.
   ASSERT_TRUE(typeset_loaded_document(s, build_sample_document(6), false));
@@ -153,7 +150,7 @@ TEST(WorkspaceSession, FontFolderChangesThatRebuild) {
     refresh_font_context(s, fonts, std::nullopt, std::nullopt);
     EXPECT_EQ(!s.cached_pages, step.rebuilds) << step.what;
   }
-  EXPECT_TRUE(s.engine->font_store.custom_faces.contains("David Libre"));
+  EXPECT_TRUE(s.engine->font_store().custom_faces.contains("David Libre"));
   ASSERT_TRUE(s.font_listing);
   EXPECT_EQ(s.font_listing->entries.size(), 2u);  // C.tTf, Dav.ttf
 }

@@ -43,7 +43,11 @@ PageBoxes page_boxes(const typeset::PageLayout& page, const PdfDocumentConfig& c
   PageBoxes boxes;
   boxes.trim = {margin, margin, margin + w, margin + h};
   boxes.bleed = {margin - b, margin - b, b + (margin + w), b + (margin + h)};
-  boxes.media = {0, 0, w + (margin + margin), h + (margin + margin)};
+  // The media box's far edges are summed in another order than the bleed
+  // box's and may come out one rounding short of them (bleed without marks
+  // makes the two boxes equal): the media box never ends inside the bleed.
+  boxes.media = {0, 0, std::max(w + (margin + margin), boxes.bleed[2]),
+                 std::max(h + (margin + margin), boxes.bleed[3])};
   boxes.crop = boxes.media;
   return boxes;
 }
@@ -75,12 +79,17 @@ std::string id_sample(std::string_view content) {
 struct PreparedContent {
   std::string data;
   std::string id_sample;
+  std::optional<float> unwritable;  // the first number of the page a PDF cannot hold
 };
 
 PreparedContent prepare_content(const typeset::PageLayout& page, const PdfDocumentConfig& config,
                                 const PageContentContext& context) {
-  std::string content = build_page_content(page, page_boxes(page, config), context);
+  const PageBoxes boxes = page_boxes(page, config);
+  take_unwritable_real();
+  for (const Box* box : {&boxes.media, &boxes.bleed, &boxes.trim}) real_array(*box);
+  std::string content = build_page_content(page, boxes, context);
   PreparedContent out;
+  out.unwritable = take_unwritable_real();
   out.id_sample = id_sample(content);
   out.data = config.compress_streams ? deflate_zlib(content) : std::move(content);
   return out;
@@ -135,8 +144,14 @@ PdfDocumentConfig default_pdf_document_config() {
 }
 
 std::string PdfWriteError::display() const {
-  if (kind == PdfWriteErrorKind::UnregisteredFont)
-    return fmt::format("font '{}' used by the layout is not registered", font);
+  switch (kind) {
+    case PdfWriteErrorKind::UnregisteredFont:
+      return fmt::format("font '{}' used by the layout is not registered", font);
+    case PdfWriteErrorKind::FontEmbedding:
+      break;
+    case PdfWriteErrorKind::UnwritableNumber:
+      return fmt::format("page {} holds a number a PDF file cannot hold: {}", page, message);
+  }
   return fmt::format("font '{}' could not be embedded: {}", font, message);
 }
 
@@ -209,6 +224,10 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
                       for (std::size_t i = range.begin(); i != range.end(); ++i)
                         contents[i] = prepare_content(pages[i], config, context);
                     });
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (const auto bad = contents[i].unwritable)
+      return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnwritableNumber, {},
+                                           fmt::format("{}", *bad), i + 1});
   std::vector<std::int32_t> page_objects;
   page_objects.reserve(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {

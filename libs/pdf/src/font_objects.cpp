@@ -44,7 +44,7 @@ std::vector<std::int32_t> write_font_objects(ObjectWriter& writer,
                              .name("CIDToGIDMap", "Identity")
                              .str());
 
-    write_data_stream(writer, n + 4, write_to_unicode_cmap(font.to_unicode), compress);
+    write_data_stream(writer, n + 4, write_to_unicode_cmap(font.to_unicode, resource.cluster_text), compress);
 
     writer.object(n, Dict()
                          .name("Type", "Font")

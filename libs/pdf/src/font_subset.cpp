@@ -4,6 +4,7 @@
 
 #include "fnv1a.hpp"
 #include "truetype_subset.hpp"
+#include "vmr/base/utf8.hpp"
 #include "vmr/typeset/fonts/sfnt.hpp"
 
 namespace vmr::pdf {
@@ -103,6 +104,16 @@ void set_metrics(const sfnt::Face& face, float scale, SubsetFont& out) {
   out.italic_angle = post ? static_cast<float>(post->italic_angle) / 65536.0f : 0.0f;
 }
 
+// A code point as four upper-case hexadecimal digits, or eight (its
+// surrogate pair) above U+FFFF.
+void append_utf16_hex(std::string& out, std::uint32_t cp) {
+  if (cp > 0xFFFF) {
+    out += fmt::format("{:04X}{:04X}", 0xD800 + ((cp - 0x10000) >> 10), 0xDC00 + (cp & 0x3FF));
+  } else {
+    out += fmt::format("{:04X}", cp);
+  }
+}
+
 }  // namespace
 
 std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::uint8_t> face_data,
@@ -147,7 +158,8 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
   return out;
 }
 
-std::string write_to_unicode_cmap(const std::map<std::uint16_t, std::uint32_t>& to_unicode) {
+std::string write_to_unicode_cmap(const std::map<std::uint16_t, std::uint32_t>& to_unicode,
+                                  const std::map<std::uint16_t, std::string>& clusters) {
   std::string out =
       "/CIDInit /ProcSet findresource begin\n"
       "12 dict begin\n"
@@ -158,22 +170,25 @@ std::string write_to_unicode_cmap(const std::map<std::uint16_t, std::uint32_t>& 
       "1 begincodespacerange\n"
       "<0000> <FFFF>\n"
       "endcodespacerange\n";
+  std::map<std::uint16_t, std::string> destinations;
+  for (const auto& [id, cp] : to_unicode) append_utf16_hex(destinations[id], cp);
+  for (const auto& [id, text] : clusters) {
+    std::string& dest = destinations[id];
+    dest.clear();
+    for (std::size_t pos = 0; pos < text.size();) {
+      const auto d = utf8::decode(text, pos);
+      pos += d.length;
+      append_utf16_hex(dest, d.code_point);
+    }
+  }
   constexpr std::size_t kBlock = 100;
-  auto it = to_unicode.begin();
-  std::size_t left = to_unicode.size();
+  auto it = destinations.begin();
+  std::size_t left = destinations.size();
   while (left > 0) {
     const std::size_t n = std::min(left, kBlock);
     out += fmt::format("{} beginbfrange\n", n);
-    for (std::size_t i = 0; i < n; ++i, ++it) {
-      const std::uint32_t cp = it->second;
-      std::string dest;
-      if (cp > 0xFFFF) {
-        dest = fmt::format("{:04X}{:04X}", 0xD800 + ((cp - 0x10000) >> 10), 0xDC00 + (cp & 0x3FF));
-      } else {
-        dest = fmt::format("{:04X}", cp);
-      }
-      out += fmt::format("<{:04X}> <{:04X}> <{}>\n", it->first, it->first, dest);
-    }
+    for (std::size_t i = 0; i < n; ++i, ++it)
+      out += fmt::format("<{:04X}> <{:04X}> <{}>\n", it->first, it->first, it->second);
     out += "endbfrange\n";
     left -= n;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The glyph pass's record of one export: per font, which source glyphs the
 // pages use and the first character seen for each, in two fixed tables so a
-// glyph is marked in constant time.
+// glyph is marked in constant time; and the glyphs first seen drawing a whole
+// cluster of several characters (ligatures), with those characters.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,14 +17,21 @@ namespace vmr::pdf {
 inline constexpr std::size_t kGlyphSlots = 65536;
 inline constexpr std::string_view kCustomFontName = "custom font";
 
+inline constexpr std::uint8_t kGlyphUsed = 1;
+inline constexpr std::uint8_t kGlyphDrawsCluster = 2;  // used, with an entry in cluster_text
+
 struct PdfFontUsage {
   std::vector<std::uint8_t> used_glyphs = std::vector<std::uint8_t>(kGlyphSlots, 0);
   std::vector<std::uint32_t> glyph_unicode = std::vector<std::uint32_t>(kGlyphSlots, 0xFFFFFFFF);
   std::string name;  // the family as the lines name it, or "custom font"
   std::span<const std::uint8_t> face_data;
 
-  // Glyph 0 marks nothing; the first character seen for a glyph stays.
-  void mark(std::uint32_t glyph, std::uint32_t character);
+  std::map<std::uint16_t, std::string> cluster_text;  // by source glyph id, UTF-8
+
+  // Glyph 0 marks nothing; the first character seen for a glyph stays, and
+  // so does the cluster it was first seen drawing alone, when that holds
+  // more than one character.
+  void mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster = {});
 };
 
 struct FontUsageTable {

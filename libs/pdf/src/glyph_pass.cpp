@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "line_words.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/fonts/builtin_fonts.hpp"
 
@@ -41,8 +42,29 @@ void mark_text(FontUsageTable& table, const sfnt::CharMap& cmap, std::string_vie
   }
 }
 
+// Per glyph of a line that may hold ligatures, the cluster it draws alone
+// (empty for every other glyph).
+struct LigatureScan {
+  std::vector<typeset::PositionedGlyph> glyphs;
+  LineWords words;
+  std::vector<LineWords::Cluster> clusters;
+  std::vector<std::string_view> alone;
+
+  void run(const typeset::LineLayout& line) {
+    glyphs.assign(line.glyphs.begin(), line.glyphs.end());
+    words.find(line, glyphs);
+    alone.assign(glyphs.size(), {});
+    for (const LineWord& word : words.words()) {
+      words.clusters(word, clusters);
+      for (std::size_t i = 0; i < clusters.size(); ++i)
+        if (clusters[i].alone) alone[word.first + i] = clusters[i].text;
+    }
+  }
+};
+
 std::expected<void, PdfWriteError> mark_line(FontUsageTable& table, const sfnt::CharMap& cmap,
-                                             const typeset::LineLayout& line) {
+                                             const typeset::LineLayout& line,
+                                             LigatureScan& scan) {
   if (line.glyphs.empty()) {
     mark_text(table, cmap, line.text);
     return {};
@@ -55,13 +77,19 @@ std::expected<void, PdfWriteError> mark_line(FontUsageTable& table, const sfnt::
       return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnregisteredFont, family, {}});
     records.push_back(*record);
   }
+  const bool ligatures = may_hold_ligatures(line);
+  if (ligatures) scan.run(line);
+  std::size_t index = 0;
   for (const typeset::PositionedGlyph& g : line.glyphs) {
     const std::uint32_t character = g.character ? *g.character : kNoCodePoint;
+    const std::string_view cluster = ligatures ? scan.alone[index] : std::string_view();
+    ++index;
     if (line.fonts.empty()) {
       const std::size_t slot = custom_font_slot(table);
-      if (g.glyph_id <= 0xFFFF) table.usages[slot].mark(g.glyph_id, character);
+      if (g.glyph_id <= 0xFFFF) table.usages[slot].mark(g.glyph_id, character, cluster);
     } else if (g.font_index < records.size()) {
-      if (g.glyph_id <= 0xFFFF) table.usages[records[g.font_index]].mark(g.glyph_id, character);
+      if (g.glyph_id <= 0xFFFF)
+        table.usages[records[g.font_index]].mark(g.glyph_id, character, cluster);
     } else if (g.character) {
       const std::uint16_t glyph = fallback_glyph(cmap, *g.character);
       if (glyph == 0) continue;
@@ -96,10 +124,11 @@ std::expected<FontResources, PdfWriteError> build_font_resources(
   table.fallback_face = fallback_face;
   table.font_store = &store;
 
+  LigatureScan scan;
   for (const typeset::PageLayout& page : pages)
     for (const typeset::FrameLayout& frame : page.frames)
       for (const typeset::LineLayout& line : frame.lines)
-        if (auto marked = mark_line(table, out.fallback_cmap, line); !marked)
+        if (auto marked = mark_line(table, out.fallback_cmap, line, scan); !marked)
           return std::unexpected(marked.error());
   if (config.page_numbers)
     for (const typeset::PageLayout& page : pages)
@@ -118,6 +147,9 @@ std::expected<FontResources, PdfWriteError> build_font_resources(
     resource.resource_name = fmt::format("F{}", i + 1);
     resource.glyph_table.assign(kGlyphSlots, kNotInSubset);
     for (const auto& [old_id, new_id] : subset->glyph_map) resource.glyph_table[old_id] = new_id;
+    for (const auto& [old_id, text] : usage.cluster_text)
+      if (const auto it = subset->glyph_map.find(old_id); it != subset->glyph_map.end())
+        resource.cluster_text.emplace(it->second, text);
     resource.subset = std::move(*subset);
     out.resources.push_back(std::move(resource));
   }

@@ -4,6 +4,7 @@
 // its table from source glyph ids to subset ids.
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct PdfFontResource {
   std::string resource_name;  // "F1", "F2", ...
   SubsetFont subset;
   std::vector<std::uint32_t> glyph_table;  // kGlyphSlots entries: old id -> new id
+  // New id -> the characters of the cluster a ligature glyph draws (UTF-8),
+  // which its ToUnicode entry gives instead of the first of them.
+  std::map<std::uint16_t, std::string> cluster_text;
 };
 
 struct FontResources {

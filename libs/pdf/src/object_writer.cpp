@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "vmr/base/utf8.hpp"
 
@@ -66,17 +67,45 @@ void append_literal(std::string& out, std::string_view bytes) {
   out += ')';
 }
 
-void append_utf16_unit(std::string& out, std::uint32_t unit) {
-  append_hex_byte(out, static_cast<unsigned char>(unit >> 8));
-  append_hex_byte(out, static_cast<unsigned char>(unit & 0xFF));
+// FE FF and the UTF-16BE code units of a UTF-8 text.
+std::string utf16_text(std::string_view utf8) {
+  std::string out = "\xFE\xFF";
+  const auto unit = [&out](std::uint32_t u) {
+    out += static_cast<char>(u >> 8);
+    out += static_cast<char>(u & 0xFF);
+  };
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto d = utf8::decode(utf8, pos);
+    pos += d.length;
+    const char32_t cp = d.code_point;
+    if (cp > 0xFFFF) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
 }
+
+thread_local std::optional<float> first_unwritable;
 
 }  // namespace
 
+bool writable_real(float value) {
+  constexpr float kLimit = 2147483648.0f;  // 2^31
+  return std::isfinite(value) && std::fabs(value) < kLimit;
+}
+
+std::optional<float> take_unwritable_real() {
+  return std::exchange(first_unwritable, std::nullopt);
+}
+
 void append_real(std::string& out, float value) {
-  if (std::isnan(value)) value = 0.0f;
-  if (std::isinf(value))
-    value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  if (!writable_real(value)) {
+    if (!first_unwritable) first_unwritable = value;
+    value = 0.0f;
+  }
   if (value == 0.0f) value = 0.0f;  // -0 is written as 0
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
@@ -122,19 +151,13 @@ void append_text_string(std::string& out, std::string_view utf8) {
     append_literal(out, utf8);
     return;
   }
-  out += "<FEFF";
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const auto d = utf8::decode(utf8, pos);
-    pos += d.length;
-    const char32_t cp = d.code_point;
-    if (cp > 0xFFFF) {
-      append_utf16_unit(out, 0xD800 + ((cp - 0x10000) >> 10));
-      append_utf16_unit(out, 0xDC00 + (cp & 0x3FF));
-    } else {
-      append_utf16_unit(out, cp);
-    }
-  }
+  out += '<';
+  for (const char b : utf16_text(utf8)) append_hex_byte(out, static_cast<unsigned char>(b));
   out += '>';
+}
+
+void append_utf16_literal(std::string& out, std::string_view utf8) {
+  append_literal(out, utf16_text(utf8));
 }
 
 void append_byte_string(std::string& out, std::string_view bytes) {

@@ -1,10 +1,13 @@
 #include "page_content.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <variant>
 
 #include "content_ops.hpp"
+#include "line_words.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/pdf/color_conversion.hpp"
 #include "vmr/pdf/ornament.hpp"
@@ -80,6 +83,34 @@ class TextArray {
   std::vector<std::variant<float, std::string>> elements_;
 };
 
+// Where a drawn glyph comes from: its font resource, source and subset ids.
+struct DrawnGlyph {
+  std::size_t position;
+  std::uint32_t old_id, new_id;
+};
+
+// Glyphs [first, end) of a line drawn as the text of one or more words.
+struct Span {
+  std::size_t first, end;
+  std::string_view text;
+  const LineWord* first_word;  // the span's first word in drawing order
+};
+
+// One text line's drawing state.
+struct LineState {
+  LineState(const typeset::FrameLayout& f, const typeset::LineLayout& l, float b)
+      : frame(f), line(l), baseline(b) {}
+  const typeset::FrameLayout& frame;
+  const typeset::LineLayout& line;
+  float baseline;
+  std::optional<std::pair<std::size_t, float>> font;  // resource position and size
+  float rise = 0;
+  bool matrix_set = false;
+  float pen = 0;  // where the next glyph stands without adjustment
+  TextArray tj;
+  std::vector<UnderlineSegment> underlines;
+};
+
 class PageWriter {
  public:
   PageWriter(const typeset::PageLayout& page, const PageBoxes& boxes,
@@ -142,6 +173,120 @@ class PageWriter {
     return height_ - (frame.rect.y + line.baseline_y) + oy_;
   }
 
+  // Where glyph i is drawn from, or nullopt when it is left out.
+  std::optional<DrawnGlyph> resolve(const typeset::LineLayout& line,
+                                    const std::vector<std::size_t>& resolved,
+                                    const typeset::PositionedGlyph& g) const {
+    std::size_t position = 0;
+    std::uint32_t old_id = g.glyph_id;
+    if (line.fonts.empty()) {
+      if (!fallback_record()) return std::nullopt;
+      position = *fallback_record();
+    } else if (g.font_index < resolved.size()) {
+      position = resolved[g.font_index];
+    } else {
+      if (!g.character || !fallback_record()) return std::nullopt;
+      old_id = fallback_glyph(*ctx_.fallback_cmap, *g.character);
+      if (old_id == 0) return std::nullopt;
+      position = *fallback_record();
+    }
+    const auto id = new_id(position, old_id);
+    if (!id || !drawable_size(g.height)) return std::nullopt;
+    return DrawnGlyph{position, old_id, *id};
+  }
+
+  // Whether a reader gets the word back from its glyphs alone: each glyph is
+  // drawn and maps to its own character, none is a mark (marks are drawn
+  // apart from their letter), and the characters run in the word's order,
+  // left to right, or right to left for a word without left-to-right
+  // letters and without mirrored characters (drawn as their mirror image).
+  bool reads_back(const LineWord& word) {
+    chars_.clear();
+    for (std::size_t i = word.first; i < word.end; ++i) {
+      const typeset::PositionedGlyph& g = glyphs_[i];
+      const std::optional<DrawnGlyph>& d = drawn_[i];
+      if (!d || !g.character) return false;
+      const PdfFontUsage& usage = ctx_.usage->usages[d->position];
+      if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster ||
+          usage.glyph_unicode[d->old_id] != *g.character)
+        return false;
+      const std::int8_t type = u_charType(static_cast<UChar32>(*g.character));
+      if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK)
+        return false;
+      chars_.push_back(*g.character);
+    }
+    bool left_to_right = false, right_to_left = false, mirrored = false;
+    bool forward = true, backward = true;
+    std::size_t n = 0;
+    for (std::size_t pos = 0; pos < word.text.size(); ++n) {
+      const auto d = utf8::decode(word.text, pos);
+      pos += d.length;
+      if (n >= chars_.size()) return false;
+      const auto c = static_cast<UChar32>(d.code_point);
+      const UCharDirection direction = u_charDirection(c);
+      left_to_right = left_to_right || direction == U_LEFT_TO_RIGHT;
+      right_to_left =
+          right_to_left || direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+      mirrored = mirrored || u_isMirrored(c);
+      forward = forward && chars_[n] == d.code_point;
+      backward = backward && chars_[chars_.size() - 1 - n] == d.code_point;
+    }
+    if (n != chars_.size() || n == 0) return false;
+    return (forward && !right_to_left) || (backward && !left_to_right && !mirrored);
+  }
+
+  // "/Span<</ActualText(...)>>BDC": what extraction, search and screen
+  // readers take instead of the glyphs up to the matching EMC.
+  void begin_actual_text(std::string_view text) {
+    out_ += "/Span<</ActualText";
+    append_utf16_literal(out_, text);
+    out_ += ">>BDC\n";
+  }
+
+  // The spans of a line, in drawing order. Neighbouring words that both need
+  // their text, and are neighbours in reading order too, share one span with
+  // the text between them (their space included): most words of pointed text
+  // need a span, and a span a word would cost a third of the file again. A
+  // word that opens with punctuation, such as a parenthesis, keeps a span of
+  // its own: readers that lay a right-to-left span out section by section
+  // would move the mark to the front of the whole run.
+  static bool opens_with_letter(std::string_view text) {
+    const UCharDirection d = u_charDirection(static_cast<UChar32>(utf8::decode(text, 0).code_point));
+    return d == U_LEFT_TO_RIGHT || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+  }
+
+  void find_spans() {
+    spans_.clear();
+    const LineWord* last = nullptr;  // the last word of the last span
+    int step = 0;                    // its run's direction in reading order: +1, -1, 0 unknown
+    for (const LineWord& word : words_.words()) {
+      if (word.text.empty() || reads_back(word)) {
+        last = nullptr;
+        continue;
+      }
+      if (!opens_with_letter(word.text)) {
+        spans_.push_back({word.first, word.end, word.text, &word});
+        last = nullptr;
+        continue;
+      }
+      const int next = last == nullptr ? 0 : static_cast<int>(word.logical) - static_cast<int>(last->logical);
+      if (last != nullptr && (next == 1 || next == -1) && (step == 0 || step == next)) {
+        Span& span = spans_.back();
+        span.end = word.end;
+        const LineWord& first = next == 1 ? *span.first_word : word;
+        const LineWord& end = next == 1 ? word : *span.first_word;
+        span.text = std::string_view(first.text.data(),
+                                     static_cast<std::size_t>(end.text.data() + end.text.size() -
+                                                              first.text.data()));
+        step = next;
+      } else {
+        spans_.push_back({word.first, word.end, word.text, &word});
+        step = 0;
+      }
+      last = &word;
+    }
+  }
+
   void text_line(const typeset::FrameLayout& frame, const typeset::LineLayout& line) {
     std::vector<std::size_t> resolved;
     for (const std::string& family : line.fonts) {
@@ -149,90 +294,99 @@ class PageWriter {
       if (it == ctx_.usage->by_family.end()) break;
       resolved.push_back(it->second);
     }
-    const float b = baseline(frame, line);
+    glyphs_.assign(line.glyphs.begin(), line.glyphs.end());
+    drawn_.clear();
+    for (const typeset::PositionedGlyph& g : glyphs_) drawn_.push_back(resolve(line, resolved, g));
+    // The words that need their text given: spans in visual order.
+    words_.find(line, glyphs_);
+    find_spans();
+
     op(out_, {}, "BT");
-
-    std::optional<std::pair<std::size_t, float>> current_font;
-    float rise = 0;
-    bool matrix_set = false;
-    float pen = 0;
-    TextArray tj;
-    std::vector<UnderlineSegment> underlines;
-
-    for (const typeset::PositionedGlyph& g : line.glyphs) {
-      std::size_t position = 0;
-      std::uint32_t old_id = g.glyph_id;
-      if (line.fonts.empty()) {
-        if (!fallback_record()) continue;
-        position = *fallback_record();
-      } else if (g.font_index < resolved.size()) {
-        position = resolved[g.font_index];
-      } else {
-        if (!g.character || !fallback_record()) continue;
-        old_id = fallback_glyph(*ctx_.fallback_cmap, *g.character);
-        if (old_id == 0) continue;
-        position = *fallback_record();
+    LineState state{frame, line, baseline(frame, line)};
+    std::size_t next_span = 0;
+    bool in_span = false;
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+      const Span* span = next_span < spans_.size() ? &spans_[next_span] : nullptr;
+      if (span != nullptr && i >= span->first && drawn_[i] && !in_span) {
+        state.tj.flush(out_);
+        begin_actual_text(span->text);
+        in_span = true;
       }
-      const auto id = new_id(position, old_id);
-      if (!id) continue;
-      const float size = g.height;
-      if (!drawable_size(size)) continue;
-      const float x = frame.rect.x + ox_ + g.x;
-      if (!matrix_set) {
-        op(out_, {1, 0, 0, 1, x, b}, "Tm");
-        pen = x;
-        matrix_set = true;
-      }
-      const core::Color& color = g.color_index < line.colors.size() ? line.colors[g.color_index]
-                                 : !line.colors.empty()             ? line.colors[0]
-                                                                    : kBlack;
-      if (!core::color_equals(color, fill_)) {
-        tj.flush(out_);
-        set_fill(color);
-      }
-      if (!current_font || current_font->first != position || current_font->second != size) {
-        tj.flush(out_);
-        append_name(out_, font(position).resource_name);
-        out_ += ' ';
-        op(out_, {size}, "Tf");
-        current_font = {position, size};
-      }
-      if (g.y != rise) {
-        tj.flush(out_);
-        op(out_, {g.y}, "Ts");
-        rise = g.y;
-      }
-      if (g.underline && g.width > 0) add_underline(underlines, g, x, b, size, color);
-
-      const float a = std::round((pen - x) * 1000.0f / size * 100.0f) / 100.0f;
-      if (a != 0) {
-        tj.number(a);
-        pen = pen + size * a / -1000.0f;
-      }
-      const float advance = (advance_units(position, *id, 0) * size) / 1000.0f;
-      if (const auto scale = widening(g)) {
-        // A letter that justification widened is drawn wide, not followed by
-        // a gap: horizontal scaling for this glyph alone, its adjustment kept
-        // outside the scaled array.
-        tj.flush(out_);
-        op(out_, {*scale}, "Tz");
-        tj.code(*id);
-        tj.flush(out_);
-        op(out_, {100}, "Tz");
-        pen = pen + advance * *scale / 100.0f;
-      } else {
-        tj.code(*id);
-        pen = pen + advance;
+      if (drawn_[i]) draw_glyph(glyphs_[i], *drawn_[i], state);
+      if (span != nullptr && i + 1 == span->end) {
+        if (in_span) {
+          state.tj.flush(out_);
+          op(out_, {}, "EMC");
+          in_span = false;
+        }
+        ++next_span;
       }
     }
-    tj.flush(out_);
-    if (rise != 0) op(out_, {0}, "Ts");
+    state.tj.flush(out_);
+    if (state.rise != 0) op(out_, {0}, "Ts");
     op(out_, {}, "ET");
 
-    for (const UnderlineSegment& u : underlines) {
+    for (const UnderlineSegment& u : state.underlines) {
       op(out_, {u.thickness}, "w");
       write_color(out_, u.color, ctx_.condition, *ctx_.spots, true);
       stroke_line(out_, u.x0, u.y, u.x1, u.y);
+    }
+  }
+
+  void draw_glyph(const typeset::PositionedGlyph& g, const DrawnGlyph& d, LineState& state) {
+    const std::size_t position = d.position;
+    const std::uint32_t id = d.new_id;
+    const float size = g.height;
+    const float x = state.frame.rect.x + ox_ + g.x;
+    float& pen = state.pen;
+    TextArray& tj = state.tj;
+    if (!state.matrix_set) {
+      op(out_, {1, 0, 0, 1, x, state.baseline}, "Tm");
+      pen = x;
+      state.matrix_set = true;
+    }
+    const typeset::LineLayout& line = state.line;
+    const core::Color& color = g.color_index < line.colors.size() ? line.colors[g.color_index]
+                               : !line.colors.empty()             ? line.colors[0]
+                                                                  : kBlack;
+    if (!core::color_equals(color, fill_)) {
+      tj.flush(out_);
+      set_fill(color);
+    }
+    if (!state.font || state.font->first != position || state.font->second != size) {
+      tj.flush(out_);
+      append_name(out_, font(position).resource_name);
+      out_ += ' ';
+      op(out_, {size}, "Tf");
+      state.font = {position, size};
+    }
+    if (g.y != state.rise) {
+      tj.flush(out_);
+      op(out_, {g.y}, "Ts");
+      state.rise = g.y;
+    }
+    if (g.underline && g.width > 0)
+      add_underline(state.underlines, g, x, state.baseline, size, color);
+
+    const float a = std::round((pen - x) * 1000.0f / size * 100.0f) / 100.0f;
+    if (a != 0) {
+      tj.number(a);
+      pen = pen + size * a / -1000.0f;
+    }
+    const float advance = (advance_units(position, id, 0) * size) / 1000.0f;
+    if (const auto scale = widening(g)) {
+      // A letter that justification widened is drawn wide, not followed by
+      // a gap: horizontal scaling for this glyph alone, its adjustment kept
+      // outside the scaled array.
+      tj.flush(out_);
+      op(out_, {*scale}, "Tz");
+      tj.code(id);
+      tj.flush(out_);
+      op(out_, {100}, "Tz");
+      pen = pen + advance * *scale / 100.0f;
+    } else {
+      tj.code(id);
+      pen = pen + advance;
     }
   }
 
@@ -381,6 +535,12 @@ class PageWriter {
   float ox_, oy_, height_;
   core::Color fill_ = kBlack;
   std::string out_;
+  // One line's working room, reused from line to line.
+  std::vector<typeset::PositionedGlyph> glyphs_;
+  std::vector<std::optional<DrawnGlyph>> drawn_;
+  LineWords words_;
+  std::vector<Span> spans_;
+  std::vector<char32_t> chars_;
 };
 
 }  // namespace

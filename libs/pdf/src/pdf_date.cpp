@@ -136,7 +136,41 @@ std::optional<PdfDate> parse_compact(std::string_view s) {
   return date;
 }
 
+// Exactly `width` ASCII digits at s[at..] as a number, nullopt otherwise.
+std::optional<unsigned> digits(std::string_view s, std::size_t at, std::size_t width) {
+  if (at + width > s.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + width; ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(s[i] - '0');
+  }
+  return value;
+}
+
+unsigned days_in_month(unsigned year, unsigned month) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace
+
+bool reads_as_date(std::string_view text) {
+  const std::string_view s = utf8::trim_white_space(text);
+  const auto year = digits(s, 0, 4), month = digits(s, 5, 2), day = digits(s, 8, 2);
+  if (!year || !month || !day || s[4] != '-' || s[7] != '-') return false;
+  if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) return false;
+  if (s.size() == 10) return true;
+  if (s[10] != 'T' && s[10] != ' ') return false;
+  const auto hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2);
+  if (!hour || !minute || !second || s[13] != ':' || s[16] != ':') return false;
+  if (*hour > 23 || *minute > 59 || *second > 59) return false;
+  const std::string_view zone = s.substr(19);
+  if (zone.empty() || zone == "Z") return true;
+  const auto zone_hours = digits(zone, 1, 2), zone_minutes = digits(zone, 4, 2);
+  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' && zone_hours &&
+         zone_minutes && *zone_hours <= 23 && *zone_minutes <= 59;
+}
 
 std::optional<PdfDate> parse_pdf_date(std::string_view text) {
   const auto s = date_body(text);

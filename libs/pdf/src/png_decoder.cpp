@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "zlib_inflate.hpp"
+#include "vmr/base/bounded_inflate.hpp"
 
 namespace vmr::pdf {
 namespace {
@@ -21,6 +21,37 @@ std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
 
 std::unexpected<ImageDecodeError> png_error(std::string message) {
   return fail(ImageDecodeErrorKind::Png, std::move(message));
+}
+
+// The image data's zlib stream, at most `limit` bytes of it: what lies past
+// the rows is ignored, but a stream that ends within them has its Adler-32
+// checked. The error is zlib's description of the fault.
+std::expected<std::vector<std::uint8_t>, std::string> inflate_image_data(
+    std::span<const std::uint8_t> data, std::uint64_t limit) {
+  std::vector<std::uint8_t> out;
+  const InflateOutcome inflated = inflate_bounded(data, limit, InflateFormat::kZlib, out);
+  const auto zlib_text = [&](const char* otherwise) {
+    return std::unexpected(inflated.message.empty() ? std::string(otherwise) : inflated.message);
+  };
+  if (inflated.filled) {
+    if (inflated.end == InflateEnd::kBadData) return zlib_text("invalid data");
+    return out;
+  }
+  switch (inflated.end) {
+    case InflateEnd::kStreamEnd:
+    case InflateEnd::kOverLimit:
+      return out;
+    case InflateEnd::kInputEnd:
+      return std::unexpected(std::string("unexpected end of stream"));
+    case InflateEnd::kDictionary:
+      return std::unexpected(std::string("preset dictionary not allowed"));
+    case InflateEnd::kCannotStart:
+      return std::unexpected(std::string("cannot start inflater"));
+    case InflateEnd::kBadData:
+    case InflateEnd::kFailed:
+      break;
+  }
+  return zlib_text("inflate failed");
 }
 
 struct PngChunks {
@@ -217,7 +248,7 @@ ImageResult<DecodedImage> decode_png_image(std::span<const std::uint8_t> bytes,
     return std::unexpected(fits.error());
 
   const std::uint64_t row_bytes = std::uint64_t{png.width} * channels;
-  auto inflated = inflate_zlib_bounded(png.compressed, (row_bytes + 1) * png.height);
+  auto inflated = inflate_image_data(png.compressed, (row_bytes + 1) * png.height);
   std::vector<std::uint8_t>().swap(png.compressed);
   if (!inflated) return png_error("zlib inflate error: " + inflated.error());
   auto rows = unfilter_png_rows(std::move(*inflated), png.height, channels, row_bytes);

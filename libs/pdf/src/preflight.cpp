@@ -232,7 +232,8 @@ PreflightCheck images_check(std::span<const typeset::PageLayout> pages,
     const std::size_t number = p + 1;
     for (const typeset::ImagePlacement& image : pages[p].images) {
       ++total;
-      // Blank pages draw no images, so nothing is left out there.
+      // Blank pages draw no images, so nothing is left out there. An image
+      // left out is still judged by the resolution its placement records.
       if (!pages[p].is_blank) {
         if (const auto& problem = availability.problem(image.asset_path)) {
           ++left_out;
@@ -243,7 +244,6 @@ PreflightCheck images_check(std::span<const typeset::PageLayout> pages,
                   : fmt::format(fmt::runtime(problem->over_budget ? text::kImageOverBudget
                                                                   : text::kImageUndecodable),
                                 number, image.asset_path, problem->text));
-          continue;
         }
       }
       float dpi = NAN;

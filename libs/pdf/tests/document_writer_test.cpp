@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <array>
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <utility>
 
 #include "document_metadata.hpp"
 #include "fixture_book.hpp"
@@ -109,6 +114,95 @@ TEST(DocumentWriter, PageBoxes) {
               std::string::npos)
         << p;
   }
+}
+
+// The four numbers of a box as written after its key.
+std::array<double, 4> written_box(const std::string& page, const std::string& key) {
+  std::array<double, 4> box{};
+  const std::size_t at = page.find("/" + key + " [");
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return box;
+  std::istringstream in(page.substr(at + key.size() + 3));
+  for (double& v : box) in >> v;
+  return box;
+}
+
+bool nests(const std::array<double, 4>& inner, const std::array<double, 4>& outer) {
+  return outer[0] <= inner[0] && outer[1] <= inner[1] && inner[2] <= outer[2] &&
+         inner[3] <= outer[3];
+}
+
+TEST(DocumentWriter, BoxesNestAsWrittenForEverySizeBleedAndMarks) {
+  struct Size {
+    const char* name;
+    float width, height;
+  };
+  const Size sizes[] = {{"A4", 595.28f, 841.89f},
+                        {"Letter", 612, 792},
+                        {"170x240mm", 170 * 72 / 25.4f, 240 * 72 / 25.4f},
+                        {"B5", 498.9f, 708.66f}};
+  for (const Size& size : sizes)
+    for (const bool bleed : {true, false})
+      for (const bool marks : {true, false}) {
+        PageLayout page;
+        page.dimensions = {0, 0, size.width, size.height};
+        PdfDocumentConfig config = uncompressed();
+        config.bleed_pt = bleed ? kDefaultBleedPt : 0;
+        // The export's rule: the marks need their offset, else the media ends at the bleed.
+        config.marks_offset_pt = marks ? kMarksOffsetPt : config.bleed_pt;
+        config.crop_marks = marks;
+        const std::string p = object(write(std::vector<PageLayout>{page}, config), 4);
+        const auto media = written_box(p, "MediaBox");
+        const auto bleed_box = written_box(p, "BleedBox");
+        const auto trim = written_box(p, "TrimBox");
+        const std::string what = fmt::format("{} bleed {} marks {}: {}", size.name, bleed, marks, p);
+        EXPECT_TRUE(nests(trim, bleed_box)) << what;
+        EXPECT_TRUE(nests(bleed_box, media)) << what;
+        EXPECT_EQ(written_box(p, "CropBox"), media) << what;
+        if (!marks) {
+          EXPECT_EQ(bleed_box, media) << what;
+        }
+        if (!bleed) {
+          EXPECT_EQ(bleed_box, trim) << what;
+        }
+      }
+}
+
+TEST(DocumentWriter, APageWithANumberPdfCannotHoldIsRefused) {
+  struct Case {
+    const char* what;
+    float x, y;
+    const char* number;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{"infinite x", inf, 0, "inf"},
+                        {"1e30 x", 1e30f, 0, "1e+30"},
+                        {"-1e30 rise", 0, -1e30f, "-1e+30"}};
+  for (const Case& c : cases) {
+    PageLayout bad = text_page();
+    bool first = true;
+    bad.frames[0].lines[0].glyphs.transform([&](typeset::PositionedGlyph& g) {
+      if (!std::exchange(first, false)) return;
+      g.x = c.x;
+      g.y = c.y;
+    });
+    const std::vector<PageLayout> pages{text_page(), bad};
+    const auto pdf = write_pdf_document(pages, uncompressed(), testing::font_store());
+    ASSERT_FALSE(pdf.has_value()) << c.what;
+    EXPECT_EQ(pdf.error().kind, PdfWriteErrorKind::UnwritableNumber) << c.what;
+    EXPECT_EQ(pdf.error().page, 2u) << c.what;
+    EXPECT_EQ(pdf.error().display(),
+              std::string("page 2 holds a number a PDF file cannot hold: ") + c.number);
+  }
+  // A page too large for the boxes' numbers is refused the same way.
+  PageLayout huge;
+  huge.dimensions = {0, 0, 1e30f, 100};
+  const auto pdf = write_pdf_document(std::vector<PageLayout>{huge}, uncompressed(),
+                                      testing::font_store());
+  ASSERT_FALSE(pdf.has_value());
+  EXPECT_EQ(pdf.error().display(), "page 1 holds a number a PDF file cannot hold: 1e+30");
+  // The refusal leaves nothing behind for the next export on the thread.
+  EXPECT_FALSE(write(std::vector<PageLayout>{text_page()}, uncompressed()).empty());
 }
 
 TEST(DocumentWriter, AnEmptyDocumentIsOneA4PageWithoutFonts) {

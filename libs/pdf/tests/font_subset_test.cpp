@@ -194,6 +194,28 @@ TEST(FontSubset, FirstCharacterSeenForAGlyphStays) {
   EXPECT_EQ(usage.used_glyphs[0], 0);
 }
 
+TEST(FontSubset, AGlyphFirstSeenDrawingAClusterAloneKeepsItsCharacters) {
+  PdfFontUsage usage;
+  usage.mark(7, U'f', "fi");
+  usage.mark(7, U'f', "f");
+  usage.mark(8, U'a', "a");
+  usage.mark(8, U'x', "xy");  // seen before as one character: stays so
+  EXPECT_EQ(usage.used_glyphs[7], kGlyphDrawsCluster);
+  EXPECT_EQ(usage.cluster_text.at(7), "fi");
+  EXPECT_EQ(usage.used_glyphs[8], kGlyphUsed);
+  EXPECT_FALSE(usage.cluster_text.contains(8));
+}
+
+TEST(ToUnicode, AClusterGivesAllItsCharacters) {
+  const std::map<std::uint16_t, std::uint32_t> map{{1, 'f'}, {2, 'a'}};
+  const std::map<std::uint16_t, std::string> clusters{{1, "ffi"}, {3, "\xF0\x9D\x84\x9E\xD7\x90"}};
+  const std::string cmap = write_to_unicode_cmap(map, clusters);
+  EXPECT_NE(cmap.find("3 beginbfrange\n<0001> <0001> <006600660069>\n<0002> <0002> <0061>\n"
+                      "<0003> <0003> <D834DD1E05D0>\nendbfrange\n"),
+            std::string::npos)
+      << cmap;
+}
+
 TEST(ToUnicode, BlocksAndSurrogates) {
   std::map<std::uint16_t, std::uint32_t> map;
   map[1] = 0xFFFF;

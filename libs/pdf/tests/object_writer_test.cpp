@@ -9,7 +9,6 @@ namespace vmr::pdf {
 namespace {
 
 TEST(ObjectWriter, RealsAreShortestSinglePrecisionText) {
-  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float value;
     const char* text;
@@ -22,15 +21,30 @@ TEST(ObjectWriter, RealsAreShortestSinglePrecisionText) {
       {28.346f - 5.67f - 14.17f, "8.5060005"},
       {595.28f + (28.346f + 28.346f), "651.97205"},
       {-0.0f, "0"},
-      {std::nanf(""), "0"},  // PDF has no token for NaN
-      {inf, "340282346638528859811704183484516925440"},
-      {-inf, "-340282346638528859811704183484516925440"},
       {1e-7f, "0.0000001"},  // never an exponent form
+      {2147483520.0f, "2147483520"},  // the largest below 2^31
   };
   for (const Case& c : cases) EXPECT_EQ(real_text(c.value), c.text) << c.text;
+  EXPECT_EQ(take_unwritable_real(), std::nullopt);
   // Every finite text reads back to the same float.
-  for (const float v : {0.1f, 1.0f / 3.0f, 841.89f, 1e12f, 123456.79f})
+  for (const float v : {0.1f, 1.0f / 3.0f, 841.89f, 1e9f, 123456.79f})
     EXPECT_EQ(std::strtof(real_text(v).c_str(), nullptr), v);
+}
+
+TEST(ObjectWriter, NumbersAReaderCannotTakeAreWrittenAsZeroAndKept) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float v : {std::nanf(""), inf, -inf, 1e30f, -2147483648.0f}) {
+    EXPECT_EQ(real_text(v), "0") << v;
+    EXPECT_EQ(real_text(5.0f), "5");
+    const auto kept = take_unwritable_real();
+    ASSERT_TRUE(kept) << v;
+    EXPECT_TRUE(std::isnan(v) ? std::isnan(*kept) : *kept == v) << v;
+    EXPECT_EQ(take_unwritable_real(), std::nullopt) << "taking clears it";
+  }
+  // The first one is kept.
+  real_text(inf);
+  real_text(-1e30f);
+  EXPECT_EQ(take_unwritable_real(), inf);
 }
 
 TEST(ObjectWriter, NamesStringsAndTextStrings) {

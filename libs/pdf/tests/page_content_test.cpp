@@ -334,6 +334,91 @@ TEST(PageContent, WidenedLettersAreDrawnWide) {
   EXPECT_EQ(render(page({line(run(U"שלום"))})).find("Tz"), std::string::npos);
 }
 
+// Glyphs in visual order: each a character, its cluster (byte offset in the
+// line's text) and its pen position, set side by side from the left.
+LineLayout word_line(std::string text,
+                     std::vector<std::pair<char32_t, std::uint32_t>> visual) {
+  std::vector<PositionedGlyph> glyphs;
+  float x = 0;
+  for (const auto& [ch, cluster] : visual) {
+    glyphs.push_back(glyph(ch, x));
+    glyphs.back().cluster = cluster;
+    x += glyphs.back().width;
+  }
+  LineLayout l = line(std::move(glyphs));
+  l.text = std::move(text);
+  return l;
+}
+
+TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
+  struct Case {
+    const char* what;
+    LineLayout line;
+    std::vector<std::string> spans;  // the ActualText of each span, in drawing order
+  };
+  const auto span = [](std::string_view utf8) {
+    std::string out;
+    append_utf16_literal(out, utf8);
+    return out;
+  };
+  Case cases[] = {
+      {"a right-to-left word drawn in visual order reads back",
+       word_line("אב גד", {{U'ד', 8}, {U'ג', 6}, {U' ', 4}, {U'ב', 2}, {U'א', 0}}),
+       {}},
+      {"a pointed word: its marks are drawn apart",
+       word_line("אִב גד", {{U'ד', 10}, {U'ג', 8}, {U' ', 6}, {U'ב', 4}, {U'א', 0}, {0x05B4, 0}}),
+       {"אִב"}},
+      {"a mirrored parenthesis in a right-to-left word",
+       word_line("(א)", {{')', 3}, {U'א', 1}, {'(', 0}}), {"(א)"}},
+      {"letters out of order", word_line("אב", {{U'א', 0}, {U'ב', 2}}), {"אב"}},
+      {"a glyph left out", word_line("אבג", {{U'ג', 4}, {U'ב', 2}, {U'א', 0}}), {"אבג"}},
+      {"text and glyphs that tell different words claim nothing",
+       word_line("אִב גד", {{U'ב', 4}, {U'א', 0}, {0x05B4, 0}}), {}},
+      {"neighbouring pointed words share a span, in reading order",
+       word_line("אִב גִד", {{U'ד', 10}, {U'ג', 6}, {0x05B4, 6}, {U' ', 4}, {U'ב', 4}, {U'א', 0},
+                             {0x05B4, 0}}),
+       {"אִב גִד"}},
+      {"a plain word between pointed ones parts their spans",
+       word_line("אִב הו גִד", {{U'ד', 16}, {U'ג', 12}, {0x05B4, 12}, {U' ', 10}, {U'ו', 8},
+                                {U'ה', 6}, {U' ', 4}, {U'ב', 4}, {U'א', 0}, {0x05B4, 0}}),
+       {"גִד", "אִב"}},
+      {"a word that opens with punctuation keeps its own span",
+       word_line("(אִב גִד", {{U'ד', 10}, {U'ג', 6}, {0x05B4, 6}, {U' ', 4}, {U'ב', 5},
+                              {U'א', 1}, {0x05B4, 1}, {'(', 0}}),
+       {"גִד", "(אִב"}},
+  };
+  // A glyph id beyond any face is left out: its word is not read back whole.
+  cases[4].line.glyphs.transform([](PositionedGlyph& g) {
+    if (g.cluster == 2) g.glyph_id = 0x10000;
+  });
+  for (const Case& c : cases) {
+    const std::string content = render(page({c.line}));
+    std::vector<std::string> got;
+    for (std::size_t at = content.find("/Span<</ActualText"); at != std::string::npos;
+         at = content.find("/Span<</ActualText", at + 1)) {
+      const std::size_t begin = at + 18;
+      got.push_back(content.substr(begin, content.find(">>BDC\n", begin) - begin));
+    }
+    std::vector<std::string> want;
+    for (const std::string& s : c.spans) want.push_back(span(s));
+    EXPECT_EQ(got, want) << c.what << "\n" << content;
+    EXPECT_EQ(count(content, "BDC\n"), count(content, "EMC\n")) << c.what;
+  }
+}
+
+TEST(PageContent, ASpanEnclosesItsWordsGlyphsOnly) {
+  const std::string content = render(page({word_line(
+      "אִב גד", {{U'ד', 10}, {U'ג', 8}, {U' ', 6}, {U'ב', 4}, {U'א', 0}, {0x05B4, 0}})}));
+  const std::size_t bdc = content.find("BDC\n");
+  const std::size_t emc = content.find("EMC\n");
+  ASSERT_NE(bdc, std::string::npos);
+  ASSERT_NE(emc, std::string::npos);
+  const std::string inside = content.substr(bdc, emc - bdc);
+  EXPECT_NE(inside.find(shown(0, U"בא\u05B4")), std::string::npos) << content;
+  EXPECT_EQ(inside.find(shown(0, U"ד")), std::string::npos) << content;
+  EXPECT_LT(content.find(shown(0, U"דג ")), bdc) << content;
+}
+
 TEST(PrinterMarks, NoteSeparatorAndColumnRules) {
   PageLayout p;
   p.dimensions = {0, 0, 595.28f, 841.89f};

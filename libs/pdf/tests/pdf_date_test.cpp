@@ -52,5 +52,33 @@ TEST(PdfDate, XmlEscape) {
   EXPECT_EQ(xml_escape("bad\xFF"), "bad\xEF\xBF\xBD");  // stays valid UTF-8
 }
 
+TEST(PdfDate, WhatReadsAsADate) {
+  const struct {
+    const char* text;
+    bool date;
+  } cases[] = {
+      {"2025-03-01T10:20:30Z", true},
+      {" 2025-03-01 10:20:30 ", true},
+      {"2025-03-01", true},
+      {"2025-03-01T10:20:30+05:30", true},
+      {"2025-03-01T10:20:30-23:59", true},
+      {"2024-02-29T00:00:00Z", true},
+      {"yesterday", false},
+      {"", false},
+      {"2025-03-01T10:20:30+25:00", false},
+      {"2025-03-01T10:20:30+05:60", false},
+      {"2025-03-01T10:20:30+0530", false},
+      {"2025-02-29T00:00:00Z", false},
+      {"2025-13-01", false},
+      {"2025-03-00", false},
+      {"2025-03-01T24:00:00Z", false},
+      {"2025-03-01T10:20", false},
+      {"2025-03-01T10:20:30.5Z", false},
+      {"D:20250301102030Z", false},
+      {"2025-03-01Tomorrow", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reads_as_date(c.text), c.date) << c.text;
+}
+
 }  // namespace
 }  // namespace vmr::pdf

@@ -122,16 +122,16 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
   // is never dropped without a word.
   std::vector<LayoutDiagnostic> problems;
   PageSetup setup =
-      usable_page_setup(reread_millimetre_settings(engine.page_setup, document), problems);
+      usable_page_setup(reread_millimetre_settings(engine.page_setup(), document), problems);
   const std::optional<core::DocumentRoot> usable =
       usable_text_sizes(document, page_content_area(setup, false).height, problems);
   const core::DocumentRoot& laid_out = usable ? *usable : document;
   std::vector<PageLayout> pages;
-  if (setup == engine.page_setup) {
+  if (setup == engine.page_setup()) {
     pages = run_layout_pipeline(engine, laid_out);
   } else {
-    TypesetEngine temporary(std::move(setup), engine.font_store);
-    temporary.keeps_layouts = engine.keeps_layouts;
+    TypesetEngine temporary(std::move(setup), engine.font_store());
+    temporary.set_keeps_layouts(engine.keeps_layouts());
     pages = run_layout_pipeline(temporary, laid_out);
   }
   if (!problems.empty() && !pages.empty()) {
@@ -148,7 +148,7 @@ namespace {
 // Every section's pages in order, not yet numbered.
 std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
                                       const core::DocumentRoot& document) {
-  const Rect area = page_content_area(engine.page_setup, false);
+  const Rect area = page_content_area(engine.page_setup(), false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 
   // Each paragraph of the running text prepared once, before the plans that
@@ -167,7 +167,7 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
                         [&](const tbb::blocked_range<std::size_t>& r) {
                           for (std::size_t j = r.begin(); j != r.end(); ++j)
                             records[j] =
-                                prepare_paragraph(engine.font_store, document, flow->paragraphs[j]);
+                                prepare_paragraph(engine.font_store(), document, flow->paragraphs[j]);
                         });
     }
     plans.push_back(plan_with(section, [&] {
@@ -211,7 +211,7 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
     for (const core::Flow& flow : section.flows) {
       if (flow.flow_type != core::FlowType::Footnote) continue;
       for (const core::ParagraphNode& p : flow.paragraphs)
-        notes.push_back(prepare_paragraph(engine.font_store, document, p));
+        notes.push_back(prepare_paragraph(engine.font_store(), document, p));
     }
     std::size_t k = 0;
     for (const core::Flow& flow : section.flows) {
@@ -227,7 +227,7 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
   if (!note_items.empty()) notes = layout_paragraphs_cached(engine, document, note_items);
 
   // A one-shot run lays out once: the threads' memos are not needed again.
-  if (!engine.keeps_layouts) release_layout_memory();
+  if (!engine.keeps_layouts()) release_layout_memory();
   std::unordered_map<std::size_t, std::vector<ParagraphLines>> body_by_section;
   for (std::size_t i = 0; i < body_items.size(); ++i) {
     const ParagraphWorkItem& item = body_items[i];

@@ -43,7 +43,45 @@ std::size_t UlidKeyedHash::operator()(const core::Ulid& id) const noexcept {
 }
 
 TypesetEngine::TypesetEngine(PageSetup setup, FontStore fonts)
-    : page_setup(std::move(setup)), font_store(std::move(fonts)) {}
+    : page_setup_(std::move(setup)), font_store_(std::move(fonts)) {}
+
+void TypesetEngine::set_font_store(FontStore fonts) {
+  font_store_ = std::move(fonts);
+  clear_layout_cache(*this);
+}
+
+CacheCounts TypesetEngine::cache_counts() const {
+  return {counters_.hits.load(), counters_.misses.load(), counters_.discarded.load()};
+}
+
+std::size_t TypesetEngine::cached_paragraphs() const {
+  const PoisonableSharedMutex::ReadGuard read(cache_lock_);
+  return cache_.entries.size();
+}
+
+const CachedParagraphLayout* TypesetEngine::cached_layout(const core::Ulid& paragraph_id) const {
+  const PoisonableSharedMutex::ReadGuard read(cache_lock_);
+  const auto entry = cache_.entries.find(paragraph_id);
+  return entry == cache_.entries.end() ? nullptr : &entry->second;
+}
+
+const CachedParagraphLayout* TypesetEngine::CacheReader::find(const ParagraphCacheKey& key) const {
+  const auto entry = engine_.cache_.entries.find(key.paragraph_id);
+  const bool hit = entry != engine_.cache_.entries.end() && entry->second.key == key;
+  (hit ? engine_.counters_.hits : engine_.counters_.misses).fetch_add(1, std::memory_order_relaxed);
+  return hit ? &entry->second : nullptr;
+}
+
+void TypesetEngine::CacheWriter::store(const ParagraphCacheKey& key,
+                                       std::vector<LineLayout> lines) const {
+  float total_height = 0;
+  for (const LineLayout& line : lines) total_height += line.height;
+  CachedParagraphLayout& entry = engine_.cache_.entries[key.paragraph_id];
+  entry.key = key;
+  entry.line_count = lines.size();
+  entry.total_height = total_height;
+  entry.lines = std::move(lines);
+}
 
 void release_layout_memory() {
   release_shaped_word_memos();
@@ -57,27 +95,16 @@ std::unique_ptr<TypesetEngine> new_typeset_engine(PageSetup setup) {
 }
 
 void set_page_setup(TypesetEngine& engine, PageSetup setup) {
-  if (setup == engine.page_setup) return;
-  engine.page_setup = std::move(setup);
+  if (setup == engine.page_setup_) return;
+  engine.page_setup_ = std::move(setup);
   clear_layout_cache(engine);
 }
 
 void clear_layout_cache(TypesetEngine& engine) {
-  const PoisonableSharedMutex::WriteGuard guard(engine.cache_lock);
-  const std::size_t removed = engine.paragraph_cache.entries.size();
-  engine.paragraph_cache.entries.clear();  // keeps the buckets
-  engine.cache_counters->discarded.fetch_add(removed, std::memory_order_relaxed);
-}
-
-void cache_paragraph_layout(ParagraphLayoutCache& cache, const ParagraphCacheKey& key,
-                            std::vector<LineLayout> lines) {
-  float total_height = 0;
-  for (const LineLayout& line : lines) total_height += line.height;
-  CachedParagraphLayout& entry = cache.entries[key.paragraph_id];
-  entry.key = key;
-  entry.line_count = lines.size();
-  entry.total_height = total_height;
-  entry.lines = std::move(lines);
+  const PoisonableSharedMutex::WriteGuard guard(engine.cache_lock_);
+  const std::size_t removed = engine.cache_.entries.size();
+  engine.cache_.entries.clear();  // keeps the buckets
+  engine.counters_.discarded.fetch_add(removed, std::memory_order_relaxed);
 }
 
 }  // namespace vmr::typeset

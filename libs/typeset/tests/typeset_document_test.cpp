@@ -210,11 +210,11 @@ TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
   engine_ = new_typeset_engine(narrow);
   add_section({flow("main", core::FlowType::Main, 3)});
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
-  const std::uint64_t misses = engine_->cache_counters->misses.load();
+  const std::uint64_t misses = engine_->cache_counts().misses;
   EXPECT_EQ(misses, 3u);
   // Same setup: the engine's cache serves the second run.
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
-  EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
+  EXPECT_EQ(engine_->cache_counts().hits, 3u);
   // A 5 mm page width is read here (14.17 pt) but not by the page setup:
   // the session's cache neither serves nor receives anything.
   document_.metadata.document_settings = nlohmann::json::parse(R"({"pageWidthMm": 5})");
@@ -222,9 +222,9 @@ TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
   ASSERT_FALSE(pages.empty());
   EXPECT_NEAR(pages[0].dimensions.width, 14.173228, 0.0001);
   EXPECT_TRUE(pages[0].diagnostics.empty());
-  EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
-  EXPECT_EQ(engine_->cache_counters->misses.load(), 3u);
-  EXPECT_EQ(engine_->paragraph_cache.entries.size(), 3u);
+  EXPECT_EQ(engine_->cache_counts().hits, 3u);
+  EXPECT_EQ(engine_->cache_counts().misses, 3u);
+  EXPECT_EQ(engine_->cached_paragraphs(), 3u);
 }
 
 // A setting that leaves no room for a line, or that a PDF page cannot hold,

@@ -31,7 +31,7 @@ int run_export(vmr::probe::Args args) {
   std::optional<std::string> standard;
   std::optional<std::string> assets_from;
   bool bleed = true;
-  vmr::json::RenderPdfOptions request;
+  vmr::engine::RenderPdfOptions request;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool has_value = i + 1 < args.size();
     if ((args[i] == "--pdf" || args[i] == "--html") && has_value && !kind) {
@@ -42,9 +42,9 @@ int run_export(vmr::probe::Args args) {
     } else if (args[i] == "--options" && has_value) {
       auto tree = vmr::json::parse_value_tree(args[++i]);
       if (!tree) return vmr::probe::usage_error("--options: " + tree.error().display());
-      auto options = vmr::json::read_render_pdf_options(std::move(*tree));
+      auto options = vmr::engine::read_render_pdf_options(std::move(*tree));
       if (!options) return vmr::probe::usage_error("--options: " + options.error().display());
-      request = options->value_or(vmr::json::RenderPdfOptions{});
+      request = options->value_or(vmr::engine::RenderPdfOptions{});
     } else if (args[i] == "--standard" && has_value) {
       standard = std::string(args[++i]);
     } else if (args[i] == "--no-bleed") {

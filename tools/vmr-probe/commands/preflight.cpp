@@ -37,7 +37,7 @@ int run_preflight(vmr::probe::Args args) {
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
   const auto pages = ts::typeset_document(*engine, *document);
   const vmr::pdf::PreflightReport report =
-      vmr::pdf::build_preflight_report(*document, pages, engine->font_store, config);
+      vmr::pdf::build_preflight_report(*document, pages, engine->font_store(), config);
   const auto value = vmr::pdf::preflight_report_to_value(report);
   if (!value) return vmr::probe::write_fault_error(value.error());
   std::cout << vmr::json::compact_text(*value) << '\n';

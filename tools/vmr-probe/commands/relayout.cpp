@@ -28,14 +28,14 @@ struct Counts {
 };
 
 Counts counts(const vmr::typeset::TypesetEngine& engine) {
-  const auto& c = *engine.cache_counters;
-  return Counts{c.hits.load(), c.misses.load(), c.discarded.load()};
+  const auto c = engine.cache_counts();
+  return Counts{c.hits, c.misses, c.discarded};
 }
 
 void lay_out(vmr::typeset::TypesetEngine& engine, const vmr::core::DocumentRoot& document) {
   namespace ts = vmr::typeset;
   ts::set_page_setup(engine, ts::read_page_setup(document));
-  const float width = ts::page_content_area(engine.page_setup, false).width;
+  const float width = ts::page_content_area(engine.page_setup(), false).width;
   std::vector<ts::ParagraphWorkItem> items;
   for (std::size_t s = 0; s < document.sections.size(); ++s) {
     for (const vmr::core::Flow& flow : document.sections[s].flows) {

@@ -23,7 +23,6 @@
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/export_operations.hpp"
 #include "vmr/engine/package_manifest.hpp"
-#include "vmr/json/render_payload.hpp"
 #include "vmr/json/value_tree.hpp"
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/typeset/fonts/font_store.hpp"
@@ -39,9 +38,9 @@ std::optional<std::string> read_options(std::string_view text,
                                         vmr::engine::PdfExportOptions& options) {
   auto tree = vmr::json::parse_value_tree(text);
   if (!tree) return "--options: " + tree.error().display();
-  const auto read = vmr::json::read_render_pdf_options(std::move(*tree));
+  const auto read = vmr::engine::read_render_pdf_options(std::move(*tree));
   if (!read) return "--options: " + read.error().display();
-  options = vmr::engine::pdf_export_options(read->value_or(vmr::json::RenderPdfOptions{}));
+  options = vmr::engine::pdf_export_options(read->value_or(vmr::engine::RenderPdfOptions{}));
   return std::nullopt;
 }
 
@@ -76,7 +75,7 @@ int run_render_pdf(vmr::probe::Args args) {
   const auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
-  engine->keeps_layouts = false;  // one run: nothing reads the cache again
+  engine->set_keeps_layouts(false);  // one run: nothing reads the cache again
   const auto pages = ts::typeset_document(*engine, *document);
 
   vmr::engine::VmrManifest manifest = vmr::engine::manifest_for_document(*document);
@@ -86,7 +85,7 @@ int run_render_pdf(vmr::probe::Args args) {
   config.image_assets = std::move(assets.image_assets);
   config.ornament_assets = std::move(assets.ornament_assets);
   config.compress_streams = compress;
-  const auto pdf = vmr::pdf::write_pdf_document(pages, config, engine->font_store);
+  const auto pdf = vmr::pdf::write_pdf_document(pages, config, engine->font_store());
   if (!pdf) return vmr::probe::service_error(pdf.error().display());
   const auto written = vmr::engine::write_file_atomically(
       fs::path(*out), std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));

@@ -42,9 +42,8 @@ struct ProbeSession {
 };
 
 std::string counters(const engine::WorkspaceSession& s) {
-  const auto& c = *s.engine->cache_counters;
-  return fmt::format("hits {} misses {} discarded {}", c.hits.load(), c.misses.load(),
-                     c.discarded.load());
+  const auto c = s.engine->cache_counts();
+  return fmt::format("hits {} misses {} discarded {}", c.hits, c.misses, c.discarded);
 }
 
 // The current document as the front end would send it.

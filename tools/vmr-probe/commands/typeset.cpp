@@ -157,23 +157,18 @@ int run_typeset(vmr::probe::Args args) {
   if (pages_json && html) return vmr::probe::usage_error("typeset takes --pages-json or --html");
   const auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
-  const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
-  engine->keeps_layouts = false;  // one run: nothing reads the cache again
+  ts::FontStore store = ts::build_font_store();
   if (fonts) {
-    for (const ts::FontRegistration& r : ts::register_fonts(engine->font_store, *fonts)) {
+    for (const ts::FontRegistration& r : ts::register_fonts(store, *fonts)) {
       if (!std::holds_alternative<ts::FontAnalysis>(r.outcome))
         std::cerr << "vmr-probe: font not registered: " << r.path.string() << '\n';
     }
   }
-  const auto pages = ts::typeset_document(*engine, *document);
+  ts::TypesetEngine engine(ts::read_page_setup(*document), std::move(store));
+  engine.set_keeps_layouts(false);  // one run: nothing reads the cache again
+  const auto pages = ts::typeset_document(engine, *document);
   if (html) {
-    float width_mm = 210;
-    float height_mm = 297;
-    if (!pages.empty()) {
-      width_mm = pages.front().dimensions.width * 25.4f / 72.0f;
-      height_mm = pages.front().dimensions.height * 25.4f / 72.0f;
-    }
-    std::cout << ts::render_paginated_html(pages, width_mm, height_mm);
+    std::cout << ts::render_paginated_html(pages);
     return 0;
   }
   if (pages_json) {

@@ -39,13 +39,9 @@ check "x4 version" "PDF/X-4" pdfinfo "$dir/x4.pdf"
 check "options x4" "PDF/X-4" pdfinfo "$dir/opt.pdf"
 check "title from the metadata" "Title:           בראשית" pdfinfo "$dir/a.pdf"
 check "creation date" "CreationDate:    Sat Mar  1 10:20:30 2025 UTC" env TZ=UTC pdfinfo "$dir/a.pdf"
-# The letters come back in reading order; poppler places the points by their
-# own positions, so they are compared without points and spaces.
-pdftotext -enc UTF-8 "$dir/a.pdf" "$dir/a.txt"
-letters=$(perl -CSD -0pe 's/[\x{0591}-\x{05C7}\s\x{200E}\x{200F}\x{202A}-\x{202E}]//g' "$dir/a.txt")
-for word in "אלהיםאתה" "והארץהיתהתהוובהו" "ויאמראלהיםיהיאורויהיאור"; do
-  grep -qF -- "$word" <<<"$letters" || { echo "pdftotext lost '$word': $(cat "$dir/a.txt")"; fail=1; }
-done
+# Every word comes back, points and cantillation included.
+python3 "$here/text_layer.py" "$doc" "$dir/opt.pdf" --pdftotext >"$dir/report" ||
+  { echo "text layer: $(cat "$dir/report")"; fail=1; }
 cmp -s "$dir/a.pdf" "$dir/b.pdf" || { echo "two runs with the same date differ"; fail=1; }
 check "image x1a" " image       2     1  cmyk" pdfimages -list "$dir/img.pdf"
 check "image x4" "smask" pdfimages -list "$dir/x4.pdf"

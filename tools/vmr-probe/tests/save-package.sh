@@ -22,6 +22,7 @@ with zipfile.ZipFile(d + "/old.vmr", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("document.json", src.read("document.json"))
     z.writestr("assets/images/b.png", b"b" * 10)
     z.writestr("assets/fonts/F.ttf", b"f" * 10)
+    z.writestr("assets/images/תמונה.png", b"t" * 10)
     z.writestr("previews/p.png", b"p")
 PY
 "$probe" save-package "$dir/b.vmr" --assets-from "$dir/old.vmr" < "$dir/doc.json" || { echo "save with assets"; fail=1; }
@@ -29,14 +30,20 @@ python3 - "$dir/b.vmr" <<'PY' || fail=1
 import sys, zipfile, json
 z = zipfile.ZipFile(sys.argv[1])
 names = [i.filename for i in z.infolist()]
-want = ["manifest.json", "document.json", "assets/fonts/F.ttf", "assets/images/b.png"]
+want = ["manifest.json", "document.json", "assets/fonts/F.ttf", "assets/images/b.png",
+        "assets/images/תמונה.png"]
 assert names == want, names
 for i in z.infolist():
     assert i.compress_type == zipfile.ZIP_DEFLATED, i.filename
+    # Bit 11 marks a UTF-8 name; a plain ASCII name keeps no flag.
+    utf8 = not i.filename.isascii()
+    assert (i.flag_bits & 0x800 != 0) == utf8, (i.filename, i.flag_bits)
     assert i.date_time == (1980, 1, 1, 0, 0, 0), (i.filename, i.date_time)
 m = json.loads(z.read("manifest.json"))
 assert m["created_at"] == "2001-02-03T04:05:06Z", m["created_at"]
 PY
+listing=$(LC_ALL=C.UTF-8 unzip -l "$dir/b.vmr") || { echo "unzip -l exited $?"; fail=1; }
+printf '%s\n' "$listing" | grep -q ' assets/images/תמונה.png$' || { echo "unzip -l: $listing"; fail=1; }
 
 mkdir "$dir/folder"
 out=$("$probe" save-package "$dir/folder" < "$dir/doc.json" 2>&1) && { echo "save onto a folder succeeded"; fail=1; }

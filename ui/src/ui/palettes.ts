@@ -150,6 +150,11 @@ export const DENSITIES: Readonly<Record<Density, { topBar: number; input: number
   compact: { topBar: 44, input: 28, structure: 216, inspector: 280, row: 30 },
 };
 
+// Only the table's own names count: "toString" or "__proto__" are not densities.
+export function isDensity(value: unknown): value is Density {
+  return typeof value === "string" && Object.prototype.hasOwnProperty.call(DENSITIES, value);
+}
+
 // The high-contrast colours stand in for the palette's and the accent's.
 export const HIGH_CONTRAST = {
   appBg: "#000000",

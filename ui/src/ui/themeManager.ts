@@ -6,6 +6,7 @@ import { getSettingsStore } from "../host/settingsStore.ts";
 import {
   ACCENT_PRESETS,
   DENSITIES,
+  isDensity,
   FURTHER_DARK_IDS,
   HIGH_CONTRAST,
   LIGHT_PALETTE,
@@ -56,7 +57,7 @@ export function sanitizeThemeSettings(value: unknown, base: Readonly<ThemeSettin
   if (typeof v["canvasTone"] === "string" && (v["canvasTone"] === "" || HEX_COLOUR.test(v["canvasTone"]))) {
     out.canvasTone = v["canvasTone"];
   }
-  if (typeof v["density"] === "string" && v["density"] in DENSITIES) out.density = v["density"] as Density;
+  if (isDensity(v["density"])) out.density = v["density"];
   if (typeof v["fontScale"] === "number" && FONT_SCALES.includes(v["fontScale"])) out.fontScale = v["fontScale"];
   for (const flag of ["highContrast", "reducedMotion", "enhancedFocus", "accessibleFont"] as const) {
     if (typeof v[flag] === "boolean") out[flag] = v[flag];
@@ -270,7 +271,7 @@ export class ThemeManager {
       "--vmr-shadow-float": palette.shadowFloat,
       "--vmr-shadow-modal": palette.shadowModal,
     });
-    const density = DENSITIES[s.density] ?? DENSITIES.comfortable;
+    const density = isDensity(s.density) ? DENSITIES[s.density] : DENSITIES.comfortable;
     Object.assign(props, {
       "--vmr-top-bar-height": `${density.topBar}px`,
       "--vmr-titlebar-height": `${density.topBar}px`,

@@ -32,6 +32,11 @@ out=$(printf '{"paletteId":"system"}' | run theme --system-dark)
 case "$out" in *'"dataTheme":"dark"'*'"--vmr-accent-text":"#9DBDFF"'*) ;; *) fail "theme system dark: $out" ;; esac
 out=$(printf '{"reducedMotion":true,"fontScale":130,"density":"spacious"}' | run theme)
 case "$out" in *'"density":"spacious","classes":["vmr-reduced-motion"]'*'"--vmr-top-bar-height":"56px"'*) ;; *) fail "theme switches: $out" ;; esac
+# Names that every object inherits are not densities.
+for name in toString constructor __proto__; do
+  out=$(printf '{"density":"%s"}' "$name" | run theme)
+  case "$out" in *'"density":"comfortable"'*'"--vmr-top-bar-height":"52px"'*) ;; *) fail "theme density $name: $out" ;; esac
+done
 out=$(printf 'not json' | run theme) || fail "theme of invalid text failed"
 case "$out" in '{"dataTheme":"light"'*) ;; *) fail "theme of invalid text: $out" ;; esac
 

@@ -45,12 +45,37 @@ describe("elements and buttons", () => {
     assert.equal(clicks, 1);
     assert.equal(button("").children.length, 0);
   });
-  test("iconButton is labelled but shows no text, and does nothing without a handler", () => {
-    const b = iconButton("close", "סגירה");
+  test("iconButton is labelled but shows no text; its click reaches the handler and submits no form", () => {
+    const events: MouseEvent[] = [];
+    const b = iconButton("close", "סגירה", (e) => events.push(e));
     assert.equal(b.getAttribute("aria-label"), "סגירה");
     assert.equal(b.getAttribute("title"), "סגירה");
     assert.equal(b.textContent, "");
-    b.click();
+    const form = document.createElement("form");
+    let submits = 0;
+    form.addEventListener("submit", (e) => {
+      submits++;
+      e.preventDefault();
+    });
+    const bare = iconButton("check", "אישור");
+    const submit = button("שליחה", { attrs: { type: "submit" } });
+    form.append(b, bare, submit);
+    document.body.append(form);
+    try {
+      b.click();
+      assert.equal(events.length, 1);
+      assert.equal(events[0]!.target, b);
+      assert.equal(events[0]!.type, "click");
+      // Without a handler the click is left as it was: not cancelled, no submit.
+      const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+      assert.equal(bare.dispatchEvent(click), true);
+      assert.equal(click.defaultPrevented, false);
+      assert.equal(submits, 0);
+      submit.click(); // the form does see a real submit button
+      assert.equal(submits, 1);
+    } finally {
+      form.remove();
+    }
   });
   test("kbd reads left to right", () => {
     const k = kbd("Ctrl K");

@@ -72,12 +72,14 @@ class InlinePoster final : public MainThreadPoster {
 class ScriptedDialog final : public MessageDialog {
  public:
   explicit ScriptedDialog(std::optional<bool> answer) : answer_(answer) {}
-  std::optional<bool> ask_yes_no(std::string_view title, std::string_view text) override {
-    asked_title = title;
-    asked_text = text;
+  std::optional<bool> ask_yes_no(const YesNoQuestion& question) override {
+    asked_title = question.title;
+    asked_yes = question.yes;
+    asked_no = question.no;
+    asked_text = question.text;  // last: tests wait for it
     return answer_;
   }
-  std::string asked_title, asked_text;
+  std::string asked_title, asked_text, asked_yes, asked_no;
 
  private:
   std::optional<bool> answer_;

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "vmr/app/command_call.hpp"
-#include "vmr/json/dialog_options.hpp"
-#include "vmr/json/render_payload.hpp"
+#include "vmr/app/dialog_options.hpp"
+#include "vmr/app/render_payload.hpp"
 
 namespace vmr::app {
 
 // The key `payload`, which must be there.
-std::expected<json::RenderPayload, std::string> read_render_payload_arg(const CommandCall& call);
+std::expected<RenderPayload, std::string> read_render_payload_arg(const CommandCall& call);
 
 // The key `options` (or `key`): none when absent or null.
-std::expected<std::optional<json::DialogOptions>, std::string> read_dialog_options_arg(
+std::expected<std::optional<DialogOptions>, std::string> read_dialog_options_arg(
     const CommandCall& call, std::string_view key = "options");
 
 // Resolves with {"success":...}, or fails the command with the error's text.

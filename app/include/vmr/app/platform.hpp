@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "vmr/json/dialog_options.hpp"
-
 namespace vmr::app {
 
 using Status = std::expected<void, std::string>;
@@ -32,13 +30,27 @@ class WindowOps {
   virtual Status close() = 0;
 };
 
-// A warning with Yes and No, no owner window. Called from a thread other than
-// the main thread; blocks until the answer. None when the question could not
-// be asked.
+// A warning with a yes and a no button, each with the word the text asks the
+// user to choose, in the text's language whatever the system's.
+struct YesNoQuestion {
+  std::string_view title, text, yes, no;
+};
+
+// Asks a question over the main window. Called from a thread other than the
+// main thread; blocks until the answer. None when the question could not be
+// asked.
 class MessageDialog {
  public:
   virtual ~MessageDialog() = default;
-  virtual std::optional<bool> ask_yes_no(std::string_view title, std::string_view text) = 0;
+  virtual std::optional<bool> ask_yes_no(const YesNoQuestion& question) = 0;
+};
+
+// One file-type filter of a file dialog: its name as shown and the
+// extensions it lets through.
+struct FileDialogFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+  friend bool operator==(const FileDialogFilter&, const FileDialogFilter&) = default;
 };
 
 // What a file dialog is asked to show: where it starts, the proposed file
@@ -49,7 +61,7 @@ struct FileDialogRequest {
   Kind kind = Kind::kOpen;
   std::filesystem::path folder;
   std::optional<std::string> name;
-  std::vector<json::DialogFilter> filters;
+  std::vector<FileDialogFilter> filters;
 };
 
 // The one file chosen: a local path, or the URL that the dialog gave instead.

@@ -12,6 +12,9 @@ inline constexpr std::string_view kCloseQuestionTitle = "Velmora";
 inline constexpr std::string_view kCloseQuestionText =
     "במסמך קיימים שינויים שלא נשמרו.\n"
     "האם לצאת ללא שמירה? (בחר 'כן' ליציאה ללא שמירה, 'לא' לחזרה למסמך)";
+// The buttons say the words that the text names.
+inline constexpr std::string_view kCloseQuestionYes = "כן";
+inline constexpr std::string_view kCloseQuestionNo = "לא";
 
 // A finished load of the main web view: the first one maximises, shows and
 // focuses the window, between the "main-ready-to-show" and "main-shown"

@@ -42,14 +42,14 @@ std::vector<LineLayout> lay_out(const TypesetEngine& engine, const PreparedParag
   const float size = prepared.font_size_pt;
   const float line_height = prepared.line_height_pt;
   const LineShape shape = uniform_line_shape(width_pt);
-  const TypographySettings& typography = engine.page_setup.typography;
+  const TypographySettings& typography = engine.page_setup().typography;
   if (style.drop_cap && style.drop_cap->enabled) {
-    return layout_styled_paragraph(engine.font_store, &typography, paragraph, &style, family, shape,
-                                   size, line_height);
+    return layout_styled_paragraph(engine.font_store(), &typography, paragraph, &style, family,
+                                   shape, size, line_height);
   }
   auto chain = chains.find(family);
   if (chain == chains.end())
-    chain = chains.emplace(family, font_chain_for_family(engine.font_store, family)).first;
+    chain = chains.emplace(family, font_chain_for_family(engine.font_store(), family)).first;
   return layout_paragraph(chain->second, paragraph, &style, shape, size, line_height, &typography);
 }
 
@@ -74,7 +74,7 @@ ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
   ParagraphCacheKey key;
   key.paragraph_id = paragraph.id;
   key.content_hash = paragraph_fingerprint(paragraph, spans ? *spans : paragraph.spans);
-  key.style_hash = style_fingerprint(style ? *style : body, engine.page_setup.typography);
+  key.style_hash = style_fingerprint(style ? *style : body, engine.page_setup().typography);
   key.width_key = width_key(width_pt);
   return key;
 }
@@ -90,7 +90,6 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
   // layout, so that the rules run once per paragraph.
   std::optional<core::GrepRuleSet> rules;
   if (has_grep_rules(document)) rules.emplace(document.grep_rules, document.character_styles);
-  CacheCounters& counters = *engine.cache_counters;
   // Items that come without their record are prepared here, once, in the
   // look-up pass.
   const bool all_prepared = std::ranges::all_of(
@@ -105,7 +104,7 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
   // for all of it, so no entry changes while the workers read).
   std::vector<std::optional<Miss>> missed(items.size());
   {
-    const PoisonableSharedMutex::ReadGuard read(engine.cache_lock);
+    const TypesetEngine::CacheReader cache(engine);
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, items.size()),
         [&](const tbb::blocked_range<std::size_t>& r) {
@@ -113,17 +112,14 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
           if (rules) matchers.emplace(*rules);
           for (std::size_t i = r.begin(); i != r.end(); ++i) {
             if (!items[i].prepared)
-              own[i] = prepare_paragraph(engine.font_store, document, *items[i].paragraph);
+              own[i] = prepare_paragraph(engine.font_store(), document, *items[i].paragraph);
             std::optional<std::vector<core::TextSpan>> spans;
             if (rules) spans = grep_spans(*rules, *matchers, *items[i].paragraph, items[i].flow_id);
             ParagraphCacheKey key = paragraph_cache_key(engine, record(i), items[i].width_pt, body,
                                                         spans ? &*spans : nullptr);
-            const auto entry = engine.paragraph_cache.entries.find(key.paragraph_id);
-            if (entry != engine.paragraph_cache.entries.end() && entry->second.key == key) {
-              counters.hits.fetch_add(1, std::memory_order_relaxed);
-              results[i] = entry->second.lines;
+            if (const CachedParagraphLayout* hit = cache.find(key)) {
+              results[i] = hit->lines;
             } else {
-              counters.misses.fetch_add(1, std::memory_order_relaxed);
               missed[i] = Miss{i, key, std::move(spans)};
             }
           }
@@ -148,15 +144,14 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
                         const std::size_t i = misses[m].index;
                         laid_out[m] = lay_out(engine, record(i), items[i].width_pt,
                                               std::move(misses[m].spans), chains);
-                        if (engine.keeps_layouts) for_cache[m] = laid_out[m];
+                        if (engine.keeps_layouts()) for_cache[m] = laid_out[m];
                       }
                     });
 
-  if (engine.keeps_layouts) {
-    const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
-    for (std::size_t m = 0; m < misses.size(); ++m) {
-      cache_paragraph_layout(engine.paragraph_cache, misses[m].key, std::move(for_cache[m]));
-    }
+  if (engine.keeps_layouts()) {
+    const TypesetEngine::CacheWriter cache(engine);
+    for (std::size_t m = 0; m < misses.size(); ++m)
+      cache.store(misses[m].key, std::move(for_cache[m]));
   }
   for (std::size_t m = 0; m < misses.size(); ++m) results[misses[m].index] = std::move(laid_out[m]);
   return results;

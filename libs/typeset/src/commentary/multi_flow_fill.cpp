@@ -79,7 +79,7 @@ std::optional<Lines> reset_paragraph(SectionFlowState& state, const TypesetEngin
   const PreparedParagraph& prepared = item.prepared;
   const core::ParagraphStyle& style = prepared.style;
   if (drop_cap_allowed && style.drop_cap && style.drop_cap->enabled) {
-    lines = layout_styled_paragraph(engine.font_store, nullptr, p, &style, prepared.face, shape,
+    lines = layout_styled_paragraph(engine.font_store(), nullptr, p, &style, prepared.face, shape,
                                     prepared.font_size_pt, prepared.line_height_pt);
   } else {
     lines = layout_paragraph(face_chain(state, engine, prepared.face), p, &style, shape,

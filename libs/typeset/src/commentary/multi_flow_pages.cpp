@@ -202,7 +202,7 @@ std::span<const LineLayout> remaining_lines(const SectionFlowState& state, std::
 
 std::vector<PageLayout> make_section_pages(SectionFlowState& state, const TypesetEngine& engine,
                                            const core::DocumentRoot& document) {
-  const PageSetup& setup = engine.page_setup;
+  const PageSetup& setup = engine.page_setup();
   const float available = state.content_area.height;
   const float short_limit = setup.page_height_pt - 2 * setup.margin_top_pt - 30;
   const BalanceOptions balance{BalanceTarget{BalanceTarget::Kind::Tallest, 0}, 3, 3.5f, 16.0f};

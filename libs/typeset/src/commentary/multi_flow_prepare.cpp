@@ -98,10 +98,10 @@ void describe_paragraph(const TypesetEngine& engine, const core::DocumentRoot& d
         core::apply_grep_rules(*rules, *matchers, p.text, p.spans, flow.flow->id);
   }
   PreparedParagraph& prepared = item.prepared;
-  prepared = prepare_paragraph(engine.font_store, document, p, flow.defaults);
+  prepared = prepare_paragraph(engine.font_store(), document, p, flow.defaults);
   if (const auto& notes = flow.apparatus) {
     if (notes->font_family)
-      prepared.face = resolve_face_for_weight(engine.font_store, *notes->font_family,
+      prepared.face = resolve_face_for_weight(engine.font_store(), *notes->font_family,
                                               prepared.style.font_weight);
     if (notes->font_size_pt && *notes->font_size_pt > 0)
       prepared.font_size_pt = *notes->font_size_pt;
@@ -115,15 +115,15 @@ std::vector<LineLayout> set_lines(const TypesetEngine& engine, const FlowSetting
   const PreparedParagraph& prepared = item.prepared;
   const core::ParagraphStyle& style = prepared.style;
   const LineShape shape = uniform_line_shape(flow.width);
-  const TypographySettings& typography = engine.page_setup.typography;
+  const TypographySettings& typography = engine.page_setup().typography;
   if (style.drop_cap && style.drop_cap->enabled) {
-    return layout_styled_paragraph(engine.font_store, &typography, item.paragraph(), &style,
+    return layout_styled_paragraph(engine.font_store(), &typography, item.paragraph(), &style,
                                    prepared.face, shape, prepared.font_size_pt,
                                    prepared.line_height_pt);
   }
   auto chain = chains.find(prepared.face);
   if (chain == chains.end()) {
-    chain = chains.emplace(prepared.face, font_chain_for_family(engine.font_store, prepared.face))
+    chain = chains.emplace(prepared.face, font_chain_for_family(engine.font_store(), prepared.face))
                 .first;
   }
   return layout_paragraph(chain->second, item.paragraph(), &style, shape, prepared.font_size_pt,
@@ -138,9 +138,8 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                     const std::vector<FlowSetting>& flows, std::vector<ParagraphWork>& work) {
   std::optional<core::GrepRuleSet> rules;
   if (!document.grep_rules.empty()) rules.emplace(document.grep_rules, document.character_styles);
-  CacheCounters& counters = *engine.cache_counters;
   {
-    const PoisonableSharedMutex::ReadGuard read(engine.cache_lock);
+    const TypesetEngine::CacheReader cache(engine);
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, work.size()),
         [&](const tbb::blocked_range<std::size_t>& r) {
@@ -152,10 +151,9 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
             describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
                                matchers ? &*matchers : nullptr, w);
             w.key = multi_flow_cache_key(engine, w.item, flow.width);
-            const auto entry = engine.paragraph_cache.entries.find(w.key.paragraph_id);
-            w.hit = entry != engine.paragraph_cache.entries.end() && entry->second.key == w.key;
-            if (w.hit) w.lines = entry->second.lines;
-            (w.hit ? counters.hits : counters.misses).fetch_add(1, std::memory_order_relaxed);
+            const CachedParagraphLayout* hit = cache.find(w.key);
+            w.hit = hit != nullptr;
+            if (w.hit) w.lines = hit->lines;
           }
         });
   }
@@ -171,13 +169,13 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         ParagraphWork& w = work[misses[m]];
                         w.lines = set_lines(engine, flows[w.flow], w.item, chains);
-                        if (engine.keeps_layouts) for_cache[m] = w.lines;
+                        if (engine.keeps_layouts()) for_cache[m] = w.lines;
                       }
                     });
-  if (!engine.keeps_layouts) return;
-  const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
+  if (!engine.keeps_layouts()) return;
+  const TypesetEngine::CacheWriter cache(engine);
   for (std::size_t m = 0; m < misses.size(); ++m)
-    cache_paragraph_layout(engine.paragraph_cache, work[misses[m]].key, std::move(for_cache[m]));
+    cache.store(work[misses[m]].key, std::move(for_cache[m]));
 }
 
 }  // namespace
@@ -200,7 +198,7 @@ ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowPa
   auto little_endian = [&](std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  little_endian(style_fingerprint(prepared.style, engine.page_setup.typography), 8);
+  little_endian(style_fingerprint(prepared.style, engine.page_setup().typography), 8);
   bytes.append(prepared.face);
   bytes.push_back(static_cast<char>(0xFF));
   little_endian(std::bit_cast<std::uint32_t>(prepared.font_size_pt), 4);
@@ -218,16 +216,16 @@ const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine
                             std::string_view face) {
   auto chain = state.face_chains.find(face);
   if (chain == state.face_chains.end()) {
-    chain =
-        state.face_chains.emplace(std::string(face), font_chain_for_family(engine.font_store, face))
-            .first;
+    chain = state.face_chains
+                .emplace(std::string(face), font_chain_for_family(engine.font_store(), face))
+                .first;
   }
   return chain->second;
 }
 
 SectionFlowState prepare_section(const TypesetEngine& engine, const core::DocumentRoot& document,
                                  std::span<const core::SectionNode> sections) {
-  const PageSetup& setup = engine.page_setup;
+  const PageSetup& setup = engine.page_setup();
   SectionFlowState state;
   state.document = &document;
   state.content_area = page_content_area(setup, false);

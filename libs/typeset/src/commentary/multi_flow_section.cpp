@@ -63,7 +63,7 @@ std::vector<PageLayout> multi_flow_pages(const TypesetEngine& engine,
                                          const core::DocumentRoot& document,
                                          std::span<const core::SectionNode> sections) {
   if (sections.empty()) {
-    const Rect area = page_content_area(engine.page_setup, false);
+    const Rect area = page_content_area(engine.page_setup(), false);
     std::vector<PageLayout> pages;
     pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, "gemara"));
     return pages;

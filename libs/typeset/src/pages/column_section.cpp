@@ -52,7 +52,7 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
     ParagraphLines& p = paragraphs[k];
     std::optional<PreparedParagraph> none;
-    if (!p.prepared) none = prepare_paragraph(engine.font_store, document, kNoParagraph);
+    if (!p.prepared) none = prepare_paragraph(engine.font_store(), document, kNoParagraph);
     laid_out.push_back(make_laid_out_paragraph(document, run.section_index,
                                                p.prepared ? *p.prepared : *none, k,
                                                std::string(p.flow_id), std::move(p.lines),
@@ -63,7 +63,7 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
   std::vector<PageLayout> pages;
   if (items.empty() && notes.empty()) return pages;
 
-  const PageSetup& setup = engine.page_setup;
+  const PageSetup& setup = engine.page_setup();
   const float gutter = std::max(
       section && section->column_gutter_pt ? *section->column_gutter_pt : kDefaultColumnGutterPt,
       0.0f);

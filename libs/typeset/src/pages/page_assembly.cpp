@@ -105,7 +105,7 @@ void place_attachments(PageLayout& page, const AttachmentMap& attachments, bool 
 
 PageLayout blank_page(const TypesetEngine& engine) {
   PageLayout page;
-  page.dimensions = Rect{0, 0, engine.page_setup.page_width_pt, engine.page_setup.page_height_pt};
+  page.dimensions = Rect{0, 0, engine.page_setup().page_width_pt, engine.page_setup().page_height_pt};
   page.is_blank = true;
   return page;
 }
@@ -113,9 +113,9 @@ PageLayout blank_page(const TypesetEngine& engine) {
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
                      std::vector<LineLayout> lines, std::optional<BreakToken> break_token,
                      std::string_view flow_id) {
-  const Rect area = page_content_area(engine.page_setup, page_number % 2 == 0);
+  const Rect area = page_content_area(engine.page_setup(), page_number % 2 == 0);
   PageLayout page;
-  page.dimensions = Rect{0, 0, engine.page_setup.page_width_pt, engine.page_setup.page_height_pt};
+  page.dimensions = Rect{0, 0, engine.page_setup().page_width_pt, engine.page_setup().page_height_pt};
   page.break_token = std::move(break_token);
   FrameLayout frame;
   frame.frame_id = single_frame_id(page_number, flow_id);
@@ -132,7 +132,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        const AssemblyRun& run) {
   std::vector<PageLayout> pages;
   if (paragraphs.empty()) return pages;
-  const float content_height = page_content_area(engine.page_setup, false).height;
+  const float content_height = page_content_area(engine.page_setup(), false).height;
 
   std::vector<PageBreakBlock> blocks;
   float carried = 0;

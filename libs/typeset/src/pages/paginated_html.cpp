@@ -187,4 +187,10 @@ std::string render_paginated_html(std::span<const PageLayout> pages, float page_
   return out;
 }
 
+std::string render_paginated_html(std::span<const PageLayout> pages) {
+  if (pages.empty()) return render_paginated_html(pages, 210, 297);
+  const Rect& size = pages.front().dimensions;
+  return render_paginated_html(pages, size.width * 25.4f / 72.0f, size.height * 25.4f / 72.0f);
+}
+
 }  // namespace vmr::typeset

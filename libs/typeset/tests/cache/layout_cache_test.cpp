@@ -80,10 +80,11 @@ class LayoutCache : public ::testing::Test {
   // Lays the document out and answers the counts this run added.
   Counts run(const core::DocumentRoot& document, float width = kWidth,
              std::vector<std::vector<LineLayout>>* out = nullptr) {
-    const std::uint64_t hits = engine.cache_counters->hits, misses = engine.cache_counters->misses;
+    const CacheCounts before = engine.cache_counts();
     auto lines = layout_paragraphs_cached(engine, document, items_of(document, width));
     if (out) *out = std::move(lines);
-    return Counts{engine.cache_counters->hits - hits, engine.cache_counters->misses - misses};
+    const CacheCounts after = engine.cache_counts();
+    return Counts{after.hits - before.hits, after.misses - before.misses};
   }
 
   core::ParagraphNode& first(core::DocumentRoot& document) {
@@ -93,9 +94,7 @@ class LayoutCache : public ::testing::Test {
   // Each edit on a fresh cache, after a run over the unedited document.
   void expect_counts_after(std::span<const Edit> edits, core::DocumentRoot (*make)()) {
     for (const Edit& edit : edits) {
-      TypesetEngine fresh{PageSetup{}, testing::font_store()};
-      std::swap(engine.cache_counters, fresh.cache_counters);
-      engine.paragraph_cache.entries.clear();
+      clear_layout_cache(engine);
       core::DocumentRoot document = make();
       run(document);
       edit.apply(document);
@@ -112,11 +111,12 @@ TEST_F(LayoutCache, SecondRunIsAllHitsWithTheSameLines) {
   ASSERT_EQ(cold.size(), 3u);
   EXPECT_FALSE(cold[0].empty());
   EXPECT_EQ(cold, warm);
-  EXPECT_EQ(engine.paragraph_cache.entries.size(), 3u);
-  const CachedParagraphLayout& entry =
-      engine.paragraph_cache.entries.at(document.sections[0].flows[0].paragraphs[0].id);
-  EXPECT_EQ(entry.line_count, entry.lines.size());
-  EXPECT_FLOAT_EQ(entry.total_height, 16.0f * static_cast<float>(entry.lines.size()));
+  EXPECT_EQ(engine.cached_paragraphs(), 3u);
+  const CachedParagraphLayout* entry =
+      engine.cached_layout(document.sections[0].flows[0].paragraphs[0].id);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->line_count, entry->lines.size());
+  EXPECT_FLOAT_EQ(entry->total_height, 16.0f * static_cast<float>(entry->lines.size()));
 }
 
 // A one-shot engine sets the same lines, keeps none of them, and sets them
@@ -126,14 +126,14 @@ TEST_F(LayoutCache, AOneShotEngineKeepsNoEntryAndLaysOutTheSameLines) {
   std::vector<std::vector<LineLayout>> kept;
   run(document, kWidth, &kept);
   TypesetEngine one_shot{PageSetup{}, testing::font_store()};
-  one_shot.keeps_layouts = false;
+  one_shot.set_keeps_layouts(false);
   const auto first = layout_paragraphs_cached(one_shot, document, items_of(document));
   release_layout_memory();
   const auto second = layout_paragraphs_cached(one_shot, document, items_of(document));
   EXPECT_EQ(first, kept);
   EXPECT_EQ(second, kept);
-  EXPECT_TRUE(one_shot.paragraph_cache.entries.empty());
-  EXPECT_EQ(one_shot.cache_counters->misses, 6u);
+  EXPECT_EQ(one_shot.cached_paragraphs(), 0u);
+  EXPECT_EQ(one_shot.cache_counts().misses, 6u);
 }
 
 TEST_F(LayoutCache, HandedOutLinesShareTheEntryAndChangingThemLeavesItAlone) {
@@ -141,8 +141,10 @@ TEST_F(LayoutCache, HandedOutLinesShareTheEntryAndChangingThemLeavesItAlone) {
   std::vector<std::vector<LineLayout>> cold, warm;
   run(document, kWidth, &cold);
   run(document, kWidth, &warm);
-  const CachedParagraphLayout& entry =
-      engine.paragraph_cache.entries.at(document.sections[0].flows[0].paragraphs[0].id);
+  const CachedParagraphLayout* cached =
+      engine.cached_layout(document.sections[0].flows[0].paragraphs[0].id);
+  ASSERT_NE(cached, nullptr);
+  const CachedParagraphLayout& entry = *cached;
   ASSERT_FALSE(entry.lines.empty());
   for (const auto* lines : {&cold[0], &warm[0]}) {
     EXPECT_TRUE((*lines)[0].glyphs.shares_buffer_with(entry.lines[0].glyphs));
@@ -232,9 +234,9 @@ std::vector<LineLayout> direct_layout(const TypesetEngine& engine,
   const core::ParagraphStyle style =
       core::resolve_paragraph_style(paragraph, document.paragraph_styles);
   const std::string face =
-      resolve_face_for_weight(engine.font_store, style.font_family, style.font_weight);
-  return layout_paragraph(font_chain_for_family(engine.font_store, face), paragraph, &style,
-                          uniform_line_shape(kWidth), 12, 16, &engine.page_setup.typography);
+      resolve_face_for_weight(engine.font_store(), style.font_family, style.font_weight);
+  return layout_paragraph(font_chain_for_family(engine.font_store(), face), paragraph, &style,
+                          uniform_line_shape(kWidth), 12, 16, &engine.page_setup().typography);
 }
 
 TEST_F(LayoutCache, GrepRulesAndCharacterStylesFormatTheLines) {
@@ -252,7 +254,7 @@ TEST_F(LayoutCache, GrepRulesAndCharacterStylesFormatTheLines) {
       {"a pattern that does not compile", [](core::GrepRule& r) { r.pattern = "(("; }, false},
   };
   for (const Case& c : cases) {
-    engine.paragraph_cache.entries.clear();
+    clear_layout_cache(engine);
     core::DocumentRoot document = document_with_grep_rules();
     c.apply(document.grep_rules[0]);
     std::vector<std::vector<LineLayout>> lines;
@@ -312,9 +314,19 @@ TEST_F(LayoutCache, GrepSpansEnterTheKey) {
 
 TEST_F(LayoutCache, TypographySettingsOfTheSetupEnterTheKey) {
   const core::DocumentRoot document = small_document();
-  run(document);
-  engine.page_setup.typography.opentype_features.push_back({"ss03", 1});
-  EXPECT_EQ(run(document), (Counts{0, 3}));
+  PageSetup featured;
+  featured.typography.opentype_features.push_back({"ss03", 1});
+  const TypesetEngine other{featured, testing::font_store()};
+  const core::ParagraphStyle body = core::default_body_style();
+  const ParagraphWorkItem item = items_of(document)[0];
+  const PreparedParagraph prepared =
+      prepare_paragraph(testing::font_store(), document, *item.paragraph);
+  const ParagraphCacheKey plain =
+      paragraph_cache_key(engine, prepared, item.width_pt, body, nullptr);
+  const ParagraphCacheKey with_feature =
+      paragraph_cache_key(other, prepared, item.width_pt, body, nullptr);
+  EXPECT_NE(plain.style_hash, with_feature.style_hash);
+  EXPECT_EQ(plain.content_hash, with_feature.content_hash);
 }
 
 TEST_F(LayoutCache, WidthsBelowAThousandthOfAPointShareAKey) {
@@ -335,7 +347,7 @@ TEST_F(LayoutCache, WidthsBelowAThousandthOfAPointShareAKey) {
 TEST_F(LayoutCache, EmptyListChangesNothing) {
   const core::DocumentRoot document = small_document();
   EXPECT_TRUE(layout_paragraphs_cached(engine, document, {}).empty());
-  EXPECT_EQ(engine.cache_counters->hits + engine.cache_counters->misses, 0u);
+  EXPECT_EQ(engine.cache_counts(), CacheCounts{});
 }
 
 TEST_F(LayoutCache, SameIdTwiceInOneCallEachGetsItsOwnLinesLastInsertedKept) {
@@ -346,7 +358,8 @@ TEST_F(LayoutCache, SameIdTwiceInOneCallEachGetsItsOwnLinesLastInsertedKept) {
   run(document, kWidth, &lines);
   EXPECT_EQ(lines[0].front().text.substr(0, 10), std::string(kTexts[0]).substr(0, 10));
   EXPECT_EQ(lines[1].front().text.substr(0, 10), std::string(kTexts[1]).substr(0, 10));
-  EXPECT_EQ(engine.paragraph_cache.entries.at(paragraphs[0].id).key.content_hash,
+  ASSERT_NE(engine.cached_layout(paragraphs[0].id), nullptr);
+  EXPECT_EQ(engine.cached_layout(paragraphs[0].id)->key.content_hash,
             paragraph_fingerprint(paragraphs[1]));
 }
 
@@ -388,13 +401,13 @@ TEST_F(LayoutCache, OnlyAnEnabledDropCapTakesTheStyledLayout) {
     const core::ParagraphNode& p = first(document);
     const core::ParagraphStyle style = core::resolve_paragraph_style(p, document.paragraph_styles);
     const std::string face =
-        resolve_face_for_weight(engine.font_store, style.font_family, style.font_weight);
+        resolve_face_for_weight(engine.font_store(), style.font_family, style.font_weight);
     const auto expected =
         enabled
-            ? layout_styled_paragraph(engine.font_store, &engine.page_setup.typography, p, &style,
-                                      face, uniform_line_shape(kWidth), 12, 16)
-            : layout_paragraph(font_chain_for_family(engine.font_store, face), p, &style,
-                               uniform_line_shape(kWidth), 12, 16, &engine.page_setup.typography);
+            ? layout_styled_paragraph(engine.font_store(), &engine.page_setup().typography, p,
+                                      &style, face, uniform_line_shape(kWidth), 12, 16)
+            : layout_paragraph(font_chain_for_family(engine.font_store(), face), p, &style,
+                               uniform_line_shape(kWidth), 12, 16, &engine.page_setup().typography);
     EXPECT_EQ(lines[0], expected) << enabled;
     EXPECT_EQ(lines[0].front().is_drop_cap, enabled);
   }
@@ -402,18 +415,18 @@ TEST_F(LayoutCache, OnlyAnEnabledDropCapTakesTheStyledLayout) {
 
 TEST_F(LayoutCache, PoisonedLockIsReadAndWrittenAllTheSame) {
   try {
-    const PoisonableSharedMutex::WriteGuard write(engine.cache_lock);
+    const TypesetEngine::CacheWriter cache(engine);
     throw std::runtime_error("holder fails");
   } catch (const std::runtime_error&) {
   }
-  ASSERT_TRUE(engine.cache_lock.poisoned());
+  ASSERT_TRUE(engine.cache_poisoned());
   const core::DocumentRoot document = small_document();
   EXPECT_EQ(run(document), (Counts{0, 3}));
   EXPECT_EQ(run(document), (Counts{3, 0}));
   PageSetup narrower;
   narrower.page_width_pt = 500;
   set_page_setup(engine, narrower);
-  EXPECT_TRUE(engine.paragraph_cache.entries.empty());
+  EXPECT_EQ(engine.cached_paragraphs(), 0u);
 }
 
 TEST_F(LayoutCache, RunsAtTheSameTimeOnOneEngineStaySound) {
@@ -437,8 +450,8 @@ TEST_F(LayoutCache, RunsAtTheSameTimeOnOneEngineStaySound) {
   for (auto& run : runs) run.join();
   for (std::size_t t = 0; t < got.size(); ++t)
     EXPECT_EQ(got[t], t % 2 == 0 ? expected : expected_edited);
-  EXPECT_EQ(engine.cache_counters->hits + engine.cache_counters->misses, 18u);
-  EXPECT_EQ(engine.paragraph_cache.entries.size(), 3u);
+  EXPECT_EQ(engine.cache_counts().hits + engine.cache_counts().misses, 18u);
+  EXPECT_EQ(engine.cached_paragraphs(), 3u);
 }
 
 TEST(ParagraphFingerprint, FixedAcrossRunsAndBlindToPlacement) {

@@ -94,9 +94,9 @@ TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
   for (const core::Flow& f : doc.sections[0].flows) paragraphs += f.paragraphs.size();
   const std::size_t notes = doc.sections[0].flows[3].paragraphs.size();
   layout_section(*engine_, doc);
-  EXPECT_EQ(engine_->cache_counters->misses.load(), paragraphs);
+  EXPECT_EQ(engine_->cache_counts().misses, paragraphs);
   layout_section(*engine_, doc);
-  EXPECT_EQ(engine_->cache_counters->hits.load(), paragraphs);
+  EXPECT_EQ(engine_->cache_counts().hits, paragraphs);
 
   // The apparatus's size sets the notes anew, and only them.
   core::FootnoteApparatusConfig apparatus;
@@ -106,7 +106,7 @@ TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
   apparatus.font_size_pt = 9.0f;
   doc.footnote_apparatuses = {apparatus};
   const std::vector<PageLayout> pages = layout_section(*engine_, doc);
-  EXPECT_EQ(engine_->cache_counters->misses.load(), paragraphs + notes);
+  EXPECT_EQ(engine_->cache_counts().misses, paragraphs + notes);
   for (const FrameLayout& f : pages[0].frames) {
     if (f.flow_id != "notes") continue;
     ASSERT_FALSE(f.lines.empty());
@@ -132,12 +132,11 @@ TEST_F(MultiFlowSection, SectionInColumnsAndAsFlowsShareNoLines) {
   }
   s.flows = {main, notes};
   doc.sections.push_back(s);
-  CacheCounters& counters = *engine_->cache_counters;
   for (const std::optional<std::size_t> columns : {std::optional<std::size_t>{}, {2}, {}}) {
     doc.sections[0].column_count = columns;
-    const std::uint64_t before = counters.misses.load();
+    const std::uint64_t before = engine_->cache_counts().misses;
     ASSERT_FALSE(run_layout_pipeline(*engine_, doc).empty());
-    EXPECT_EQ(counters.misses.load() - before, 3u) << columns.value_or(1);
+    EXPECT_EQ(engine_->cache_counts().misses - before, 3u) << columns.value_or(1);
   }
 }
 

@@ -24,7 +24,7 @@ class ColumnSection : public ::testing::Test {
     document_.paragraph_styles = {body, wide};
     document_.sections.resize(2);
     for (auto& s : document_.sections) s.column_count = 2;
-    area_ = page_content_area(engine_->page_setup, false);
+    area_ = page_content_area(engine_->page_setup(), false);
   }
 
   // `count` paragraphs of `lines` 12 pt lines in the style.
@@ -37,7 +37,7 @@ class ColumnSection : public ::testing::Test {
       p->style_id = style;
       ParagraphLines item;
       prepared_.push_back(std::make_unique<PreparedParagraph>(
-          prepare_paragraph(engine_->font_store, document_, *p)));
+          prepare_paragraph(engine_->font_store(), document_, *p)));
       item.prepared = prepared_.back().get();
       item.section_index = 1;
       item.paragraph_index = k;

@@ -35,7 +35,7 @@ class PageAssembly : public ::testing::Test {
   ParagraphLines lines_of(const core::ParagraphNode& p, std::size_t count, std::size_t section = 0,
                           std::size_t index = 0) {
     prepared_.push_back(
-        std::make_unique<PreparedParagraph>(prepare_paragraph(engine_->font_store, document_, p)));
+        std::make_unique<PreparedParagraph>(prepare_paragraph(engine_->font_store(), document_, p)));
     ParagraphLines out;
     out.prepared = prepared_.back().get();
     out.section_index = section;
@@ -136,7 +136,7 @@ TEST_F(PageAssembly, MakePageNamesItsFrameAndMirrorsEvenPages) {
   EXPECT_FLOAT_EQ(odd.frames[0].rect.height, 100);
   const PageLayout even = make_page(*engine_, 8, 100, {}, std::nullopt, "main");
   EXPECT_NEAR(even.frames[0].rect.x, 56.69, 0.01);
-  EXPECT_FLOAT_EQ(even.dimensions.width, engine_->page_setup.page_width_pt);
+  EXPECT_FLOAT_EQ(even.dimensions.width, engine_->page_setup().page_width_pt);
 }
 
 TEST_F(PageAssembly, ImagesAndOrnamentsLandOnTheirLines) {

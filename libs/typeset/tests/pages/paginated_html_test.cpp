@@ -86,6 +86,17 @@ TEST(PaginatedHtml, PagesClassesAndSizes) {
             std::string::npos);
 }
 
+// Without sizes, the page boxes take the first page's size, or A4.
+TEST(PaginatedHtml, PageBoxesOfTheFirstPageOrA4) {
+  EXPECT_EQ(render_paginated_html({}), render_paginated_html({}, 210, 297));
+  std::vector<PageLayout> pages = fixture_pages();
+  pages[0].dimensions = Rect{0, 0, 419.53f, 595.28f};  // A5
+  pages[1].dimensions = Rect{0, 0, 595.28f, 841.89f};
+  const std::string html = render_paginated_html(pages);
+  EXPECT_NE(html.find("  size: 148.0mm 210.0mm;\n"), std::string::npos);
+  EXPECT_EQ(html, render_paginated_html(pages, 419.53f * 25.4f / 72.0f, 595.28f * 25.4f / 72.0f));
+}
+
 TEST(PaginatedHtml, EscapesTheFiveCharacters) {
   EXPECT_EQ(escape_html_text("a\"b&c'd<e>f שלום"), "a&quot;b&amp;c&#39;d&lt;e&gt;f שלום");
   EXPECT_EQ(escape_css_string("David Libre"), "David Libre");

@@ -88,29 +88,27 @@ TEST(PageSetup, LengthKeysByPrecedence) {
 TEST(PageSetup, EqualSetupKeepsTheCacheAnyChangeClearsIt) {
   const auto engine = new_typeset_engine(PageSetup{});
   auto fill = [&] {
-    const PoisonableSharedMutex::WriteGuard write(engine->cache_lock);
-    for (std::uint64_t id = 1; id <= 3; ++id) {
-      cache_paragraph_layout(engine->paragraph_cache, ParagraphCacheKey{core::Ulid{0, id}, 1, 2, 3},
-                             {});
-    }
+    const TypesetEngine::CacheWriter cache(*engine);
+    for (std::uint64_t id = 1; id <= 3; ++id)
+      cache.store(ParagraphCacheKey{core::Ulid{0, id}, 1, 2, 3}, {});
   };
   fill();
   set_page_setup(*engine, PageSetup{});
-  EXPECT_EQ(engine->paragraph_cache.entries.size(), 3u);
-  EXPECT_EQ(engine->cache_counters->discarded.load(), 0u);
+  EXPECT_EQ(engine->cached_paragraphs(), 3u);
+  EXPECT_EQ(engine->cache_counts().discarded, 0u);
 
   PageSetup nudged;
   nudged.margin_top_pt = std::nextafter(nudged.margin_top_pt, 100.0f);
   set_page_setup(*engine, nudged);
-  EXPECT_TRUE(engine->paragraph_cache.entries.empty());
-  EXPECT_EQ(engine->cache_counters->discarded.load(), 3u);
-  EXPECT_EQ(engine->page_setup, nudged);
+  EXPECT_EQ(engine->cached_paragraphs(), 0u);
+  EXPECT_EQ(engine->cache_counts().discarded, 3u);
+  EXPECT_EQ(engine->page_setup(), nudged);
 
   fill();
   PageSetup featured = nudged;
   featured.typography.opentype_features.push_back({"ss05", 1});
   set_page_setup(*engine, featured);
-  EXPECT_EQ(engine->cache_counters->discarded.load(), 6u);
+  EXPECT_EQ(engine->cache_counts().discarded, 6u);
 
   // A NaN length never equals itself, so the setup is installed again.
   fill();
@@ -118,21 +116,19 @@ TEST(PageSetup, EqualSetupKeepsTheCacheAnyChangeClearsIt) {
   nan.page_width_pt = std::nanf("");
   set_page_setup(*engine, nan);
   set_page_setup(*engine, nan);
-  EXPECT_EQ(engine->cache_counters->discarded.load(), 9u);
+  EXPECT_EQ(engine->cache_counts().discarded, 9u);
 }
 
 TEST(PageSetup, ClearingCountsTheEntriesItRemoves) {
   const auto engine = new_typeset_engine(PageSetup{});
   {
-    const PoisonableSharedMutex::WriteGuard write(engine->cache_lock);
-    cache_paragraph_layout(engine->paragraph_cache, ParagraphCacheKey{core::Ulid{0, 1}, 1, 2, 3},
-                           {});
-    cache_paragraph_layout(engine->paragraph_cache, ParagraphCacheKey{core::Ulid{0, 1}, 9, 2, 3},
-                           {});  // replaces
+    const TypesetEngine::CacheWriter cache(*engine);
+    cache.store(ParagraphCacheKey{core::Ulid{0, 1}, 1, 2, 3}, {});
+    cache.store(ParagraphCacheKey{core::Ulid{0, 1}, 9, 2, 3}, {});  // replaces
   }
   clear_layout_cache(*engine);
   clear_layout_cache(*engine);
-  EXPECT_EQ(engine->cache_counters->discarded.load(), 1u);
+  EXPECT_EQ(engine->cache_counts().discarded, 1u);
 }
 
 }  // namespace

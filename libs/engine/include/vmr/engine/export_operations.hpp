@@ -1,9 +1,10 @@
 #pragma once
 // The render PDF, render HTML and preflight operations of the session: each
 // brings the current document up to date (from the request's document when
-// one is given), reuses or refreshes the cached pages, and writes the file
-// atomically or builds the report; and the rule by which an export request's
-// options become the PDF writer's configuration.
+// one is given), takes the pages that this gives (the cached ones or fresh),
+// and writes the file atomically or builds the report from them; and the
+// rule by which an export request's options become the PDF writer's
+// configuration.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "vmr/engine/engine_error.hpp"
+#include "vmr/engine/render_options.hpp"
 #include "vmr/engine/workspace_session.hpp"
-#include "vmr/json/render_payload.hpp"
 #include "vmr/pdf/document_writer.hpp"
 #include "vmr/pdf/output_condition.hpp"
 
@@ -32,7 +33,7 @@ struct PdfExportOptions {
 // colour profile's condition unless it is blank (FOGRA39). Bleed and crop
 // marks are on unless the request turns them off, registration marks off
 // unless it turns them on.
-PdfExportOptions pdf_export_options(const json::RenderPdfOptions& request);
+PdfExportOptions pdf_export_options(const RenderPdfOptions& request);
 
 // Where the document comes from and where its fonts and assets are.
 struct DocumentRequest {
@@ -55,9 +56,11 @@ EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
     std::span<const typeset::PageLayout> pages, const typeset::FontStore& fonts,
     const PackageAssets* package, const PdfExportOptions& options);
 
-EngineResult<std::vector<std::uint8_t>> render_session_pdf(WorkspaceSession& session,
+// The PDF file of the typeset pages with the session's manifest, fonts and
+// package assets.
+EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSession& session,
+                                                           const TypesetDocument& typeset,
                                                            const PdfExportOptions& options);
-EngineResult<std::string> render_session_html(WorkspaceSession& session);
 
 // The number of bytes written. No file is touched before the bytes exist;
 // the write replaces the target in one rename.

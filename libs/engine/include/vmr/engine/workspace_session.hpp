@@ -67,8 +67,14 @@ struct TypesetOutcome {
   std::optional<pdf::PreflightReport> preflight;
 };
 
+// A document and the pages typeset from it, handed on together.
+struct TypesetDocument {
+  SharedDocument document;
+  SharedPages pages;
+};
+
 struct PreflightOptions {
-  float bleed_pt = 8.504f;
+  float bleed_pt = pdf::kDefaultBleedPt;
   bool pdfx4 = false;
 };
 
@@ -95,9 +101,9 @@ EngineResult<SharedDocument> load_document_source(
 EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
                                                      SharedDocument document, bool with_preflight);
 
-// The current document with the cached pages brought up to date (typeset
-// again only when the cache is empty or belongs to another id).
-EngineResult<SharedDocument> typeset_current_document(WorkspaceSession& session);
+// The current document and its pages: the cached ones, typeset again only
+// when the cache is empty or belongs to another id.
+EngineResult<TypesetDocument> typeset_current_document(WorkspaceSession& session);
 
 // The default export settings but for the bleed, the PDF/X-4 switch and the
 // package's images. Never fails.

@@ -18,6 +18,9 @@
 namespace vmr::pdf {
 
 inline constexpr std::string_view kDefaultTitle = "מסמך מעומד";
+inline constexpr float kDefaultBleedPt = 8.504f;  // 3 mm
+// From the trim edge to the media edge when printer's marks are drawn.
+inline constexpr float kMarksOffsetPt = 28.346f;  // 10 mm
 
 struct PdfDocumentConfig {
   std::string title{kDefaultTitle};
@@ -27,8 +30,8 @@ struct PdfDocumentConfig {
   std::optional<std::string> modification_date;
   std::map<std::string, std::vector<std::uint8_t>> image_assets;
   std::map<std::string, std::vector<std::uint8_t>> ornament_assets;
-  float bleed_pt = 8.504f;
-  float marks_offset_pt = 28.346f;
+  float bleed_pt = kDefaultBleedPt;
+  float marks_offset_pt = kMarksOffsetPt;
   bool pdfx4 = false;
   bool crop_marks = true;
   bool registration_marks = false;
@@ -39,14 +42,16 @@ struct PdfDocumentConfig {
 
 PdfDocumentConfig default_pdf_document_config();
 
-enum class PdfWriteErrorKind : std::uint8_t { UnregisteredFont, FontEmbedding };
+enum class PdfWriteErrorKind : std::uint8_t { UnregisteredFont, FontEmbedding, UnwritableNumber };
 
 struct PdfWriteError {
   PdfWriteErrorKind kind{};
   std::string font;
-  std::string message;  // FontEmbedding only
-  // "font '…' used by the layout is not registered" or
-  // "font '…' could not be embedded: …"
+  std::string message;  // FontEmbedding: the cause; UnwritableNumber: the number
+  std::size_t page = 0;  // UnwritableNumber: the page, from 1
+  // "font '…' used by the layout is not registered",
+  // "font '…' could not be embedded: …" or
+  // "page … holds a number a PDF file cannot hold: …"
   std::string display() const;
   friend bool operator==(const PdfWriteError&, const PdfWriteError&) = default;
 };

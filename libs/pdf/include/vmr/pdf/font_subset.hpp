@@ -37,7 +37,10 @@ using GlyphUse = std::pair<std::uint16_t, std::uint32_t>;
 std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::uint8_t> face_data,
                                                            std::span<const GlyphUse> glyphs);
 
-// The ToUnicode CMap text: one-glyph bfrange entries, 100 to a block.
-std::string write_to_unicode_cmap(const std::map<std::uint16_t, std::uint32_t>& to_unicode);
+// The ToUnicode CMap text: one-glyph bfrange entries, 100 to a block. A glyph
+// of `clusters` (new id -> UTF-8 text: a ligature's characters) maps to all of
+// that text instead of its code point.
+std::string write_to_unicode_cmap(const std::map<std::uint16_t, std::uint32_t>& to_unicode,
+                                  const std::map<std::uint16_t, std::string>& clusters = {});
 
 }  // namespace vmr::pdf

@@ -2,10 +2,11 @@
 // A small PDF object writer: the tokens of the file syntax (reals, names,
 // strings), dictionaries built key by key in the order the keys are added,
 // indirect objects and streams, and the classic cross-reference table with its
-// trailer. It never writes a number PDF has no token for: NaN is written as 0
-// and infinities as the largest finite single-precision value of their sign.
+// trailer. It never writes a number a PDF reader cannot take (see
+// take_unwritable_real).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace vmr::pdf {
 // reads back to the same single-precision value (never an exponent form).
 void append_real(std::string& out, float value);
 std::string real_text(float value);
+// A number is writable when it is finite and below 2^31 in magnitude: a whole
+// value is written in integer form, and readers take integers as 32 bits. An
+// unwritable one is written as 0 and the first of them is kept, per thread,
+// until it is taken here, so that whoever wrote it can refuse its object.
+bool writable_real(float value);
+std::optional<float> take_unwritable_real();
 void append_integer(std::string& out, std::int64_t value);
 // "/" and the name; a byte outside the regular characters is written as "#"
 // and two hexadecimal digits, except NUL, which a name cannot hold and which
@@ -25,6 +32,9 @@ void append_name(std::string& out, std::string_view name);
 // A literal string when every byte is printable ASCII, otherwise a hexadecimal
 // string of FE FF and the UTF-16BE code units of the UTF-8 text.
 void append_text_string(std::string& out, std::string_view utf8);
+// Always UTF-16: FE FF and the UTF-16BE code units, in a literal string (two
+// bytes a unit, where the hexadecimal form takes four).
+void append_utf16_literal(std::string& out, std::string_view utf8);
 // Hexadecimal (upper-case digits) when any byte is 0x80 or above, otherwise a
 // literal string with backslash escapes.
 void append_byte_string(std::string& out, std::string_view bytes);

@@ -26,6 +26,13 @@ std::optional<PdfDate> parse_pdf_date(std::string_view text);
 // D:YYYYMMDD[HHmmSS[Z or +HH'mm]]
 std::string format_pdf_date(const PdfDate& date);
 std::string to_xmp_date(std::string_view text);
+// Whether a date text names a real moment that both forms carry alike:
+// YYYY-MM-DD, optionally followed by "T" or a space and HH:MM:SS, then
+// optionally "Z" or a signed HH:MM offset (surrounding white space allowed),
+// each field in its range and the day in its month. Texts that the two
+// readers above only make the best of ("yesterday", a +25:00 offset, a
+// 30 February) are not dates.
+bool reads_as_date(std::string_view text);
 std::string xml_escape(std::string_view text);
 
 }  // namespace vmr::pdf

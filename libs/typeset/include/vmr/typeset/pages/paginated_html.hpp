@@ -14,6 +14,8 @@ namespace vmr::typeset {
 // Never fails. Sizes in millimetres.
 std::string render_paginated_html(std::span<const PageLayout> pages, float page_width_mm,
                                   float page_height_mm);
+// The page boxes the size of the first page, A4 when there is none.
+std::string render_paginated_html(std::span<const PageLayout> pages);
 
 // The five characters that matter in HTML text and attributes as entities.
 std::string escape_html_text(std::string_view text);

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace vmr::json {
+namespace vmr::app {
 
 // {"success":true} or {"success":false}, no white space.
 std::string write_success_body(bool success);
@@ -15,4 +15,4 @@ std::string write_success_body(bool success);
 // any other value as compact JSON text (which cannot fail).
 std::string document_arg_to_json_text(const nlohmann::json& document);
 
-}  // namespace vmr::json
+}  // namespace vmr::app

@@ -13,7 +13,7 @@
 #include "vmr/json/record_descriptor.hpp"
 #include "vmr/json/record_reader.hpp"
 
-namespace vmr::json {
+namespace vmr::app {
 
 struct TypesetPayload {
   // The document's JSON text in a string, or the JSON value itself.
@@ -40,12 +40,13 @@ struct SaveDocumentPayload {
   friend bool operator==(const SaveDocumentPayload&, const SaveDocumentPayload&) = default;
 };
 
-const RecordDescriptor<TypesetPayload>& typeset_payload_descriptor();
-const RecordDescriptor<PreflightPayload>& preflight_payload_descriptor();
-const RecordDescriptor<SaveDocumentPayload>& save_document_payload_descriptor();
+const json::RecordDescriptor<TypesetPayload>& typeset_payload_descriptor();
+const json::RecordDescriptor<PreflightPayload>& preflight_payload_descriptor();
+const json::RecordDescriptor<SaveDocumentPayload>& save_document_payload_descriptor();
 
-using TypesetPayloadReader = RecordOf<TypesetPayload, &typeset_payload_descriptor>;
-using PreflightPayloadReader = RecordOf<PreflightPayload, &preflight_payload_descriptor>;
-using SaveDocumentPayloadReader = RecordOf<SaveDocumentPayload, &save_document_payload_descriptor>;
+using TypesetPayloadReader = json::RecordOf<TypesetPayload, &typeset_payload_descriptor>;
+using PreflightPayloadReader = json::RecordOf<PreflightPayload, &preflight_payload_descriptor>;
+using SaveDocumentPayloadReader =
+    json::RecordOf<SaveDocumentPayload, &save_document_payload_descriptor>;
 
-}  // namespace vmr::json
+}  // namespace vmr::app

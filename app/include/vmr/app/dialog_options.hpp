@@ -13,7 +13,7 @@
 #include "vmr/json/record_descriptor.hpp"
 #include "vmr/json/record_reader.hpp"
 
-namespace vmr::json {
+namespace vmr::app {
 
 struct DialogFilter {
   std::string name;  // shown in the dialog
@@ -27,23 +27,23 @@ struct DialogOptions {
   friend bool operator==(const DialogOptions&, const DialogOptions&) = default;
 };
 
-const RecordDescriptor<DialogFilter>& dialog_filter_descriptor();
-const RecordDescriptor<DialogOptions>& dialog_options_descriptor();
+const json::RecordDescriptor<DialogFilter>& dialog_filter_descriptor();
+const json::RecordDescriptor<DialogOptions>& dialog_options_descriptor();
 
-using DialogFilterReader = RecordOf<DialogFilter, &dialog_filter_descriptor>;
-using DialogOptionsReader = RecordOf<DialogOptions, &dialog_options_descriptor>;
-
-template <>
-struct DefaultReader<DialogFilter> {
-  using type = DialogFilterReader;
-};
-template <>
-struct DefaultReader<DialogOptions> {
-  using type = DialogOptionsReader;
-};
+using DialogFilterReader = json::RecordOf<DialogFilter, &dialog_filter_descriptor>;
+using DialogOptionsReader = json::RecordOf<DialogOptions, &dialog_options_descriptor>;
 
 // None for null, else the filters of an array whose elements are objects or
 // two-element arrays. The value is consumed.
-ReadResult<std::optional<std::vector<DialogFilter>>> read_dialog_filter(nlohmann::json value);
+json::ReadResult<std::optional<std::vector<DialogFilter>>> read_dialog_filter(nlohmann::json value);
 
-}  // namespace vmr::json
+}  // namespace vmr::app
+
+template <>
+struct vmr::json::DefaultReader<vmr::app::DialogFilter> {
+  using type = vmr::app::DialogFilterReader;
+};
+template <>
+struct vmr::json::DefaultReader<vmr::app::DialogOptions> {
+  using type = vmr::app::DialogOptionsReader;
+};

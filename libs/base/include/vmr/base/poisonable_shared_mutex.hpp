@@ -8,7 +8,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-namespace vmr::typeset {
+namespace vmr {
 
 class PoisonableSharedMutex {
  public:
@@ -44,4 +44,4 @@ class PoisonableSharedMutex {
   std::atomic<bool> poisoned_{false};
 };
 
-}  // namespace vmr::typeset
+}  // namespace vmr

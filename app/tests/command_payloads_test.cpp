@@ -3,16 +3,20 @@
 
 #include <string>
 
-#include "vmr/json/command_answers.hpp"
-#include "vmr/json/dialog_options.hpp"
-#include "vmr/json/document_payloads.hpp"
-#include "vmr/json/render_payload.hpp"
+#include "vmr/app/command_answers.hpp"
+#include "vmr/app/dialog_options.hpp"
+#include "vmr/app/document_payloads.hpp"
+#include "vmr/app/render_payload.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/value_tree.hpp"
 
 namespace {
 
-using namespace vmr::json;
+using namespace vmr::app;
+using vmr::engine::RenderPdfOptions;
+using vmr::json::parse_value_tree;
+using vmr::json::read_tree;
+using vmr::json::ReadResult;
 
 nlohmann::json tree(std::string_view text) {
   auto t = parse_value_tree(text);
@@ -71,14 +75,7 @@ TEST(RenderPayload, ReadingErrors) {
   }
 }
 
-TEST(RenderPayload, PdfOptionsNullOrAbsentAreNone) {
-  auto none = read_render_pdf_options(nullptr);
-  ASSERT_TRUE(none);
-  EXPECT_FALSE(*none);
-  auto no_bleed = read_render_pdf_options(tree(R"({"bleed":null})"));
-  ASSERT_TRUE(no_bleed);
-  ASSERT_TRUE(*no_bleed);
-  EXPECT_FALSE((*no_bleed)->bleed);
+TEST(RenderPayload, PdfOptionsNullAreNone) {
   EXPECT_FALSE(payload(R"({"options":null})")->options);
 }
 

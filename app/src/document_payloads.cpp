@@ -1,0 +1,44 @@
+#include "vmr/app/document_payloads.hpp"
+
+namespace vmr::app {
+
+using json::optional;
+using json::required;
+
+const json::RecordDescriptor<TypesetPayload>& typeset_payload_descriptor() {
+  using R = TypesetPayload;
+  static const json::RecordDescriptor<R> d("struct TypesetPayload",
+                                           {
+                                               optional<&R::document>("document"),
+                                               optional<&R::input_path>("inputPath"),
+                                               optional<&R::assets_from>("assetsFrom"),
+                                               optional<&R::with_preflight>("withPreflight"),
+                                           });
+  return d;
+}
+
+const json::RecordDescriptor<PreflightPayload>& preflight_payload_descriptor() {
+  using R = PreflightPayload;
+  static const json::RecordDescriptor<R> d("struct PreflightPayload",
+                                           {
+                                               optional<&R::document>("document"),
+                                               optional<&R::input_path>("inputPath"),
+                                               optional<&R::assets_from>("assetsFrom"),
+                                               optional<&R::standard>("standard"),
+                                               optional<&R::bleed>("bleed"),
+                                           });
+  return d;
+}
+
+const json::RecordDescriptor<SaveDocumentPayload>& save_document_payload_descriptor() {
+  using R = SaveDocumentPayload;
+  static const json::RecordDescriptor<R> d("struct SaveDocumentPayload",
+                                           {
+                                               required<&R::document>("document"),
+                                               required<&R::file_path>("filePath"),
+                                               optional<&R::assets_from>("assetsFrom"),
+                                           });
+  return d;
+}
+
+}  // namespace vmr::app

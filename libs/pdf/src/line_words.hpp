@@ -1,0 +1,55 @@
+#pragma once
+// The words of a text line for the text layer: the glyphs between the line's
+// space glyphs, each run matched with its word of the line's text (logical
+// order) and the characters each of its clusters stands for. The glyphs are
+// in visual order; the text is in logical order, one space between words, so
+// the runs taken by their first cluster meet the words in turn. A run whose
+// glyphs do not fit its word (a line whose text and glyphs do not tell the
+// same words) gets no text: nothing is claimed for it.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vmr/typeset/records/page_layout.hpp"
+
+namespace vmr::pdf {
+
+struct LineWord {
+  std::size_t first = 0, end = 0;  // glyph indexes [first, end), visual order
+  std::string_view text;           // the word, from the line's text; empty when unknown
+  std::uint32_t first_cluster = 0;
+  std::size_t logical = 0;         // its place among the line's words in reading order
+};
+
+class LineWords {
+ public:
+  // `glyphs` are the line's glyphs as a vector; both must outlive the result.
+  void find(const typeset::LineLayout& line, std::span<const typeset::PositionedGlyph> glyphs);
+
+  std::span<const LineWord> words() const { return words_; }
+
+  // For each glyph of a word that has text, in order: the characters it
+  // stands for (from its cluster up to the word's next cluster), and whether
+  // it is the only glyph of its cluster.
+  struct Cluster {
+    std::string_view text;
+    bool alone = false;
+  };
+  void clusters(const LineWord& word, std::vector<Cluster>& out);
+
+ private:
+  bool fits(const LineWord& word);
+  void sorted_clusters(const LineWord& word);
+  std::span<const typeset::PositionedGlyph> glyphs_;
+  std::vector<LineWord> words_;
+  std::vector<std::string_view> texts_;
+  std::vector<std::size_t> order_;
+  std::vector<std::uint32_t> clusters_;  // scratch: one word's clusters, sorted
+};
+
+// A line may hold a glyph that draws several characters (a ligature) only
+// when it has fewer glyphs than its text has characters besides spaces.
+bool may_hold_ligatures(const typeset::LineLayout& line);
+
+}  // namespace vmr::pdf
