@@ -1,5 +1,8 @@
 #include "vmr/typeset/typeset_document.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -7,16 +10,18 @@
 #include <unordered_map>
 #include <utility>
 
+#include "commentary/section_flow_state.hpp"
 #include "pages/column_fill.hpp"
 #include "pages/column_section.hpp"
 #include "pages/page_assembly.hpp"
-#include "usable_settings.hpp"
+#include "pages/page_numbers.hpp"
+#include "pages/page_rules.hpp"
+#include "records/usable_settings.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -47,14 +52,6 @@ bool has_spanning_paragraph(const core::DocumentRoot& document, const core::Sect
 std::size_t column_count(const core::SectionNode& section) {
   const std::size_t n = section.column_count.value_or(1);
   return std::clamp<std::size_t>(n, 1, kMaxColumns);
-}
-
-bool multi_flow_whole_document(const core::DocumentRoot& document) {
-  if (document.sections.size() != 1) return false;
-  const core::SectionNode& s = document.sections.front();
-  if (active_flows(s) >= 2) return true;
-  const bool columns = s.column_count.value_or(0) >= 2 || has_spanning_paragraph(document, s);
-  return !columns && s.flows.size() >= 2;
 }
 
 bool odd_page_flag(const core::DocumentRoot& document) {
@@ -101,15 +98,21 @@ struct FootnoteLines {
   std::vector<LineLayout> lines;
 };
 
+// How the section is set; `spans()` tells whether a paragraph of its running
+// text spans all columns, asked only when the plan depends on it.
+template <typename Spans>
+SectionPlan plan_with(const core::SectionNode& section, Spans spans) {
+  const std::size_t columns = column_count(section);
+  if (active_flows(section) >= 2) return {SectionMode::MultiFlow, columns};
+  if (columns >= 2 || spans()) return {SectionMode::Columns, columns};
+  if (section.flows.size() >= 2) return {SectionMode::MultiFlow, columns};
+  return {SectionMode::Plain, columns};
+}
+
 }  // namespace
 
 SectionPlan plan_section(const core::DocumentRoot& document, const core::SectionNode& section) {
-  const std::size_t columns = column_count(section);
-  if (active_flows(section) >= 2) return {SectionMode::MultiFlow, columns};
-  if (columns >= 2 || has_spanning_paragraph(document, section))
-    return {SectionMode::Columns, columns};
-  if (section.flows.size() >= 2) return {SectionMode::MultiFlow, columns};
-  return {SectionMode::Plain, columns};
+  return plan_with(section, [&] { return has_spanning_paragraph(document, section); });
 }
 
 std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
@@ -140,21 +143,46 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
   return pages;
 }
 
-std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
-                                            const core::DocumentRoot& document) {
+namespace {
+
+// Every section's pages in order, not yet numbered.
+std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
+                                      const core::DocumentRoot& document) {
   const Rect area = page_content_area(engine.page_setup(), false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 
-  if (multi_flow_whole_document(document)) return layout_section(engine, document);
-
+  // Each paragraph of the running text prepared once, before the plans that
+  // read its column span; sections with commentaries prepare their own
+  // paragraphs (their flows give the faces).
+  std::vector<std::vector<PreparedParagraph>> running(document.sections.size());
   std::vector<SectionPlan> plans;
   plans.reserve(document.sections.size());
-  for (const core::SectionNode& section : document.sections)
-    plans.push_back(plan_section(document, section));
+  for (std::size_t s = 0; s < document.sections.size(); ++s) {
+    const core::SectionNode& section = document.sections[s];
+    const core::Flow* flow = active_flows(section) < 2 ? running_flow(section) : nullptr;
+    if (flow) {
+      std::vector<PreparedParagraph>& records = running[s];
+      records.resize(flow->paragraphs.size());
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size()),
+                        [&](const tbb::blocked_range<std::size_t>& r) {
+                          for (std::size_t j = r.begin(); j != r.end(); ++j)
+                            records[j] =
+                                prepare_paragraph(engine.font_store(), document, flow->paragraphs[j]);
+                        });
+    }
+    plans.push_back(plan_with(section, [&] {
+      return std::any_of(running[s].begin(), running[s].end(), [](const PreparedParagraph& p) {
+        return p.style.column_span == core::ColumnSpan::SpanAllColumns;
+      });
+    }));
+  }
+  if (plans.size() == 1 && plans.front().mode == SectionMode::MultiFlow)
+    return multi_flow_pages(engine, document, document.sections);
 
   AttachmentMap attachments;
   std::vector<ParagraphWorkItem> body_items;
   std::vector<ParagraphWorkItem> note_items;
+  std::vector<std::vector<PreparedParagraph>> notes_prepared(document.sections.size());
   for (std::size_t s = 0; s < document.sections.size(); ++s) {
     const core::SectionNode& section = document.sections[s];
     const SectionPlan plan = plans[s];
@@ -170,19 +198,26 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
     if (const core::Flow* flow = running_flow(section)) {
       for (std::size_t j = 0; j < flow->paragraphs.size(); ++j) {
         const core::ParagraphNode& p = flow->paragraphs[j];
+        const PreparedParagraph& prepared = running[s][j];
         if (p.image || p.ornament) attachments.insert_or_assign(p.id, &p);
-        const bool in_column =
-            plan.mode == SectionMode::Columns &&
-            core::resolve_paragraph_style(p, document.paragraph_styles).column_span ==
-                core::ColumnSpan::SingleColumn;
-        body_items.push_back({&p, s, j, in_column ? column_width : area.width, flow->id});
+        const bool in_column = plan.mode == SectionMode::Columns &&
+                               prepared.style.column_span == core::ColumnSpan::SingleColumn;
+        body_items.push_back(
+            {&p, s, j, in_column ? column_width : area.width, flow->id, &prepared});
       }
     }
     if (plan.mode != SectionMode::Columns) continue;
+    std::vector<PreparedParagraph>& notes = notes_prepared[s];
+    for (const core::Flow& flow : section.flows) {
+      if (flow.flow_type != core::FlowType::Footnote) continue;
+      for (const core::ParagraphNode& p : flow.paragraphs)
+        notes.push_back(prepare_paragraph(engine.font_store(), document, p));
+    }
+    std::size_t k = 0;
     for (const core::Flow& flow : section.flows) {
       if (flow.flow_type != core::FlowType::Footnote) continue;
       for (std::size_t j = 0; j < flow.paragraphs.size(); ++j)
-        note_items.push_back({&flow.paragraphs[j], s, j, area.width, flow.id});
+        note_items.push_back({&flow.paragraphs[j], s, j, area.width, flow.id, &notes[k++]});
     }
   }
 
@@ -197,8 +232,8 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
   for (std::size_t i = 0; i < body_items.size(); ++i) {
     const ParagraphWorkItem& item = body_items[i];
     body_by_section[item.section_index].push_back(
-        ParagraphLines{std::move(body[i]), item.paragraph, item.section_index, item.paragraph_index,
-                       item.flow_id});
+        ParagraphLines{std::move(body[i]), item.prepared, item.section_index,
+                       item.paragraph_index, item.flow_id});
   }
   std::unordered_map<std::size_t, FootnoteLines> notes_by_section;
   for (std::size_t i = 0; i < note_items.size(); ++i) {
@@ -251,18 +286,10 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
       case SectionMode::MultiFlow: {
         flush();
         const core::SectionNode& section = document.sections[s];
-        if (s > 0 &&
-            (section.start_on_odd_page || section.page_break_mode == core::PageBreakMode::OddPage ||
-             odd_flag) &&
-            pages.size() % 2 == 1)
-          pages.push_back(blank_page(engine, pages.size() + 1));
-        const std::size_t before = pages.size();
-        for (PageLayout& page : layout_section(engine, document, std::span(&section, 1))) {
-          page.page_index += before;
-          page.page_number_gematria = format_hebrew_numeral(page.page_index + 1);
-          for (LayoutDiagnostic& d : page.diagnostics) d.page_index = page.page_index;
-          pages.push_back(std::move(page));
-        }
+        if (section_asks_for_odd_pages(section, s, odd_flag) && pages.size() % 2 == 1)
+          pages.push_back(blank_page(engine));
+        std::vector<PageLayout> made = multi_flow_pages(engine, document, std::span(&section, 1));
+        std::move(made.begin(), made.end(), std::back_inserter(pages));
         break;
       }
     }
@@ -276,6 +303,15 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
     }
     pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id));
   }
+  return pages;
+}
+
+}  // namespace
+
+std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
+                                            const core::DocumentRoot& document) {
+  std::vector<PageLayout> pages = lay_out_pages(engine, document);
+  number_pages(pages);
   return pages;
 }
 

@@ -14,8 +14,8 @@
 #include "pages/column_section.hpp"
 #include "pages/footnote_pagination.hpp"
 #include "vmr/core/commentary_anchors.hpp"
+#include "vmr/core/flow_roles.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -61,9 +61,7 @@ PageLayout make_page_record(const SectionFlowState& state, const PageSetup& setu
                             std::vector<FrameLayout> frames) {
   PageLayout page;
   page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
-  page.page_number_gematria = format_hebrew_numeral(state.page_number);
   page.frames = std::move(frames);
-  page.page_index = state.page_number - 1;
   for (const core::Flow& flow : state.section->flows) {
     const std::span<const LineLayout> rest = remaining_lines(state, flow.id);
     if (rest.empty()) continue;
@@ -302,7 +300,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
 
     std::vector<std::size_t> columns;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].flow_id.find("note") == std::string::npos && frames[i].lines.size() > 2)
+      if (!core::names_notes(frames[i].flow_id) && frames[i].lines.size() > 2)
         columns.push_back(i);
     }
     if (columns.size() >= 2) {
@@ -324,7 +322,6 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     d.severity = DiagnosticSeverity::Warning;
     d.message = "Section " + state.section->name + ": " + std::to_string(lost) +
                 " lines could not be placed";
-    d.page_index = pages.back().page_index;
     pages.back().diagnostics.push_back(std::move(d));
   }
   return pages;

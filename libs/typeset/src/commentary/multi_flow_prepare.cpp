@@ -16,9 +16,8 @@
 #include "pages/page_assembly.hpp"
 #include "records/siphash.hpp"
 #include "vmr/core/commentary_anchors.hpp"
+#include "vmr/core/flow_roles.hpp"
 #include "vmr/core/grep_rules.hpp"
-#include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/commentary/layout_classifier.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
 #include "vmr/typeset/paragraph/drop_cap_layout.hpp"
@@ -64,34 +63,10 @@ void merge_anchors(core::MultiFlowAnchorMap& into, const core::MultiFlowAnchorMa
   }
 }
 
-// One frame per flow: the second at the spine, the third at the outer
-// margin, every other one a main frame.
-PageTemplate plain_template(const core::SectionNode& section) {
-  PageTemplate t;
-  for (std::size_t k = 0; k < section.flows.size(); ++k) {
-    FrameTemplate frame;
-    frame.role.kind = k == 1   ? FrameRoleKind::InnerSpine
-                      : k == 2 ? FrameRoleKind::OuterMargin
-                               : FrameRoleKind::Main;
-    frame.flow_id = section.flows[k].id;
-    frame.slot = static_cast<std::uint8_t>(k + 1);
-    t.frames.push_back(std::move(frame));
-  }
-  return t;
-}
-
-bool names_document_style(const core::DocumentRoot& document, std::string_view id) {
-  for (const core::ParagraphStyle& style : document.paragraph_styles) {
-    if (style.id == id) return true;
-  }
-  return false;
-}
-
 // The template's frames named by a flow, or that are footnote bands.
 bool is_footnote_slot(const core::DocumentRoot& document, const FrameTemplate& frame) {
-  return frame.role.kind == FrameRoleKind::BottomBand || frame.flow_id == "footnote" ||
-         frame.flow_id.find("note") != std::string::npos ||
-         core::find_footnote_apparatus(document, frame.flow_id).has_value();
+  return core::is_footnote_slot(frame.role.kind == FrameRoleKind::BottomBand, frame.flow_id,
+                                core::find_footnote_apparatus(document, frame.flow_id).has_value());
 }
 
 struct FlowSetting {
@@ -110,57 +85,49 @@ struct ParagraphWork {
   std::vector<LineLayout> lines;
 };
 
-// What a paragraph is set with: its GREP copy, face, size and line height.
-core::ParagraphStyle describe_paragraph(const TypesetEngine& engine,
-                                        const core::DocumentRoot& document, const FlowSetting& flow,
-                                        const core::GrepRuleSet* rules,
-                                        core::GrepMatchers* matchers, ParagraphWork& w) {
+// The paragraph prepared with its flow's faces and its apparatus's settings,
+// and its GREP copy.
+void describe_paragraph(const TypesetEngine& engine, const core::DocumentRoot& document,
+                        const FlowSetting& flow, const core::GrepRuleSet* rules,
+                        core::GrepMatchers* matchers, ParagraphWork& w) {
   const core::ParagraphNode& p = *w.paragraph;
   FlowParagraphItem& item = w.item;
-  item.source = &p;
   if (rules) {
     item.with_grep_spans = p;
     item.with_grep_spans->spans =
         core::apply_grep_rules(*rules, *matchers, p.text, p.spans, flow.flow->id);
   }
-  core::ParagraphStyle style =
-      core::resolve_paragraph_style(item.paragraph(), document.paragraph_styles);
-  if (!names_document_style(document, p.style_id) && p.style_patches.empty()) {
-    item.face = std::string(flow.defaults.face);
-    item.font_size_pt = flow.defaults.size;
-    item.line_height_pt = flow.defaults.line_height;
-  } else {
-    item.face = resolve_face_for_weight(engine.font_store(), style.font_family, style.font_weight);
-    item.font_size_pt = style.font_size_pt;
-    item.line_height_pt = style.line_height_pt;
-  }
+  PreparedParagraph& prepared = item.prepared;
+  prepared = prepare_paragraph(engine.font_store(), document, p, flow.defaults);
   if (const auto& notes = flow.apparatus) {
     if (notes->font_family)
-      item.face =
-          resolve_face_for_weight(engine.font_store(), *notes->font_family, style.font_weight);
-    if (notes->font_size_pt && *notes->font_size_pt > 0) item.font_size_pt = *notes->font_size_pt;
+      prepared.face = resolve_face_for_weight(engine.font_store(), *notes->font_family,
+                                              prepared.style.font_weight);
+    if (notes->font_size_pt && *notes->font_size_pt > 0)
+      prepared.font_size_pt = *notes->font_size_pt;
     if (notes->line_height_pt && *notes->line_height_pt > 0)
-      item.line_height_pt = *notes->line_height_pt;
+      prepared.line_height_pt = *notes->line_height_pt;
   }
-  return style;
 }
 
-std::vector<LineLayout> set_lines(const TypesetEngine& engine, const core::DocumentRoot& document,
-                                  const FlowSetting& flow, const FlowParagraphItem& item,
-                                  ByFlow<FontChain>& chains) {
-  const core::ParagraphStyle style =
-      core::resolve_paragraph_style(item.paragraph(), document.paragraph_styles);
+std::vector<LineLayout> set_lines(const TypesetEngine& engine, const FlowSetting& flow,
+                                  const FlowParagraphItem& item, ByFlow<FontChain>& chains) {
+  const PreparedParagraph& prepared = item.prepared;
+  const core::ParagraphStyle& style = prepared.style;
   const LineShape shape = uniform_line_shape(flow.width);
   const TypographySettings& typography = engine.page_setup().typography;
   if (style.drop_cap && style.drop_cap->enabled) {
     return layout_styled_paragraph(engine.font_store(), &typography, item.paragraph(), &style,
-                                   item.face, shape, item.font_size_pt, item.line_height_pt);
+                                   prepared.face, shape, prepared.font_size_pt,
+                                   prepared.line_height_pt);
   }
-  auto chain = chains.find(item.face);
-  if (chain == chains.end())
-    chain = chains.emplace(item.face, font_chain_for_family(engine.font_store(), item.face)).first;
-  return layout_paragraph(chain->second, item.paragraph(), &style, shape, item.font_size_pt,
-                          item.line_height_pt, &typography);
+  auto chain = chains.find(prepared.face);
+  if (chain == chains.end()) {
+    chain = chains.emplace(prepared.face, font_chain_for_family(engine.font_store(), prepared.face))
+                .first;
+  }
+  return layout_paragraph(chain->second, item.paragraph(), &style, shape, prepared.font_size_pt,
+                          prepared.line_height_pt, &typography);
 }
 
 // Every paragraph described, looked up in the cache, and the misses set and
@@ -181,10 +148,9 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
           for (std::size_t i = r.begin(); i != r.end(); ++i) {
             ParagraphWork& w = work[i];
             const FlowSetting& flow = flows[w.flow];
-            const core::ParagraphStyle style =
-                describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
-                                   matchers ? &*matchers : nullptr, w);
-            w.key = multi_flow_cache_key(engine, w.item, style, flow.width);
+            describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
+                               matchers ? &*matchers : nullptr, w);
+            w.key = multi_flow_cache_key(engine, w.item, flow.width);
             const CachedParagraphLayout* hit = cache.find(w.key);
             w.hit = hit != nullptr;
             if (w.hit) w.lines = hit->lines;
@@ -202,7 +168,7 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                       ByFlow<FontChain> chains;
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         ParagraphWork& w = work[misses[m]];
-                        w.lines = set_lines(engine, document, flows[w.flow], w.item, chains);
+                        w.lines = set_lines(engine, flows[w.flow], w.item, chains);
                         if (engine.keeps_layouts()) for_cache[m] = w.lines;
                       }
                     });
@@ -222,23 +188,9 @@ FlowFace default_flow_face(const PageTemplate& page_template, std::string_view f
   return kCommentaryFace;
 }
 
-PageTemplate section_page_template(const core::SectionNode& section, const PageSetup& setup) {
-  const LayoutKind kind = classify_section_layout(summarize_section_structure(section)).kind;
-  const float horizontal = setup.margin_inside_pt + setup.margin_outside_pt;
-  const float vertical = setup.margin_top_pt + setup.margin_bottom_pt;
-  auto made = synthesize_page_template(section, kind, setup.page_width_pt, setup.page_height_pt,
-                                       horizontal, vertical);
-  if (made) return std::move(*made);
-  CustomConstraintsLayout custom;
-  for (const core::Flow& flow : section.flows) custom.flows.push_back(flow.id);
-  made = synthesize_page_template(section, LayoutKind{std::move(custom)}, setup.page_width_pt,
-                                  setup.page_height_pt, horizontal, vertical);
-  if (made) return std::move(*made);
-  return plain_template(section);
-}
-
 ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowParagraphItem& item,
-                                       const core::ParagraphStyle& style, float width) {
+                                       float width) {
+  const PreparedParagraph& prepared = item.prepared;
   // The face and sizes come from flow defaults or the apparatus as well as
   // from the style, so they are part of the key: a paragraph set for another
   // apparatus size, or on the continuous path, is set anew.
@@ -246,14 +198,14 @@ ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowPa
   auto little_endian = [&](std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  little_endian(style_fingerprint(style, engine.page_setup().typography), 8);
-  bytes.append(item.face);
+  little_endian(style_fingerprint(prepared.style, engine.page_setup().typography), 8);
+  bytes.append(prepared.face);
   bytes.push_back(static_cast<char>(0xFF));
-  little_endian(std::bit_cast<std::uint32_t>(item.font_size_pt), 4);
-  little_endian(std::bit_cast<std::uint32_t>(item.line_height_pt), 4);
+  little_endian(std::bit_cast<std::uint32_t>(prepared.font_size_pt), 4);
+  little_endian(std::bit_cast<std::uint32_t>(prepared.line_height_pt), 4);
 
   ParagraphCacheKey key;
-  key.paragraph_id = item.source->id;
+  key.paragraph_id = prepared.paragraph->id;
   key.content_hash = paragraph_fingerprint(item.paragraph());
   key.style_hash = siphash13(bytes);
   key.width_key = width_key(width);
@@ -380,24 +332,6 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
   }
   for (const core::Flow& flow : section.flows) state.flow_cursors.insert_or_assign(flow.id, 0);
   return state;
-}
-
-std::vector<PageLayout> layout_section(const TypesetEngine& engine,
-                                       const core::DocumentRoot& document) {
-  return layout_section(engine, document, document.sections);
-}
-
-std::vector<PageLayout> layout_section(const TypesetEngine& engine,
-                                       const core::DocumentRoot& document,
-                                       std::span<const core::SectionNode> sections) {
-  if (sections.empty()) {
-    const Rect area = page_content_area(engine.page_setup(), false);
-    std::vector<PageLayout> pages;
-    pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, "gemara"));
-    return pages;
-  }
-  SectionFlowState state = prepare_section(engine, document, sections);
-  return make_section_pages(state, engine, document);
 }
 
 }  // namespace vmr::typeset

@@ -5,7 +5,6 @@
 #include "pages/column_fill.hpp"
 #include "pages/footnote_pagination.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -52,9 +51,12 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
   static const core::ParagraphNode kNoParagraph;
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
     ParagraphLines& p = paragraphs[k];
-    laid_out.push_back(make_laid_out_paragraph(
-        document, run.section_index, p.paragraph ? *p.paragraph : kNoParagraph, k,
-        std::string(p.flow_id), std::move(p.lines), section_odd));
+    std::optional<PreparedParagraph> none;
+    if (!p.prepared) none = prepare_paragraph(engine.font_store(), document, kNoParagraph);
+    laid_out.push_back(make_laid_out_paragraph(document, run.section_index,
+                                               p.prepared ? *p.prepared : *none, k,
+                                               std::string(p.flow_id), std::move(p.lines),
+                                               section_odd));
   }
   const std::vector<ColumnFlowItem> items = column_flow_items(std::move(laid_out));
   const std::vector<LineLayout>& notes = run.footnote_lines;
@@ -83,14 +85,12 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
           head.starts_on_odd_page || head.page_break_mode == core::PageBreakMode::OddPage;
       if ((odd_wanted && p % 2 == 0) ||
           (head.page_break_mode == core::PageBreakMode::EvenPage && p % 2 == 1)) {
-        pages.push_back(make_blank_page(p, setup.page_width_pt, setup.page_height_pt));
+        pages.push_back(blank_page(engine));
         ++p;
       }
     }
     const Rect area = page_content_area(setup, p % 2 == 0);
     PageLayout page;
-    page.page_index = p - 1;
-    page.page_number_gematria = format_hebrew_numeral(p);
     page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
 
     float body_height = area.height;
@@ -136,7 +136,6 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
       const std::span<const ColumnFlowItem> slice = std::span(items).subspan(next, end - next);
       const ColumnHeightSums sums = column_height_prefix_sums(slice);
       ColumnFillRequest request;
-      request.page_index = p - 1;
       request.page_number = p;
       request.block_number = block;
       request.flow_id = flow_id;

@@ -6,7 +6,6 @@
 #include "pages/attachment_placement.hpp"
 #include "pages/page_breaking.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -24,13 +23,9 @@ struct NamedStyleRules {
   bool forces_odd_page = false;
 };
 
-NamedStyleRules named_style_rules(const core::DocumentRoot& document,
-                                  const core::ParagraphNode& paragraph) {
+NamedStyleRules named_style_rules(const core::ParagraphStyle* it) {
   NamedStyleRules rules;
-  const auto it = std::find_if(
-      document.paragraph_styles.begin(), document.paragraph_styles.end(),
-      [&](const core::ParagraphStyle& style) { return style.id == paragraph.style_id; });
-  if (it == document.paragraph_styles.end()) return rules;
+  if (!it) return rules;
   rules.keep_with_next = it->keep_with_next;
   rules.orphans = it->orphan_control;
   rules.widows = it->widow_control;
@@ -108,9 +103,11 @@ void place_attachments(PageLayout& page, const AttachmentMap& attachments, bool 
 
 }  // namespace
 
-PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number) {
-  return make_blank_page(page_number, engine.page_setup().page_width_pt,
-                         engine.page_setup().page_height_pt);
+PageLayout blank_page(const TypesetEngine& engine) {
+  PageLayout page;
+  page.dimensions = Rect{0, 0, engine.page_setup().page_width_pt, engine.page_setup().page_height_pt};
+  page.is_blank = true;
+  return page;
 }
 
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
@@ -118,8 +115,6 @@ PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float
                      std::string_view flow_id) {
   const Rect area = page_content_area(engine.page_setup(), page_number % 2 == 0);
   PageLayout page;
-  page.page_index = page_number > 0 ? page_number - 1 : 0;
-  page.page_number_gematria = format_hebrew_numeral(page_number);
   page.dimensions = Rect{0, 0, engine.page_setup().page_width_pt, engine.page_setup().page_height_pt};
   page.break_token = std::move(break_token);
   FrameLayout frame;
@@ -152,8 +147,8 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
     const bool section_odd = section && section_asks_for_odd_pages(*section, item.section_index,
                                                                    run.sections_start_on_odd_page);
     static const core::ParagraphNode kNoParagraph;
-    const core::ParagraphNode& paragraph = item.paragraph ? *item.paragraph : kNoParagraph;
-    const NamedStyleRules rules = named_style_rules(document, paragraph);
+    const core::ParagraphNode& paragraph = item.prepared ? *item.prepared->paragraph : kNoParagraph;
+    const NamedStyleRules rules = named_style_rules(item.prepared ? item.prepared->named_style : nullptr);
     const std::optional<core::LayoutLockOverrides>& overrides = paragraph.overrides;
     const bool odd = rules.forces_odd_page ||
                      (overrides && (overrides->force_odd_page_break_before ||
@@ -199,7 +194,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
   for (std::size_t k = 0; k < plans.size(); ++k) {
     const std::size_t n = run.first_page + k;
     PagePlan& plan = plans[k];
-    PageLayout page = plan.is_blank ? blank_page(engine, n)
+    PageLayout page = plan.is_blank ? blank_page(engine)
                                     : make_page(engine, n, plan.used_height, std::move(plan.lines),
                                                 std::move(plan.break_token), flow_id);
     if (run.attachments && !run.attachments->empty())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/column_fill.hpp"
+#include "pages/page_rules.hpp"
 #include "vmr/core/document.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
@@ -18,11 +19,11 @@
 
 namespace vmr::typeset {
 
-// One laid-out paragraph of the continuous path; the paragraph and flow id
-// are borrowed from the document for the length of the run.
+// One laid-out paragraph of the continuous path; its record and flow id are
+// borrowed for the length of the run.
 struct ParagraphLines {
   std::vector<LineLayout> lines;
-  const core::ParagraphNode* paragraph = nullptr;
+  const PreparedParagraph* prepared = nullptr;
   std::size_t section_index = 0;
   std::size_t paragraph_index = 0;  // position in its flow
   std::string_view flow_id;
@@ -38,20 +39,22 @@ struct AssemblyRun {
   bool rtl = true;
 };
 
-// Pages in order, numbered on from run.first_page; paragraphs without lines
-// give no page.
+// Pages in order, from run.first_page on (which decides their sides and frame
+// names; they are numbered when the document's pages are joined); paragraphs
+// without lines give no page.
 std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
                                        std::vector<ParagraphLines> paragraphs,
                                        const AssemblyRun& run);
 
-// One page with a single frame "frame_{page}_{flow}" of the given lines.
+// One page with a single frame "frame_{page}_{flow}" of the given lines, on
+// the side of that page number.
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
                      std::vector<LineLayout> lines, std::optional<BreakToken> break_token,
                      std::string_view flow_id);
 
 // A blank page of the engine's page size.
-PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number);
+PageLayout blank_page(const TypesetEngine& engine);
 
 // One item per line, in paragraph and line order; the lines move into the
 // items.

@@ -319,8 +319,12 @@ TEST_F(LayoutCache, TypographySettingsOfTheSetupEnterTheKey) {
   const TypesetEngine other{featured, testing::font_store()};
   const core::ParagraphStyle body = core::default_body_style();
   const ParagraphWorkItem item = items_of(document)[0];
-  const ParagraphCacheKey plain = paragraph_cache_key(engine, document, item, body, false);
-  const ParagraphCacheKey with_feature = paragraph_cache_key(other, document, item, body, false);
+  const PreparedParagraph prepared =
+      prepare_paragraph(testing::font_store(), document, *item.paragraph);
+  const ParagraphCacheKey plain =
+      paragraph_cache_key(engine, prepared, item.width_pt, body, nullptr);
+  const ParagraphCacheKey with_feature =
+      paragraph_cache_key(other, prepared, item.width_pt, body, nullptr);
   EXPECT_NE(plain.style_hash, with_feature.style_hash);
   EXPECT_EQ(plain.content_hash, with_feature.content_hash);
 }

@@ -36,7 +36,9 @@ class ColumnSection : public ::testing::Test {
       p->id = core::Ulid{0, nodes_.size() + 1};
       p->style_id = style;
       ParagraphLines item;
-      item.paragraph = p.get();
+      prepared_.push_back(std::make_unique<PreparedParagraph>(
+          prepare_paragraph(engine_->font_store(), document_, *p)));
+      item.prepared = prepared_.back().get();
       item.section_index = 1;
       item.paragraph_index = k;
       item.flow_id = "main";
@@ -61,6 +63,7 @@ class ColumnSection : public ::testing::Test {
   std::unique_ptr<TypesetEngine> engine_;
   core::DocumentRoot document_;
   std::vector<std::unique_ptr<core::ParagraphNode>> nodes_;
+  std::vector<std::unique_ptr<PreparedParagraph>> prepared_;
   Rect area_;
 };
 
@@ -109,7 +112,6 @@ TEST_F(ColumnSection, FootnoteBandIsTheLastFrame) {
   EXPECT_EQ(band.lines.size(), 5u);
   EXPECT_FLOAT_EQ(band.rect.height, 100);
   EXPECT_FLOAT_EQ(band.rect.y, area_.y + area_.height - 100);
-  EXPECT_EQ(pages[0].page_index, 6u);
 }
 
 TEST_F(ColumnSection, BandsTakeAtMostTheirShareAndTheBodyKeepsItsLimit) {
@@ -154,7 +156,6 @@ TEST_F(ColumnSection, PageBreakModesMakeBlankPages) {
     std::vector<bool> blanks;
     for (const PageLayout& p : pages) blanks.push_back(p.is_blank);
     EXPECT_EQ(blanks, c.blanks) << int(c.mode) << " " << c.first_page;
-    EXPECT_EQ(pages.back().page_index + 1, c.first_page + c.blanks.size() - 1);
   }
 }
 

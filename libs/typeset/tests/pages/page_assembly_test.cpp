@@ -32,10 +32,12 @@ class PageAssembly : public ::testing::Test {
     return *nodes_.back();
   }
 
-  static ParagraphLines lines_of(const core::ParagraphNode& p, std::size_t count,
-                                 std::size_t section = 0, std::size_t index = 0) {
+  ParagraphLines lines_of(const core::ParagraphNode& p, std::size_t count, std::size_t section = 0,
+                          std::size_t index = 0) {
+    prepared_.push_back(
+        std::make_unique<PreparedParagraph>(prepare_paragraph(engine_->font_store(), document_, p)));
     ParagraphLines out;
-    out.paragraph = &p;
+    out.prepared = prepared_.back().get();
     out.section_index = section;
     out.paragraph_index = index;
     out.flow_id = "main";
@@ -52,6 +54,7 @@ class PageAssembly : public ::testing::Test {
   std::unique_ptr<TypesetEngine> engine_;
   core::DocumentRoot document_;
   std::vector<std::unique_ptr<core::ParagraphNode>> nodes_;
+  std::vector<std::unique_ptr<PreparedParagraph>> prepared_;
 };
 
 TEST_F(PageAssembly, SpacingBetweenParagraphsIsTheLargerOfTheTwo) {
@@ -83,8 +86,7 @@ TEST_F(PageAssembly, LaterSectionStartsOnAnOddPage) {
       ASSERT_EQ(pages.size(), 3u);
       EXPECT_TRUE(pages[1].is_blank);
       EXPECT_TRUE(pages[1].frames.empty());
-      EXPECT_EQ(pages[1].page_number_gematria, "ב׳");
-      EXPECT_EQ(pages[2].page_index, 2u);
+      EXPECT_FALSE(pages[2].is_blank);
     } else {
       ASSERT_EQ(pages.size(), 2u);
       EXPECT_FALSE(pages[1].is_blank);
@@ -97,7 +99,7 @@ TEST_F(PageAssembly, LaterSectionStartsOnAnOddPage) {
   const auto pages =
       assemble_pages(*engine_, document_, std::move(list), AssemblyRun{2, true, nullptr, true});
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0].page_index, 1u);
+  EXPECT_FALSE(pages[0].is_blank);
 }
 
 TEST_F(PageAssembly, BreakTokenCountsCharacters) {
@@ -130,7 +132,6 @@ TEST_F(PageAssembly, BreakTokenCountsCharacters) {
 TEST_F(PageAssembly, MakePageNamesItsFrameAndMirrorsEvenPages) {
   const PageLayout odd = make_page(*engine_, 7, 100, {}, std::nullopt, "main");
   EXPECT_EQ(odd.frames[0].frame_id, "frame_7_main");
-  EXPECT_EQ(odd.page_index, 6u);
   EXPECT_NEAR(odd.frames[0].rect.x, 85.04, 0.01);
   EXPECT_FLOAT_EQ(odd.frames[0].rect.height, 100);
   const PageLayout even = make_page(*engine_, 8, 100, {}, std::nullopt, "main");

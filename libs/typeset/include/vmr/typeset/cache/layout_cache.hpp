@@ -12,19 +12,21 @@
 
 #include "vmr/core/document.hpp"
 #include "vmr/core/grep_rules.hpp"
+#include "vmr/typeset/paragraph/prepared_paragraph.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::typeset {
 
-// One paragraph to lay out; the paragraph and flow id are borrowed for one
-// call.
+// One paragraph to lay out; the paragraph, its record and the flow id are
+// borrowed for one call. An item without its record is prepared by the call.
 struct ParagraphWorkItem {
   const core::ParagraphNode* paragraph = nullptr;
   std::size_t section_index = 0;    // carried, not read here
   std::size_t paragraph_index = 0;  // carried, not read here
   float width_pt = 0;               // the column the lines must fill
   std::string_view flow_id;         // decides which GREP rules apply
+  const PreparedParagraph* prepared = nullptr;  // of `paragraph`, or null
 };
 
 // One list of lines per item, in the items' order. Never fails: a paragraph
@@ -42,58 +44,13 @@ std::optional<std::vector<core::TextSpan>> grep_spans(const core::GrepRuleSet& r
                                                       const core::ParagraphNode& paragraph,
                                                       std::string_view flow_id);
 
-// The cache key of an item as layout_paragraphs_cached computes it; `spans`
-// are the spans it is laid out with (its GREP spans), null for its own;
-// `body` is the default body style (named style of a paragraph whose style
-// id names none).
+// The cache key of a paragraph laid out at `width_pt` as
+// layout_paragraphs_cached computes it; `spans` are the spans it is laid out
+// with (its GREP spans), null for its own; `body` is the default body style
+// (named style of a paragraph whose style id names none).
 ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
-                                      const core::DocumentRoot& document,
-                                      const ParagraphWorkItem& item,
+                                      const PreparedParagraph& paragraph, float width_pt,
                                       const core::ParagraphStyle& body,
                                       const std::vector<core::TextSpan>* spans);
-
-// The same, `grep` telling whether the document has GREP rules or character
-// styles (its rules are then compiled for this one item).
-ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
-                                      const core::DocumentRoot& document,
-                                      const ParagraphWorkItem& item,
-                                      const core::ParagraphStyle& body, bool grep);
-
-// A laid-out paragraph of a section set in columns, with what column flow
-// needs to know of its style, keeps and breaks.
-struct LaidOutParagraph {
-  std::optional<core::Ulid> paragraph_id;
-  std::optional<core::OrnamentRef> ornament;
-  std::string flow_id;
-  std::vector<LineLayout> lines;
-  std::optional<core::ImageAttachment> image;
-  std::size_t section_index = 0;
-  std::size_t paragraph_index = 0;
-  float space_before_pt = 0;  // at least 0
-  float space_after_pt = 0;   // at least 0
-  bool keep_with_next = false;
-  bool keep_lines_together = false;
-  bool starts_on_odd_page = false;
-  core::ColumnSpan column_span = core::ColumnSpan::SingleColumn;
-  bool is_rtl = false;
-  core::PageBreakMode page_break_mode = core::PageBreakMode::Auto;
-  core::Alignment alignment = core::Alignment::Right;
-  std::uint8_t orphan_control = 0;
-  std::uint8_t widow_control = 0;
-};
-
-// A section other than the document's first asks for odd pages when it says
-// so itself or the document's odd-page setting is on.
-bool section_asks_for_odd_pages(const core::SectionNode& section, std::size_t section_index,
-                                bool sections_start_on_odd_page);
-
-// The record of the paragraph at `paragraph_index` of its section's list,
-// its style resolved against the document's styles.
-LaidOutParagraph make_laid_out_paragraph(const core::DocumentRoot& document,
-                                         std::size_t section_index,
-                                         const core::ParagraphNode& paragraph,
-                                         std::size_t paragraph_index, std::string flow_id,
-                                         std::vector<LineLayout> lines,
-                                         bool section_asks_for_odd_pages);
 
 }  // namespace vmr::typeset

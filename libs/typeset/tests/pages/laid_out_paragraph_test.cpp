@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "pages/page_rules.hpp"
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/cache/layout_cache.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -21,6 +21,16 @@ core::DocumentRoot two_sections() {
   document.paragraph_styles = {style};
   document.sections.resize(2);
   return document;
+}
+
+LaidOutParagraph make_laid_out_paragraph(const core::DocumentRoot& document,
+                                         std::size_t section_index,
+                                         const core::ParagraphNode& paragraph,
+                                         std::size_t paragraph_index, std::string flow_id,
+                                         std::vector<LineLayout> lines, bool section_odd) {
+  return typeset::make_laid_out_paragraph(
+      document, section_index, prepare_paragraph(FontStore{}, document, paragraph),
+      paragraph_index, std::move(flow_id), std::move(lines), section_odd);
 }
 
 core::ParagraphNode body_paragraph() {
