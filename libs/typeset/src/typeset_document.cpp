@@ -234,13 +234,9 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
              odd_flag) &&
             pages.size() % 2 == 1)
           pages.push_back(blank_page(engine, pages.size() + 1));
-        const std::size_t before = pages.size();
-        for (PageLayout& page : layout_section(engine, document, std::span(&section, 1))) {
-          page.page_index += before;
-          page.page_number_gematria = format_hebrew_numeral(page.page_index + 1);
-          for (LayoutDiagnostic& d : page.diagnostics) d.page_index = page.page_index;
-          pages.push_back(std::move(page));
-        }
+        std::vector<PageLayout> made =
+            layout_section(engine, document, std::span(&section, 1), pages.size() + 1);
+        std::move(made.begin(), made.end(), std::back_inserter(pages));
         break;
       }
     }
@@ -252,7 +248,7 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
     if (!document.sections.empty()) {
       if (const core::Flow* flow = running_flow(document.sections.front())) flow_id = flow->id;
     }
-    pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id));
+    pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id, rtl));
   }
   return pages;
 }

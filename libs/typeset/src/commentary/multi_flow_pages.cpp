@@ -15,6 +15,7 @@
 #include "pages/footnote_pagination.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
+#include "vmr/typeset/pages/page_area.hpp"
 #include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
@@ -127,7 +128,7 @@ class PlacementMemo {
              (!x || (x->flow_id == y->flow_id && x->height == y->height));
     };
     return a.page_width == b.page_width && a.page_height == b.page_height && a.inside == b.inside &&
-           a.outside == b.outside && a.vertical_margin == b.vertical_margin &&
+           a.outside == b.outside && a.top == b.top && a.bottom == b.bottom &&
            a.mirror == b.mirror && a.expand_main == b.expand_main &&
            a.main_text_height == b.main_text_height &&
            a.want_footnote_band == b.want_footnote_band &&
@@ -154,6 +155,10 @@ FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::stri
     s.space_above_pt = apparatus->space_above_pt;
   }
   return s;
+}
+
+float short_flow_limit(const PageSetup& setup) {
+  return setup.page_height_pt - setup.margin_top_pt - setup.margin_bottom_pt - kShortenMarginPt;
 }
 
 ShortFlows find_short_flows(const SectionFlowState& state, std::span<const FrameTemplate> active,
@@ -206,7 +211,9 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
                                            const core::DocumentRoot& document) {
   const PageSetup& setup = engine.page_setup;
   const float available = state.content_area.height;
-  const float short_limit = setup.page_height_pt - 2 * setup.margin_top_pt - 30;
+  const float short_limit = short_flow_limit(setup);
+  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+  const std::uint64_t first_page = state.page_number;
   const BalanceOptions balance{BalanceTarget{BalanceTarget::Kind::Tallest, 0}, 3, 3.5f, 16.0f};
   std::vector<PageLayout> pages;
   PlacementMemo placements;
@@ -246,8 +253,9 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     request.page_height = setup.page_height_pt;
     request.inside = setup.margin_inside_pt;
     request.outside = setup.margin_outside_pt;
-    request.vertical_margin = setup.margin_top_pt;
-    request.mirror = state.page_number % 2 == 0;
+    request.top = setup.margin_top_pt;
+    request.bottom = setup.margin_bottom_pt;
+    request.mirror = page_is_mirrored(state.page_number, rtl);
     request.expand_main = short_flows.expand_main;
     request.main_text_height = short_flows.main_text_height;
     request.want_footnote_band = !bands.empty();
@@ -314,7 +322,8 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
 
     pages.push_back(make_page_record(state, setup, std::move(frames)));
     ++state.page_number;
-    if (!pages.back().break_token || !fill.page_progress || state.page_number > kMaxPages) break;
+    if (!pages.back().break_token || !fill.page_progress || state.page_number - first_page >= kMaxPages)
+      break;
   }
 
   // No text leaves the section silently.

@@ -120,6 +120,9 @@ struct ShortFlows {
   std::optional<ShortenedFlow> shortened;
   std::optional<std::string_view> expansion_flow_id;
 };
+// A flow with less than this height left ends on the page: the text area's
+// height less the least room worth opening below a shortened frame.
+float short_flow_limit(const PageSetup& setup);
 ShortFlows find_short_flows(const SectionFlowState& state, std::span<const FrameTemplate> active,
                             float limit);
 

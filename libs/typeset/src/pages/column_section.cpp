@@ -87,7 +87,7 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
         ++p;
       }
     }
-    const Rect area = page_content_area(setup, p % 2 == 0);
+    const Rect area = page_content_area(setup, page_is_mirrored(p, run.rtl));
     PageLayout page;
     page.page_index = p - 1;
     page.page_number_gematria = format_hebrew_numeral(p);

@@ -115,8 +115,8 @@ PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number) {
 
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
                      std::vector<LineLayout> lines, std::optional<BreakToken> break_token,
-                     std::string_view flow_id) {
-  const Rect area = page_content_area(engine.page_setup, page_number % 2 == 0);
+                     std::string_view flow_id, bool rtl) {
+  const Rect area = page_content_area(engine.page_setup, page_is_mirrored(page_number, rtl));
   PageLayout page;
   page.page_index = page_number > 0 ? page_number - 1 : 0;
   page.page_number_gematria = format_hebrew_numeral(page_number);
@@ -201,7 +201,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
     PagePlan& plan = plans[k];
     PageLayout page = plan.is_blank ? blank_page(engine, n)
                                     : make_page(engine, n, plan.used_height, std::move(plan.lines),
-                                                std::move(plan.break_token), flow_id);
+                                                std::move(plan.break_token), flow_id, run.rtl);
     if (run.attachments && !run.attachments->empty())
       place_attachments(page, *run.attachments, run.rtl);
     pages.push_back(std::move(page));

@@ -62,8 +62,8 @@ TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
     }
   }
 
-  // Odd pages have rashi at the spine on the left, even pages on the right;
-  // every frame keeps its flow's width.
+  // The book is right-to-left, bound on the right: odd pages have rashi at
+  // the spine on the right, even pages on the left.
   std::size_t compared = 0;
   for (const PageLayout& page : pages) {
     const FrameLayout* rashi = nullptr;
@@ -73,8 +73,8 @@ TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
       if (f.flow_id == "gemara") gemara = &f;
     }
     if (!rashi || !gemara || page.page_index + 1 == pages.size()) continue;
-    const bool even = (page.page_index + 1) % 2 == 0;
-    EXPECT_EQ(rashi->rect.x > gemara->rect.x, even) << page.page_index;
+    const bool odd = (page.page_index + 1) % 2 == 1;
+    EXPECT_EQ(rashi->rect.x > gemara->rect.x, odd) << page.page_index;
     ++compared;
   }
   EXPECT_GE(compared, 2u);
@@ -85,7 +85,87 @@ TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
   }
   EXPECT_FALSE(pages.back().break_token);
   EXPECT_EQ(pages[1].page_number_gematria, "ב׳");
-  EXPECT_EQ(pages[0].frames.front().frame_id, "frame_1_rashi");
+  EXPECT_EQ(pages[0].frames.front().frame_id, "frame_1_tosafot");  // the leftmost
+}
+
+const FrameLayout* frame_of(const PageLayout& page, std::string_view flow) {
+  for (const FrameLayout& f : page.frames) {
+    if (f.flow_id == flow) return &f;
+  }
+  return nullptr;
+}
+
+TEST_F(MultiFlowSection, InnerCommentaryOnTheBindingSide) {
+  // A4, inside margin 85.04 pt: a left-to-right book is bound on the left
+  // of its odd pages, a right-to-left one on the right.
+  struct Case {
+    core::Direction progression;
+    float page_1_x, page_2_x;  // rashi's inner edge
+    bool page_1_right;
+  };
+  const Case cases[] = {{core::Direction::Ltr, 85.04f, 595.28f - 85.04f, false},
+                        {core::Direction::Rtl, 595.28f - 85.04f, 85.04f, true}};
+  for (const Case& c : cases) {
+    core::DocumentRoot doc = tractate();
+    doc.metadata.progression = c.progression;
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    ASSERT_GE(pages.size(), 3u);
+    const Rect one = frame_of(pages[0], "rashi")->rect;
+    const Rect two = frame_of(pages[1], "rashi")->rect;
+    EXPECT_NEAR(c.page_1_right ? one.x + one.width : one.x, c.page_1_x, 0.01);
+    EXPECT_NEAR(c.page_1_right ? two.x : two.x + two.width, c.page_2_x, 0.01);
+  }
+}
+
+TEST_F(MultiFlowSection, PagesAreMirroredAndNamedByTheirDocumentPageNumber) {
+  // Plain sections of 0, 2 or 3 pages before the tractate, which may ask
+  // for an odd page: each of its pages has rashi on its own binding side
+  // and frames named by its number in the document.
+  for (const core::Direction progression : {core::Direction::Rtl, core::Direction::Ltr}) {
+    for (const std::size_t before : {0u, 2u, 3u}) {
+      for (const bool odd_start : {false, true}) {
+        core::DocumentRoot doc = tractate({8, 60, 45, 70, 25});
+        doc.metadata.progression = progression;
+        core::SectionNode daf = std::move(doc.sections.front());
+        daf.start_on_odd_page = odd_start;
+        doc.sections.clear();
+        for (std::size_t k = 0; k < before; ++k) {
+          core::SectionNode plain;
+          plain.id = core::Ulid{8, k + 1};
+          plain.page_break_mode = core::PageBreakMode::Page;
+          core::ParagraphNode p;
+          p.id = core::Ulid{6, k + 1};
+          p.text = "שלום";
+          plain.flows.push_back({"main", core::FlowType::Main, {p}, std::nullopt, std::nullopt});
+          doc.sections.push_back(std::move(plain));
+        }
+        doc.sections.push_back(std::move(daf));
+        const std::vector<PageLayout> pages = typeset_document(*engine_, doc);
+        std::size_t seen = 0;
+        for (const PageLayout& page : pages) {
+          const FrameLayout* rashi = frame_of(page, "rashi");
+          const FrameLayout* gemara = frame_of(page, "gemara");
+          if (!rashi || !gemara) continue;
+          const std::size_t number = page.page_index + 1;
+          EXPECT_GE(number, before + 1);
+          const bool inside_right = (number % 2 == 1) == (progression == core::Direction::Rtl);
+          EXPECT_EQ(rashi->rect.x > gemara->rect.x, inside_right)
+              << before << " " << odd_start << " page " << number;
+          for (const FrameLayout& f : page.frames)
+            EXPECT_TRUE(f.frame_id.starts_with("frame_" + std::to_string(number) + "_"))
+                << f.frame_id << " on page " << number;
+          ++seen;
+        }
+        EXPECT_GE(seen, 2u) << before << " " << odd_start;
+        for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].page_index, i);
+        if (odd_start && before > 0) {
+          const std::size_t first = before % 2 == 0 ? before + 1 : before + 2;
+          ASSERT_GT(pages.size(), first);
+          EXPECT_TRUE(frame_of(pages[first - 1], "gemara")) << before;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
