@@ -138,9 +138,20 @@ void rejustify(LineLayout& line, float frame_width) {
   line.glyphs = std::move(glyphs);
 }
 
+// The anchor of the line's paragraph, when it names a paragraph of the main
+// text with lines: a commentary anchored elsewhere would wait for a page
+// that never comes, so it is placed as one without an anchor.
 const core::AnchorDefinition* anchor_of(const SectionFlowState& state, const LineLayout& line) {
   if (!line.paragraph_id) return nullptr;
-  return core::anchor_for_commentary_node(state.anchors, *line.paragraph_id);
+  const core::AnchorDefinition* anchor =
+      core::anchor_for_commentary_node(state.anchors, *line.paragraph_id);
+  if (!anchor) return nullptr;
+  const auto flows = state.paragraph_flows.find(anchor->primary_node_id);
+  if (flows == state.paragraph_flows.end() ||
+      std::find(flows->second.begin(), flows->second.end(), state.primary_flow_id) ==
+          flows->second.end())
+    return nullptr;
+  return anchor;
 }
 
 // The line's paragraph waits for a main-text paragraph not yet on a page.

@@ -332,7 +332,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     d.code = kMultiFlowLinesUnplaced;
     d.severity = DiagnosticSeverity::Warning;
     d.message = "Section " + state.section->name + ": " + std::to_string(lost) +
-                " lines could not be placed";
+                (lost == 1 ? " line" : " lines") + " could not be placed";
     d.page_index = pages.back().page_index;
     pages.back().diagnostics.push_back(std::move(d));
   }

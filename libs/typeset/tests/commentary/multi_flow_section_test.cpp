@@ -29,6 +29,31 @@ std::string base_flow(std::string name) {
   return name;
 }
 
+// Every word of every paragraph of every flow comes back once, in order, in
+// its own flow's frames: each line is placed exactly once, re-set lines
+// included, and no page warns of lines left out.
+void expect_placed_word_for_word(const core::DocumentRoot& doc,
+                                 const std::vector<PageLayout>& pages, std::string_view name) {
+  std::map<core::Ulid, std::vector<std::string>> placed;
+  std::map<core::Ulid, std::string> flow_of;
+  for (const PageLayout& page : pages) {
+    EXPECT_TRUE(page.diagnostics.empty()) << name << " page " << page.page_index;
+    for (const FrameLayout& frame : page.frames) {
+      for (const LineLayout& line : frame.lines) {
+        ASSERT_TRUE(line.paragraph_id) << name;
+        for (std::string& w : words_of(line.text)) placed[*line.paragraph_id].push_back(w);
+        flow_of[*line.paragraph_id] = base_flow(frame.flow_id);
+      }
+    }
+  }
+  for (const core::Flow& flow : doc.sections[0].flows) {
+    for (const core::ParagraphNode& p : flow.paragraphs) {
+      EXPECT_EQ(placed[p.id], words_of(p.text)) << name << " " << flow.id;
+      EXPECT_EQ(flow_of[p.id], flow.id) << name;
+    }
+  }
+}
+
 class MultiFlowSection : public ::testing::Test {
  protected:
   void SetUp() override { engine_ = new_typeset_engine(PageSetup{}); }
@@ -41,26 +66,21 @@ TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
   ASSERT_GE(pages.size(), 5u);
   ASSERT_LE(pages.size(), 10u);
 
-  // Every word of every paragraph of every flow comes back once, in order:
-  // each line is placed exactly once, re-set lines included.
-  std::map<core::Ulid, std::vector<std::string>> placed;
-  std::map<core::Ulid, std::string> flow_of;
+  expect_placed_word_for_word(doc, pages, "tractate");
+
+  // The text area ends at the bottom margin: the lowest band at
+  // 841.89 - 56.69 on A4, no frame below it.
+  std::size_t bands = 0;
   for (const PageLayout& page : pages) {
-    EXPECT_TRUE(page.diagnostics.empty()) << page.page_index;
-    for (const FrameLayout& frame : page.frames) {
-      for (const LineLayout& line : frame.lines) {
-        ASSERT_TRUE(line.paragraph_id);
-        for (std::string& w : words_of(line.text)) placed[*line.paragraph_id].push_back(w);
-        flow_of[*line.paragraph_id] = base_flow(frame.flow_id);
+    for (const FrameLayout& f : page.frames) {
+      EXPECT_LE(f.rect.y + f.rect.height, 785.2f + 0.01f) << f.frame_id;
+      if (f.flow_id == "notes" && !f.lines.empty()) {
+        EXPECT_NEAR(f.rect.y + f.rect.height, 785.2f, 0.01) << f.frame_id;
+        ++bands;
       }
     }
   }
-  for (const core::Flow& flow : doc.sections[0].flows) {
-    for (const core::ParagraphNode& p : flow.paragraphs) {
-      EXPECT_EQ(placed[p.id], words_of(p.text)) << flow.id;
-      EXPECT_EQ(flow_of[p.id], flow.id);
-    }
-  }
+  EXPECT_GE(bands, 1u);
 
   // The book is right-to-left, bound on the right: odd pages have rashi at
   // the spine on the right, even pages on the left.
@@ -253,26 +273,65 @@ TEST_F(MultiFlowSection, ExpansionResetKeepsTheSpans) {
 }
 
 TEST_F(MultiFlowSection, LinesNoFrameHoldsAreReported) {
-  core::DocumentRoot doc = tractate({2, 20, 10, 10, 10});
-  core::Flow ramban{"ramban", core::FlowType::CommentB, {}, std::nullopt, std::nullopt};
-  core::ParagraphNode p;
-  p.id = core::Ulid{8, 1};
-  p.style_id = "none";
-  p.text = testing::hebrew_words(3, 30);
-  ramban.paragraphs.push_back(p);
-  doc.sections[0].flows.push_back(ramban);
-  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
-  ASSERT_FALSE(pages.empty());
-  ASSERT_EQ(pages.back().diagnostics.size(), 1u);
-  const LayoutDiagnostic& d = pages.back().diagnostics[0];
-  EXPECT_EQ(d.code, kMultiFlowLinesUnplaced);
-  EXPECT_EQ(d.severity, DiagnosticSeverity::Warning);
-  EXPECT_TRUE(d.message.starts_with("Section daf: ")) << d.message;
-  EXPECT_TRUE(d.message.ends_with(" lines could not be placed")) << d.message;
-  EXPECT_EQ(d.page_index, pages.back().page_index);
-  // The break token names the flow left over.
-  ASSERT_TRUE(pages.back().break_token);
-  EXPECT_EQ(pages.back().break_token->paragraph_id, p.id);
+  // A flow that no frame of the template holds: one word is one line.
+  for (const std::size_t words : {30u, 1u}) {
+    core::DocumentRoot doc = tractate({2, 20, 10, 10, 10});
+    core::Flow ramban{"ramban", core::FlowType::CommentB, {}, std::nullopt, std::nullopt};
+    core::ParagraphNode p;
+    p.id = core::Ulid{8, 1};
+    p.style_id = "none";
+    p.text = testing::hebrew_words(3, words);
+    ramban.paragraphs.push_back(p);
+    doc.sections[0].flows.push_back(ramban);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(pages.back().diagnostics.size(), 1u);
+    const LayoutDiagnostic& d = pages.back().diagnostics[0];
+    EXPECT_EQ(d.code, kMultiFlowLinesUnplaced);
+    EXPECT_EQ(d.severity, DiagnosticSeverity::Warning);
+    if (words == 1) {
+      EXPECT_EQ(d.message, "Section daf: 1 line could not be placed");
+    } else {
+      EXPECT_TRUE(d.message.starts_with("Section daf: ")) << d.message;
+      EXPECT_TRUE(d.message.ends_with(" lines could not be placed")) << d.message;
+    }
+    EXPECT_EQ(d.page_index, pages.back().page_index);
+    // The break token names the flow left over.
+    ASSERT_TRUE(pages.back().break_token);
+    EXPECT_EQ(pages.back().break_token->paragraph_id, p.id);
+  }
+}
+
+TEST_F(MultiFlowSection, NoTextIsLostBehindAWarning) {
+  // An apparatus whose band ratio is not above 0 sets no cap; a commentary
+  // anchored to no paragraph of the main text is placed as unanchored.
+  struct Case {
+    const char* name;
+    std::optional<float> band_ratio;
+    bool stray_anchor;
+  };
+  const Case cases[] = {{"band ratio 0", 0.0f, false},
+                        {"negative band ratio", -1.0f, false},
+                        {"band ratio not a number", std::nanf(""), false},
+                        {"anchor names no main paragraph", std::nullopt, true}};
+  for (const Case& c : cases) {
+    core::DocumentRoot doc = tractate({6, 60, 45, 70, 25});
+    if (c.band_ratio) {
+      core::FootnoteApparatusConfig apparatus;
+      apparatus.id = "notes";
+      apparatus.flow_id = "notes";
+      apparatus.max_band_height_ratio = *c.band_ratio;
+      doc.footnote_apparatuses = {apparatus};
+    }
+    if (c.stray_anchor) {
+      core::SectionNode& s = doc.sections[0];
+      const core::Ulid first_rashi = s.flows[1].paragraphs[0].id;
+      s.anchors.anchors[s.anchors.commentary_to_anchor[first_rashi]].primary_node_id =
+          core::Ulid{99, 99};
+    }
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, c.name);
+  }
 }
 
 TEST_F(MultiFlowSection, StopsAfterFiveHundredPagesAndSaysSo) {
