@@ -138,10 +138,10 @@ void rejustify(LineLayout& line, float frame_width) {
   line.glyphs = std::move(glyphs);
 }
 
-// The anchor of the line's paragraph, when it names a paragraph of the main
-// text with lines: a commentary anchored elsewhere would wait for a page
-// that never comes, so it is placed as one without an anchor.
-const core::AnchorDefinition* anchor_of(const SectionFlowState& state, const LineLayout& line) {
+}  // namespace
+
+const core::AnchorDefinition* main_text_anchor(const SectionFlowState& state,
+                                               const LineLayout& line) {
   if (!line.paragraph_id) return nullptr;
   const core::AnchorDefinition* anchor =
       core::anchor_for_commentary_node(state.anchors, *line.paragraph_id);
@@ -154,9 +154,11 @@ const core::AnchorDefinition* anchor_of(const SectionFlowState& state, const Lin
   return anchor;
 }
 
+namespace {
+
 // The line's paragraph waits for a main-text paragraph not yet on a page.
 bool waits_for_main(const SectionFlowState& state, const LineLayout& line) {
-  const core::AnchorDefinition* anchor = anchor_of(state, line);
+  const core::AnchorDefinition* anchor = main_text_anchor(state, line);
   return anchor && !state.placed_main_paragraphs.contains(anchor->primary_node_id);
 }
 
@@ -269,7 +271,7 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
       break;
 
     if (!is_primary && !is_expansion && new_paragraph) {
-      if (const core::AnchorDefinition* anchor = anchor_of(state, line)) {
+      if (const core::AnchorDefinition* anchor = main_text_anchor(state, line)) {
         const auto top = page.main_paragraph_tops.find(anchor->primary_node_id);
         if (top != page.main_paragraph_tops.end() && top->second > y) {
           float rest = 0;

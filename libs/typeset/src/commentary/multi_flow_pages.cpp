@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <set>
 
 #include "commentary/multi_flow_placement.hpp"
 #include "commentary/section_flow_state.hpp"
@@ -52,6 +53,37 @@ float remaining_height(std::span<const LineLayout> lines, float limit) {
     if (sum >= limit) break;
   }
   return sum;
+}
+
+// The main-text paragraphs that begin within the first `height` of the main
+// text still waiting: those the page is expected to take.
+std::set<core::Ulid> paragraphs_within(std::span<const LineLayout> lines, float height) {
+  std::set<core::Ulid> out;
+  float sum = 0;
+  for (const LineLayout& line : lines) {
+    if (sum >= height) break;
+    if (line.paragraph_id) out.insert(*line.paragraph_id);
+    if (!line.is_drop_cap) sum += line.height;
+  }
+  return out;
+}
+
+// How many of the waiting notes may go on this page: a note goes with the
+// main-text paragraph it is anchored to, so the notes stop, in order, at the
+// first one whose paragraph is neither on a page yet nor among `coming`.
+// Counted only as far as a band could hold.
+std::size_t notes_due(const SectionFlowState& state, std::span<const LineLayout> rest,
+                      const std::set<core::Ulid>& coming, float enough) {
+  std::size_t n = 0;
+  float sum = 0;
+  for (; n < rest.size() && sum <= enough; ++n) {
+    const core::AnchorDefinition* anchor = main_text_anchor(state, rest[n]);
+    if (anchor && !state.placed_main_paragraphs.contains(anchor->primary_node_id) &&
+        !coming.contains(anchor->primary_node_id))
+      break;
+    sum += rest[n].height;
+  }
+  return n;
 }
 
 bool is_commentary_frame(const FrameTemplate& frame) {
@@ -220,20 +252,39 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
   while (true) {
     PageFillState fill;
 
-    std::vector<FootnoteBandRequest> requests;
-    for (const FrameTemplate& slot : state.footnote_slots) {
-      const std::span<const LineLayout> rest = remaining_lines(state, slot.flow_id);
-      if (rest.empty()) continue;
-      FootnoteBandSettings settings = band_settings(document, slot.flow_id);
-      std::vector<LineLayout> lines = band_request_lines(rest, settings, available);
-      requests.push_back({slot.flow_id, std::move(lines), std::move(settings)});
-    }
-    const std::vector<FootnoteBandAllocation> bands = allocate_footnote_bands(requests, available);
+    // The bands are sized for the notes of the main text that the page is
+    // expected to take: first as if the bands took no room, then with the
+    // room they take.
+    const std::span<const LineLayout> main_rest = remaining_lines(state, state.primary_flow_id);
+    std::vector<FootnoteBandAllocation> bands;
     float band_total = 0;
-    for (const FootnoteBandAllocation& b : bands) band_total += b.height;
+    ByFlow<std::size_t> due;
+    for (int round = 0; round < 2 && !state.footnote_slots.empty(); ++round) {
+      const std::set<core::Ulid> coming =
+          paragraphs_within(main_rest, std::max(0.0f, available - band_total));
+      std::vector<FootnoteBandRequest> requests;
+      due.clear();
+      for (const FrameTemplate& slot : state.footnote_slots) {
+        const std::span<const LineLayout> rest = remaining_lines(state, slot.flow_id);
+        if (rest.empty()) continue;
+        FootnoteBandSettings settings = band_settings(document, slot.flow_id);
+        const std::size_t n =
+            notes_due(state, rest, coming, static_cast<float>(settings.columns) * available);
+        due.insert_or_assign(slot.flow_id, n);
+        if (n == 0) continue;
+        std::vector<LineLayout> lines = band_request_lines(rest.first(n), settings, available);
+        requests.push_back({slot.flow_id, std::move(lines), std::move(settings)});
+      }
+      bands = allocate_footnote_bands(requests, available);
+      band_total = 0;
+      for (const FootnoteBandAllocation& b : bands) band_total += b.height;
+    }
 
+    // A band whose notes wait for a later page takes no room on this one.
     std::vector<FrameTemplate> active;
     for (const FrameTemplate& f : state.page_template.frames) {
+      const auto waiting = due.find(f.flow_id);
+      if (waiting != due.end() && waiting->second == 0) continue;
       if (!remaining_lines(state, f.flow_id).empty()) active.push_back(f);
     }
     if (active.empty()) active = state.page_template.frames;
@@ -284,7 +335,11 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
       out.frame_id = "frame_" + std::to_string(state.page_number) + "_" + band.name;
       out.flow_id = band.name;
       out.rect = band.rect;
-      const std::span<const LineLayout> rest = remaining_lines(state, band.name);
+      std::span<const LineLayout> rest = remaining_lines(state, band.name);
+      // Now that the page's main text is placed, its notes are due.
+      if (due.contains(band.name))
+        rest = rest.first(notes_due(state, rest, {},
+                                    static_cast<float>(settings.columns) * band.rect.height));
       if (!rest.empty()) {
         FootnoteSlice slice =
             paginate_footnotes_limited(rest, band.rect.width, band.rect.height, settings, true);

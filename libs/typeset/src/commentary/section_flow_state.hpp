@@ -95,6 +95,12 @@ ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowPa
 const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine,
                             std::string_view face);
 
+// The anchor of the line's paragraph, when it names a paragraph of the main
+// text with lines: a commentary or note anchored elsewhere would wait for a
+// page that never comes, so it is placed as one without an anchor.
+const core::AnchorDefinition* main_text_anchor(const SectionFlowState& state,
+                                               const LineLayout& line);
+
 // Fills one frame of the page from its flow's cursor on; nothing for an
 // expansion frame that takes no line.
 std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,

@@ -188,6 +188,37 @@ TEST_F(MultiFlowSection, PagesAreMirroredAndNamedByTheirDocumentPageNumber) {
   }
 }
 
+TEST_F(MultiFlowSection, NotesGoOnThePageOfTheirMainParagraph) {
+  // One note per main paragraph: a note's band is on the page of its main
+  // paragraph's first line, or later when the bands in between are full.
+  for (const std::size_t note_words : {25u, 120u}) {
+    const core::DocumentRoot doc = tractate({18, 60, 45, 70, note_words, 1});
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, "notes");
+    std::map<core::Ulid, std::size_t> first_page;  // of each paragraph's first line
+    std::vector<std::size_t> band_lines(pages.size(), 0);
+    for (const PageLayout& page : pages) {
+      for (const FrameLayout& f : page.frames) {
+        if (f.flow_id == "notes") band_lines[page.page_index] += f.lines.size();
+        for (const LineLayout& line : f.lines) first_page.emplace(*line.paragraph_id, page.page_index);
+      }
+    }
+    const core::SectionNode& s = doc.sections[0];
+    std::size_t on_their_page = 0;
+    for (const core::ParagraphNode& note : s.flows[3].paragraphs) {
+      const core::AnchorDefinition* anchor = core::anchor_for_commentary_node(s.anchors, note.id);
+      ASSERT_TRUE(anchor);
+      const std::size_t main_page = first_page.at(anchor->primary_node_id);
+      const std::size_t note_page = first_page.at(note.id);
+      EXPECT_GE(note_page, main_page) << note_words;
+      for (std::size_t p = main_page; p < note_page; ++p)
+        EXPECT_GT(band_lines[p], 0u) << "the band of page " << p << " was not full";
+      if (note_page == main_page) ++on_their_page;
+    }
+    if (note_words == 25) EXPECT_EQ(on_their_page, s.flows[3].paragraphs.size());
+  }
+}
+
 TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
   core::DocumentRoot doc = tractate();
   std::size_t paragraphs = 0;
