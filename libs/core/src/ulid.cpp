@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 
+#include "vmr/base/hash_mix.hpp"
 #include "vmr/core/ids.hpp"
 
 namespace vmr::core {
@@ -60,15 +61,6 @@ std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* 
   return v0 ^ v1 ^ v2 ^ v3;
 }
 
-std::uint64_t mix(std::uint64_t v) {
-  v ^= v >> 30;
-  v *= 0xBF58476D1CE4E5B9ull;
-  v ^= v >> 27;
-  v *= 0x94D049BB133111EBull;
-  v ^= v >> 31;
-  return v;
-}
-
 std::array<std::uint64_t, 2> os_random_key() {
   std::array<std::uint8_t, 16> bytes{};
   std::size_t got = 0;
@@ -120,8 +112,8 @@ Ulid new_ulid() {
   const std::uint64_t n = g_counter.fetch_add(1, std::memory_order_relaxed);
   static const std::uint64_t seed = init_ulid_seed();  // once per process; first callers wait
   const std::uint64_t x = seed ^ (n * 0x9E3779B97F4A7C15ull);
-  const std::uint64_t y = mix(x);
-  const std::uint64_t z = mix(y ^ rotl(seed, 32));
+  const std::uint64_t y = mix_bits(x);
+  const std::uint64_t z = mix_bits(y ^ rotl(seed, 32));
   const U128 value = (static_cast<U128>(ms) << 80) | (static_cast<U128>(y) << 16) | (z & 0xffff);
   return from_u128(value);
 }

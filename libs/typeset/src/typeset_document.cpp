@@ -7,13 +7,15 @@
 
 #include "pages/column_fill.hpp"
 #include "pages/column_section.hpp"
+#include "commentary/section_flow_state.hpp"
 #include "pages/page_assembly.hpp"
+#include "pages/page_numbers.hpp"
+#include "pages/page_rules.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -118,12 +120,16 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
   return run_layout_pipeline(temporary, document);
 }
 
-std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
-                                            const core::DocumentRoot& document) {
+namespace {
+
+// Every section's pages in order, not yet numbered.
+std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
+                                      const core::DocumentRoot& document) {
   const Rect area = page_content_area(engine.page_setup, false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 
-  if (multi_flow_whole_document(document)) return layout_section(engine, document);
+  if (multi_flow_whole_document(document))
+    return multi_flow_pages(engine, document, document.sections);
 
   std::vector<SectionPlan> plans;
   plans.reserve(document.sections.size());
@@ -229,13 +235,10 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
       case SectionMode::MultiFlow: {
         flush();
         const core::SectionNode& section = document.sections[s];
-        if (s > 0 &&
-            (section.start_on_odd_page || section.page_break_mode == core::PageBreakMode::OddPage ||
-             odd_flag) &&
-            pages.size() % 2 == 1)
-          pages.push_back(blank_page(engine, pages.size() + 1));
+        if (section_asks_for_odd_pages(section, s, odd_flag) && pages.size() % 2 == 1)
+          pages.push_back(blank_page(engine));
         std::vector<PageLayout> made =
-            layout_section(engine, document, std::span(&section, 1), pages.size() + 1);
+            multi_flow_pages(engine, document, std::span(&section, 1), pages.size() + 1);
         std::move(made.begin(), made.end(), std::back_inserter(pages));
         break;
       }
@@ -250,6 +253,15 @@ std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
     }
     pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id, rtl));
   }
+  return pages;
+}
+
+}  // namespace
+
+std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
+                                            const core::DocumentRoot& document) {
+  std::vector<PageLayout> pages = lay_out_pages(engine, document);
+  number_pages(pages);
   return pages;
 }
 

@@ -9,17 +9,10 @@
 #include <random>
 #include <utility>
 
+#include "vmr/base/hash_mix.hpp"
+
 namespace vmr::typeset {
 namespace {
-
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ull;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBull;
-  x ^= x >> 31;
-  return x;
-}
 
 std::uint64_t random_key() {
   std::random_device device;
@@ -46,7 +39,7 @@ std::int32_t width_key(float width_pt) {
 UlidKeyedHash::UlidKeyedHash() : k0_(random_key()), k1_(random_key()) {}
 
 std::size_t UlidKeyedHash::operator()(const core::Ulid& id) const noexcept {
-  return static_cast<std::size_t>(mix(mix(id.hi ^ k0_) ^ id.lo ^ k1_));
+  return static_cast<std::size_t>(mix_bits(mix_bits(id.hi ^ k0_) ^ id.lo ^ k1_));
 }
 
 TypesetEngine::TypesetEngine(PageSetup setup, FontStore fonts)

@@ -17,7 +17,6 @@
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -94,9 +93,7 @@ PageLayout make_page_record(const SectionFlowState& state, const PageSetup& setu
                             std::vector<FrameLayout> frames) {
   PageLayout page;
   page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
-  page.page_number_gematria = format_hebrew_numeral(state.page_number);
   page.frames = std::move(frames);
-  page.page_index = state.page_number - 1;
   for (const core::Flow& flow : state.section->flows) {
     const std::span<const LineLayout> rest = remaining_lines(state, flow.id);
     if (rest.empty()) continue;
@@ -388,7 +385,6 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     d.severity = DiagnosticSeverity::Warning;
     d.message = "Section " + state.section->name + ": " + std::to_string(lost) +
                 (lost == 1 ? " line" : " lines") + " could not be placed";
-    d.page_index = pages.back().page_index;
     pages.back().diagnostics.push_back(std::move(d));
   }
   return pages;

@@ -7,6 +7,7 @@
 
 #include "commentary/section_flow_state.hpp"
 #include "pages/page_assembly.hpp"
+#include "pages/page_numbers.hpp"
 #include "vmr/typeset/commentary/layout_classifier.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
 
@@ -53,8 +54,16 @@ std::vector<PageLayout> layout_section(const TypesetEngine& engine,
 
 std::vector<PageLayout> layout_section(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
-                                       std::span<const core::SectionNode> sections,
-                                       std::uint64_t first_page) {
+                                       std::span<const core::SectionNode> sections) {
+  std::vector<PageLayout> pages = multi_flow_pages(engine, document, sections);
+  number_pages(pages);
+  return pages;
+}
+
+std::vector<PageLayout> multi_flow_pages(const TypesetEngine& engine,
+                                         const core::DocumentRoot& document,
+                                         std::span<const core::SectionNode> sections,
+                                         std::uint64_t first_page) {
   first_page = std::max<std::uint64_t>(first_page, 1);
   if (sections.empty()) {
     const Rect area = page_content_area(engine.page_setup, false);

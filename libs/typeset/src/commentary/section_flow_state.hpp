@@ -109,6 +109,15 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
                                                  std::span<const FrameRect> page_frames,
                                                  PageFillState& page);
 
+// The pages of the sections gathered into one, not yet numbered: the typeset
+// entry numbers the pages of all sections together. The first is the
+// document's page `first_page`: a page's side and frame ids follow its
+// number in the document.
+std::vector<PageLayout> multi_flow_pages(const TypesetEngine& engine,
+                                         const core::DocumentRoot& document,
+                                         std::span<const core::SectionNode> sections,
+                                         std::uint64_t first_page = 1);
+
 // Makes the pages until every flow is used up, no page moves a cursor, or
 // the page limit is reached.
 std::vector<PageLayout> make_section_pages(SectionFlowState& state, const TypesetEngine& engine,

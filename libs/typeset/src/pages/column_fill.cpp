@@ -401,7 +401,7 @@ ColumnFillResult fill_columns(std::span<const ColumnFlowItem> all, std::size_t c
         kColumnWidowOrphanRelaxed, DiagnosticSeverity::Info,
         fmt::format("Page {}: relaxed widow/orphan rule to improve column balance",
                     request.page_number),
-        request.page_index, static_cast<float>(static_cast<double>(breaks.spread) / 1000.0),
+        /*page_index: set with the pages*/ 0, static_cast<float>(static_cast<double>(breaks.spread) / 1000.0),
         std::nullopt});
   }
 
@@ -454,7 +454,7 @@ ColumnFillResult fill_columns(std::span<const ColumnFlowItem> all, std::size_t c
         kColumnBalanceDeltaExceeded, DiagnosticSeverity::Warning,
         fmt::format("Page {}: residual column bottom delta is {:.2f}pt (threshold 2.00pt)",
                     request.page_number, points),
-        request.page_index, static_cast<float>(points), std::nullopt});
+        /*page_index: set with the pages*/ 0, static_cast<float>(points), std::nullopt});
   }
 
   // Attachments ride on the items, so walk the frames beside their item ranges.

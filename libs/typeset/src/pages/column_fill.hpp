@@ -98,7 +98,6 @@ struct ColumnFillRequest {
   std::span<const Rect> columns;  // only x and width are read
   std::size_t column_count = 1;
   core::ColumnDistribution distribution = core::ColumnDistribution::Balanced;
-  std::size_t page_index = 0;
   std::size_t page_number = 1;
   std::size_t block_number = 0;
   std::string_view flow_id;

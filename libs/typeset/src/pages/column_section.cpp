@@ -5,7 +5,6 @@
 #include "pages/column_fill.hpp"
 #include "pages/footnote_pagination.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -83,14 +82,12 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
           head.starts_on_odd_page || head.page_break_mode == core::PageBreakMode::OddPage;
       if ((odd_wanted && p % 2 == 0) ||
           (head.page_break_mode == core::PageBreakMode::EvenPage && p % 2 == 1)) {
-        pages.push_back(make_blank_page(p, setup.page_width_pt, setup.page_height_pt));
+        pages.push_back(blank_page(engine));
         ++p;
       }
     }
     const Rect area = page_content_area(setup, page_is_mirrored(p, run.rtl));
     PageLayout page;
-    page.page_index = p - 1;
-    page.page_number_gematria = format_hebrew_numeral(p);
     page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
 
     float body_height = area.height;
@@ -136,7 +133,6 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
       const std::span<const ColumnFlowItem> slice = std::span(items).subspan(next, end - next);
       const ColumnHeightSums sums = column_height_prefix_sums(slice);
       ColumnFillRequest request;
-      request.page_index = p - 1;
       request.page_number = p;
       request.block_number = block;
       request.flow_id = flow_id;

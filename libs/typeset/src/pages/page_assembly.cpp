@@ -6,7 +6,6 @@
 #include "pages/attachment_placement.hpp"
 #include "pages/page_breaking.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
-#include "vmr/typeset/records/hebrew_numerals.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -108,9 +107,11 @@ void place_attachments(PageLayout& page, const AttachmentMap& attachments, bool 
 
 }  // namespace
 
-PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number) {
-  return make_blank_page(page_number, engine.page_setup.page_width_pt,
-                         engine.page_setup.page_height_pt);
+PageLayout blank_page(const TypesetEngine& engine) {
+  PageLayout page;
+  page.dimensions = Rect{0, 0, engine.page_setup.page_width_pt, engine.page_setup.page_height_pt};
+  page.is_blank = true;
+  return page;
 }
 
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
@@ -118,8 +119,6 @@ PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float
                      std::string_view flow_id, bool rtl) {
   const Rect area = page_content_area(engine.page_setup, page_is_mirrored(page_number, rtl));
   PageLayout page;
-  page.page_index = page_number > 0 ? page_number - 1 : 0;
-  page.page_number_gematria = format_hebrew_numeral(page_number);
   page.dimensions = Rect{0, 0, engine.page_setup.page_width_pt, engine.page_setup.page_height_pt};
   page.break_token = std::move(break_token);
   FrameLayout frame;
@@ -199,7 +198,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
   for (std::size_t k = 0; k < plans.size(); ++k) {
     const std::size_t n = run.first_page + k;
     PagePlan& plan = plans[k];
-    PageLayout page = plan.is_blank ? blank_page(engine, n)
+    PageLayout page = plan.is_blank ? blank_page(engine)
                                     : make_page(engine, n, plan.used_height, std::move(plan.lines),
                                                 std::move(plan.break_token), flow_id, run.rtl);
     if (run.attachments && !run.attachments->empty())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/column_fill.hpp"
+#include "pages/page_rules.hpp"
 #include "vmr/core/document.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
@@ -38,8 +39,9 @@ struct AssemblyRun {
   bool rtl = true;
 };
 
-// Pages in order, numbered on from run.first_page; paragraphs without lines
-// give no page.
+// Pages in order, from run.first_page on (which decides their sides and frame
+// names; they are numbered when the document's pages are joined); paragraphs
+// without lines give no page.
 std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
                                        std::vector<ParagraphLines> paragraphs,
@@ -52,7 +54,7 @@ PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float
                      std::string_view flow_id, bool rtl = false);
 
 // A blank page of the engine's page size.
-PageLayout blank_page(const TypesetEngine& engine, std::size_t page_number);
+PageLayout blank_page(const TypesetEngine& engine);
 
 // One item per line, in paragraph and line order; the lines move into the
 // items.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "vmr/base/hash_mix.hpp"
 #include "vmr/typeset/shaping/shape_run.hpp"
 
 namespace vmr::typeset {
@@ -45,27 +46,22 @@ struct Key {
   std::span<const FeatureRequest> features;
 };
 
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+std::uint64_t combine(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h;
 }
 
 std::uint64_t hash_of(const Key& k) {
   std::uint64_t h = std::hash<std::string_view>{}(k.text);
-  for (const ShapingFace* face : k.faces.view()) h = mix(h, reinterpret_cast<std::uintptr_t>(face));
-  h = mix(h, std::bit_cast<std::uint32_t>(k.font_size));
-  h = mix(h, k.rtl ? 1 : 0);
+  for (const ShapingFace* face : k.faces.view()) h = combine(h, reinterpret_cast<std::uintptr_t>(face));
+  h = combine(h, std::bit_cast<std::uint32_t>(k.font_size));
+  h = combine(h, k.rtl ? 1 : 0);
   for (const FeatureRequest& f : k.features) {
-    h = mix(h, (std::uint64_t{f.tag} << 32) | f.value);
-    h = mix(h, (std::uint64_t{f.start} << 32) | f.end);
+    h = combine(h, (std::uint64_t{f.tag} << 32) | f.value);
+    h = combine(h, (std::uint64_t{f.start} << 32) | f.end);
   }
   // Both halves are used (slot and tag), so both must depend on every bit.
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 33;
-  return h;
+  return mix_bits(h);
 }
 
 // One generation of the memo. Its entries' texts, feature lists and glyphs

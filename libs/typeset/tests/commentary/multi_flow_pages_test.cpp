@@ -53,7 +53,9 @@ TEST(MultiFlowPages, ShortFlowsAndTheExpansionFlow) {
     set_lines(state, "tosafot", c.tosafot);
     const ShortFlows got = find_short_flows(state, state.page_template.frames, limit);
     EXPECT_EQ(got.expand_main, c.expand_main) << c.name;
-    if (c.expand_main) EXPECT_FLOAT_EQ(got.main_text_height, 20.0f * c.gemara) << c.name;
+    if (c.expand_main) {
+      EXPECT_FLOAT_EQ(got.main_text_height, 20.0f * c.gemara) << c.name;
+    }
     EXPECT_EQ(got.shortened.has_value(), c.shortened.has_value()) << c.name;
     if (got.shortened && c.shortened) {
       EXPECT_EQ(got.shortened->flow_id, *c.shortened) << c.name;

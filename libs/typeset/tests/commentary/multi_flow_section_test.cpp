@@ -215,7 +215,9 @@ TEST_F(MultiFlowSection, NotesGoOnThePageOfTheirMainParagraph) {
         EXPECT_GT(band_lines[p], 0u) << "the band of page " << p << " was not full";
       if (note_page == main_page) ++on_their_page;
     }
-    if (note_words == 25) EXPECT_EQ(on_their_page, s.flows[3].paragraphs.size());
+    if (note_words == 25) {
+      EXPECT_EQ(on_their_page, s.flows[3].paragraphs.size());
+    }
   }
 }
 

@@ -30,7 +30,6 @@ ColumnFillResult fill(const std::vector<ColumnFlowItem>& items, std::size_t colu
   request.columns = rects;
   request.column_count = columns;
   request.distribution = d;
-  request.page_index = 2;
   request.page_number = 3;
   request.flow_id = "main";
   request.top = 40;
@@ -96,7 +95,6 @@ TEST(ColumnFill, ElevenOneLineParagraphsWarnOfTheResidualDelta) {
   EXPECT_EQ(d.code, "COLUMN_BALANCE_DELTA_EXCEEDED");
   EXPECT_EQ(d.severity, DiagnosticSeverity::Warning);
   EXPECT_EQ(d.message, "Page 3: residual column bottom delta is 12.00pt (threshold 2.00pt)");
-  EXPECT_EQ(d.page_index, 2u);
   EXPECT_EQ(d.bottom_delta_pt, 12.0f);
 }
 

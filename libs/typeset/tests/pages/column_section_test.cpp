@@ -110,7 +110,6 @@ TEST_F(ColumnSection, FootnoteBandIsTheLastFrame) {
   EXPECT_EQ(band.lines.size(), 5u);
   EXPECT_FLOAT_EQ(band.rect.height, 100);
   EXPECT_FLOAT_EQ(band.rect.y, area_.y + area_.height - 100);
-  EXPECT_EQ(pages[0].page_index, 6u);
 }
 
 TEST_F(ColumnSection, BandsTakeAtMostTheirShareAndTheBodyKeepsItsLimit) {
@@ -155,7 +154,6 @@ TEST_F(ColumnSection, PageBreakModesMakeBlankPages) {
     std::vector<bool> blanks;
     for (const PageLayout& p : pages) blanks.push_back(p.is_blank);
     EXPECT_EQ(blanks, c.blanks) << int(c.mode) << " " << c.first_page;
-    EXPECT_EQ(pages.back().page_index + 1, c.first_page + c.blanks.size() - 1);
   }
 }
 

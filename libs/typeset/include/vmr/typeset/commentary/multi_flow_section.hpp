@@ -4,7 +4,6 @@
 // classified and given a page template, every paragraph of every flow is set
 // once at its column's width (through the paragraph cache), and pages are
 // made one by one until every flow is used up.
-#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -23,13 +22,10 @@ std::vector<PageLayout> layout_section(const TypesetEngine& engine,
                                        const core::DocumentRoot& document);
 
 // The same for the sections given in place of the document's own (one
-// section of a larger document, without copying it out), its first page
-// being the document's page `first_page`: a page's side, index and frame ids
-// are those of its number in the document.
+// section of a larger document, without copying it out).
 std::vector<PageLayout> layout_section(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
-                                       std::span<const core::SectionNode> sections,
-                                       std::uint64_t first_page = 1);
+                                       std::span<const core::SectionNode> sections);
 
 // The section's page template: the classifier's layout, else a template of
 // custom constraints over all its flows, else one frame per flow.

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "pages/page_rules.hpp"
 #include "vmr/core/style_resolution.hpp"
-#include "vmr/typeset/cache/layout_cache.hpp"
 
 namespace vmr::typeset {
 namespace {
