@@ -223,7 +223,11 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
   std::size_t cursor = start;
   const auto width_entry = state.flow_widths.find(base);
   const float w = width_entry == state.flow_widths.end() ? frame_width : width_entry->second;
-  const bool wider = is_expansion && w + 5 < frame_width;
+  // An expansion frame, or the one frame of a page where a flow runs on
+  // alone, may not have the measure its flow was set at: its lines are set
+  // again at the frame's width.
+  const bool resized = (is_expansion || page_frames.size() == 1) && std::abs(frame_width - w) > 5;
+  const bool wider = resized && w < frame_width;
   float y = 0;
   float drop_cap_bottom = 0;
   Lines placed;
@@ -243,16 +247,19 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     const bool new_paragraph =
         has_id && (cursor == start || !same_paragraph(L[cursor - 1], L[cursor]));
 
-    // A paragraph widened in this frame is not set again at each of its
+    // A paragraph re-set in this frame is not set again at each of its
     // lines: its short last line would ask for it every time.
-    if (wider && has_id && !widened_here.contains(*L[cursor].paragraph_id)) {
+    if (resized && has_id && !widened_here.contains(*L[cursor].paragraph_id)) {
       const std::size_t end = run_end(L, cursor);
-      const bool narrow =
-          std::any_of(L.begin() + static_cast<std::ptrdiff_t>(cursor),
-                      L.begin() + static_cast<std::ptrdiff_t>(end),
-                      [&](const LineLayout& l) { return !l.is_drop_cap && l.width <= w + 2; });
+      // Still at its column's measure: narrower than a wider frame asks
+      // for, or too wide for a narrower one.
+      const bool at_column = std::any_of(
+          L.begin() + static_cast<std::ptrdiff_t>(cursor),
+          L.begin() + static_cast<std::ptrdiff_t>(end), [&](const LineLayout& l) {
+            return !l.is_drop_cap && (wider ? l.width <= w + 2 : l.width > frame_width + 0.05f);
+          });
       const auto item = state.paragraph_items.find(*L[cursor].paragraph_id);
-      if (narrow && item != state.paragraph_items.end()) {
+      if (at_column && item != state.paragraph_items.end()) {
         const bool starts_here = cursor == 0 || !same_paragraph(L[cursor - 1], L[cursor]);
         const std::uint32_t offset = starts_here ? 0 : first_cluster(L, cursor, end).value_or(0);
         if (auto set =
@@ -331,7 +338,7 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     // stretched for this frame is copied, so the flow keeps it as it was set.
     LineLayout& source = L[cursor];
     const bool stretch =
-        is_expansion && !source.is_drop_cap && frame_width > source.width + 5 &&
+        (is_expansion || wider) && !source.is_drop_cap && frame_width > source.width + 5 &&
         (!source.paragraph_id || !state.paragraph_items.contains(*source.paragraph_id));
     last_taken = {source.baseline_y, source.line_index, !stretch};
     LineLayout copy = stretch ? source : std::move(source);
@@ -362,16 +369,14 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     ++cursor;
   }
 
-  // The part of a widened paragraph that goes on in a normal column is set at
-  // the column's width again.
-  if (flow && wider && cursor < flow->size() && (*flow)[cursor].paragraph_id) {
+  // The part of a paragraph re-set here that goes on in a normal column is
+  // set at the column's width again.
+  if (flow && resized && cursor < flow->size() && (*flow)[cursor].paragraph_id &&
+      widened_here.contains(*(*flow)[cursor].paragraph_id)) {
     Lines& L = *flow;
     const std::size_t end = run_end(L, cursor);
-    const bool widened = std::any_of(L.begin() + static_cast<std::ptrdiff_t>(cursor),
-                                     L.begin() + static_cast<std::ptrdiff_t>(end),
-                                     [&](const LineLayout& l) { return l.width > w + 2; });
     const auto item = state.paragraph_items.find(*L[cursor].paragraph_id);
-    if (widened && item != state.paragraph_items.end()) {
+    if (item != state.paragraph_items.end()) {
       const std::uint32_t offset = first_cluster(L, cursor, end).value_or(0);
       if (auto set = reset_paragraph(state, engine, item->second, offset, w, false))
         replace_run(L, cursor, end, std::move(*set));

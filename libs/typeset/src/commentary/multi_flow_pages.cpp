@@ -210,8 +210,11 @@ ShortFlows find_short_flows(const SectionFlowState& state, std::span<const Frame
       }
     }
   }
-  if (state.page_template.expansion_flow_id) {
-    out.expansion_flow_id = *state.page_template.expansion_flow_id;
+  // The template's expansion flow while it has lines left: the room below
+  // a short flow goes to a flow that can fill it.
+  const std::optional<std::string>& named = state.page_template.expansion_flow_id;
+  if (named && !remaining_lines(state, *named).empty()) {
+    out.expansion_flow_id = *named;
     return out;
   }
   // Else the commentary with the most lines left; on a tie the later frame.
@@ -219,7 +222,7 @@ ShortFlows find_short_flows(const SectionFlowState& state, std::span<const Frame
   for (const FrameTemplate& f : active) {
     if (!is_commentary_frame(f)) continue;
     const std::size_t n = remaining_lines(state, f.flow_id).size();
-    if (!out.expansion_flow_id || n >= most) {
+    if (n > 0 && (!out.expansion_flow_id || n >= most)) {
       out.expansion_flow_id = f.flow_id;
       most = n;
     }
@@ -304,28 +307,54 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     request.top = setup.margin_top_pt;
     request.bottom = setup.margin_bottom_pt;
     request.mirror = page_is_mirrored(state.page_number, rtl);
-    request.expand_main = short_flows.expand_main;
+    // The main column is cut short only once the main text has ended on the
+    // page: cut before filling, a main text held back by its commentaries
+    // would leave a hole above the expansion frame.
+    request.expand_main = false;
     request.main_text_height = short_flows.main_text_height;
     request.want_footnote_band = !bands.empty();
     request.footnote_band_height = band_total;
     request.expansion_flow_id = short_flows.expansion_flow_id;
     request.shortened_flow = std::move(short_flows.shortened);
-    const MultiFlowPlacement& placement = placements.place(active, std::move(request));
+    const bool main_may_end = short_flows.expand_main && short_flows.expansion_flow_id;
+    const PagePlacementRequest unexpanded = request;
+    const MultiFlowPlacement* placement = &placements.place(active, std::move(request));
 
-    std::vector<FrameRect> order = placement.frames;
-    std::stable_sort(order.begin(), order.end(), [&](const FrameRect& a, const FrameRect& b) {
-      return flow_name_sort_key(state.primary_flow_id, a.name) <
-             flow_name_sort_key(state.primary_flow_id, b.name);
-    });
+    auto fill_order = [&](const MultiFlowPlacement& placed) {
+      std::vector<FrameRect> order = placed.frames;
+      std::stable_sort(order.begin(), order.end(), [&](const FrameRect& a, const FrameRect& b) {
+        return flow_name_sort_key(state.primary_flow_id, a.name) <
+               flow_name_sort_key(state.primary_flow_id, b.name);
+      });
+      return order;
+    };
+    std::vector<FrameRect> order = fill_order(*placement);
     std::vector<FrameLayout> frames;
-    for (const FrameRect& frame : order) {
-      if (auto filled = fill_multi_flow_frame(state, engine, frame, order, fill))
+    std::size_t next = 0;
+    if (main_may_end && !order.empty() && order.front().name == state.primary_flow_id) {
+      std::optional<FrameLayout> main =
+          fill_multi_flow_frame(state, engine, order.front(), order, fill);
+      ++next;
+      if (main && remaining_lines(state, state.primary_flow_id).empty()) {
+        float used = 0;
+        for (const LineLayout& line : main->lines) used = std::max(used, line.baseline_y);
+        PagePlacementRequest expanded = unexpanded;
+        expanded.expand_main = true;
+        expanded.main_text_height = used;
+        placement = &placements.place(active, std::move(expanded));
+        order = fill_order(*placement);
+        main->rect = order.front().rect;
+      }
+      if (main) frames.push_back(std::move(*main));
+    }
+    for (; next < order.size(); ++next) {
+      if (auto filled = fill_multi_flow_frame(state, engine, order[next], order, fill))
         frames.push_back(std::move(*filled));
     }
 
-    std::vector<FrameRect> band_frames = placement.band_frames;
-    if (band_frames.empty() && placement.primary_band)
-      band_frames.push_back(*placement.primary_band);
+    std::vector<FrameRect> band_frames = placement->band_frames;
+    if (band_frames.empty() && placement->primary_band)
+      band_frames.push_back(*placement->primary_band);
     for (const FrameRect& band : band_frames) {
       const FootnoteBandSettings settings = band_settings(document, band.name);
       FrameLayout out;
@@ -335,8 +364,8 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
       std::span<const LineLayout> rest = remaining_lines(state, band.name);
       // Now that the page's main text is placed, its notes are due.
       if (due.contains(band.name))
-        rest = rest.first(notes_due(state, rest, {},
-                                    static_cast<float>(settings.columns) * band.rect.height));
+        rest = rest.first(
+            notes_due(state, rest, {}, static_cast<float>(settings.columns) * band.rect.height));
       if (!rest.empty()) {
         FootnoteSlice slice =
             paginate_footnotes_limited(rest, band.rect.width, band.rect.height, settings, true);
@@ -351,10 +380,10 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     }
 
     auto placement_position = [&](const std::string& flow) {
-      for (std::size_t i = 0; i < placement.frames.size(); ++i) {
-        if (placement.frames[i].name == flow) return i;
+      for (std::size_t i = 0; i < placement->frames.size(); ++i) {
+        if (placement->frames[i].name == flow) return i;
       }
-      return placement.frames.size();
+      return placement->frames.size();
     };
     std::stable_sort(frames.begin(), frames.end(), [&](const FrameLayout& a, const FrameLayout& b) {
       return placement_position(a.flow_id) < placement_position(b.flow_id);
@@ -372,9 +401,13 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
       for (std::size_t k = 0; k < columns.size(); ++k) frames[columns[k]] = std::move(taken[k]);
     }
 
+    // A page on which nothing moved holds no line: it ends the section
+    // without being added, unless it would be the section's only page.
+    if (!fill.page_progress && !pages.empty()) break;
     pages.push_back(make_page_record(state, setup, std::move(frames)));
     ++state.page_number;
-    if (!pages.back().break_token || !fill.page_progress || state.page_number - first_page >= kMaxPages)
+    if (!pages.back().break_token || !fill.page_progress ||
+        state.page_number - first_page >= kMaxPages)
       break;
   }
 

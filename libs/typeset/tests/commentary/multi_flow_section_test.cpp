@@ -8,6 +8,7 @@
 #include "commentary/multi_flow_placement.hpp"
 #include "commentary/section_flow_state.hpp"
 #include "commentary/tractate_fixture.hpp"
+#include "paragraph_fixture.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/span_list.hpp"
 #include "vmr/typeset/typeset_document.hpp"
@@ -200,7 +201,8 @@ TEST_F(MultiFlowSection, NotesGoOnThePageOfTheirMainParagraph) {
     for (const PageLayout& page : pages) {
       for (const FrameLayout& f : page.frames) {
         if (f.flow_id == "notes") band_lines[page.page_index] += f.lines.size();
-        for (const LineLayout& line : f.lines) first_page.emplace(*line.paragraph_id, page.page_index);
+        for (const LineLayout& line : f.lines)
+          first_page.emplace(*line.paragraph_id, page.page_index);
       }
     }
     const core::SectionNode& s = doc.sections[0];
@@ -218,6 +220,95 @@ TEST_F(MultiFlowSection, NotesGoOnThePageOfTheirMainParagraph) {
     if (note_words == 25) {
       EXPECT_EQ(on_their_page, s.flows[3].paragraphs.size());
     }
+  }
+}
+
+// No line or glyph is drawn outside its frame.
+void expect_lines_inside_their_frames(const std::vector<PageLayout>& pages, std::string_view name) {
+  for (const PageLayout& page : pages) {
+    for (const FrameLayout& f : page.frames) {
+      for (const LineLayout& line : f.lines) {
+        EXPECT_GE(line.x_offset, -0.01f) << name << " " << f.frame_id << ": " << line.text;
+        EXPECT_LE(line.x_offset + line.width, f.rect.width + 0.01f)
+            << name << " " << f.frame_id << ": " << line.text;
+        for (const PositionedGlyph& g : line.glyphs) {
+          EXPECT_GE(g.x, -0.5f) << name << " " << f.frame_id;
+          EXPECT_LE(g.x + g.width, f.rect.width + 0.5f) << name << " " << f.frame_id;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MultiFlowSection, AFlowThatRunsOnAloneKeepsToThePage) {
+  // The tractate's last pages, and a tosafot that outlasts the rest by
+  // pages: once it runs on alone across the text width, its lines are set
+  // at that width and end at the frame's right, reading edge.
+  struct Case {
+    const char* name;
+    testing::TractateShape shape;
+  };
+  const Case cases[] = {{"tractate", {}}, {"long tosafot", {3, 40, 20, 700, 10, 1000}}};
+  for (const Case& c : cases) {
+    const core::DocumentRoot doc = tractate(c.shape);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, c.name);
+    expect_lines_inside_their_frames(pages, c.name);
+    std::size_t alone = 0;
+    for (const PageLayout& page : pages) {
+      if (page.frames.size() != 1 || page.frames[0].flow_id != "tosafot") continue;
+      const FrameLayout& f = page.frames[0];
+      EXPECT_NEAR(f.rect.width, 595.28f - 85.04f - 56.69f, 0.01) << c.name;
+      float widest = 0;
+      for (const LineLayout& line : f.lines) {
+        ASSERT_TRUE(line.is_rtl);
+        EXPECT_NEAR(testing::right_edge(line), f.rect.width, 0.5) << c.name << ": " << line.text;
+        widest = std::max(widest, line.width);
+      }
+      EXPECT_GT(widest, f.rect.width - 1) << c.name;
+      ++alone;
+    }
+    if (std::string_view(c.name) == "long tosafot") {
+      EXPECT_GE(alone, 2u);
+    }
+  }
+}
+
+TEST_F(MultiFlowSection, NoHolesInTheMainColumnAndNoEmptyPages) {
+  // A short main text, a rashi that ends early and a tosafot whose last
+  // paragraph is long: the main column is cut only where the main text ends,
+  // and the room under it goes to the tosafot, which still has lines (the
+  // main column cut before filling left a hole and needed a third page).
+  core::DocumentRoot doc = tractate({4, 60, 12, 40, 10, 1000});
+  doc.sections[0].flows[2].paragraphs.back().text = testing::hebrew_words(77, 1000);
+  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+  expect_placed_word_for_word(doc, pages, "short main text");
+  EXPECT_EQ(pages.size(), 2u);
+  for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+    const PageLayout& page = pages[i];
+    const FrameLayout* main = frame_of(page, "gemara");
+    if (!main) continue;
+    ASSERT_FALSE(main->lines.empty()) << i;
+    const float line_height = main->lines.front().height;
+    // The centre column's lines, from the main frame and any frame opened
+    // below it, reach the foot of the text area but for one line.
+    float bottom = main->rect.y + main->lines.back().baseline_y;
+    float gaps = 0;
+    for (const FrameLayout& f : page.frames) {
+      if (f.frame_id == main->frame_id || f.rect.x != main->rect.x || f.lines.empty()) continue;
+      gaps += f.rect.y - bottom - 12;  // the gutter above an expansion frame
+      bottom = f.rect.y + f.lines.back().baseline_y;
+    }
+    float foot = 785.2f;
+    for (const FrameLayout& f : page.frames) {
+      if (f.flow_id == "notes") foot = std::min(foot, f.rect.y - 12);
+    }
+    EXPECT_LE(gaps + foot - bottom, line_height + 0.01f) << "page " << i + 1;
+  }
+  for (const PageLayout& page : pages) {
+    std::size_t lines = 0;
+    for (const FrameLayout& f : page.frames) lines += f.lines.size();
+    EXPECT_GT(lines, 0u) << page.page_index;
   }
 }
 
