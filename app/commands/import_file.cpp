@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "base64.hpp"
 #include "document_task.hpp"
 #include "vmr/app/dispatcher.hpp"
@@ -91,12 +93,50 @@ std::optional<std::string> read_zip_entry_text(const std::string& archive, const
   return text;
 }
 
+namespace {
+
+// The file's bytes, refused before reading when it is no regular file (a FIFO
+// or device would block or never end) or is larger than the bound. Opened
+// without blocking, so a FIFO answers at once; the type is taken from the
+// opened descriptor, so a swap after the first look changes nothing.
+std::expected<std::string, std::string> read_import_content(const fs::path& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(engine::os_error_detail(errno));
+  const auto done = [fd](std::expected<std::string, std::string> outcome) {
+    ::close(fd);
+    return outcome;
+  };
+  if (::fstat(fd, &st) != 0) return done(std::unexpected(engine::os_error_detail(errno)));
+  if (!S_ISREG(st.st_mode))
+    return done(std::unexpected("Import file is not a regular file: " + path_text(path)));
+  const auto too_large = [&] {
+    return std::unexpected(
+        fmt::format("Import file is larger than the limit of {} bytes (64 MiB): {}",
+                    kImportFileLimit, path_text(path)));
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > kImportFileLimit) return done(too_large());
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done(std::unexpected(engine::os_error_detail(errno)));
+    if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (static_cast<std::size_t>(n) > kImportFileLimit - bytes.size()) return done(too_large());
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return done(std::move(bytes));
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> read_import_file_job(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
     return std::unexpected("Import file does not exist: " + path_text(path));
-  if (::stat(path.c_str(), &st) != 0) return std::unexpected(engine::os_error_detail(errno));
-  auto content = read_whole_file(path);
+  auto content = read_import_content(path, st);
   if (!content) return std::unexpected(std::move(content.error()));
   const std::string name = path.filename() == ".." ? std::string() : path.filename().string();
   const std::string file_name = utf8::is_valid(name) ? name : std::string();

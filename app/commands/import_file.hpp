@@ -10,6 +10,9 @@
 namespace vmr::app {
 
 inline constexpr std::size_t kZipPartLimit = std::size_t{1} << 26;  // 64 MiB
+// The largest file read for import, so its answer (Base64 and text) stays
+// bounded; FIFOs and devices are refused outright.
+inline constexpr std::size_t kImportFileLimit = std::size_t{1} << 26;  // 64 MiB
 
 // The compact JSON object of the eleven keys, or the failure text.
 std::expected<std::string, std::string> read_import_file_job(const std::filesystem::path& path);

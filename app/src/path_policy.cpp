@@ -1,5 +1,7 @@
 #include "vmr/app/path_policy.hpp"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -63,10 +65,23 @@ std::string path_key(const fs::path& path) {
 
 NormalizedPath normalize_policy_path(const fs::path& path) {
   if (auto full = canonicalise(path)) return {*full, true};
-  const fs::path name = path.filename();
-  const fs::path parent = path.parent_path();
-  if (!name.empty() && name != "." && name != "..") {
-    if (auto folder = canonicalise(parent)) return {*folder / name, true};
+  // A file that does not exist yet, in a folder that does. When that name is
+  // a dangling link, what is written there lands where the link points, so
+  // the link is followed to the missing path at the end of its chain.
+  fs::path candidate = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const fs::path name = candidate.filename();
+    if (name.empty() || name == "." || name == "..") break;
+    const auto folder = canonicalise(candidate.parent_path());
+    if (!folder) break;
+    const fs::path joined = *folder / name;
+    struct stat st {};
+    if (::lstat(joined.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {joined, true};
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(joined, ec);
+    if (ec) break;
+    candidate = next.is_absolute() ? next : *folder / next;
+    if (auto full = canonicalise(candidate)) return {*full, true};
   }
   return {path, false};
 }

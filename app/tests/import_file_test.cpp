@@ -1,5 +1,6 @@
 #include "import_file.hpp"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,24 @@ TEST(ImportZipEntries, WordPartOverTheBoundIsNull) {
   EXPECT_TRUE(answer["docxXml"].is_null());
   EXPECT_TRUE(answer["text"].is_null());
   EXPECT_EQ(answer["stylesXml"], "<s/>");
+}
+
+// A FIFO or a device would block or never end: each is refused at once, and
+// a file over the bound is refused before it is read.
+TEST(ImportFileBounds, OnlyRegularFilesWithinTheLimit) {
+  const auto dir = testing::TempDir();
+  const fs::path fifo = dir.path / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(read_import_file_job(fifo).error(),
+            "Import file is not a regular file: " + fifo.string());
+  EXPECT_EQ(read_import_file_job("/dev/zero").error(),
+            "Import file is not a regular file: /dev/zero");
+
+  const fs::path big = dir.path / "big.md";
+  testing::write_text(big, "");
+  fs::resize_file(big, kImportFileLimit + 1);  // sparse: nothing is written
+  EXPECT_EQ(read_import_file_job(big).error(),
+            "Import file is larger than the limit of 67108864 bytes (64 MiB): " + big.string());
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ TEST(PathPolicy, ProjectsFolderAndChosenFiles) {
   fs::create_directories(base / "Work" / "img");
   testing::write_text(root / "sub" / "a.vmr", "x");
   fs::create_symlink(root / "sub" / "a.vmr", base / "link.vmr");
+  // Links inside the projects folder whose targets lie outside it, existing
+  // or not yet; and dangling links that stay inside (one relative, one a chain).
+  testing::write_text(base / "outside.vmr", "x");
+  fs::create_symlink(base / "outside.vmr", root / "to-outside.vmr");
+  fs::create_symlink(base / "Books2" / "new.vmr", root / "dangling-out.vmr");
+  fs::create_symlink("../outside-too.vmr", root / "dangling-up.vmr");
+  fs::create_symlink("sub/later.vmr", root / "dangling-in.vmr");
+  fs::create_symlink(root / "dangling-out.vmr", root / "sub" / "chain-out.vmr");
+  fs::create_symlink("loop.vmr", root / "loop.vmr");
   PathPolicy policy = make_path_policy(root);
   allow_path(policy, (base / "Work" / "book.vmr").string());
   allow_path(policy, "relative/never.vmr");
@@ -32,6 +41,12 @@ TEST(PathPolicy, ProjectsFolderAndChosenFiles) {
       {root.string() + "//sub/./a.vmr", root / "sub" / "a.vmr"},
       {(base / "link.vmr").string(), root / "sub" / "a.vmr"},
       {(root / "missing" / "x.vmr").string(), std::nullopt},
+      {(root / "to-outside.vmr").string(), std::nullopt},
+      {(root / "dangling-out.vmr").string(), std::nullopt},
+      {(root / "dangling-up.vmr").string(), std::nullopt},
+      {(root / "sub" / "chain-out.vmr").string(), std::nullopt},
+      {(root / "dangling-in.vmr").string(), root / "sub" / "later.vmr"},
+      {(root / "loop.vmr").string(), std::nullopt},
       {(root / "missing" / ".." / ".." / "Books2" / "x.vmr").string(), std::nullopt},
       {(base / "Books2" / "a.vmr").string(), std::nullopt},
       {(base / "Work" / "cover.png").string(), base / "Work" / "cover.png"},

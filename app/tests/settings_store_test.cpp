@@ -1,5 +1,6 @@
 #include "vmr/app/settings_store.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
@@ -102,7 +103,51 @@ TEST(SettingsCommands, FailedWriteKeepsTheChangeInMemory) {
   EXPECT_EQ(t.invoke("vmr_set_setting", R"({"key":"a","value":"1"})"),
             rejected("I/O error: Is a directory (os error 21)"));
   EXPECT_EQ(t.invoke("vmr_read_settings", "{}"), resolved(R"({"a":"1"})"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(t.dir.path / "data"), fs::directory_iterator()), 4);  // no temporary file left
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.dir.path / "data"), fs::directory_iterator()),
+            4);  // no temporary file left
+}
+
+TEST(SettingsFile, SizeIsTheWrittenLength) {
+  const SettingsMap cases[] = {
+      {},
+      {{"a", "1"}},
+      {{"b", "2"}, {"a", ""}},
+      {{"k", "\"\\\b\t\n\f\r\x01\x1f\x7f שלום"}, {"\x02key", "v"}},
+  };
+  for (const auto& values : cases)
+    EXPECT_EQ(settings_file_size(values), settings_file_text(values).size());
+}
+
+// The store reads back at most kMaxSettingsFileBytes, so a change that would
+// write more is refused whole: the earlier settings stay, in memory and in
+// the file, and load again.
+TEST(SettingsFile, AChangeTheStoreCouldNotReadBackIsRefused) {
+  testing::TempDir dir;
+  SettingsStore store = load_settings_file(dir.path);
+  const SettingsMap earlier = {{"language", "he"}, {"theme", "dark"}, {"recent", "/a/b.vmr"}};
+  ASSERT_TRUE(set_settings(store, earlier));
+  const std::string file_before = testing::read_text(store.settings_path);
+  const std::string refusal =
+      "Settings file would exceed its limit of 268435456 bytes (256 MiB); nothing was changed";
+
+  const std::string big(kMaxSettingValueBytes, 'v');
+  SettingsMap batch;  // 136 values of 2 MiB: 285 MB
+  for (int i = 0; i < 136; ++i) batch.emplace(fmt::format("big{:03}", i), big);
+  batch.emplace("theme", "light");
+  EXPECT_EQ(set_settings(store, batch).error(), refusal);
+  batch.clear();
+  EXPECT_EQ(store.values, earlier);
+  EXPECT_EQ(testing::read_text(store.settings_path), file_before);
+  EXPECT_EQ(load_settings_file(dir.path).values, earlier);
+
+  // One setting at a time: the 128th value of 2 MiB no longer fits. (The
+  // store is filled in memory only; nothing is written until the refusal.)
+  for (int i = 0; i < 127; ++i) store.values.emplace(fmt::format("big{:03}", i), big);
+  ASSERT_LE(settings_file_size(store.values), kMaxSettingsFileBytes);
+  const SettingsMap full = store.values;
+  EXPECT_EQ(set_setting(store, "one-more", big).error(), refusal);
+  EXPECT_EQ(store.values, full);
+  EXPECT_EQ(testing::read_text(store.settings_path), file_before);
 }
 
 }  // namespace

@@ -132,18 +132,39 @@ StorageResult<void> write_archive(int fd, const VmrManifest& manifest,
   return {};
 }
 
+// ".<name>.tmp_" and the 26 characters of a ULID in Crockford base 32.
+bool is_package_temporary_of(std::string_view candidate, std::string_view name) {
+  const std::string prefix = fmt::format(".{}.tmp_", name);
+  if (!candidate.starts_with(prefix)) return false;
+  candidate.remove_prefix(prefix.size());
+  constexpr std::string_view kCrockford = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+  return candidate.size() == 26 &&
+         candidate.find_first_not_of(kCrockford) == std::string_view::npos;
+}
+
 StorageResult<void> write_package_file(const core::DocumentRoot& document,
                                        const PackageAssets& record,
                                        const std::filesystem::path& target) {
-  std::filesystem::path folder = target.parent_path();
+  const std::string target_name = target.filename().string();
+  if (target_name.empty() || target_name == "." || target_name == ".." ||
+      !utf8::is_valid(target_name))
+    return fail(StorageErrorKind::kAtomicSave, "invalid path " + quoted_path(target.string()));
+  // A link is written through to its file, so the link stays where it is.
+  std::filesystem::path destination;
+  if (const int e = resolve_save_destination(target, destination); e != 0)
+    return fail(StorageErrorKind::kAtomicSave, os_error_detail(e));
+  std::filesystem::path folder = destination.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(StorageErrorKind::kIo, os_error_detail(ec.value()));
 
-  const std::string name = target.filename().string();
+  const std::string name = destination.filename().string();
   if (name.empty() || name == "." || name == ".." || !utf8::is_valid(name))
     return fail(StorageErrorKind::kAtomicSave, "invalid path " + quoted_path(target.string()));
+  ReplacedFile replaced;
+  if (const int e = inspect_replaced_file(destination, replaced); e != 0)
+    return fail(StorageErrorKind::kAtomicSave, os_error_detail(e));
 
   std::filesystem::path temp;
   const int fd = create_exclusive_temporary(
@@ -153,17 +174,21 @@ StorageResult<void> write_package_file(const core::DocumentRoot& document,
       },
       temp);
   if (fd < 0) return fail(StorageErrorKind::kIo, os_error_detail(errno));
+  keep_replaced_rights(fd, replaced);
 
   auto written = write_archive(fd, record.manifest, document, record);
-  const int closed = ::close(fd);
-  if (written && closed != 0) written = fail(StorageErrorKind::kIo, os_error_detail(errno));
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0)
+  // Renamed while still open (and locked), so no clean-up of another save
+  // can take it for a dead one's; the archive is on the disk already.
+  if (written && ::rename(temp.c_str(), destination.c_str()) != 0)
     written = fail(StorageErrorKind::kAtomicSave, os_error_detail(errno));
+  ::close(fd);
   if (!written) {
     ::unlink(temp.c_str());
     return written;
   }
   sync_folder(folder);
+  remove_stale_temporaries(
+      folder, [&](std::string_view candidate) { return is_package_temporary_of(candidate, name); });
   return {};
 }
 

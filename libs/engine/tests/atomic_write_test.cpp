@@ -71,17 +71,5 @@ TEST(AtomicWrite, FailedRenameRemovesTheTemporaryFile) {
   EXPECT_EQ(entries(dir.path), 1u);
 }
 
-TEST(AtomicWrite, PlantedLinkAtTheTargetIsReplacedNotFollowed) {
-  TempDir dir;
-  const fs::path victim = dir.path / "victim";
-  { std::ofstream(victim) << "keep"; }
-  const fs::path target = dir.path / "out.json";
-  fs::create_symlink(victim, target);
-  ASSERT_TRUE(write_file_atomically(target, "new").has_value());
-  EXPECT_EQ(read_file(victim), "keep");
-  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(target)));
-  EXPECT_EQ(read_file(target), "new");
-}
-
 }  // namespace
 }  // namespace vmr::engine

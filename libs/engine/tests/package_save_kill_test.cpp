@@ -1,6 +1,7 @@
 // A save killed at any moment never leaves the target unreadable: the
 // package writer's temporary file is renamed over the target only once it is
-// complete and on the disk, so the target is the old package or the new one.
+// complete and on the disk, so the target is the old package or the new one;
+// the temporary file a killed save leaves is removed by the next save.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -75,13 +77,15 @@ TEST(PackageSaveKill, TargetIsAlwaysTheOldPackageOrTheNew) {
     if (id == new_doc->id) {
       EXPECT_EQ(back->package.assets.at("images/plate.png"), assets.assets.at("images/plate.png"));
     }
-    // A killed child leaves its temporary file; nothing else may be there.
+    // A killed child may leave its temporary file; nothing else may be there.
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       const std::string name = entry.path().filename().string();
-      if (name == "book.vmr") continue;
-      EXPECT_TRUE(name.starts_with(".book.vmr.tmp_")) << name;
-      fs::remove(entry.path());
+      EXPECT_TRUE(name == "book.vmr" || name.starts_with(".book.vmr.tmp_")) << name;
     }
+    // One later save removes it.
+    ASSERT_TRUE(save_package(*old_doc, new_package_manifest(), target));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "round " << round;
   }
 }
 

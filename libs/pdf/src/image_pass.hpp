@@ -2,8 +2,9 @@
 // The writer's image pass: every image placed on a page that is not blank,
 // embedded once per asset path as an image XObject (its soft mask first),
 // numbered from the writer's counter and named "Im1", "Im2", ... in the order
-// first met. An image that is missing or cannot be decoded is left out, takes
-// no number, and is tried again at its next placement.
+// first met. An image that is missing or cannot be decoded, or that does not
+// fit what is left of the export's pixel budget, is left out, takes no
+// number, and is tried again at its next placement.
 #include <cstdint>
 #include <span>
 

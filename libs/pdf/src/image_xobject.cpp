@@ -60,17 +60,29 @@ std::vector<std::uint8_t> rgb_to_cmyk_samples(const DecodedImage& image, bool co
 
 }  // namespace
 
-ImageResult<DecodedImage> decode_image_for_pdf(std::span<const std::uint8_t> bytes,
-                                               bool convert_for_x1a) {
+namespace {
+
+ImageResult<DecodedImage> decode_within(std::span<const std::uint8_t> bytes, bool convert_for_x1a,
+                                        std::uint64_t allowance) {
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0)
-    return decode_png_image(bytes);
+    return decode_png_image(bytes, allowance);
   if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
     auto scanned = scan_jpeg_header(bytes);
     if (scanned && convert_for_x1a && scanned->color_kind == ImageColorKind::Rgb)
-      return decode_jpeg_rgb(bytes);
+      return decode_jpeg_rgb(bytes, allowance);
     return scanned;
   }
   return fail(ImageDecodeErrorKind::UnrecognizedFormat);
+}
+
+}  // namespace
+
+ImageResult<DecodedImage> decode_image_for_pdf(std::span<const std::uint8_t> bytes,
+                                               bool convert_for_x1a, ImagePixelBudget* budget) {
+  auto decoded =
+      decode_within(bytes, convert_for_x1a, budget ? budget->allowance() : kMaxImagePixels);
+  if (decoded && budget) budget->spend(*decoded);
+  return decoded;
 }
 
 ImageSamples convert_image_samples(DecodedImage image, bool convert_for_x1a,
@@ -101,8 +113,9 @@ ImageSamples convert_image_samples(DecodedImage image, bool convert_for_x1a,
 }
 
 ImageResult<ImageXObjectData> build_image_xobject(std::span<const std::uint8_t> bytes,
-                                                  bool convert_for_x1a, OutputCondition condition) {
-  auto decoded = decode_image_for_pdf(bytes, convert_for_x1a);
+                                                  bool convert_for_x1a, OutputCondition condition,
+                                                  ImagePixelBudget* budget) {
+  auto decoded = decode_image_for_pdf(bytes, convert_for_x1a, budget);
   if (!decoded) return std::unexpected(decoded.error());
   ImageSamples samples = convert_image_samples(std::move(*decoded), convert_for_x1a, condition);
   ImageXObjectData out;

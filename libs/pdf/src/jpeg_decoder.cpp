@@ -84,17 +84,19 @@ bool decode_into(std::span<const std::uint8_t> bytes, std::uint32_t width, std::
 
 }  // namespace
 
-ImageResult<DecodedImage> decode_jpeg_rgb(std::span<const std::uint8_t> bytes) {
+ImageResult<DecodedImage> decode_jpeg_rgb(std::span<const std::uint8_t> bytes,
+                                          std::uint64_t pixel_allowance) {
   auto scanned = scan_jpeg_header(bytes);
   if (!scanned) return scanned;
   DecodedImage out;
   out.width = scanned->width;
   out.height = scanned->height;
   out.color_kind = ImageColorKind::Rgb;
+  if (auto fits =
+          check_decode_size(ImageDecodeErrorKind::Jpeg, out.width, out.height, pixel_allowance);
+      !fits)
+    return std::unexpected(fits.error());
   const std::uint64_t pixels = std::uint64_t{out.width} * out.height;
-  if (pixels > kMaxImagePixels)
-    return fail(ImageDecodeErrorKind::Jpeg, fmt::format("image of {} x {} pixels exceeds {} pixels",
-                                                        out.width, out.height, kMaxImagePixels));
   out.samples.resize(static_cast<std::size_t>(pixels * 3));
   char message[JMSG_LENGTH_MAX] = {};
   if (!decode_into(bytes, out.width, out.height, out.samples.data(), message))

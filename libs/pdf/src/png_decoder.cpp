@@ -127,9 +127,24 @@ std::string_view error_text(ImageDecodeErrorKind kind) {
       return "unsupported PNG: ";
     case ImageDecodeErrorKind::Png:
     case ImageDecodeErrorKind::Jpeg:
+    case ImageDecodeErrorKind::OverBudget:
       break;
   }
   return "";
+}
+
+ImageResult<void> check_decode_size(ImageDecodeErrorKind kind, std::uint32_t width,
+                                    std::uint32_t height, std::uint64_t allowance) {
+  const std::uint64_t pixels = std::uint64_t{width} * height;
+  if (pixels > kMaxImagePixels)
+    return fail(kind, fmt::format("image of {} x {} pixels exceeds {} pixels", width, height,
+                                  kMaxImagePixels));
+  if (pixels > allowance)
+    return fail(ImageDecodeErrorKind::OverBudget,
+                fmt::format("image of {} x {} pixels exceeds the {} pixels left of the export's "
+                            "budget of {}",
+                            width, height, allowance, kExportImagePixels));
+  return {};
 }
 
 ImageResult<std::vector<std::uint8_t>> unfilter_png_rows(std::vector<std::uint8_t> data,
@@ -180,7 +195,8 @@ ImageResult<std::vector<std::uint8_t>> unfilter_png_rows(std::vector<std::uint8_
   return data;
 }
 
-ImageResult<DecodedImage> decode_png_image(std::span<const std::uint8_t> bytes) {
+ImageResult<DecodedImage> decode_png_image(std::span<const std::uint8_t> bytes,
+                                           std::uint64_t pixel_allowance) {
   if (bytes.size() <= 32 || std::memcmp(bytes.data(), kPngSignature.data(), 8) != 0)
     return png_error("bad signature or truncated");
   auto chunks = walk_chunks(bytes);
@@ -195,10 +211,10 @@ ImageResult<DecodedImage> decode_png_image(std::span<const std::uint8_t> bytes) 
   if (png.bit_depth != 8) return unsupported();
   const std::uint32_t channels = channels_of(png.color_type);
   if (channels == 0) return unsupported();
-  const std::uint64_t pixels = std::uint64_t{png.width} * png.height;
-  if (pixels > kMaxImagePixels)
-    return png_error(fmt::format("image of {} x {} pixels exceeds {} pixels", png.width, png.height,
-                                 kMaxImagePixels));
+  if (auto fits =
+          check_decode_size(ImageDecodeErrorKind::Png, png.width, png.height, pixel_allowance);
+      !fits)
+    return std::unexpected(fits.error());
 
   const std::uint64_t row_bytes = std::uint64_t{png.width} * channels;
   auto inflated = inflate_zlib_bounded(png.compressed, (row_bytes + 1) * png.height);

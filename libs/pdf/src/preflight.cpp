@@ -38,6 +38,8 @@ constexpr auto kDpiFail = "Page {}: {} effective {:.0f} DPI (< 150 DPI minimum)"
 constexpr auto kDpiWarning = "Page {}: {} effective {:.0f} DPI (150-299 DPI print warning)";
 constexpr auto kImageMissing = "Page {}: {} not found among the assets; left out of the PDF";
 constexpr auto kImageUndecodable = "Page {}: {} cannot be decoded ({}); left out of the PDF";
+constexpr auto kImageOverBudget =
+    "Page {}: {} is beyond the export's image budget ({}); left out of the PDF";
 constexpr auto kNoImages = "No raster images placed (vector-only text)";
 constexpr auto kImagesPass = "All {} image(s) >= 300 effective DPI";
 constexpr auto kImagesLow = "{} of {} image(s) below 300 DPI";
@@ -185,22 +187,30 @@ PreflightCheck geometry_check(std::span<const typeset::PageLayout> pages, float 
   return check;
 }
 
-// Whether the export would embed an image: found among the assets and
-// decodable; the text of the reason otherwise.
+// Whether the export would embed an image: found among the assets,
+// decodable and within the export's pixel budget, which images spend in the
+// order the export meets them (this class is asked in that order); the
+// reason otherwise.
 class ImageAvailability {
  public:
   ImageAvailability(const AssetMap& assets, bool pdfx4) : assets_(assets), pdfx4_(pdfx4) {}
 
-  // nullopt: embedded; "": not found; else the decoder's error.
-  const std::optional<std::string>& problem(const std::string& path) {
+  struct Problem {
+    std::string text;  // empty: not found; else the decoder's error
+    bool over_budget = false;
+  };
+
+  // nullopt: embedded.
+  const std::optional<Problem>& problem(const std::string& path) {
     auto it = known_.find(path);
     if (it != known_.end()) return it->second;
-    std::optional<std::string> problem;
+    std::optional<Problem> problem;
     const auto* bytes = find_asset(assets_, path, "images/");
     if (!bytes) {
-      problem = std::string();
-    } else if (auto decoded = decode_image_for_pdf(*bytes, !pdfx4_); !decoded) {
-      problem = decoded.error().display();
+      problem = Problem{};
+    } else if (auto decoded = decode_image_for_pdf(*bytes, !pdfx4_, &budget_); !decoded) {
+      problem = Problem{decoded.error().display(),
+                        decoded.error().kind == ImageDecodeErrorKind::OverBudget};
     }
     return known_.emplace(path, std::move(problem)).first->second;
   }
@@ -208,7 +218,8 @@ class ImageAvailability {
  private:
   const AssetMap& assets_;
   bool pdfx4_;
-  std::map<std::string, std::optional<std::string>, std::less<>> known_;
+  ImagePixelBudget budget_;
+  std::map<std::string, std::optional<Problem>, std::less<>> known_;
 };
 
 PreflightCheck images_check(std::span<const typeset::PageLayout> pages,
@@ -227,10 +238,11 @@ PreflightCheck images_check(std::span<const typeset::PageLayout> pages,
           ++left_out;
           check.status = CheckStatus::Fail;
           check.details.push_back(
-              problem->empty()
+              problem->text.empty()
                   ? fmt::format(fmt::runtime(text::kImageMissing), number, image.asset_path)
-                  : fmt::format(fmt::runtime(text::kImageUndecodable), number, image.asset_path,
-                                *problem));
+                  : fmt::format(fmt::runtime(problem->over_budget ? text::kImageOverBudget
+                                                                  : text::kImageUndecodable),
+                                number, image.asset_path, problem->text));
           continue;
         }
       }

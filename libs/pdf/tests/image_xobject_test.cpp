@@ -135,6 +135,48 @@ TEST(ImageXObject, DecodingFailuresAndFormats) {
   EXPECT_EQ(refused.error().kind, ImageDecodeErrorKind::Jpeg);
 }
 
+// One export decodes at most kExportImagePixels in all: an image that does
+// not fit what is left is refused before it is decoded; a JPEG embedded
+// unchanged is not decoded and spends nothing.
+TEST(ImageXObject, ImagesShareTheExportsPixelBudget) {
+  ImagePixelBudget budget;
+  EXPECT_EQ(budget.allowance(), kMaxImagePixels);
+  DecodedImage at_limit;
+  at_limit.width = at_limit.height = 8192;
+  for (int i = 0; i < 7; ++i) budget.spend(at_limit);
+  DecodedImage kept_jpeg = at_limit;
+  kept_jpeg.jpeg_data = Bytes{0xFF, 0xD8};
+  budget.spend(kept_jpeg);
+  EXPECT_EQ(budget.allowance(), kMaxImagePixels);
+  DecodedImage almost = at_limit;
+  almost.height = 8191;
+  budget.spend(almost);
+  EXPECT_EQ(budget.allowance(), 8192u);
+
+  test::PngSpec gray;
+  gray.color_type = 0;
+  gray.width = 91;
+  gray.height = 91;  // 8281 pixels: more than is left
+  gray.rows = test::plain_rows(Bytes(91 * 91, 7), 91);
+  const auto over = decode_image_for_pdf(test::make_png(gray), true, &budget);
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error().kind, ImageDecodeErrorKind::OverBudget);
+  EXPECT_EQ(over.error().detail,
+            "image of 91 x 91 pixels exceeds the 8192 pixels left of the export's budget of "
+            "536870912");
+  EXPECT_TRUE(decode_image_for_pdf(test::make_png(gray), true).has_value());  // no budget
+
+  gray.width = gray.height = 90;  // 8100 pixels fit
+  gray.rows = test::plain_rows(Bytes(90 * 90, 7), 90);
+  EXPECT_TRUE(build_image_xobject(test::make_png(gray), true, OutputCondition::Fogra39, &budget));
+  EXPECT_EQ(budget.allowance(), 92u);
+  // Over the single-image limit stays a decoding fault, whatever is left.
+  gray.width = gray.height = 8193;
+  gray.rows.clear();
+  EXPECT_EQ(decode_image_for_pdf(test::make_png(gray), true, &budget).error().kind,
+            ImageDecodeErrorKind::Png);
+}
+
 TEST(ImageXObject, WritesMaskThenImageWithTheirDictionaries) {
   ImageXObjectData image;
   image.data = {1, 2, 3};

@@ -1,7 +1,9 @@
 #include "vmr/typeset/typeset_document.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -11,6 +13,7 @@
 #include "pages/page_assembly.hpp"
 #include "pages/page_numbers.hpp"
 #include "pages/page_rules.hpp"
+#include "usable_settings.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
@@ -113,11 +116,30 @@ SectionPlan plan_section(const core::DocumentRoot& document, const core::Section
 
 std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
                                          const core::DocumentRoot& document) {
-  PageSetup setup = reread_millimetre_settings(engine.page_setup, document);
-  if (setup == engine.page_setup) return run_layout_pipeline(engine, document);
-  TypesetEngine temporary(std::move(setup), engine.font_store);
-  temporary.keeps_layouts = engine.keeps_layouts;
-  return run_layout_pipeline(temporary, document);
+  // Settings that leave no room for a line, or that a PDF cannot hold, are
+  // set aside for their defaults and reported on the first page, so the text
+  // is never dropped without a word.
+  std::vector<LayoutDiagnostic> problems;
+  PageSetup setup =
+      usable_page_setup(reread_millimetre_settings(engine.page_setup, document), problems);
+  const std::optional<core::DocumentRoot> usable =
+      usable_text_sizes(document, page_content_area(setup, false).height, problems);
+  const core::DocumentRoot& laid_out = usable ? *usable : document;
+  std::vector<PageLayout> pages;
+  if (setup == engine.page_setup) {
+    pages = run_layout_pipeline(engine, laid_out);
+  } else {
+    TypesetEngine temporary(std::move(setup), engine.font_store);
+    temporary.keeps_layouts = engine.keeps_layouts;
+    pages = run_layout_pipeline(temporary, laid_out);
+  }
+  if (!problems.empty() && !pages.empty()) {
+    for (LayoutDiagnostic& d : problems) d.page_index = pages.front().page_index;
+    auto& first = pages.front().diagnostics;
+    first.insert(first.begin(), std::make_move_iterator(problems.begin()),
+                 std::make_move_iterator(problems.end()));
+  }
+  return pages;
 }
 
 namespace {

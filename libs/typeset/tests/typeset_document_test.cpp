@@ -4,6 +4,8 @@
 
 #include <harfbuzz/hb.h>
 
+#include <cmath>
+
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/fonts/font_store.hpp"
 
@@ -239,6 +241,10 @@ TEST_F(TypesetDocument, AnImageClearsTheMarksOfTheLineAbove) {
 }
 
 TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
+  // Side margins narrow enough for the 5 mm page below.
+  PageSetup narrow;
+  narrow.margin_inside_pt = narrow.margin_outside_pt = 2;
+  engine_ = new_typeset_engine(narrow);
   add_section({flow("main", core::FlowType::Main, 3)});
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
   const std::uint64_t misses = engine_->cache_counters->misses.load();
@@ -252,9 +258,142 @@ TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
   const auto pages = typeset_document(*engine_, document_);
   ASSERT_FALSE(pages.empty());
   EXPECT_NEAR(pages[0].dimensions.width, 14.173228, 0.0001);
+  EXPECT_TRUE(pages[0].diagnostics.empty());
   EXPECT_EQ(engine_->cache_counters->hits.load(), 3u);
   EXPECT_EQ(engine_->cache_counters->misses.load(), 3u);
   EXPECT_EQ(engine_->paragraph_cache.entries.size(), 3u);
+}
+
+// A setting that leaves no room for a line, or that a PDF page cannot hold,
+// is an Error of the first page naming it; the unusable value gives way to
+// its default, so the text is still laid out on a page PDF can hold.
+TEST_F(TypesetDocument, UnusableSettingsAreErrorsOfTheFirstPage) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    float font_size = 10;
+    float line_height = 12;
+    const char* code;
+    std::vector<std::string> messages;  // each found in one diagnostic, in order
+    float page_width = 595.28f;
+  } cases[] = {
+      {"10.01 mm page",
+       R"({"pageWidthMm": 10.01})",
+       10,
+       12,
+       kPageSetupUnusable,
+       {"the inside margin 85.04 pt and the outside margin 56.69 pt meet or cross on a page "
+        "28.374804 pt wide",
+        "the default margins do not fit that page either; the default page size is used"}},
+      {"margins wider than the page",
+       R"({"marginInsideMm": 150, "marginOutsideMm": 150})",
+       10,
+       12,
+       kPageSetupUnusable,
+       {"the inside margin 425.19684 pt and the outside margin 425.19684 pt meet or cross on a "
+        "page 595.28 pt wide, which leaves no room for a line; the default margins are used"}},
+      {"top and bottom meet",
+       R"({"marginTopPt": 400, "marginBottomPt": 441.89})",
+       10,
+       12,
+       kPageSetupUnusable,
+       {"the top margin 400 pt and the bottom margin 441.89 pt meet or cross"}},
+      {"1e39 mm",
+       R"({"pageWidthMm": 1e39})",
+       10,
+       12,
+       kPageSetupUnusable,
+       {"the page width inf pt is not a size a PDF page can have (3 pt to 14400 pt); the default "
+        "page size is used"}},
+      {"page too long",
+       R"({"pageHeightPt": 14401})",
+       10,
+       12,
+       kPageSetupUnusable,
+       {"the page height 14401 pt is not a size a PDF page can have"}},
+      {"margin beyond any page",
+       R"({"marginTopPt": -1e30})",
+       10,
+       12,
+       kPageSetupUnusable,
+       {"the top margin -1e+30 pt lies beyond what a PDF page can hold; the default margins are "
+        "used"}},
+      {"font size 1e38",
+       "{}",
+       1e38f,
+       12,
+       kTextSizeUnusable,
+       {"the font size 1e+38 pt of paragraph style 'body' lies beyond what a PDF page can hold; "
+        "11 pt is used in its place"}},
+      {"font size -1e38",
+       "{}",
+       -1e38f,
+       12,
+       kTextSizeUnusable,
+       {"the font size -1e+38 pt of paragraph style 'body' lies beyond what a PDF page can hold; "
+        "11 pt is used in its place"}},
+      {"line height past the text area",
+       "{}",
+       10,
+       800,
+       kTextSizeUnusable,
+       {"the line height 800 pt of paragraph style 'body' leaves no room for a line in a text area "
+        "714.33 pt high"}},
+  };
+  add_section({flow("main", core::FlowType::Main, 3)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::DocumentRoot doc = document_;
+    doc.metadata.document_settings = nlohmann::json::parse(c.settings);
+    doc.paragraph_styles[0].font_size_pt = c.font_size;
+    doc.paragraph_styles[0].line_height_pt = c.line_height;
+    // As the session runs it: the engine takes the document's page setup.
+    const auto engine = new_typeset_engine(read_page_setup(doc));
+    const auto pages = typeset_document(*engine, doc);
+    ASSERT_FALSE(pages.empty());
+    const auto& diagnostics = pages[0].diagnostics;
+    ASSERT_GE(diagnostics.size(), c.messages.size());
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(diagnostics[i].code, c.code);
+      EXPECT_EQ(diagnostics[i].severity, DiagnosticSeverity::Error);
+      EXPECT_EQ(diagnostics[i].page_index, 0u);
+      EXPECT_TRUE(diagnostics[i].message.starts_with("Page 1: "));
+      EXPECT_NE(diagnostics[i].message.find(c.messages[i]), std::string::npos)
+          << diagnostics[i].message;
+    }
+    EXPECT_EQ(pages[0].dimensions.width, c.page_width);
+    std::size_t lines = 0;
+    for (const auto& page : pages)
+      for (const auto& frame : page.frames) lines += frame.lines.size();
+    EXPECT_GE(lines, 3u);
+  }
+  // Overrides past any page are not applied: one diagnostic for all of them.
+  core::DocumentRoot doc = document_;
+  auto& paragraphs = doc.sections[0].flows[0].paragraphs;
+  core::StylePatch patch;
+  patch.font_size_pt = INFINITY;
+  core::TextSpan span{0, 1, {}};
+  span.format.font_size_pt = 3e38f;
+  for (auto& p : paragraphs) {
+    p.style_patches.push_back(patch);
+    p.spans.push_back(span);
+  }
+  const auto pages = typeset_document(*engine_, doc);
+  ASSERT_FALSE(pages.empty());
+  std::vector<std::string> messages;
+  for (const auto& d : pages[0].diagnostics)
+    if (d.code == kTextSizeUnusable) messages.push_back(d.message);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Page 1: the font size 3e+38 pt of a span of paragraph "
+                          "0000000000003G000000000001 and 2 more lies beyond what a PDF page can "
+                          "hold; it is not applied",
+                          "Page 1: the font size inf pt of a style patch of paragraph "
+                          "0000000000003G000000000001 and 2 more lies beyond what a PDF page can "
+                          "hold; it is not applied"}));
+  // A document whose settings are all usable gets no such diagnostic.
+  const auto usable = typeset_document(*engine_, document_);
+  for (const auto& d : usable[0].diagnostics)
+    EXPECT_TRUE(d.code != kPageSetupUnusable && d.code != kTextSizeUnusable) << d.message;
 }
 
 }  // namespace

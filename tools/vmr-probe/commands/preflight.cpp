@@ -1,11 +1,13 @@
-// preflight [--x4]
+// preflight [--x4] [--assets DIR]
 // The document on stdin typeset and judged as a PDF/X-1a export (PDF/X-4
 // with --x4) with 3 mm bleed and FOGRA39: the preflight report as JSON.
+// --assets is the package's assets folder, whose files the images name.
 #include <fmt/format.h>
 
 #include <iostream>
 
 #include "probe.hpp"
+#include "read_assets.hpp"
 #include "read_document.hpp"
 #include "vmr/json/tree_writer.hpp"
 #include "vmr/pdf/document_writer.hpp"
@@ -20,10 +22,15 @@ namespace ts = vmr::typeset;
 
 int run_preflight(vmr::probe::Args args) {
   vmr::pdf::PdfDocumentConfig config = vmr::pdf::default_pdf_document_config();
-  for (const auto arg : args) {
-    if (arg != "--x4")
-      return vmr::probe::usage_error(fmt::format("preflight: unknown argument {}", arg));
-    config.pdfx4 = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--x4") {
+      config.pdfx4 = true;
+    } else if (args[i] == "--assets" && i + 1 < args.size()) {
+      if (const auto error = vmr::probe::read_assets(std::string(args[++i]), config))
+        return vmr::probe::usage_error(*error);
+    } else {
+      return vmr::probe::usage_error(fmt::format("preflight: unknown argument {}", args[i]));
+    }
   }
   const auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
@@ -39,4 +46,4 @@ int run_preflight(vmr::probe::Args args) {
 
 }  // namespace
 
-VMR_PROBE_COMMAND("preflight", "[--x4]", run_preflight);
+VMR_PROBE_COMMAND("preflight", "[--x4] [--assets DIR]", run_preflight);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "probe.hpp"
+#include "read_assets.hpp"
 #include "read_document.hpp"
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/export_operations.hpp"
@@ -33,9 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = vmr::typeset;
 
-constexpr std::uintmax_t kMaxAssetBytes = 104857600;    // 100 MiB a file
-constexpr std::uintmax_t kMaxAssetsTotal = 1073741824;  // 1 GiB in all
-
 // The render payload's options record, as the export operation reads it.
 std::optional<std::string> read_options(std::string_view text,
                                         vmr::engine::PdfExportOptions& options) {
@@ -44,33 +42,6 @@ std::optional<std::string> read_options(std::string_view text,
   const auto read = vmr::json::read_render_pdf_options(std::move(*tree));
   if (!read) return "--options: " + read.error().display();
   options = vmr::engine::pdf_export_options(read->value_or(vmr::json::RenderPdfOptions{}));
-  return std::nullopt;
-}
-
-// Every regular file under the folder by its path relative to it ('/'
-// separated); links are not followed. SVG files are ornaments as well.
-std::optional<std::string> read_assets(const fs::path& folder,
-                                       vmr::pdf::PdfDocumentConfig& config) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return "--assets: not a folder: " + folder.string();
-  std::uintmax_t total = 0;
-  fs::recursive_directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    const std::uintmax_t size = it->file_size(ec);
-    if (ec) break;
-    if (size > kMaxAssetBytes || total + size > kMaxAssetsTotal)
-      return "--assets: too large: " + it->path().string();
-    total += size;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return "--assets: cannot read " + it->path().string();
-    const std::string key = it->path().lexically_relative(folder).generic_string();
-    if (key.ends_with(".svg")) config.ornament_assets[key] = bytes;
-    config.image_assets[key] = std::move(bytes);
-  }
-  if (ec) return "--assets: " + ec.message();
   return std::nullopt;
 }
 
@@ -92,7 +63,7 @@ int run_render_pdf(vmr::probe::Args args) {
     } else if (args[i] == "--date" && i + 1 < args.size()) {
       date = std::string(args[++i]);
     } else if (args[i] == "--assets" && i + 1 < args.size()) {
-      if (const auto error = read_assets(fs::path(std::string(args[++i])), assets))
+      if (const auto error = vmr::probe::read_assets(fs::path(std::string(args[++i])), assets))
         return vmr::probe::usage_error(*error);
     } else if (!args[i].starts_with("--") && !out) {
       out = std::string(args[i]);

@@ -18,7 +18,8 @@ struct NormalizedPath {
 };
 
 // realpath of the path, else realpath of its parent joined with its file
-// name, else the path unchanged.
+// name (for a dangling link there, the same for the path it points at, so a
+// link never leads a write out of an allowed folder), else the path unchanged.
 NormalizedPath normalize_policy_path(const std::filesystem::path& path);
 
 // Component-wise identity of a path: separators collapsed, "." dropped.

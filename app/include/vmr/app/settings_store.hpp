@@ -14,6 +14,10 @@ namespace vmr::app {
 
 inline constexpr std::size_t kMaxSettingKeyBytes = 128;
 inline constexpr std::size_t kMaxSettingValueBytes = 2097152;
+// The largest settings file the store reads back (a larger one loads as
+// empty), so no change may make the file larger: the store only ever writes
+// what it can read.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{256} << 20;
 
 using SettingsMap = std::map<std::string, std::string>;
 
@@ -35,9 +39,13 @@ SettingsMap settings_from_text(std::string_view text);
 void write_settings_object(json::Writer& writer, const SettingsMap& values);
 // "{}" or one "  \"key\": \"value\"" line per entry, no final line break.
 std::string settings_file_text(const SettingsMap& values);
+// The length of settings_file_text, counted without building it.
+std::size_t settings_file_size(const SettingsMap& values);
 std::expected<void, std::string> save_settings_file(const SettingsStore& store);
 
 // The changes behind the settings commands; each error is the command's text.
+// A change whose file would pass kMaxSettingsFileBytes is refused and stores
+// nothing.
 std::expected<void, std::string> set_setting(SettingsStore& store, const std::string& key,
                                              const std::string& value);
 std::expected<void, std::string> set_settings(SettingsStore& store, const SettingsMap& entries);

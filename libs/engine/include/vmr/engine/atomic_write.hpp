@@ -9,11 +9,15 @@
 
 namespace vmr::engine {
 
-// Creates the target's missing parent folders. The temporary file is named
+// Creates the target's missing parent folders. A target that is a symbolic
+// link is written through: the file at the end of the link is replaced and
+// the link kept. A file replaced keeps its permission bits; one this process
+// may not write is refused (EACCES) and kept. The temporary file is named
 // ".<name>.tmp.<pid>.<nanoseconds>" ("output" for a name that is missing or
 // not UTF-8) and is created exclusively without following links, so a planted
 // file or link is never truncated or followed. On failure the temporary file
-// is removed and the target is untouched; the error is kIo.
+// is removed and the target is untouched; the error is kIo. After a success,
+// temporary files of the same target left by killed writers are removed.
 EngineResult<void> write_file_atomically(const std::filesystem::path& target,
                                          std::string_view bytes);
 

@@ -26,7 +26,15 @@ struct DecodedImage {
 
 // Png and Jpeg carry their message as the detail; UnsupportedPng names the
 // colour type and bit depth.
-enum class ImageDecodeErrorKind : std::uint8_t { UnrecognizedFormat, Png, Jpeg, UnsupportedPng };
+// OverBudget: the image would fit the single-image limit but not what is
+// left of the export's pixel budget.
+enum class ImageDecodeErrorKind : std::uint8_t {
+  UnrecognizedFormat,
+  Png,
+  Jpeg,
+  UnsupportedPng,
+  OverBudget
+};
 std::string_view error_text(ImageDecodeErrorKind kind);
 
 using ImageDecodeError = Error<ImageDecodeErrorKind>;
@@ -37,5 +45,13 @@ using ImageResult = Result<T, ImageDecodeErrorKind>;
 // The largest image decoded: width x height above this is refused before any
 // data is inflated, so a small file cannot claim gigabytes of pixels.
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26;  // 64 Mpx
+// The pixels that one export decodes in all: eight images at the limit above.
+inline constexpr std::uint64_t kExportImagePixels = std::uint64_t{1} << 29;
+
+// The size test every decoder makes before it inflates or decodes anything:
+// over kMaxImagePixels fails with `kind`, over `allowance` (what is left of
+// an export's budget) with OverBudget.
+ImageResult<void> check_decode_size(ImageDecodeErrorKind kind, std::uint32_t width,
+                                    std::uint32_t height, std::uint64_t allowance);
 
 }  // namespace vmr::pdf

@@ -4,6 +4,7 @@
 // except a three-component JPEG in PDF/X-1a, which allows no RGB and is
 // decoded and converted like a PNG. Alpha is composited onto white for
 // PDF/X-1a and kept as a soft mask for PDF/X-4.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,16 +42,34 @@ struct ImageSamples {
   ImageColorSpace color_space = ImageColorSpace::DeviceCmyk;
 };
 
+// The decoded pixels that one export may still spend (kExportImagePixels at
+// first). A JPEG embedded unchanged is not decoded and spends nothing.
+class ImagePixelBudget {
+ public:
+  std::uint64_t allowance() const { return std::min(left_, kMaxImagePixels); }
+  void spend(const DecodedImage& image) {
+    if (image.jpeg_data) return;
+    left_ -= std::min(left_, std::uint64_t{image.width} * image.height);
+  }
+
+ private:
+  std::uint64_t left_ = kExportImagePixels;
+};
+
 // Format detection and decoding as the export does it; the same answer tells
-// preflight whether an image will be left out.
+// preflight whether an image will be left out. With a budget, an image that
+// does not fit what is left of it fails with OverBudget before it is
+// decoded, and a decoded one spends its pixels.
 ImageResult<DecodedImage> decode_image_for_pdf(std::span<const std::uint8_t> bytes,
-                                               bool convert_for_x1a);
+                                               bool convert_for_x1a,
+                                               ImagePixelBudget* budget = nullptr);
 
 ImageSamples convert_image_samples(DecodedImage image, bool convert_for_x1a,
                                    OutputCondition condition);
 
 ImageResult<ImageXObjectData> build_image_xobject(std::span<const std::uint8_t> bytes,
-                                                  bool convert_for_x1a, OutputCondition condition);
+                                                  bool convert_for_x1a, OutputCondition condition,
+                                                  ImagePixelBudget* budget = nullptr);
 
 // Numbers an image takes: 2 with a soft mask (mask first), else 1.
 std::int32_t image_object_count(const ImageXObjectData& image);

@@ -13,7 +13,8 @@ namespace vmr::pdf {
 ImageResult<DecodedImage> scan_jpeg_header(std::span<const std::uint8_t> bytes);
 
 // Full decode to 8-bit RGB samples; the size is taken from the scan and
-// checked against kMaxImagePixels before decoding.
-ImageResult<DecodedImage> decode_jpeg_rgb(std::span<const std::uint8_t> bytes);
+// checked against kMaxImagePixels (and the allowance) before decoding.
+ImageResult<DecodedImage> decode_jpeg_rgb(std::span<const std::uint8_t> bytes,
+                                          std::uint64_t pixel_allowance = kMaxImagePixels);
 
 }  // namespace vmr::pdf

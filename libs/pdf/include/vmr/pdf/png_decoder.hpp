@@ -10,7 +10,9 @@
 
 namespace vmr::pdf {
 
-ImageResult<DecodedImage> decode_png_image(std::span<const std::uint8_t> bytes);
+// `pixel_allowance` below kMaxImagePixels: what is left of an export's budget.
+ImageResult<DecodedImage> decode_png_image(std::span<const std::uint8_t> bytes,
+                                           std::uint64_t pixel_allowance = kMaxImagePixels);
 
 // Reverses the row filters in place: `inflated` holds height rows of a filter
 // byte and row_bytes bytes (surplus ignored); the result is height x row_bytes.

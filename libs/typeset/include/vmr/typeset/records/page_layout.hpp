@@ -99,6 +99,10 @@ struct LayoutDiagnostic {
 
 inline constexpr const char* kColumnWidowOrphanRelaxed = "COLUMN_WIDOW_ORPHAN_RELAXED";
 inline constexpr const char* kColumnBalanceDeltaExceeded = "COLUMN_BALANCE_DELTA_EXCEEDED";
+// Errors of the first page: a page setting, or a font size or line height,
+// that leaves no room for a line or that a PDF page cannot hold.
+inline constexpr const char* kPageSetupUnusable = "PAGE_SETUP_UNUSABLE";
+inline constexpr const char* kTextSizeUnusable = "TEXT_SIZE_UNUSABLE";
 
 struct ImagePlacement {
   std::string asset_path;
