@@ -228,10 +228,11 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
   // again at the frame's width.
   const bool resized = (is_expansion || page_frames.size() == 1) && std::abs(frame_width - w) > 5;
   const bool wider = resized && w < frame_width;
+  // The measure the frame's lines are set at.
+  const float measure = resized ? frame_width : w;
   float y = 0;
   float drop_cap_bottom = 0;
   Lines placed;
-  std::set<core::Ulid> widened_here;
   // How the last placed line stood in its flow, to give it back unchanged.
   struct Taken {
     float baseline_y = 0;
@@ -247,25 +248,26 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     const bool new_paragraph =
         has_id && (cursor == start || !same_paragraph(L[cursor - 1], L[cursor]));
 
-    // A paragraph re-set in this frame is not set again at each of its
-    // lines: its short last line would ask for it every time.
-    if (resized && has_id && !widened_here.contains(*L[cursor].paragraph_id)) {
-      const std::size_t end = run_end(L, cursor);
-      // Still at its column's measure: narrower than a wider frame asks
-      // for, or too wide for a narrower one.
-      const bool at_column = std::any_of(
-          L.begin() + static_cast<std::ptrdiff_t>(cursor),
-          L.begin() + static_cast<std::ptrdiff_t>(end), [&](const LineLayout& l) {
-            return !l.is_drop_cap && (wider ? l.width <= w + 2 : l.width > frame_width + 0.05f);
-          });
-      const auto item = state.paragraph_items.find(*L[cursor].paragraph_id);
-      if (at_column && item != state.paragraph_items.end()) {
+    // A paragraph whose rest is set at another measure than the frame's
+    // (a wider or narrower frame, or the column after one) is set again at
+    // the frame's, once: the rest keeps that measure until a frame of
+    // another one takes it.
+    if (has_id) {
+      const core::Ulid id = *L[cursor].paragraph_id;
+      const auto set_at = state.reset_measures.find(id);
+      const float current = set_at == state.reset_measures.end() ? w : set_at->second;
+      const auto item = state.paragraph_items.find(id);
+      if (std::abs(current - measure) > 0.5f && item != state.paragraph_items.end()) {
+        const std::size_t end = run_end(L, cursor);
         const bool starts_here = cursor == 0 || !same_paragraph(L[cursor - 1], L[cursor]);
         const std::uint32_t offset = starts_here ? 0 : first_cluster(L, cursor, end).value_or(0);
-        if (auto set =
-                reset_paragraph(state, engine, item->second, offset, frame_width, starts_here)) {
+        if (auto set = reset_paragraph(state, engine, item->second, offset, measure, starts_here)) {
           replace_run(L, cursor, end, std::move(*set));
-          widened_here.insert(*L[cursor].paragraph_id);
+          if (measure == w) {
+            state.reset_measures.erase(id);
+          } else {
+            state.reset_measures.insert_or_assign(id, measure);
+          }
         }
       }
     }
@@ -367,20 +369,6 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     }
     placed.push_back(std::move(copy));
     ++cursor;
-  }
-
-  // The part of a paragraph re-set here that goes on in a normal column is
-  // set at the column's width again.
-  if (flow && resized && cursor < flow->size() && (*flow)[cursor].paragraph_id &&
-      widened_here.contains(*(*flow)[cursor].paragraph_id)) {
-    Lines& L = *flow;
-    const std::size_t end = run_end(L, cursor);
-    const auto item = state.paragraph_items.find(*L[cursor].paragraph_id);
-    if (item != state.paragraph_items.end()) {
-      const std::uint32_t offset = first_cluster(L, cursor, end).value_or(0);
-      if (auto set = reset_paragraph(state, engine, item->second, offset, w, false))
-        replace_run(L, cursor, end, std::move(*set));
-    }
   }
 
   if (cursor != start) {

@@ -62,6 +62,9 @@ struct SectionFlowState {
   std::vector<FrameTemplate> footnote_slots;
   ByFlow<std::size_t> flow_cursors;  // next line not yet on a page
   std::set<core::Ulid> placed_main_paragraphs;
+  // Paragraphs whose rest is set at another measure than their flow's
+  // width (by a wider or narrower frame), with that measure.
+  std::map<core::Ulid, float> reset_measures;
   std::uint64_t page_number = 1;
 };
 
