@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "vmr/base/utf8.hpp"
+#include "vmr/core/flow_roles.hpp"
 
 namespace vmr::core {
 namespace {
@@ -167,7 +168,7 @@ std::optional<FootnoteApparatusConfig> find_footnote_apparatus(const DocumentRoo
     if (names(a)) return a;
   }
   if (document.footnote_apparatus &&
-      (names(*document.footnote_apparatus) || name == "notes" || name == "footnote")) {
+      (names(*document.footnote_apparatus) || name == kNotesFlowId || name == kFootnoteFlowId)) {
     return document.footnote_apparatus;
   }
   return std::nullopt;

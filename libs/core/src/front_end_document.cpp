@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "vmr/core/commentary_anchors.hpp"
+#include "vmr/core/flow_roles.hpp"
 #include "vmr/core/hebrew_normalize.hpp"
 #include "vmr/core/order_key.hpp"
 #include "vmr/core/span_list.hpp"
@@ -19,29 +20,18 @@ struct FlowKind {
   FlowType type;
 };
 
-bool names_apparatus(const std::vector<FootnoteApparatusConfig>& apparatuses,
-                     const std::string& name) {
-  return std::any_of(apparatuses.begin(), apparatuses.end(), [&](const FootnoteApparatusConfig& a) {
-    return a.id == name || (a.flow_id && *a.flow_id == name);
-  });
-}
-
 FlowKind full_mode_kind(const std::string& name,
                         const std::vector<FootnoteApparatusConfig>& apparatuses) {
-  if (name == "main" || name == "gemara") return {name, FlowType::Main};
-  if (name == "rashi") return {name, FlowType::CommentA};
-  if (name == "tosafot") return {name, FlowType::CommentB};
-  if (name == "notes") return {name, FlowType::Footnote};
-  if (names_apparatus(apparatuses, name)) return {name, FlowType::Footnote};
-  if (name.find("note") != std::string::npos) return {name, FlowType::Footnote};
-  return {name, FlowType::Main};
+  return {name, story_flow_type(name, apparatuses)};
 }
 
 std::optional<FlowKind> prose_mode_kind(const RawStory& story,
                                         const std::vector<FootnoteApparatusConfig>& apparatuses) {
   const std::string& name = story.first;
-  if (name == "main" || name == "gemara") return FlowKind{"main", FlowType::Main};
-  const bool notes = name == "footnote" || name == "notes" || names_apparatus(apparatuses, name);
+  if (name == kMainFlowId || name == kGemaraFlowId)
+    return FlowKind{std::string(kMainFlowId), FlowType::Main};
+  const bool notes =
+      name == kFootnoteFlowId || name == kNotesFlowId || names_apparatus(apparatuses, name);
   if (notes && !story.second.empty()) return full_mode_kind(name, apparatuses);
   return std::nullopt;
 }

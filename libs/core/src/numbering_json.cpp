@@ -12,7 +12,7 @@ using Kind = NumberingScheme::Kind;
 
 // The base of a Custom scheme, in an allocation of its own.
 struct BaseSchemeReader {
-  using Value = Box<NumberingScheme>;
+  using Value = HeapValue<NumberingScheme>;
   template <class S>
   static json::ReadResult<Value> read(S& src) {
     auto scheme = NumberingSchemeReader::read(src);

@@ -143,7 +143,7 @@ TEST(DocumentJson, ValuesWithoutAJsonFormFail) {
       {[](DocumentRoot& d) {
          NumberingScheme broken;
          broken.kind = NumberingScheme::Kind::Custom;  // no base
-         d.footnote_apparatuses[0].numbering_scheme.base->base = vmr::core::Box<NumberingScheme>(broken);
+         d.footnote_apparatuses[0].numbering_scheme.base->base = vmr::core::HeapValue<NumberingScheme>(broken);
        },
        "footnote_apparatuses[0].numbering_scheme.Custom.base.Custom.base is a Custom numbering scheme without a base"},
   };

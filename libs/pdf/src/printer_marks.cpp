@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content_ops.hpp"
+#include "vmr/core/flow_roles.hpp"
 
 namespace vmr::pdf {
 namespace {
@@ -18,11 +19,6 @@ constexpr float kRegistrationArm = 4.5f;
 void black_hairline(std::string& out, float width, float black) {
   op(out, {width}, "w");
   op(out, {0, 0, 0, black}, "K");
-}
-
-bool is_note_flow(std::string_view flow) {
-  return flow == "biurim" || flow == "sources" || flow.find("note") != std::string_view::npos ||
-         flow.find("apparatus") != std::string_view::npos;
 }
 
 }  // namespace
@@ -62,7 +58,7 @@ void draw_registration_marks(const Box& trim, std::string& out) {
 std::optional<std::size_t> find_note_frame(std::span<const typeset::FrameLayout> frames,
                                            std::size_t from) {
   for (std::size_t i = from; i < frames.size(); ++i)
-    if (!frames[i].lines.empty() && is_note_flow(frames[i].flow_id)) return i;
+    if (!frames[i].lines.empty() && core::is_note_frame_flow(frames[i].flow_id)) return i;
   return std::nullopt;
 }
 

@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "commentary/section_flow_state.hpp"
 #include "pages/column_fill.hpp"
 #include "pages/column_section.hpp"
-#include "commentary/section_flow_state.hpp"
 #include "pages/page_assembly.hpp"
 #include "pages/page_numbers.hpp"
 #include "pages/page_rules.hpp"
-#include "usable_settings.hpp"
+#include "records/usable_settings.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
@@ -49,14 +49,6 @@ bool has_spanning_paragraph(const core::DocumentRoot& document, const core::Sect
 std::size_t column_count(const core::SectionNode& section) {
   const std::size_t n = section.column_count.value_or(1);
   return std::clamp<std::size_t>(n, 1, kMaxColumns);
-}
-
-bool multi_flow_whole_document(const core::DocumentRoot& document) {
-  if (document.sections.size() != 1) return false;
-  const core::SectionNode& s = document.sections.front();
-  if (active_flows(s) >= 2) return true;
-  const bool columns = s.column_count.value_or(0) >= 2 || has_spanning_paragraph(document, s);
-  return !columns && s.flows.size() >= 2;
 }
 
 bool odd_page_flag(const core::DocumentRoot& document) {
@@ -103,15 +95,21 @@ struct FootnoteLines {
   std::vector<LineLayout> lines;
 };
 
+// How the section is set; `spans()` tells whether a paragraph of its running
+// text spans all columns, asked only when the plan depends on it.
+template <typename Spans>
+SectionPlan plan_with(const core::SectionNode& section, Spans spans) {
+  const std::size_t columns = column_count(section);
+  if (active_flows(section) >= 2) return {SectionMode::MultiFlow, columns};
+  if (columns >= 2 || spans()) return {SectionMode::Columns, columns};
+  if (section.flows.size() >= 2) return {SectionMode::MultiFlow, columns};
+  return {SectionMode::Plain, columns};
+}
+
 }  // namespace
 
 SectionPlan plan_section(const core::DocumentRoot& document, const core::SectionNode& section) {
-  const std::size_t columns = column_count(section);
-  if (active_flows(section) >= 2) return {SectionMode::MultiFlow, columns};
-  if (columns >= 2 || has_spanning_paragraph(document, section))
-    return {SectionMode::Columns, columns};
-  if (section.flows.size() >= 2) return {SectionMode::MultiFlow, columns};
-  return {SectionMode::Plain, columns};
+  return plan_with(section, [&] { return has_spanning_paragraph(document, section); });
 }
 
 std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
@@ -150,17 +148,33 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
   const Rect area = page_content_area(engine.page_setup, false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
 
-  if (multi_flow_whole_document(document))
-    return multi_flow_pages(engine, document, document.sections);
-
+  // Each paragraph of the running text prepared once, before the plans that
+  // read its column span; sections with commentaries prepare their own
+  // paragraphs (their flows give the faces).
+  std::vector<std::vector<PreparedParagraph>> running(document.sections.size());
   std::vector<SectionPlan> plans;
   plans.reserve(document.sections.size());
-  for (const core::SectionNode& section : document.sections)
-    plans.push_back(plan_section(document, section));
+  for (std::size_t s = 0; s < document.sections.size(); ++s) {
+    const core::SectionNode& section = document.sections[s];
+    const core::Flow* flow = active_flows(section) < 2 ? running_flow(section) : nullptr;
+    if (flow) {
+      running[s].reserve(flow->paragraphs.size());
+      for (const core::ParagraphNode& p : flow->paragraphs)
+        running[s].push_back(prepare_paragraph(engine.font_store, document, p));
+    }
+    plans.push_back(plan_with(section, [&] {
+      return std::any_of(running[s].begin(), running[s].end(), [](const PreparedParagraph& p) {
+        return p.style.column_span == core::ColumnSpan::SpanAllColumns;
+      });
+    }));
+  }
+  if (plans.size() == 1 && plans.front().mode == SectionMode::MultiFlow)
+    return multi_flow_pages(engine, document, document.sections);
 
   AttachmentMap attachments;
   std::vector<ParagraphWorkItem> body_items;
   std::vector<ParagraphWorkItem> note_items;
+  std::vector<std::vector<PreparedParagraph>> notes_prepared(document.sections.size());
   for (std::size_t s = 0; s < document.sections.size(); ++s) {
     const core::SectionNode& section = document.sections[s];
     const SectionPlan plan = plans[s];
@@ -176,19 +190,26 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
     if (const core::Flow* flow = running_flow(section)) {
       for (std::size_t j = 0; j < flow->paragraphs.size(); ++j) {
         const core::ParagraphNode& p = flow->paragraphs[j];
+        const PreparedParagraph& prepared = running[s][j];
         if (p.image || p.ornament) attachments.insert_or_assign(p.id, &p);
-        const bool in_column =
-            plan.mode == SectionMode::Columns &&
-            core::resolve_paragraph_style(p, document.paragraph_styles).column_span ==
-                core::ColumnSpan::SingleColumn;
-        body_items.push_back({&p, s, j, in_column ? column_width : area.width, flow->id});
+        const bool in_column = plan.mode == SectionMode::Columns &&
+                               prepared.style.column_span == core::ColumnSpan::SingleColumn;
+        body_items.push_back(
+            {&p, s, j, in_column ? column_width : area.width, flow->id, &prepared});
       }
     }
     if (plan.mode != SectionMode::Columns) continue;
+    std::vector<PreparedParagraph>& notes = notes_prepared[s];
+    for (const core::Flow& flow : section.flows) {
+      if (flow.flow_type != core::FlowType::Footnote) continue;
+      for (const core::ParagraphNode& p : flow.paragraphs)
+        notes.push_back(prepare_paragraph(engine.font_store, document, p));
+    }
+    std::size_t k = 0;
     for (const core::Flow& flow : section.flows) {
       if (flow.flow_type != core::FlowType::Footnote) continue;
       for (std::size_t j = 0; j < flow.paragraphs.size(); ++j)
-        note_items.push_back({&flow.paragraphs[j], s, j, area.width, flow.id});
+        note_items.push_back({&flow.paragraphs[j], s, j, area.width, flow.id, &notes[k++]});
     }
   }
 
@@ -203,8 +224,8 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
   for (std::size_t i = 0; i < body_items.size(); ++i) {
     const ParagraphWorkItem& item = body_items[i];
     body_by_section[item.section_index].push_back(
-        ParagraphLines{std::move(body[i]), item.paragraph, item.section_index, item.paragraph_index,
-                       item.flow_id});
+        ParagraphLines{std::move(body[i]), item.prepared, item.section_index,
+                       item.paragraph_index, item.flow_id});
   }
   std::unordered_map<std::size_t, FootnoteLines> notes_by_section;
   for (std::size_t i = 0; i < note_items.size(); ++i) {

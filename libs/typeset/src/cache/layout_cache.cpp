@@ -17,18 +17,6 @@
 namespace vmr::typeset {
 namespace {
 
-// A paragraph that names no style of the document and has no patches is set
-// in the default face at the default body size.
-constexpr float kUnstyledSize = 11.0f;
-constexpr float kUnstyledLineHeight = 14.5f;
-
-const core::ParagraphStyle* named_style(const core::DocumentRoot& document, std::string_view id) {
-  for (const core::ParagraphStyle& style : document.paragraph_styles) {
-    if (style.id == id) return &style;
-  }
-  return nullptr;
-}
-
 bool has_grep_rules(const core::DocumentRoot& document) {
   return !document.grep_rules.empty() || !document.character_styles.empty();
 }
@@ -39,31 +27,21 @@ struct Miss {
   std::optional<std::vector<core::TextSpan>> spans;  // the GREP spans, when they differ
 };
 
-// Lays the item out with `spans` in place of its own spans when given.
-std::vector<LineLayout> lay_out(const TypesetEngine& engine, const core::DocumentRoot& document,
-                                const ParagraphWorkItem& item,
-                                std::optional<std::vector<core::TextSpan>> spans,
+// Lays the paragraph out with `spans` in place of its own spans when given.
+std::vector<LineLayout> lay_out(const TypesetEngine& engine, const PreparedParagraph& prepared,
+                                float width_pt, std::optional<std::vector<core::TextSpan>> spans,
                                 std::map<std::string, FontChain, std::less<>>& chains) {
   std::optional<core::ParagraphNode> copy;
   if (spans) {
-    copy = *item.paragraph;
+    copy = *prepared.paragraph;
     copy->spans = std::move(*spans);
   }
-  const core::ParagraphNode& paragraph = copy ? *copy : *item.paragraph;
-  const bool styled = named_style(document, item.paragraph->style_id) != nullptr ||
-                      !item.paragraph->style_patches.empty();
-  const core::ParagraphStyle style =
-      core::resolve_paragraph_style(*item.paragraph, document.paragraph_styles);
-
-  std::string family(kDefaultFamily);
-  float size = kUnstyledSize;
-  float line_height = kUnstyledLineHeight;
-  if (styled) {
-    family = resolve_face_for_weight(engine.font_store, style.font_family, style.font_weight);
-    size = style.font_size_pt;
-    line_height = style.line_height_pt;
-  }
-  const LineShape shape = uniform_line_shape(item.width_pt);
+  const core::ParagraphNode& paragraph = copy ? *copy : *prepared.paragraph;
+  const core::ParagraphStyle& style = prepared.style;
+  const std::string& family = prepared.face;
+  const float size = prepared.font_size_pt;
+  const float line_height = prepared.line_height_pt;
+  const LineShape shape = uniform_line_shape(width_pt);
   const TypographySettings& typography = engine.page_setup.typography;
   if (style.drop_cap && style.drop_cap->enabled) {
     return layout_styled_paragraph(engine.font_store, &typography, paragraph, &style, family, shape,
@@ -88,29 +66,17 @@ std::optional<std::vector<core::TextSpan>> grep_spans(const core::GrepRuleSet& r
 }
 
 ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
-                                      const core::DocumentRoot& document,
-                                      const ParagraphWorkItem& item,
+                                      const PreparedParagraph& prepared, float width_pt,
                                       const core::ParagraphStyle& body,
                                       const std::vector<core::TextSpan>* spans) {
-  const core::ParagraphNode& paragraph = *item.paragraph;
-  const core::ParagraphStyle* style = named_style(document, paragraph.style_id);
+  const core::ParagraphNode& paragraph = *prepared.paragraph;
+  const core::ParagraphStyle* style = prepared.named_style;
   ParagraphCacheKey key;
   key.paragraph_id = paragraph.id;
   key.content_hash = paragraph_fingerprint(paragraph, spans ? *spans : paragraph.spans);
   key.style_hash = style_fingerprint(style ? *style : body, engine.page_setup.typography);
-  key.width_key = width_key(item.width_pt);
+  key.width_key = width_key(width_pt);
   return key;
-}
-
-ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
-                                      const core::DocumentRoot& document,
-                                      const ParagraphWorkItem& item,
-                                      const core::ParagraphStyle& body, bool grep) {
-  if (!grep) return paragraph_cache_key(engine, document, item, body, nullptr);
-  const std::vector<core::TextSpan> spans =
-      core::apply_grep_rules(item.paragraph->text, item.paragraph->spans, document.grep_rules,
-                             document.character_styles, std::string(item.flow_id));
-  return paragraph_cache_key(engine, document, item, body, &spans);
 }
 
 std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
@@ -125,6 +91,14 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
   std::optional<core::GrepRuleSet> rules;
   if (has_grep_rules(document)) rules.emplace(document.grep_rules, document.character_styles);
   CacheCounters& counters = *engine.cache_counters;
+  // Items that come without their record are prepared here, once, in the
+  // look-up pass.
+  const bool all_prepared = std::ranges::all_of(
+      items, [](const ParagraphWorkItem& item) { return item.prepared != nullptr; });
+  std::vector<PreparedParagraph> own(all_prepared ? 0 : items.size());
+  auto record = [&](std::size_t i) -> const PreparedParagraph& {
+    return items[i].prepared ? *items[i].prepared : own[i];
+  };
 
   // The look-up pass under one read lock: keys, look-ups and the copies of
   // the hits' lines, spread over the pool (the lock is held by this thread
@@ -138,10 +112,12 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
           std::optional<core::GrepMatchers> matchers;
           if (rules) matchers.emplace(*rules);
           for (std::size_t i = r.begin(); i != r.end(); ++i) {
+            if (!items[i].prepared)
+              own[i] = prepare_paragraph(engine.font_store, document, *items[i].paragraph);
             std::optional<std::vector<core::TextSpan>> spans;
             if (rules) spans = grep_spans(*rules, *matchers, *items[i].paragraph, items[i].flow_id);
-            ParagraphCacheKey key =
-                paragraph_cache_key(engine, document, items[i], body, spans ? &*spans : nullptr);
+            ParagraphCacheKey key = paragraph_cache_key(engine, record(i), items[i].width_pt, body,
+                                                        spans ? &*spans : nullptr);
             const auto entry = engine.paragraph_cache.entries.find(key.paragraph_id);
             if (entry != engine.paragraph_cache.entries.end() && entry->second.key == key) {
               counters.hits.fetch_add(1, std::memory_order_relaxed);
@@ -169,7 +145,8 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       std::map<std::string, FontChain, std::less<>> chains;
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
-                        laid_out[m] = lay_out(engine, document, items[misses[m].index],
+                        const std::size_t i = misses[m].index;
+                        laid_out[m] = lay_out(engine, record(i), items[i].width_pt,
                                               std::move(misses[m].spans), chains);
                         if (engine.keeps_layouts) for_cache[m] = laid_out[m];
                       }

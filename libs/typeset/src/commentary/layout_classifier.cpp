@@ -5,16 +5,11 @@
 #include <string>
 
 #include "records/unicode_lower.hpp"
+#include "vmr/base/ascii.hpp"
+#include "vmr/core/flow_roles.hpp"
 
 namespace vmr::typeset {
 namespace {
-
-bool equals_ascii_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 bool is_one_of(std::string_view word, std::initializer_list<std::string_view> words) {
   return std::ranges::find(words, word) != words.end();
@@ -23,10 +18,6 @@ bool is_one_of(std::string_view word, std::initializer_list<std::string_view> wo
 std::size_t scalar_count(std::string_view utf8) {
   return static_cast<std::size_t>(std::ranges::count_if(
       utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-bool contains_note(std::string_view id) {
-  return id.find("note") != std::string_view::npos;
 }
 
 std::string first_or(const std::vector<std::string>& ids, std::string_view fallback) {
@@ -75,9 +66,7 @@ FlowSummary summarize_flow(const core::Flow& flow, std::size_t index) {
   s.flow_type = flow.flow_type;
   const std::string_view id = flow.id;
   s.is_footnote =
-      s.role == PlacementRole::BottomBand || flow.flow_type == core::FlowType::Footnote ||
-      equals_ascii_ignoring_case(id, "notes") || equals_ascii_ignoring_case(id, "heorot") ||
-      id.find("footnote") != std::string_view::npos;
+      core::is_classified_footnote(s.role == PlacementRole::BottomBand, flow.flow_type, id);
   s.is_inner = s.role == PlacementRole::InnerSpine || flow.flow_type == core::FlowType::CommentA ||
                equals_ascii_ignoring_case(id, "rashi");
   s.is_outer = s.role == PlacementRole::OuterMargin || flow.flow_type == core::FlowType::CommentB ||
@@ -119,12 +108,12 @@ std::optional<LayoutKind> read_layout_hint(std::string_view hint,
     t.main_flow = first_or(ids, "gemara");
     if (n >= 2) t.inner_flow = ids[1];
     if (n >= 3) t.outer_flow = t.expansion_flow = ids[2];
-    t.footnote_band = std::ranges::any_of(ids, contains_note);
+    t.footnote_band = std::ranges::any_of(ids, core::names_notes);
     return t;
   }
   if (is_one_of(word, {"footnotes", "footnote_band"})) {
     FootnoteBandLayout f;
-    auto note = std::ranges::find_if(ids, contains_note);
+    auto note = std::ranges::find_if(ids, core::names_notes);
     f.footnote_flow = note == ids.end() ? std::string("notes") : *note;
     f.primary_flow = first_or(ids, "main");
     for (const auto& id : ids) {

@@ -15,7 +15,6 @@
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/hebrew_normalize.hpp"
 #include "vmr/core/span_list.hpp"
-#include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/paragraph/drop_cap_layout.hpp"
 #include "vmr/typeset/paragraph/knuth_plass.hpp"
 #include "vmr/typeset/paragraph/layout_paragraph.hpp"
@@ -77,14 +76,14 @@ std::optional<Lines> reset_paragraph(SectionFlowState& state, const TypesetEngin
 
   const LineShape shape = uniform_line_shape(width);
   Lines lines;
-  const core::ParagraphStyle style =
-      core::resolve_paragraph_style(source, state.document->paragraph_styles);
+  const PreparedParagraph& prepared = item.prepared;
+  const core::ParagraphStyle& style = prepared.style;
   if (drop_cap_allowed && style.drop_cap && style.drop_cap->enabled) {
-    lines = layout_styled_paragraph(engine.font_store, nullptr, p, &style, item.face, shape,
-                                    item.font_size_pt, item.line_height_pt);
+    lines = layout_styled_paragraph(engine.font_store, nullptr, p, &style, prepared.face, shape,
+                                    prepared.font_size_pt, prepared.line_height_pt);
   } else {
-    lines = layout_paragraph(face_chain(state, engine, item.face), p, &style, shape,
-                             item.font_size_pt, item.line_height_pt, nullptr);
+    lines = layout_paragraph(face_chain(state, engine, prepared.face), p, &style, shape,
+                             prepared.font_size_pt, prepared.line_height_pt, nullptr);
   }
   if (lines.empty()) return std::nullopt;
   if (offset > 0) {

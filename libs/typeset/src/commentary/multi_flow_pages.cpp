@@ -15,6 +15,7 @@
 #include "pages/column_section.hpp"
 #include "pages/footnote_pagination.hpp"
 #include "vmr/core/commentary_anchors.hpp"
+#include "vmr/core/flow_roles.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
 
@@ -391,7 +392,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
 
     std::vector<std::size_t> columns;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].flow_id.find("note") == std::string::npos && frames[i].lines.size() > 2)
+      if (!core::names_notes(frames[i].flow_id) && frames[i].lines.size() > 2)
         columns.push_back(i);
     }
     if (columns.size() >= 2) {

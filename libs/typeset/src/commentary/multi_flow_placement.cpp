@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vmr/core/flow_roles.hpp"
+
 namespace vmr::typeset {
 namespace {
 
@@ -16,7 +18,7 @@ float min_of(float value, float bound) {
 }
 
 bool is_band_frame(const FrameTemplate& f) {
-  return f.role.kind == FrameRoleKind::BottomBand || f.flow_id.find("note") != std::string::npos;
+  return core::is_band_frame(f.role.kind == FrameRoleKind::BottomBand, f.flow_id);
 }
 
 FrameRect* entry_named(std::vector<FrameRect>& frames, std::string_view name) {

@@ -16,8 +16,8 @@
 #include "pages/page_assembly.hpp"
 #include "records/siphash.hpp"
 #include "vmr/core/commentary_anchors.hpp"
+#include "vmr/core/flow_roles.hpp"
 #include "vmr/core/grep_rules.hpp"
-#include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
 #include "vmr/typeset/paragraph/drop_cap_layout.hpp"
@@ -63,18 +63,10 @@ void merge_anchors(core::MultiFlowAnchorMap& into, const core::MultiFlowAnchorMa
   }
 }
 
-bool names_document_style(const core::DocumentRoot& document, std::string_view id) {
-  for (const core::ParagraphStyle& style : document.paragraph_styles) {
-    if (style.id == id) return true;
-  }
-  return false;
-}
-
 // The template's frames named by a flow, or that are footnote bands.
 bool is_footnote_slot(const core::DocumentRoot& document, const FrameTemplate& frame) {
-  return frame.role.kind == FrameRoleKind::BottomBand || frame.flow_id == "footnote" ||
-         frame.flow_id.find("note") != std::string::npos ||
-         core::find_footnote_apparatus(document, frame.flow_id).has_value();
+  return core::is_footnote_slot(frame.role.kind == FrameRoleKind::BottomBand, frame.flow_id,
+                                core::find_footnote_apparatus(document, frame.flow_id).has_value());
 }
 
 struct FlowSetting {
@@ -93,57 +85,49 @@ struct ParagraphWork {
   std::vector<LineLayout> lines;
 };
 
-// What a paragraph is set with: its GREP copy, face, size and line height.
-core::ParagraphStyle describe_paragraph(const TypesetEngine& engine,
-                                        const core::DocumentRoot& document, const FlowSetting& flow,
-                                        const core::GrepRuleSet* rules,
-                                        core::GrepMatchers* matchers, ParagraphWork& w) {
+// The paragraph prepared with its flow's faces and its apparatus's settings,
+// and its GREP copy.
+void describe_paragraph(const TypesetEngine& engine, const core::DocumentRoot& document,
+                        const FlowSetting& flow, const core::GrepRuleSet* rules,
+                        core::GrepMatchers* matchers, ParagraphWork& w) {
   const core::ParagraphNode& p = *w.paragraph;
   FlowParagraphItem& item = w.item;
-  item.source = &p;
   if (rules) {
     item.with_grep_spans = p;
     item.with_grep_spans->spans =
         core::apply_grep_rules(*rules, *matchers, p.text, p.spans, flow.flow->id);
   }
-  core::ParagraphStyle style =
-      core::resolve_paragraph_style(item.paragraph(), document.paragraph_styles);
-  if (!names_document_style(document, p.style_id) && p.style_patches.empty()) {
-    item.face = std::string(flow.defaults.face);
-    item.font_size_pt = flow.defaults.size;
-    item.line_height_pt = flow.defaults.line_height;
-  } else {
-    item.face = resolve_face_for_weight(engine.font_store, style.font_family, style.font_weight);
-    item.font_size_pt = style.font_size_pt;
-    item.line_height_pt = style.line_height_pt;
-  }
+  PreparedParagraph& prepared = item.prepared;
+  prepared = prepare_paragraph(engine.font_store, document, p, flow.defaults);
   if (const auto& notes = flow.apparatus) {
     if (notes->font_family)
-      item.face =
-          resolve_face_for_weight(engine.font_store, *notes->font_family, style.font_weight);
-    if (notes->font_size_pt && *notes->font_size_pt > 0) item.font_size_pt = *notes->font_size_pt;
+      prepared.face = resolve_face_for_weight(engine.font_store, *notes->font_family,
+                                              prepared.style.font_weight);
+    if (notes->font_size_pt && *notes->font_size_pt > 0)
+      prepared.font_size_pt = *notes->font_size_pt;
     if (notes->line_height_pt && *notes->line_height_pt > 0)
-      item.line_height_pt = *notes->line_height_pt;
+      prepared.line_height_pt = *notes->line_height_pt;
   }
-  return style;
 }
 
-std::vector<LineLayout> set_lines(const TypesetEngine& engine, const core::DocumentRoot& document,
-                                  const FlowSetting& flow, const FlowParagraphItem& item,
-                                  ByFlow<FontChain>& chains) {
-  const core::ParagraphStyle style =
-      core::resolve_paragraph_style(item.paragraph(), document.paragraph_styles);
+std::vector<LineLayout> set_lines(const TypesetEngine& engine, const FlowSetting& flow,
+                                  const FlowParagraphItem& item, ByFlow<FontChain>& chains) {
+  const PreparedParagraph& prepared = item.prepared;
+  const core::ParagraphStyle& style = prepared.style;
   const LineShape shape = uniform_line_shape(flow.width);
   const TypographySettings& typography = engine.page_setup.typography;
   if (style.drop_cap && style.drop_cap->enabled) {
     return layout_styled_paragraph(engine.font_store, &typography, item.paragraph(), &style,
-                                   item.face, shape, item.font_size_pt, item.line_height_pt);
+                                   prepared.face, shape, prepared.font_size_pt,
+                                   prepared.line_height_pt);
   }
-  auto chain = chains.find(item.face);
-  if (chain == chains.end())
-    chain = chains.emplace(item.face, font_chain_for_family(engine.font_store, item.face)).first;
-  return layout_paragraph(chain->second, item.paragraph(), &style, shape, item.font_size_pt,
-                          item.line_height_pt, &typography);
+  auto chain = chains.find(prepared.face);
+  if (chain == chains.end()) {
+    chain = chains.emplace(prepared.face, font_chain_for_family(engine.font_store, prepared.face))
+                .first;
+  }
+  return layout_paragraph(chain->second, item.paragraph(), &style, shape, prepared.font_size_pt,
+                          prepared.line_height_pt, &typography);
 }
 
 // Every paragraph described, looked up in the cache, and the misses set and
@@ -165,10 +149,9 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
           for (std::size_t i = r.begin(); i != r.end(); ++i) {
             ParagraphWork& w = work[i];
             const FlowSetting& flow = flows[w.flow];
-            const core::ParagraphStyle style =
-                describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
-                                   matchers ? &*matchers : nullptr, w);
-            w.key = multi_flow_cache_key(engine, w.item, style, flow.width);
+            describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
+                               matchers ? &*matchers : nullptr, w);
+            w.key = multi_flow_cache_key(engine, w.item, flow.width);
             const auto entry = engine.paragraph_cache.entries.find(w.key.paragraph_id);
             w.hit = entry != engine.paragraph_cache.entries.end() && entry->second.key == w.key;
             if (w.hit) w.lines = entry->second.lines;
@@ -187,7 +170,7 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                       ByFlow<FontChain> chains;
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         ParagraphWork& w = work[misses[m]];
-                        w.lines = set_lines(engine, document, flows[w.flow], w.item, chains);
+                        w.lines = set_lines(engine, flows[w.flow], w.item, chains);
                         if (engine.keeps_layouts) for_cache[m] = w.lines;
                       }
                     });
@@ -208,7 +191,8 @@ FlowFace default_flow_face(const PageTemplate& page_template, std::string_view f
 }
 
 ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowParagraphItem& item,
-                                       const core::ParagraphStyle& style, float width) {
+                                       float width) {
+  const PreparedParagraph& prepared = item.prepared;
   // The face and sizes come from flow defaults or the apparatus as well as
   // from the style, so they are part of the key: a paragraph set for another
   // apparatus size, or on the continuous path, is set anew.
@@ -216,14 +200,14 @@ ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowPa
   auto little_endian = [&](std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  little_endian(style_fingerprint(style, engine.page_setup.typography), 8);
-  bytes.append(item.face);
+  little_endian(style_fingerprint(prepared.style, engine.page_setup.typography), 8);
+  bytes.append(prepared.face);
   bytes.push_back(static_cast<char>(0xFF));
-  little_endian(std::bit_cast<std::uint32_t>(item.font_size_pt), 4);
-  little_endian(std::bit_cast<std::uint32_t>(item.line_height_pt), 4);
+  little_endian(std::bit_cast<std::uint32_t>(prepared.font_size_pt), 4);
+  little_endian(std::bit_cast<std::uint32_t>(prepared.line_height_pt), 4);
 
   ParagraphCacheKey key;
-  key.paragraph_id = item.source->id;
+  key.paragraph_id = prepared.paragraph->id;
   key.content_hash = paragraph_fingerprint(item.paragraph());
   key.style_hash = siphash13(bytes);
   key.width_key = width_key(width);

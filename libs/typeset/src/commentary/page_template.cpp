@@ -7,6 +7,7 @@
 #include <ranges>
 
 #include "records/unicode_lower.hpp"
+#include "vmr/core/flow_roles.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
 
 namespace vmr::typeset {
@@ -155,7 +156,7 @@ PageTemplate build_template(const core::SectionNode& section, const TzuratHaDafL
   if (kind.footnote_band) {
     bool any = false;
     for (const auto& flow : section.flows) {
-      if (!is_strict_band_flow(flow) && flow.id.find("note") == std::string::npos) continue;
+      if (!is_strict_band_flow(flow) && !core::names_notes(flow.id)) continue;
       if (!any) b.out.footnote_flow_id = flow.id;
       any = true;
       if (!b.has_frame(flow.id)) b.add_band(flow.id);

@@ -19,24 +19,22 @@
 #include "vmr/typeset/commentary/multi_flow_frames.hpp"
 #include "vmr/typeset/commentary/page_template.hpp"
 #include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/paragraph/prepared_paragraph.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::typeset {
 
-// One paragraph as it was set, kept for re-setting it at another width.
-// The paragraph is the one stored in the section, or its copy with the
-// document's GREP rules applied to its spans; its effective style is
-// resolved again when it is re-set.
+// One paragraph as it was set, kept for re-setting it at another width: its
+// record (the face, size and leading its flow and apparatus give it), and the
+// paragraph it is set from, the one stored in the section or its copy with
+// the document's GREP rules applied to its spans.
 struct FlowParagraphItem {
-  const core::ParagraphNode* source = nullptr;
+  PreparedParagraph prepared;
   std::optional<core::ParagraphNode> with_grep_spans;
-  std::string face;
-  float font_size_pt = 0;
-  float line_height_pt = 0;
 
   const core::ParagraphNode& paragraph() const {
-    return with_grep_spans ? *with_grep_spans : *source;
+    return with_grep_spans ? *with_grep_spans : *prepared.paragraph;
   }
 };
 
@@ -76,11 +74,7 @@ struct PageFillState {
 
 // The face, size and line height a flow's paragraphs are set in when their
 // style names no document style.
-struct FlowFace {
-  std::string_view face;
-  float size = 0;
-  float line_height = 0;
-};
+using FlowFace = ParagraphFace;
 FlowFace default_flow_face(const PageTemplate& page_template, std::string_view flow_id);
 
 // Gathers the sections into one and sets every paragraph; the document gives
@@ -92,7 +86,7 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
 // The cache key of a paragraph set on the multi-flow path: the face, size
 // and line height it was set in count with its style.
 ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowParagraphItem& item,
-                                       const core::ParagraphStyle& style, float width);
+                                       float width);
 
 // The face's shaping chain, built on first use.
 const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine,

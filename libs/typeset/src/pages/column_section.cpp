@@ -51,9 +51,12 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
   static const core::ParagraphNode kNoParagraph;
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
     ParagraphLines& p = paragraphs[k];
-    laid_out.push_back(make_laid_out_paragraph(
-        document, run.section_index, p.paragraph ? *p.paragraph : kNoParagraph, k,
-        std::string(p.flow_id), std::move(p.lines), section_odd));
+    std::optional<PreparedParagraph> none;
+    if (!p.prepared) none = prepare_paragraph(engine.font_store, document, kNoParagraph);
+    laid_out.push_back(make_laid_out_paragraph(document, run.section_index,
+                                               p.prepared ? *p.prepared : *none, k,
+                                               std::string(p.flow_id), std::move(p.lines),
+                                               section_odd));
   }
   const std::vector<ColumnFlowItem> items = column_flow_items(std::move(laid_out));
   const std::vector<LineLayout>& notes = run.footnote_lines;

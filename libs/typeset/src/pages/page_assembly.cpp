@@ -27,13 +27,9 @@ struct NamedStyleRules {
   bool forces_even_page = false;
 };
 
-NamedStyleRules named_style_rules(const core::DocumentRoot& document,
-                                  const core::ParagraphNode& paragraph) {
+NamedStyleRules named_style_rules(const core::ParagraphStyle* it) {
   NamedStyleRules rules;
-  const auto it = std::find_if(
-      document.paragraph_styles.begin(), document.paragraph_styles.end(),
-      [&](const core::ParagraphStyle& style) { return style.id == paragraph.style_id; });
-  if (it == document.paragraph_styles.end()) return rules;
+  if (!it) return rules;
   rules.keep_with_next = it->keep_with_next;
   rules.orphans = it->orphan_control;
   rules.widows = it->widow_control;
@@ -180,8 +176,8 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
     const bool section_odd = section && section_asks_for_odd_pages(*section, item.section_index,
                                                                    run.sections_start_on_odd_page);
     static const core::ParagraphNode kNoParagraph;
-    const core::ParagraphNode& paragraph = item.paragraph ? *item.paragraph : kNoParagraph;
-    const NamedStyleRules rules = named_style_rules(document, paragraph);
+    const core::ParagraphNode& paragraph = item.prepared ? *item.prepared->paragraph : kNoParagraph;
+    const NamedStyleRules rules = named_style_rules(item.prepared ? item.prepared->named_style : nullptr);
     const std::optional<core::LayoutLockOverrides>& overrides = paragraph.overrides;
     const bool odd = rules.forces_odd_page ||
                      (overrides && (overrides->force_odd_page_break_before ||

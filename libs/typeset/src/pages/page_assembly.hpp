@@ -19,11 +19,11 @@
 
 namespace vmr::typeset {
 
-// One laid-out paragraph of the continuous path; the paragraph and flow id
-// are borrowed from the document for the length of the run.
+// One laid-out paragraph of the continuous path; its record and flow id are
+// borrowed for the length of the run.
 struct ParagraphLines {
   std::vector<LineLayout> lines;
-  const core::ParagraphNode* paragraph = nullptr;
+  const PreparedParagraph* prepared = nullptr;
   std::size_t section_index = 0;
   std::size_t paragraph_index = 0;  // position in its flow
   std::string_view flow_id;

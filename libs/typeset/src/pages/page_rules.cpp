@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "vmr/core/style_resolution.hpp"
-
 namespace vmr::typeset {
 
 bool section_asks_for_odd_pages(const core::SectionNode& section, std::size_t section_index,
@@ -16,12 +14,12 @@ bool section_asks_for_odd_pages(const core::SectionNode& section, std::size_t se
 
 LaidOutParagraph make_laid_out_paragraph(const core::DocumentRoot& document,
                                          std::size_t section_index,
-                                         const core::ParagraphNode& paragraph,
+                                         const PreparedParagraph& prepared,
                                          std::size_t paragraph_index, std::string flow_id,
                                          std::vector<LineLayout> lines,
                                          bool section_asks_for_odd_pages) {
-  const core::ParagraphStyle style =
-      core::resolve_paragraph_style(paragraph, document.paragraph_styles);
+  const core::ParagraphNode& paragraph = *prepared.paragraph;
+  const core::ParagraphStyle& style = prepared.style;
   const std::optional<core::LayoutLockOverrides>& overrides = paragraph.overrides;
   const bool first_of_section = paragraph_index == 0;
 
@@ -43,8 +41,7 @@ LaidOutParagraph make_laid_out_paragraph(const core::DocumentRoot& document,
                      overrides->page_break_mode == core::PageBreakMode::OddPage)) ||
       (first_of_section && section_asks_for_odd_pages);
   out.column_span = style.column_span;
-  out.is_rtl = style.direction ? *style.direction == core::Direction::Rtl
-                               : document.metadata.progression == core::Direction::Rtl;
+  out.is_rtl = prepared.is_rtl;
   if (overrides && (overrides->force_page_break_before ||
                     overrides->page_break_mode == core::PageBreakMode::Page)) {
     out.page_break_mode = core::PageBreakMode::Page;

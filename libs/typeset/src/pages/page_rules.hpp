@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vmr/core/document.hpp"
+#include "vmr/typeset/paragraph/prepared_paragraph.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::typeset {
@@ -42,10 +43,10 @@ bool section_asks_for_odd_pages(const core::SectionNode& section, std::size_t se
                                 bool sections_start_on_odd_page);
 
 // The record of the paragraph at `paragraph_index` of its section's list,
-// its style resolved against the document's styles.
+// read from its prepared record.
 LaidOutParagraph make_laid_out_paragraph(const core::DocumentRoot& document,
                                          std::size_t section_index,
-                                         const core::ParagraphNode& paragraph,
+                                         const PreparedParagraph& prepared,
                                          std::size_t paragraph_index, std::string flow_id,
                                          std::vector<LineLayout> lines,
                                          bool section_asks_for_odd_pages);

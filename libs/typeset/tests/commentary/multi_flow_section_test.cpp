@@ -512,7 +512,7 @@ TEST_F(MultiFlowSection, PreparationWidthsAndFaces) {
   EXPECT_NEAR(state.flow_widths.at("notes"), (453.55f - 24) / 3, 0.001);
 
   const auto face = [&](std::size_t flow) {
-    return state.paragraph_items.at(doc.sections[0].flows[flow].paragraphs[0].id);
+    return state.paragraph_items.at(doc.sections[0].flows[flow].paragraphs[0].id).prepared;
   };
   EXPECT_EQ(face(0).face, "Frank Ruhl Libre");
   EXPECT_FLOAT_EQ(face(0).font_size_pt, 13.5f);

@@ -37,7 +37,9 @@ class ColumnSection : public ::testing::Test {
       p->id = core::Ulid{0, nodes_.size() + 1};
       p->style_id = style;
       ParagraphLines item;
-      item.paragraph = p.get();
+      prepared_.push_back(std::make_unique<PreparedParagraph>(
+          prepare_paragraph(engine_->font_store, document_, *p)));
+      item.prepared = prepared_.back().get();
       item.section_index = 1;
       item.paragraph_index = k;
       item.flow_id = "main";
@@ -62,6 +64,7 @@ class ColumnSection : public ::testing::Test {
   std::unique_ptr<TypesetEngine> engine_;
   core::DocumentRoot document_;
   std::vector<std::unique_ptr<core::ParagraphNode>> nodes_;
+  std::vector<std::unique_ptr<PreparedParagraph>> prepared_;
   Rect area_;
 };
 

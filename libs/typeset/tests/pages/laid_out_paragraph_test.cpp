@@ -23,6 +23,16 @@ core::DocumentRoot two_sections() {
   return document;
 }
 
+LaidOutParagraph make_laid_out_paragraph(const core::DocumentRoot& document,
+                                         std::size_t section_index,
+                                         const core::ParagraphNode& paragraph,
+                                         std::size_t paragraph_index, std::string flow_id,
+                                         std::vector<LineLayout> lines, bool section_odd) {
+  return typeset::make_laid_out_paragraph(
+      document, section_index, prepare_paragraph(FontStore{}, document, paragraph),
+      paragraph_index, std::move(flow_id), std::move(lines), section_odd);
+}
+
 core::ParagraphNode body_paragraph() {
   core::ParagraphNode p;
   p.id = core::Ulid{5, 6};

@@ -38,10 +38,12 @@ class PageAssembly : public ::testing::Test {
     return *nodes_.back();
   }
 
-  static ParagraphLines lines_of(const core::ParagraphNode& p, std::size_t count,
-                                 std::size_t section = 0, std::size_t index = 0) {
+  ParagraphLines lines_of(const core::ParagraphNode& p, std::size_t count, std::size_t section = 0,
+                          std::size_t index = 0) {
+    prepared_.push_back(
+        std::make_unique<PreparedParagraph>(prepare_paragraph(engine_->font_store, document_, p)));
     ParagraphLines out;
-    out.paragraph = &p;
+    out.prepared = prepared_.back().get();
     out.section_index = section;
     out.paragraph_index = index;
     out.flow_id = "main";
@@ -58,6 +60,7 @@ class PageAssembly : public ::testing::Test {
   std::unique_ptr<TypesetEngine> engine_;
   core::DocumentRoot document_;
   std::vector<std::unique_ptr<core::ParagraphNode>> nodes_;
+  std::vector<std::unique_ptr<PreparedParagraph>> prepared_;
 };
 
 TEST_F(PageAssembly, SpacingBetweenParagraphsIsTheLargerOfTheTwo) {

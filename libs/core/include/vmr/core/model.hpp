@@ -2,7 +2,7 @@
 // The whole document model.
 #include "vmr/core/anchors.hpp"
 #include "vmr/core/apparatus.hpp"
-#include "vmr/core/box.hpp"
+#include "vmr/core/heap_value.hpp"
 #include "vmr/core/color.hpp"
 #include "vmr/core/cross_reference.hpp"
 #include "vmr/core/dependency_tracker.hpp"

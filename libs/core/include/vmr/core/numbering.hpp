@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "vmr/core/box.hpp"
+#include "vmr/core/heap_value.hpp"
 #include "vmr/core/enums.hpp"
 
 namespace vmr::core {
@@ -29,7 +29,7 @@ struct NumberingScheme {
   Kind kind = Kind::Arabic;
   GematriaStyle gematria_style = GematriaStyle::StandardPunctuation;  // the five Hebrew kinds
   std::string prefix;                                                 // Custom
-  Box<NumberingScheme> base;                                          // Custom: always set
+  HeapValue<NumberingScheme> base;                                    // Custom: always set
   std::string suffix;                                                 // Custom
 
   static NumberingScheme arabic() { return {}; }
@@ -44,7 +44,7 @@ struct NumberingScheme {
   static NumberingScheme custom(std::string prefix, NumberingScheme base, std::string suffix) {
     NumberingScheme s = simple(Kind::Custom);
     s.prefix = std::move(prefix);
-    s.base = Box<NumberingScheme>(std::move(base));
+    s.base = HeapValue<NumberingScheme>(std::move(base));
     s.suffix = std::move(suffix);
     return s;
   }

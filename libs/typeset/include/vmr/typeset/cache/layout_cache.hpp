@@ -12,19 +12,21 @@
 
 #include "vmr/core/document.hpp"
 #include "vmr/core/grep_rules.hpp"
+#include "vmr/typeset/paragraph/prepared_paragraph.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::typeset {
 
-// One paragraph to lay out; the paragraph and flow id are borrowed for one
-// call.
+// One paragraph to lay out; the paragraph, its record and the flow id are
+// borrowed for one call. An item without its record is prepared by the call.
 struct ParagraphWorkItem {
   const core::ParagraphNode* paragraph = nullptr;
   std::size_t section_index = 0;    // carried, not read here
   std::size_t paragraph_index = 0;  // carried, not read here
   float width_pt = 0;               // the column the lines must fill
   std::string_view flow_id;         // decides which GREP rules apply
+  const PreparedParagraph* prepared = nullptr;  // of `paragraph`, or null
 };
 
 // One list of lines per item, in the items' order. Never fails: a paragraph
@@ -42,21 +44,13 @@ std::optional<std::vector<core::TextSpan>> grep_spans(const core::GrepRuleSet& r
                                                       const core::ParagraphNode& paragraph,
                                                       std::string_view flow_id);
 
-// The cache key of an item as layout_paragraphs_cached computes it; `spans`
-// are the spans it is laid out with (its GREP spans), null for its own;
-// `body` is the default body style (named style of a paragraph whose style
-// id names none).
+// The cache key of a paragraph laid out at `width_pt` as
+// layout_paragraphs_cached computes it; `spans` are the spans it is laid out
+// with (its GREP spans), null for its own; `body` is the default body style
+// (named style of a paragraph whose style id names none).
 ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
-                                      const core::DocumentRoot& document,
-                                      const ParagraphWorkItem& item,
+                                      const PreparedParagraph& paragraph, float width_pt,
                                       const core::ParagraphStyle& body,
                                       const std::vector<core::TextSpan>* spans);
-
-// The same, `grep` telling whether the document has GREP rules or character
-// styles (its rules are then compiled for this one item).
-ParagraphCacheKey paragraph_cache_key(const TypesetEngine& engine,
-                                      const core::DocumentRoot& document,
-                                      const ParagraphWorkItem& item,
-                                      const core::ParagraphStyle& body, bool grep);
 
 }  // namespace vmr::typeset

@@ -7,25 +7,26 @@
 namespace vmr::core {
 
 template <class T>
-class Box {
+class HeapValue {
  public:
-  Box() = default;  // empty
-  explicit Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
-  Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
-  Box(Box&&) noexcept = default;
-  Box& operator=(const Box& other) {
+  HeapValue() = default;  // empty
+  explicit HeapValue(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+  HeapValue(const HeapValue& other)
+      : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+  HeapValue(HeapValue&&) noexcept = default;
+  HeapValue& operator=(const HeapValue& other) {
     if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
     return *this;
   }
-  Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  HeapValue& operator=(HeapValue&&) noexcept = default;
+  ~HeapValue() = default;
 
   explicit operator bool() const { return ptr_ != nullptr; }
   T* get() const { return ptr_.get(); }
   T& operator*() const { return *ptr_; }
   T* operator->() const { return ptr_.get(); }
 
-  friend bool operator==(const Box& a, const Box& b) {
+  friend bool operator==(const HeapValue& a, const HeapValue& b) {
     if (!a.ptr_ || !b.ptr_) return !a.ptr_ && !b.ptr_;
     return *a.ptr_ == *b.ptr_;
   }

@@ -1,4 +1,4 @@
-#include "usable_settings.hpp"
+#include "records/usable_settings.hpp"
 
 #include <cmath>
 #include <map>
