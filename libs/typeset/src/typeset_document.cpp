@@ -288,7 +288,8 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
         const core::SectionNode& section = document.sections[s];
         if (section_asks_for_odd_pages(section, s, odd_flag) && pages.size() % 2 == 1)
           pages.push_back(blank_page(engine));
-        std::vector<PageLayout> made = multi_flow_pages(engine, document, std::span(&section, 1));
+        std::vector<PageLayout> made =
+            multi_flow_pages(engine, document, std::span(&section, 1), pages.size() + 1);
         std::move(made.begin(), made.end(), std::back_inserter(pages));
         break;
       }
@@ -301,7 +302,7 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
     if (!document.sections.empty()) {
       if (const core::Flow* flow = running_flow(document.sections.front())) flow_id = flow->id;
     }
-    pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id));
+    pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id, rtl));
   }
   return pages;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <harfbuzz/hb.h>
+
 #include <cmath>
 
 #include "vmr/core/style_resolution.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -201,6 +204,40 @@ TEST_F(TypesetDocument, OddPageFlagFromTheSettings) {
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.size(), c.pages) << c.settings;
   }
+}
+
+TEST_F(TypesetDocument, AnImageClearsTheMarksOfTheLineAbove) {
+  // A line of pointed text with marks below its letters, then an image.
+  core::Flow main = flow("main", core::FlowType::Main, 2);
+  main.paragraphs[0].text = "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם";
+  main.paragraphs[1].text.clear();
+  core::ImageAttachment image;
+  image.asset_path = "a.png";
+  image.width_pt = 100;
+  image.height_pt = 50;
+  image.intrinsic_width_px = 200;
+  image.intrinsic_height_px = 100;
+  main.paragraphs[1].image = image;
+  add_section({std::move(main)});
+  const auto pages = typeset_document(*engine_, document_);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].images.size(), 1u);
+  const FrameLayout& frame = pages[0].frames[0];
+  const LineLayout& text = frame.lines[0];
+  ASSERT_FALSE(text.text.empty());
+  // The lowest point of any glyph of the line, from its outline.
+  float lowest = frame.rect.y + text.baseline_y;
+  for (const PositionedGlyph& g : text.glyphs) {
+    const SharedFace face = lookup_face(engine_->font_store(), text.fonts[g.font_index]);
+    ASSERT_TRUE(face && face->shaping);
+    hb_glyph_extents_t extents{};
+    if (!hb_font_get_glyph_extents(face->shaping->font(), g.glyph_id, &extents)) continue;
+    const float below = -static_cast<float>(extents.y_bearing + extents.height) * g.height /
+                        static_cast<float>(face->shaping->units_per_em());
+    lowest = std::max(lowest, frame.rect.y + text.baseline_y + below - g.y);
+  }
+  EXPECT_GT(lowest, frame.rect.y + text.baseline_y + 1) << "the marks reach below the baseline";
+  EXPECT_GE(pages[0].images[0].rect.y, lowest - 0.01f);
 }
 
 TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {

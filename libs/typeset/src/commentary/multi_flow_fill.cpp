@@ -137,14 +137,27 @@ void rejustify(LineLayout& line, float frame_width) {
   line.glyphs = std::move(glyphs);
 }
 
-const core::AnchorDefinition* anchor_of(const SectionFlowState& state, const LineLayout& line) {
+}  // namespace
+
+const core::AnchorDefinition* main_text_anchor(const SectionFlowState& state,
+                                               const LineLayout& line) {
   if (!line.paragraph_id) return nullptr;
-  return core::anchor_for_commentary_node(state.anchors, *line.paragraph_id);
+  const core::AnchorDefinition* anchor =
+      core::anchor_for_commentary_node(state.anchors, *line.paragraph_id);
+  if (!anchor) return nullptr;
+  const auto flows = state.paragraph_flows.find(anchor->primary_node_id);
+  if (flows == state.paragraph_flows.end() ||
+      std::find(flows->second.begin(), flows->second.end(), state.primary_flow_id) ==
+          flows->second.end())
+    return nullptr;
+  return anchor;
 }
+
+namespace {
 
 // The line's paragraph waits for a main-text paragraph not yet on a page.
 bool waits_for_main(const SectionFlowState& state, const LineLayout& line) {
-  const core::AnchorDefinition* anchor = anchor_of(state, line);
+  const core::AnchorDefinition* anchor = main_text_anchor(state, line);
   return anchor && !state.placed_main_paragraphs.contains(anchor->primary_node_id);
 }
 
@@ -209,11 +222,16 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
   std::size_t cursor = start;
   const auto width_entry = state.flow_widths.find(base);
   const float w = width_entry == state.flow_widths.end() ? frame_width : width_entry->second;
-  const bool wider = is_expansion && w + 5 < frame_width;
+  // An expansion frame, or the one frame of a page where a flow runs on
+  // alone, may not have the measure its flow was set at: its lines are set
+  // again at the frame's width.
+  const bool resized = (is_expansion || page_frames.size() == 1) && std::abs(frame_width - w) > 5;
+  const bool wider = resized && w < frame_width;
+  // The measure the frame's lines are set at.
+  const float measure = resized ? frame_width : w;
   float y = 0;
   float drop_cap_bottom = 0;
   Lines placed;
-  std::set<core::Ulid> widened_here;
   // How the last placed line stood in its flow, to give it back unchanged.
   struct Taken {
     float baseline_y = 0;
@@ -229,22 +247,26 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     const bool new_paragraph =
         has_id && (cursor == start || !same_paragraph(L[cursor - 1], L[cursor]));
 
-    // A paragraph widened in this frame is not set again at each of its
-    // lines: its short last line would ask for it every time.
-    if (wider && has_id && !widened_here.contains(*L[cursor].paragraph_id)) {
-      const std::size_t end = run_end(L, cursor);
-      const bool narrow =
-          std::any_of(L.begin() + static_cast<std::ptrdiff_t>(cursor),
-                      L.begin() + static_cast<std::ptrdiff_t>(end),
-                      [&](const LineLayout& l) { return !l.is_drop_cap && l.width <= w + 2; });
-      const auto item = state.paragraph_items.find(*L[cursor].paragraph_id);
-      if (narrow && item != state.paragraph_items.end()) {
+    // A paragraph whose rest is set at another measure than the frame's
+    // (a wider or narrower frame, or the column after one) is set again at
+    // the frame's, once: the rest keeps that measure until a frame of
+    // another one takes it.
+    if (has_id) {
+      const core::Ulid id = *L[cursor].paragraph_id;
+      const auto set_at = state.reset_measures.find(id);
+      const float current = set_at == state.reset_measures.end() ? w : set_at->second;
+      const auto item = state.paragraph_items.find(id);
+      if (std::abs(current - measure) > 0.5f && item != state.paragraph_items.end()) {
+        const std::size_t end = run_end(L, cursor);
         const bool starts_here = cursor == 0 || !same_paragraph(L[cursor - 1], L[cursor]);
         const std::uint32_t offset = starts_here ? 0 : first_cluster(L, cursor, end).value_or(0);
-        if (auto set =
-                reset_paragraph(state, engine, item->second, offset, frame_width, starts_here)) {
+        if (auto set = reset_paragraph(state, engine, item->second, offset, measure, starts_here)) {
           replace_run(L, cursor, end, std::move(*set));
-          widened_here.insert(*L[cursor].paragraph_id);
+          if (measure == w) {
+            state.reset_measures.erase(id);
+          } else {
+            state.reset_measures.insert_or_assign(id, measure);
+          }
         }
       }
     }
@@ -257,7 +279,7 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
       break;
 
     if (!is_primary && !is_expansion && new_paragraph) {
-      if (const core::AnchorDefinition* anchor = anchor_of(state, line)) {
+      if (const core::AnchorDefinition* anchor = main_text_anchor(state, line)) {
         const auto top = page.main_paragraph_tops.find(anchor->primary_node_id);
         if (top != page.main_paragraph_tops.end() && top->second > y) {
           float rest = 0;
@@ -317,7 +339,7 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     // stretched for this frame is copied, so the flow keeps it as it was set.
     LineLayout& source = L[cursor];
     const bool stretch =
-        is_expansion && !source.is_drop_cap && frame_width > source.width + 5 &&
+        (is_expansion || wider) && !source.is_drop_cap && frame_width > source.width + 5 &&
         (!source.paragraph_id || !state.paragraph_items.contains(*source.paragraph_id));
     last_taken = {source.baseline_y, source.line_index, !stretch};
     LineLayout copy = stretch ? source : std::move(source);
@@ -346,22 +368,6 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     }
     placed.push_back(std::move(copy));
     ++cursor;
-  }
-
-  // The part of a widened paragraph that goes on in a normal column is set at
-  // the column's width again.
-  if (flow && wider && cursor < flow->size() && (*flow)[cursor].paragraph_id) {
-    Lines& L = *flow;
-    const std::size_t end = run_end(L, cursor);
-    const bool widened = std::any_of(L.begin() + static_cast<std::ptrdiff_t>(cursor),
-                                     L.begin() + static_cast<std::ptrdiff_t>(end),
-                                     [&](const LineLayout& l) { return l.width > w + 2; });
-    const auto item = state.paragraph_items.find(*L[cursor].paragraph_id);
-    if (widened && item != state.paragraph_items.end()) {
-      const std::uint32_t offset = first_cluster(L, cursor, end).value_or(0);
-      if (auto set = reset_paragraph(state, engine, item->second, offset, w, false))
-        replace_run(L, cursor, end, std::move(*set));
-    }
   }
 
   if (cursor != start) {

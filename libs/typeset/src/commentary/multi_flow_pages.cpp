@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <set>
 
 #include "commentary/multi_flow_placement.hpp"
 #include "commentary/section_flow_state.hpp"
@@ -16,6 +17,7 @@
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/flow_roles.hpp"
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
+#include "vmr/typeset/pages/page_area.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -51,6 +53,37 @@ float remaining_height(std::span<const LineLayout> lines, float limit) {
     if (sum >= limit) break;
   }
   return sum;
+}
+
+// The main-text paragraphs that begin within the first `height` of the main
+// text still waiting: those the page is expected to take.
+std::set<core::Ulid> paragraphs_within(std::span<const LineLayout> lines, float height) {
+  std::set<core::Ulid> out;
+  float sum = 0;
+  for (const LineLayout& line : lines) {
+    if (sum >= height) break;
+    if (line.paragraph_id) out.insert(*line.paragraph_id);
+    if (!line.is_drop_cap) sum += line.height;
+  }
+  return out;
+}
+
+// How many of the waiting notes may go on this page: a note goes with the
+// main-text paragraph it is anchored to, so the notes stop, in order, at the
+// first one whose paragraph is neither on a page yet nor among `coming`.
+// Counted only as far as a band could hold.
+std::size_t notes_due(const SectionFlowState& state, std::span<const LineLayout> rest,
+                      const std::set<core::Ulid>& coming, float enough) {
+  std::size_t n = 0;
+  float sum = 0;
+  for (; n < rest.size() && sum <= enough; ++n) {
+    const core::AnchorDefinition* anchor = main_text_anchor(state, rest[n]);
+    if (anchor && !state.placed_main_paragraphs.contains(anchor->primary_node_id) &&
+        !coming.contains(anchor->primary_node_id))
+      break;
+    sum += rest[n].height;
+  }
+  return n;
 }
 
 bool is_commentary_frame(const FrameTemplate& frame) {
@@ -125,7 +158,7 @@ class PlacementMemo {
              (!x || (x->flow_id == y->flow_id && x->height == y->height));
     };
     return a.page_width == b.page_width && a.page_height == b.page_height && a.inside == b.inside &&
-           a.outside == b.outside && a.vertical_margin == b.vertical_margin &&
+           a.outside == b.outside && a.top == b.top && a.bottom == b.bottom &&
            a.mirror == b.mirror && a.expand_main == b.expand_main &&
            a.main_text_height == b.main_text_height &&
            a.want_footnote_band == b.want_footnote_band &&
@@ -154,6 +187,10 @@ FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::stri
   return s;
 }
 
+float short_flow_limit(const PageSetup& setup) {
+  return setup.page_height_pt - setup.margin_top_pt - setup.margin_bottom_pt - kShortenMarginPt;
+}
+
 ShortFlows find_short_flows(const SectionFlowState& state, std::span<const FrameTemplate> active,
                             float limit) {
   ShortFlows out;
@@ -174,8 +211,11 @@ ShortFlows find_short_flows(const SectionFlowState& state, std::span<const Frame
       }
     }
   }
-  if (state.page_template.expansion_flow_id) {
-    out.expansion_flow_id = *state.page_template.expansion_flow_id;
+  // The template's expansion flow while it has lines left: the room below
+  // a short flow goes to a flow that can fill it.
+  const std::optional<std::string>& named = state.page_template.expansion_flow_id;
+  if (named && !remaining_lines(state, *named).empty()) {
+    out.expansion_flow_id = *named;
     return out;
   }
   // Else the commentary with the most lines left; on a tie the later frame.
@@ -183,7 +223,7 @@ ShortFlows find_short_flows(const SectionFlowState& state, std::span<const Frame
   for (const FrameTemplate& f : active) {
     if (!is_commentary_frame(f)) continue;
     const std::size_t n = remaining_lines(state, f.flow_id).size();
-    if (!out.expansion_flow_id || n >= most) {
+    if (n > 0 && (!out.expansion_flow_id || n >= most)) {
       out.expansion_flow_id = f.flow_id;
       most = n;
     }
@@ -204,27 +244,48 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
                                            const core::DocumentRoot& document) {
   const PageSetup& setup = engine.page_setup();
   const float available = state.content_area.height;
-  const float short_limit = setup.page_height_pt - 2 * setup.margin_top_pt - 30;
+  const float short_limit = short_flow_limit(setup);
+  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+  const std::uint64_t first_page = state.page_number;
   const BalanceOptions balance{BalanceTarget{BalanceTarget::Kind::Tallest, 0}, 3, 3.5f, 16.0f};
   std::vector<PageLayout> pages;
   PlacementMemo placements;
   while (true) {
     PageFillState fill;
 
-    std::vector<FootnoteBandRequest> requests;
-    for (const FrameTemplate& slot : state.footnote_slots) {
-      const std::span<const LineLayout> rest = remaining_lines(state, slot.flow_id);
-      if (rest.empty()) continue;
-      FootnoteBandSettings settings = band_settings(document, slot.flow_id);
-      std::vector<LineLayout> lines = band_request_lines(rest, settings, available);
-      requests.push_back({slot.flow_id, std::move(lines), std::move(settings)});
-    }
-    const std::vector<FootnoteBandAllocation> bands = allocate_footnote_bands(requests, available);
+    // The bands are sized for the notes of the main text that the page is
+    // expected to take: first as if the bands took no room, then with the
+    // room they take.
+    const std::span<const LineLayout> main_rest = remaining_lines(state, state.primary_flow_id);
+    std::vector<FootnoteBandAllocation> bands;
     float band_total = 0;
-    for (const FootnoteBandAllocation& b : bands) band_total += b.height;
+    ByFlow<std::size_t> due;
+    for (int round = 0; round < 2 && !state.footnote_slots.empty(); ++round) {
+      const std::set<core::Ulid> coming =
+          paragraphs_within(main_rest, std::max(0.0f, available - band_total));
+      std::vector<FootnoteBandRequest> requests;
+      due.clear();
+      for (const FrameTemplate& slot : state.footnote_slots) {
+        const std::span<const LineLayout> rest = remaining_lines(state, slot.flow_id);
+        if (rest.empty()) continue;
+        FootnoteBandSettings settings = band_settings(document, slot.flow_id);
+        const std::size_t n =
+            notes_due(state, rest, coming, static_cast<float>(settings.columns) * available);
+        due.insert_or_assign(slot.flow_id, n);
+        if (n == 0) continue;
+        std::vector<LineLayout> lines = band_request_lines(rest.first(n), settings, available);
+        requests.push_back({slot.flow_id, std::move(lines), std::move(settings)});
+      }
+      bands = allocate_footnote_bands(requests, available);
+      band_total = 0;
+      for (const FootnoteBandAllocation& b : bands) band_total += b.height;
+    }
 
+    // A band whose notes wait for a later page takes no room on this one.
     std::vector<FrameTemplate> active;
     for (const FrameTemplate& f : state.page_template.frames) {
+      const auto waiting = due.find(f.flow_id);
+      if (waiting != due.end() && waiting->second == 0) continue;
       if (!remaining_lines(state, f.flow_id).empty()) active.push_back(f);
     }
     if (active.empty()) active = state.page_template.frames;
@@ -244,37 +305,68 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     request.page_height = setup.page_height_pt;
     request.inside = setup.margin_inside_pt;
     request.outside = setup.margin_outside_pt;
-    request.vertical_margin = setup.margin_top_pt;
-    request.mirror = state.page_number % 2 == 0;
-    request.expand_main = short_flows.expand_main;
+    request.top = setup.margin_top_pt;
+    request.bottom = setup.margin_bottom_pt;
+    request.mirror = page_is_mirrored(state.page_number, rtl);
+    // The main column is cut short only once the main text has ended on the
+    // page: cut before filling, a main text held back by its commentaries
+    // would leave a hole above the expansion frame.
+    request.expand_main = false;
     request.main_text_height = short_flows.main_text_height;
     request.want_footnote_band = !bands.empty();
     request.footnote_band_height = band_total;
     request.expansion_flow_id = short_flows.expansion_flow_id;
     request.shortened_flow = std::move(short_flows.shortened);
-    const MultiFlowPlacement& placement = placements.place(active, std::move(request));
+    const bool main_may_end = short_flows.expand_main && short_flows.expansion_flow_id;
+    const PagePlacementRequest unexpanded = request;
+    const MultiFlowPlacement* placement = &placements.place(active, std::move(request));
 
-    std::vector<FrameRect> order = placement.frames;
-    std::stable_sort(order.begin(), order.end(), [&](const FrameRect& a, const FrameRect& b) {
-      return flow_name_sort_key(state.primary_flow_id, a.name) <
-             flow_name_sort_key(state.primary_flow_id, b.name);
-    });
+    auto fill_order = [&](const MultiFlowPlacement& placed) {
+      std::vector<FrameRect> order = placed.frames;
+      std::stable_sort(order.begin(), order.end(), [&](const FrameRect& a, const FrameRect& b) {
+        return flow_name_sort_key(state.primary_flow_id, a.name) <
+               flow_name_sort_key(state.primary_flow_id, b.name);
+      });
+      return order;
+    };
+    std::vector<FrameRect> order = fill_order(*placement);
     std::vector<FrameLayout> frames;
-    for (const FrameRect& frame : order) {
-      if (auto filled = fill_multi_flow_frame(state, engine, frame, order, fill))
+    std::size_t next = 0;
+    if (main_may_end && !order.empty() && order.front().name == state.primary_flow_id) {
+      std::optional<FrameLayout> main =
+          fill_multi_flow_frame(state, engine, order.front(), order, fill);
+      ++next;
+      if (main && remaining_lines(state, state.primary_flow_id).empty()) {
+        float used = 0;
+        for (const LineLayout& line : main->lines) used = std::max(used, line.baseline_y);
+        PagePlacementRequest expanded = unexpanded;
+        expanded.expand_main = true;
+        expanded.main_text_height = used;
+        placement = &placements.place(active, std::move(expanded));
+        order = fill_order(*placement);
+        main->rect = order.front().rect;
+      }
+      if (main) frames.push_back(std::move(*main));
+    }
+    for (; next < order.size(); ++next) {
+      if (auto filled = fill_multi_flow_frame(state, engine, order[next], order, fill))
         frames.push_back(std::move(*filled));
     }
 
-    std::vector<FrameRect> band_frames = placement.band_frames;
-    if (band_frames.empty() && placement.primary_band)
-      band_frames.push_back(*placement.primary_band);
+    std::vector<FrameRect> band_frames = placement->band_frames;
+    if (band_frames.empty() && placement->primary_band)
+      band_frames.push_back(*placement->primary_band);
     for (const FrameRect& band : band_frames) {
       const FootnoteBandSettings settings = band_settings(document, band.name);
       FrameLayout out;
       out.frame_id = "frame_" + std::to_string(state.page_number) + "_" + band.name;
       out.flow_id = band.name;
       out.rect = band.rect;
-      const std::span<const LineLayout> rest = remaining_lines(state, band.name);
+      std::span<const LineLayout> rest = remaining_lines(state, band.name);
+      // Now that the page's main text is placed, its notes are due.
+      if (due.contains(band.name))
+        rest = rest.first(
+            notes_due(state, rest, {}, static_cast<float>(settings.columns) * band.rect.height));
       if (!rest.empty()) {
         FootnoteSlice slice =
             paginate_footnotes_limited(rest, band.rect.width, band.rect.height, settings, true);
@@ -289,10 +381,10 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     }
 
     auto placement_position = [&](const std::string& flow) {
-      for (std::size_t i = 0; i < placement.frames.size(); ++i) {
-        if (placement.frames[i].name == flow) return i;
+      for (std::size_t i = 0; i < placement->frames.size(); ++i) {
+        if (placement->frames[i].name == flow) return i;
       }
-      return placement.frames.size();
+      return placement->frames.size();
     };
     std::stable_sort(frames.begin(), frames.end(), [&](const FrameLayout& a, const FrameLayout& b) {
       return placement_position(a.flow_id) < placement_position(b.flow_id);
@@ -310,9 +402,14 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
       for (std::size_t k = 0; k < columns.size(); ++k) frames[columns[k]] = std::move(taken[k]);
     }
 
+    // A page on which nothing moved holds no line: it ends the section
+    // without being added, unless it would be the section's only page.
+    if (!fill.page_progress && !pages.empty()) break;
     pages.push_back(make_page_record(state, setup, std::move(frames)));
     ++state.page_number;
-    if (!pages.back().break_token || !fill.page_progress || state.page_number > kMaxPages) break;
+    if (!pages.back().break_token || !fill.page_progress ||
+        state.page_number - first_page >= kMaxPages)
+      break;
   }
 
   // No text leaves the section silently.
@@ -321,7 +418,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     d.code = kMultiFlowLinesUnplaced;
     d.severity = DiagnosticSeverity::Warning;
     d.message = "Section " + state.section->name + ": " + std::to_string(lost) +
-                " lines could not be placed";
+                (lost == 1 ? " line" : " lines") + " could not be placed";
     pages.back().diagnostics.push_back(std::move(d));
   }
   return pages;

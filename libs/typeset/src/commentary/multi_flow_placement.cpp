@@ -8,9 +8,6 @@
 namespace vmr::typeset {
 namespace {
 
-// The least empty height at the foot of a column for which it is shortened.
-constexpr float kShortenMargin = 30.0f;
-
 float clean(float value) {
   return std::isfinite(value) && value >= 0 ? value : 0.0f;
 }
@@ -43,10 +40,10 @@ void open_expansion(std::vector<FrameRect>& frames, FrameRect& shortened, std::s
 MultiFlowPlacement place_multi_flow_page(std::span<const FrameTemplate> frames,
                                          PagePlacementRequest r) {
   MultiFlowPlacement out;
-  const float v = r.vertical_margin;
+  const float v = r.top;
   const float left = r.mirror ? r.outside : r.inside;
   const float p = clean(r.page_width - r.inside - r.outside);
-  float q = clean(r.page_height - 2 * v);
+  float q = clean(r.page_height - v - r.bottom);
   const float gutter = std::min(0.05f * p, 12.0f);
   float budget = 0.4f * q;
 
@@ -111,7 +108,7 @@ MultiFlowPlacement place_multi_flow_page(std::span<const FrameTemplate> frames,
   if (r.expand_main) {
     const float m = std::min(q, clean(r.main_text_height));
     FrameRect* entry = main ? entry_named(out.frames, main->flow_id) : nullptr;
-    if (text.size() >= 2 && target && q - kShortenMargin > m && entry) {
+    if (text.size() >= 2 && target && q - kShortenMarginPt > m && entry) {
       open_expansion(out.frames, *entry, target->flow_id, m, v, q, gutter);
       return out;
     }
@@ -120,7 +117,7 @@ MultiFlowPlacement place_multi_flow_page(std::span<const FrameTemplate> frames,
     const ShortenedFlow shortened = std::move(*r.shortened_flow);
     const float m = std::min(q, clean(shortened.height));
     FrameRect* entry = entry_named(out.frames, shortened.flow_id);
-    if (q - kShortenMargin > m && entry) {
+    if (q - kShortenMarginPt > m && entry) {
       entry->rect.height = m;
       const FrameTemplate* into = nullptr;
       if (r.expansion_flow_id && *r.expansion_flow_id != shortened.flow_id) {

@@ -19,6 +19,9 @@ namespace vmr::typeset {
 // The suffix of a frame in which a commentary runs on below a shortened one.
 inline constexpr std::string_view kExpansionSuffix = "_expansion";
 
+// The least empty height at the foot of a column for which it is shortened.
+inline constexpr float kShortenMarginPt = 30.0f;
+
 struct ShortenedFlow {
   std::string flow_id;
   float height = 0;
@@ -29,7 +32,8 @@ struct PagePlacementRequest {
   float page_height = 0;
   float inside = 0;
   float outside = 0;
-  float vertical_margin = 0;  // above and below the text
+  float top = 0;  // margins above and below the text
+  float bottom = 0;
   bool mirror = false;
   bool expand_main = false;  // shorten the main frame to the main text
   float main_text_height = 0;

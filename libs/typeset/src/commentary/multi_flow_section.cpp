@@ -2,6 +2,7 @@
 // the page loop.
 #include "vmr/typeset/commentary/multi_flow_section.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "commentary/section_flow_state.hpp"
@@ -61,14 +62,18 @@ std::vector<PageLayout> layout_section(const TypesetEngine& engine,
 
 std::vector<PageLayout> multi_flow_pages(const TypesetEngine& engine,
                                          const core::DocumentRoot& document,
-                                         std::span<const core::SectionNode> sections) {
+                                         std::span<const core::SectionNode> sections,
+                                         std::uint64_t first_page) {
+  first_page = std::max<std::uint64_t>(first_page, 1);
   if (sections.empty()) {
     const Rect area = page_content_area(engine.page_setup(), false);
     std::vector<PageLayout> pages;
-    pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, "gemara"));
+    pages.push_back(make_page(engine, first_page, area.height, {}, std::nullopt, "gemara",
+                              document.metadata.progression == core::Direction::Rtl));
     return pages;
   }
   SectionFlowState state = prepare_section(engine, document, sections);
+  state.page_number = first_page;
   return make_section_pages(state, engine, document);
 }
 

@@ -60,6 +60,9 @@ struct SectionFlowState {
   std::vector<FrameTemplate> footnote_slots;
   ByFlow<std::size_t> flow_cursors;  // next line not yet on a page
   std::set<core::Ulid> placed_main_paragraphs;
+  // Paragraphs whose rest is set at another measure than their flow's
+  // width (by a wider or narrower frame), with that measure.
+  std::map<core::Ulid, float> reset_measures;
   std::uint64_t page_number = 1;
 };
 
@@ -89,6 +92,12 @@ ParagraphCacheKey multi_flow_cache_key(const TypesetEngine& engine, const FlowPa
 const FontChain& face_chain(SectionFlowState& state, const TypesetEngine& engine,
                             std::string_view face);
 
+// The anchor of the line's paragraph, when it names a paragraph of the main
+// text with lines: a commentary or note anchored elsewhere would wait for a
+// page that never comes, so it is placed as one without an anchor.
+const core::AnchorDefinition* main_text_anchor(const SectionFlowState& state,
+                                               const LineLayout& line);
+
 // Fills one frame of the page from its flow's cursor on; nothing for an
 // expansion frame that takes no line.
 std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
@@ -98,10 +107,13 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
                                                  PageFillState& page);
 
 // The pages of the sections gathered into one, not yet numbered: the typeset
-// entry numbers the pages of all sections together.
+// entry numbers the pages of all sections together. The first is the
+// document's page `first_page`: a page's side and frame ids follow its
+// number in the document.
 std::vector<PageLayout> multi_flow_pages(const TypesetEngine& engine,
                                          const core::DocumentRoot& document,
-                                         std::span<const core::SectionNode> sections);
+                                         std::span<const core::SectionNode> sections,
+                                         std::uint64_t first_page = 1);
 
 // Makes the pages until every flow is used up, no page moves a cursor, or
 // the page limit is reached.
@@ -120,6 +132,9 @@ struct ShortFlows {
   std::optional<ShortenedFlow> shortened;
   std::optional<std::string_view> expansion_flow_id;
 };
+// A flow with less than this height left ends on the page: the text area's
+// height less the least room worth opening below a shortened frame.
+float short_flow_limit(const PageSetup& setup);
 ShortFlows find_short_flows(const SectionFlowState& state, std::span<const FrameTemplate> active,
                             float limit);
 

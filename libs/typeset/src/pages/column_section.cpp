@@ -89,7 +89,7 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
         ++p;
       }
     }
-    const Rect area = page_content_area(setup, p % 2 == 0);
+    const Rect area = page_content_area(setup, page_is_mirrored(p, run.rtl));
     PageLayout page;
     page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
 

@@ -28,8 +28,12 @@ std::vector<FootnoteBandAllocation> allocate_footnote_bands(
     const float per_column = total / static_cast<float>(std::max<std::uint32_t>(s.columns, 1));
     const float h =
         std::isnan(s.min_band_height_pt) ? per_column : std::max(per_column, s.min_band_height_pt);
+    // A ratio that is not above 0 sets no cap: a band of no height would
+    // hold the notes back for ever.
+    const bool capped = s.max_band_height_ratio > 0;
     const float cap = s.max_band_height_ratio * available;
-    out.push_back({request.flow_id, std::isnan(cap) ? h : std::min(h, cap), s.min_band_height_pt});
+    out.push_back({request.flow_id, capped && !std::isnan(cap) ? std::min(h, cap) : h,
+                   s.min_band_height_pt});
     if (s.max_band_height_ratio > 0) share = std::max(share, s.max_band_height_ratio);
   }
   float sum = 0;

@@ -1,7 +1,9 @@
 #include "pages/page_assembly.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 
 #include "pages/attachment_placement.hpp"
 #include "pages/page_breaking.hpp"
@@ -21,6 +23,8 @@ struct NamedStyleRules {
   float space_before = 0;
   float space_after = 0;
   bool forces_odd_page = false;
+  bool breaks_before = false;  // a new page
+  bool forces_even_page = false;
 };
 
 NamedStyleRules named_style_rules(const core::ParagraphStyle* it) {
@@ -32,6 +36,8 @@ NamedStyleRules named_style_rules(const core::ParagraphStyle* it) {
   rules.space_before = std::max(it->space_before_pt, 0.0f);
   rules.space_after = std::max(it->space_after_pt, 0.0f);
   rules.forces_odd_page = it->force_odd_page || it->break_before == core::PageBreakMode::OddPage;
+  rules.breaks_before = it->break_before == core::PageBreakMode::Page;
+  rules.forces_even_page = it->break_before == core::PageBreakMode::EvenPage;
   return rules;
 }
 
@@ -69,6 +75,29 @@ std::size_t line_char_offset(const LineLayout& line, std::string_view text, Char
 
 bool is_attachment_line(const LineLayout& line) {
   return line.paragraph_id.has_value() && line.text.empty();
+}
+
+// How far the line's glyphs may reach below the bottom of its box, where
+// its baseline is: the lowest outline of each glyph's face, marks under the
+// letters included.
+float depth_below_baseline(const FontStore& store, const LineLayout& line) {
+  float depth = 0;
+  std::optional<std::uint16_t> font;
+  float below_per_point = 0;
+  for (const PositionedGlyph& g : line.glyphs) {
+    if (font != g.font_index) {
+      font = g.font_index;
+      below_per_point = 0;
+      if (g.font_index < line.fonts.size()) {
+        const SharedFace face = lookup_face(store, line.fonts[g.font_index]);
+        if (face && face->metrics.units_per_em > 0)
+          below_per_point = -static_cast<float>(face->metrics.bbox_y_min) /
+                            static_cast<float>(face->metrics.units_per_em);
+      }
+    }
+    depth = std::max(depth, below_per_point * g.height - g.y);
+  }
+  return std::isfinite(depth) ? depth : 0.0f;
 }
 
 void place_attachments(PageLayout& page, const AttachmentMap& attachments, bool rtl) {
@@ -112,8 +141,8 @@ PageLayout blank_page(const TypesetEngine& engine) {
 
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
                      std::vector<LineLayout> lines, std::optional<BreakToken> break_token,
-                     std::string_view flow_id) {
-  const Rect area = page_content_area(engine.page_setup(), page_number % 2 == 0);
+                     std::string_view flow_id, bool rtl) {
+  const Rect area = page_content_area(engine.page_setup(), page_is_mirrored(page_number, rtl));
   PageLayout page;
   page.dimensions = Rect{0, 0, engine.page_setup().page_width_pt, engine.page_setup().page_height_pt};
   page.break_token = std::move(break_token);
@@ -154,12 +183,16 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                      (overrides && (overrides->force_odd_page_break_before ||
                                     overrides->page_break_mode == core::PageBreakMode::OddPage)) ||
                      (later_section && section_odd);
-    const float above = std::max(carried, rules.space_before);
+    float above = std::max(carried, rules.space_before);
+    // An image starts below the marks of the line above it.
+    if (paragraph.image && !blocks.empty() && !is_attachment_line(blocks.back().line))
+      above = std::max(above, depth_below_baseline(engine.font_store(), blocks.back().line));
     if (item.lines.empty()) {
       carried = std::max(above, rules.space_after);
       continue;
     }
     const bool break_before =
+        rules.breaks_before ||
         (overrides && (overrides->force_page_break_before ||
                        overrides->page_break_mode == core::PageBreakMode::Page)) ||
         (later_section && section && section->page_break_mode == core::PageBreakMode::Page);
@@ -182,6 +215,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
       block.break_after = overrides && overrides->force_page_break_after;
       block.keep_together = overrides && overrides->keep_lines_together;
       block.starts_on_odd_page = i == 0 && odd;
+      block.starts_on_even_page = i == 0 && rules.forces_even_page && !odd;
       blocks.push_back(std::move(block));
     }
     carried = rules.space_after;
@@ -196,7 +230,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
     PagePlan& plan = plans[k];
     PageLayout page = plan.is_blank ? blank_page(engine)
                                     : make_page(engine, n, plan.used_height, std::move(plan.lines),
-                                                std::move(plan.break_token), flow_id);
+                                                std::move(plan.break_token), flow_id, run.rtl);
     if (run.attachments && !run.attachments->empty())
       place_attachments(page, *run.attachments, run.rtl);
     pages.push_back(std::move(page));

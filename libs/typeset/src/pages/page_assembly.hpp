@@ -47,11 +47,11 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        std::vector<ParagraphLines> paragraphs,
                                        const AssemblyRun& run);
 
-// One page with a single frame "frame_{page}_{flow}" of the given lines, on
-// the side of that page number.
+// One page with a single frame "frame_{page}_{flow}" of the given lines,
+// its inside margin on the binding side of a book read in that direction.
 PageLayout make_page(const TypesetEngine& engine, std::size_t page_number, float used_height,
                      std::vector<LineLayout> lines, std::optional<BreakToken> break_token,
-                     std::string_view flow_id);
+                     std::string_view flow_id, bool rtl = false);
 
 // A blank page of the engine's page size.
 PageLayout blank_page(const TypesetEngine& engine);

@@ -119,7 +119,9 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
   std::vector<Candidate> candidates;
   while (start < blocks.size()) {
     const PageBreakBlock& head = blocks[start];
-    if (head.line_index == 0 && head.starts_on_odd_page && (first_page + plans.size()) % 2 == 0) {
+    const bool next_is_even = (first_page + plans.size()) % 2 == 0;
+    if (head.line_index == 0 && ((head.starts_on_odd_page && next_is_even) ||
+                                 (head.starts_on_even_page && !next_is_even))) {
       PagePlan blank;
       blank.is_blank = true;
       plans.push_back(std::move(blank));
@@ -131,7 +133,8 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
     std::optional<std::size_t> forced;
     for (std::size_t j = 0; start + j < blocks.size(); ++j) {
       const PageBreakBlock& block = blocks[start + j];
-      if (j > 0 && block.line_index == 0 && (block.break_before || block.starts_on_odd_page)) {
+      if (j > 0 && block.line_index == 0 &&
+          (block.break_before || block.starts_on_odd_page || block.starts_on_even_page)) {
         stopped = true;
         break;
       }

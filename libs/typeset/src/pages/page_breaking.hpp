@@ -30,6 +30,7 @@ struct PageBreakBlock {
   bool break_after = false;
   bool keep_together = false;
   bool starts_on_odd_page = false;
+  bool starts_on_even_page = false;
   std::uint8_t orphans = 2;
   std::uint8_t widows = 2;
 };

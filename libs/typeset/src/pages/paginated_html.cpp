@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vmr::typeset {
 namespace {
@@ -18,34 +19,15 @@ constexpr std::string_view kHead =
     "<title>Velmora Document</title>\n"
     "<style>\n";
 
-// The stylesheet; {0} and {1} are the page size in millimetres, {2} the font stack.
+// The stylesheet; {0} and {1} are the page size in millimetres, {2} the font
+// stack. Each page box is a whole sheet with its margins already in its
+// frames' positions: a sheet margin on top of them would push every page
+// over onto a second sheet.
 constexpr std::string_view kStylesheet =
     "/* Velmora Pre-Pagination Stylesheet */\n"
     "@page {{\n"
     "  size: {0}mm {1}mm;\n"
-    "  marks: crop cross;\n"
-    "  bleed: 3mm;\n"
-    "}}\n"
-    "\n"
-    "@page :right {{\n"
-    "  margin-top: 25mm;\n"
-    "  margin-bottom: 20mm;\n"
-    "  margin-right: 20mm;\n"
-    "  margin-left: 30mm;\n"
-    "}}\n"
-    "\n"
-    "@page :left {{\n"
-    "  margin-top: 25mm;\n"
-    "  margin-bottom: 20mm;\n"
-    "  margin-right: 30mm;\n"
-    "  margin-left: 20mm;\n"
-    "}}\n"
-    "\n"
-    "@page chapter-first {{\n"
-    "  margin-top: 55mm;\n"
-    "  margin-bottom: 20mm;\n"
-    "  margin-right: 20mm;\n"
-    "  margin-left: 30mm;\n"
+    "  margin: 0;\n"
     "}}\n"
     "\n"
     "body {{\n"
@@ -65,6 +47,11 @@ constexpr std::string_view kStylesheet =
     "  break-inside: avoid !important;\n"
     "  page-break-inside: avoid !important;\n"
     "  contain: paint layout !important;\n"
+    "  break-after: page !important;\n"
+    "}}\n"
+    "\n"
+    "div.vmr-page:last-child {{\n"
+    "  break-after: auto !important;\n"
     "}}\n"
     "\n"
     "/* Mandatory Isolation Rule: vmr-line */\n"
@@ -97,6 +84,48 @@ std::string font_declaration(const LineLayout& line) {
   return fmt::format(" font-family: '{}', {};", face_in_style(name), kFontStack);
 }
 
+// The size the line is set in, from its glyphs.
+std::string font_size_declaration(const LineLayout& line) {
+  float size = 0;
+  for (const PositionedGlyph& g : line.glyphs) size = std::max(size, g.height);
+  if (!(size > 0) || !std::isfinite(size)) return {};
+  return fmt::format(" font-size: {:.2f}pt;", size);
+}
+
+// Where the line's glyphs begin in its frame and how wide they are: the
+// browser sets the text in that box, not across the frame, so lines that
+// share a band's width in columns do not print over one another.
+struct LineBox {
+  float left = 0;
+  float width = 0;
+};
+LineBox line_box(const LineLayout& line) {
+  if (line.glyphs.empty()) return {line.x_offset, std::max(line.width, 0.0f)};
+  float low = line.glyphs.front().x;
+  float high = low;
+  for (const PositionedGlyph& g : line.glyphs) {
+    low = std::min(low, g.x);
+    high = std::max(high, g.x + g.width);
+  }
+  return {low, std::max(high - low, line.width)};
+}
+
+// A page whose text block leaves more room at its left than at its right has
+// its inside margin at the left: it is a right-hand page.
+bool is_right_hand_page(const PageLayout& page) {
+  if (page.frames.empty()) return page.page_index % 2 == 0;
+  float left = page.frames.front().rect.x;
+  float right = left + page.frames.front().rect.width;
+  for (const FrameLayout& f : page.frames) {
+    left = std::min(left, f.rect.x);
+    right = std::max(right, f.rect.x + f.rect.width);
+  }
+  const float right_margin = page.dimensions.width - right;
+  if (!(page.dimensions.width > 0) || std::abs(left - right_margin) < 0.5f)
+    return page.page_index % 2 == 0;
+  return left > right_margin;
+}
+
 void write_page(std::string& out, const PageLayout& page) {
   if (page.is_blank) {
     out += fmt::format(
@@ -105,22 +134,28 @@ void write_page(std::string& out, const PageLayout& page) {
     return;
   }
   const char* cls = page.page_index == 0       ? "vmr-page vmr-page-chapter-first"
-                    : page.page_index % 2 == 1 ? "vmr-page vmr-page-left"
-                                               : "vmr-page vmr-page-right";
+                    : is_right_hand_page(page) ? "vmr-page vmr-page-right"
+                                               : "vmr-page vmr-page-left";
   const std::string folio = escape_html_text(page.page_number_gematria);
   out += fmt::format("<div class=\"{}\" data-page-index=\"{}\" data-gematria=\"{}\">\n", cls,
                      page.page_index, folio);
   for (const FrameLayout& frame : page.frames) {
     out += fmt::format(
         "  <div class=\"vmr-frame\" style=\"position: absolute; left: {:.2f}pt; top: {:.2f}pt; "
-        "width: {:.2f}pt; height: {:.2f}pt; overflow: hidden;\">\n",
+        "width: {:.2f}pt; height: {:.2f}pt;\">\n",
         frame.rect.x, frame.rect.y, frame.rect.width, frame.rect.height);
     for (const LineLayout& line : frame.lines) {
+      const LineBox box = line_box(line);
+      // The line box ends at the baseline, as the PDF draws it: the box is
+      // trimmed to its alphabetic baseline and set from the frame's foot.
       out += fmt::format(
-          "    <div class=\"vmr-line\"{} style=\"position: absolute; top: {:.2f}pt; left: 0; "
-          "right: 0; height: {:.2f}pt; line-height: {:.2f}pt;{}\">{}</div>\n",
-          line.is_rtl ? "" : " dir=\"ltr\"", std::max(0.0f, line.baseline_y - line.height),
-          line.height, line.height, font_declaration(line), escape_html_text(line.text));
+          "    <div class=\"vmr-line\"{} style=\"position: absolute; bottom: {:.2f}pt; left: "
+          "{:.2f}pt; "
+          "width: {:.2f}pt; line-height: {:.2f}pt; text-box: trim-end text "
+          "alphabetic;{}{}\">{}</div>\n",
+          line.is_rtl ? "" : " dir=\"ltr\"", frame.rect.height - line.baseline_y, box.left,
+          box.width, line.height, font_declaration(line), font_size_declaration(line),
+          escape_html_text(line.text));
     }
     out += "  </div>\n";
   }

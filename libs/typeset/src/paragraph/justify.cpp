@@ -36,7 +36,9 @@ JustifiedLine justify_line(std::vector<ShapedGlyph> glyphs, float target_width, 
   float natural = 0.0f;
   for (const auto& glyph : g) natural += glyph.x_advance;
   float slack = target_width - natural;
-  if (std::fabs(slack) < 0.1f || !std::isfinite(font_size) || !std::isfinite(slack)) return out;
+  // A line a little short of its measure may stay so; one past it never.
+  if ((slack >= 0 && slack < 0.1f) || !std::isfinite(font_size) || !std::isfinite(slack))
+    return out;
 
   float spaces = 0.0f;
   for (const auto& glyph : g)

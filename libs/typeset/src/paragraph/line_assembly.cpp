@@ -189,6 +189,13 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   float pen = 0;
   float c = 0;
   float letter_extra = 0;  // what widening added to each dilatable letter
+  // A break may count on shrinking its spaces whatever the alignment: a
+  // line wider than its measure is tightened to it.
+  if (m.alignment != core::Alignment::Justified && advance_sum() > std::max(W + lp + rp, 1.0f)) {
+    JustifiedLine tightened =
+        justify_line(std::move(glyphs), std::max(W + lp + rp, 1.0f), m.font_size, false);
+    glyphs = std::move(tightened.glyphs);
+  }
   switch (m.alignment) {
     case core::Alignment::Justified:
       // A last line is set at its natural width unless that is wider than

@@ -30,6 +30,7 @@ class MultiFlowFill : public ::testing::Test {
         state_.anchors,
         core::AnchorDefinition{"x", "main", kMainA, {kMainA, core::OrderKey{"m"}, {}}, {}});
     core::insert_commentary_link(state_.anchors, core::CommentaryLink{"rashi", kRashi, "x", 0});
+    state_.paragraph_flows[kMainA] = {"main"};  // the anchor names a main-text paragraph
   }
 
   std::optional<FrameLayout> fill(const std::string& flow, float height) {

@@ -135,7 +135,8 @@ PagePlacementRequest a4_request() {
   r.page_height = kH;
   r.inside = kInside;
   r.outside = kOutside;
-  r.vertical_margin = kV;
+  r.top = kV;
+  r.bottom = kV;
   return r;
 }
 

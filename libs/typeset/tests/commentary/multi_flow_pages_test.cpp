@@ -22,10 +22,9 @@ void set_lines(SectionFlowState& state, const std::string& flow, std::size_t cou
 }
 
 TEST(MultiFlowPages, ShortFlowsAndTheExpansionFlow) {
-  // A4: T = 841.89 - 2 x 70.87 - 30 = 670.15.
-  const PageSetup a4;
-  const float limit = a4.page_height_pt - 2 * a4.margin_top_pt - 30;
-  ASSERT_NEAR(limit, 670.15f, 0.001);
+  // A4: T = 841.89 - 70.87 - 56.69 - 30 = 684.33, the text area less 30 pt.
+  const float limit = short_flow_limit(PageSetup{});
+  ASSERT_NEAR(limit, 684.33f, 0.001);
   struct Case {
     const char* name;
     std::size_t gemara, rashi, tosafot;  // lines of 20 pt left

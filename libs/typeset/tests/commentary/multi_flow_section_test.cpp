@@ -8,6 +8,7 @@
 #include "commentary/multi_flow_placement.hpp"
 #include "commentary/section_flow_state.hpp"
 #include "commentary/tractate_fixture.hpp"
+#include "paragraph_fixture.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/span_list.hpp"
 #include "vmr/typeset/typeset_document.hpp"
@@ -29,6 +30,31 @@ std::string base_flow(std::string name) {
   return name;
 }
 
+// Every word of every paragraph of every flow comes back once, in order, in
+// its own flow's frames: each line is placed exactly once, re-set lines
+// included, and no page warns of lines left out.
+void expect_placed_word_for_word(const core::DocumentRoot& doc,
+                                 const std::vector<PageLayout>& pages, std::string_view name) {
+  std::map<core::Ulid, std::vector<std::string>> placed;
+  std::map<core::Ulid, std::string> flow_of;
+  for (const PageLayout& page : pages) {
+    EXPECT_TRUE(page.diagnostics.empty()) << name << " page " << page.page_index;
+    for (const FrameLayout& frame : page.frames) {
+      for (const LineLayout& line : frame.lines) {
+        ASSERT_TRUE(line.paragraph_id) << name;
+        for (std::string& w : words_of(line.text)) placed[*line.paragraph_id].push_back(w);
+        flow_of[*line.paragraph_id] = base_flow(frame.flow_id);
+      }
+    }
+  }
+  for (const core::Flow& flow : doc.sections[0].flows) {
+    for (const core::ParagraphNode& p : flow.paragraphs) {
+      EXPECT_EQ(placed[p.id], words_of(p.text)) << name << " " << flow.id;
+      EXPECT_EQ(flow_of[p.id], flow.id) << name;
+    }
+  }
+}
+
 class MultiFlowSection : public ::testing::Test {
  protected:
   void SetUp() override { engine_ = new_typeset_engine(PageSetup{}); }
@@ -41,29 +67,24 @@ TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
   ASSERT_GE(pages.size(), 5u);
   ASSERT_LE(pages.size(), 10u);
 
-  // Every word of every paragraph of every flow comes back once, in order:
-  // each line is placed exactly once, re-set lines included.
-  std::map<core::Ulid, std::vector<std::string>> placed;
-  std::map<core::Ulid, std::string> flow_of;
+  expect_placed_word_for_word(doc, pages, "tractate");
+
+  // The text area ends at the bottom margin: the lowest band at
+  // 841.89 - 56.69 on A4, no frame below it.
+  std::size_t bands = 0;
   for (const PageLayout& page : pages) {
-    EXPECT_TRUE(page.diagnostics.empty()) << page.page_index;
-    for (const FrameLayout& frame : page.frames) {
-      for (const LineLayout& line : frame.lines) {
-        ASSERT_TRUE(line.paragraph_id);
-        for (std::string& w : words_of(line.text)) placed[*line.paragraph_id].push_back(w);
-        flow_of[*line.paragraph_id] = base_flow(frame.flow_id);
+    for (const FrameLayout& f : page.frames) {
+      EXPECT_LE(f.rect.y + f.rect.height, 785.2f + 0.01f) << f.frame_id;
+      if (f.flow_id == "notes" && !f.lines.empty()) {
+        EXPECT_NEAR(f.rect.y + f.rect.height, 785.2f, 0.01) << f.frame_id;
+        ++bands;
       }
     }
   }
-  for (const core::Flow& flow : doc.sections[0].flows) {
-    for (const core::ParagraphNode& p : flow.paragraphs) {
-      EXPECT_EQ(placed[p.id], words_of(p.text)) << flow.id;
-      EXPECT_EQ(flow_of[p.id], flow.id);
-    }
-  }
+  EXPECT_GE(bands, 1u);
 
-  // Odd pages have rashi at the spine on the left, even pages on the right;
-  // every frame keeps its flow's width.
+  // The book is right-to-left, bound on the right: odd pages have rashi at
+  // the spine on the right, even pages on the left.
   std::size_t compared = 0;
   for (const PageLayout& page : pages) {
     const FrameLayout* rashi = nullptr;
@@ -73,8 +94,8 @@ TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
       if (f.flow_id == "gemara") gemara = &f;
     }
     if (!rashi || !gemara || page.page_index + 1 == pages.size()) continue;
-    const bool even = (page.page_index + 1) % 2 == 0;
-    EXPECT_EQ(rashi->rect.x > gemara->rect.x, even) << page.page_index;
+    const bool odd = (page.page_index + 1) % 2 == 1;
+    EXPECT_EQ(rashi->rect.x > gemara->rect.x, odd) << page.page_index;
     ++compared;
   }
   EXPECT_GE(compared, 2u);
@@ -85,7 +106,210 @@ TEST_F(MultiFlowSection, TractateIsPlacedWordForWordAndMirrored) {
   }
   EXPECT_FALSE(pages.back().break_token);
   EXPECT_EQ(pages[1].page_number_gematria, "ב׳");
-  EXPECT_EQ(pages[0].frames.front().frame_id, "frame_1_rashi");
+  EXPECT_EQ(pages[0].frames.front().frame_id, "frame_1_tosafot");  // the leftmost
+}
+
+const FrameLayout* frame_of(const PageLayout& page, std::string_view flow) {
+  for (const FrameLayout& f : page.frames) {
+    if (f.flow_id == flow) return &f;
+  }
+  return nullptr;
+}
+
+TEST_F(MultiFlowSection, InnerCommentaryOnTheBindingSide) {
+  // A4, inside margin 85.04 pt: a left-to-right book is bound on the left
+  // of its odd pages, a right-to-left one on the right.
+  struct Case {
+    core::Direction progression;
+    float page_1_x, page_2_x;  // rashi's inner edge
+    bool page_1_right;
+  };
+  const Case cases[] = {{core::Direction::Ltr, 85.04f, 595.28f - 85.04f, false},
+                        {core::Direction::Rtl, 595.28f - 85.04f, 85.04f, true}};
+  for (const Case& c : cases) {
+    core::DocumentRoot doc = tractate();
+    doc.metadata.progression = c.progression;
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    ASSERT_GE(pages.size(), 3u);
+    const Rect one = frame_of(pages[0], "rashi")->rect;
+    const Rect two = frame_of(pages[1], "rashi")->rect;
+    EXPECT_NEAR(c.page_1_right ? one.x + one.width : one.x, c.page_1_x, 0.01);
+    EXPECT_NEAR(c.page_1_right ? two.x : two.x + two.width, c.page_2_x, 0.01);
+  }
+}
+
+TEST_F(MultiFlowSection, PagesAreMirroredAndNamedByTheirDocumentPageNumber) {
+  // Plain sections of 0, 2 or 3 pages before the tractate, which may ask
+  // for an odd page: each of its pages has rashi on its own binding side
+  // and frames named by its number in the document.
+  for (const core::Direction progression : {core::Direction::Rtl, core::Direction::Ltr}) {
+    for (const std::size_t before : {0u, 2u, 3u}) {
+      for (const bool odd_start : {false, true}) {
+        core::DocumentRoot doc = tractate({8, 60, 45, 70, 25});
+        doc.metadata.progression = progression;
+        core::SectionNode daf = std::move(doc.sections.front());
+        daf.start_on_odd_page = odd_start;
+        doc.sections.clear();
+        for (std::size_t k = 0; k < before; ++k) {
+          core::SectionNode plain;
+          plain.id = core::Ulid{8, k + 1};
+          plain.page_break_mode = core::PageBreakMode::Page;
+          core::ParagraphNode p;
+          p.id = core::Ulid{6, k + 1};
+          p.text = "שלום";
+          plain.flows.push_back({"main", core::FlowType::Main, {p}, std::nullopt, std::nullopt});
+          doc.sections.push_back(std::move(plain));
+        }
+        doc.sections.push_back(std::move(daf));
+        const std::vector<PageLayout> pages = typeset_document(*engine_, doc);
+        std::size_t seen = 0;
+        for (const PageLayout& page : pages) {
+          const FrameLayout* rashi = frame_of(page, "rashi");
+          const FrameLayout* gemara = frame_of(page, "gemara");
+          if (!rashi || !gemara) continue;
+          const std::size_t number = page.page_index + 1;
+          EXPECT_GE(number, before + 1);
+          const bool inside_right = (number % 2 == 1) == (progression == core::Direction::Rtl);
+          EXPECT_EQ(rashi->rect.x > gemara->rect.x, inside_right)
+              << before << " " << odd_start << " page " << number;
+          for (const FrameLayout& f : page.frames)
+            EXPECT_TRUE(f.frame_id.starts_with("frame_" + std::to_string(number) + "_"))
+                << f.frame_id << " on page " << number;
+          ++seen;
+        }
+        EXPECT_GE(seen, 2u) << before << " " << odd_start;
+        for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].page_index, i);
+        if (odd_start && before > 0) {
+          const std::size_t first = before % 2 == 0 ? before + 1 : before + 2;
+          ASSERT_GT(pages.size(), first);
+          EXPECT_TRUE(frame_of(pages[first - 1], "gemara")) << before;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MultiFlowSection, NotesGoOnThePageOfTheirMainParagraph) {
+  // One note per main paragraph: a note's band is on the page of its main
+  // paragraph's first line, or later when the bands in between are full.
+  for (const std::size_t note_words : {25u, 120u}) {
+    const core::DocumentRoot doc = tractate({18, 60, 45, 70, note_words, 1});
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, "notes");
+    std::map<core::Ulid, std::size_t> first_page;  // of each paragraph's first line
+    std::vector<std::size_t> band_lines(pages.size(), 0);
+    for (const PageLayout& page : pages) {
+      for (const FrameLayout& f : page.frames) {
+        if (f.flow_id == "notes") band_lines[page.page_index] += f.lines.size();
+        for (const LineLayout& line : f.lines)
+          first_page.emplace(*line.paragraph_id, page.page_index);
+      }
+    }
+    const core::SectionNode& s = doc.sections[0];
+    std::size_t on_their_page = 0;
+    for (const core::ParagraphNode& note : s.flows[3].paragraphs) {
+      const core::AnchorDefinition* anchor = core::anchor_for_commentary_node(s.anchors, note.id);
+      ASSERT_TRUE(anchor);
+      const std::size_t main_page = first_page.at(anchor->primary_node_id);
+      const std::size_t note_page = first_page.at(note.id);
+      EXPECT_GE(note_page, main_page) << note_words;
+      for (std::size_t p = main_page; p < note_page; ++p)
+        EXPECT_GT(band_lines[p], 0u) << "the band of page " << p << " was not full";
+      if (note_page == main_page) ++on_their_page;
+    }
+    if (note_words == 25) {
+      EXPECT_EQ(on_their_page, s.flows[3].paragraphs.size());
+    }
+  }
+}
+
+// No line or glyph is drawn outside its frame.
+void expect_lines_inside_their_frames(const std::vector<PageLayout>& pages, std::string_view name) {
+  for (const PageLayout& page : pages) {
+    for (const FrameLayout& f : page.frames) {
+      for (const LineLayout& line : f.lines) {
+        EXPECT_GE(line.x_offset, -0.01f) << name << " " << f.frame_id << ": " << line.text;
+        EXPECT_LE(line.x_offset + line.width, f.rect.width + 0.01f)
+            << name << " " << f.frame_id << ": " << line.text;
+        for (const PositionedGlyph& g : line.glyphs) {
+          EXPECT_GE(g.x, -0.5f) << name << " " << f.frame_id;
+          EXPECT_LE(g.x + g.width, f.rect.width + 0.5f) << name << " " << f.frame_id;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MultiFlowSection, AFlowThatRunsOnAloneKeepsToThePage) {
+  // The tractate's last pages, and a tosafot that outlasts the rest by
+  // pages: once it runs on alone across the text width, its lines are set
+  // at that width and end at the frame's right, reading edge.
+  struct Case {
+    const char* name;
+    testing::TractateShape shape;
+  };
+  const Case cases[] = {{"tractate", {}}, {"long tosafot", {3, 40, 20, 700, 10, 1000}}};
+  for (const Case& c : cases) {
+    const core::DocumentRoot doc = tractate(c.shape);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, c.name);
+    expect_lines_inside_their_frames(pages, c.name);
+    std::size_t alone = 0;
+    for (const PageLayout& page : pages) {
+      if (page.frames.size() != 1 || page.frames[0].flow_id != "tosafot") continue;
+      const FrameLayout& f = page.frames[0];
+      EXPECT_NEAR(f.rect.width, 595.28f - 85.04f - 56.69f, 0.01) << c.name;
+      float widest = 0;
+      for (const LineLayout& line : f.lines) {
+        ASSERT_TRUE(line.is_rtl);
+        EXPECT_NEAR(testing::right_edge(line), f.rect.width, 0.5) << c.name << ": " << line.text;
+        widest = std::max(widest, line.width);
+      }
+      EXPECT_GT(widest, f.rect.width - 1) << c.name;
+      ++alone;
+    }
+    if (std::string_view(c.name) == "long tosafot") {
+      EXPECT_GE(alone, 2u);
+    }
+  }
+}
+
+TEST_F(MultiFlowSection, NoHolesInTheMainColumnAndNoEmptyPages) {
+  // A short main text, a rashi that ends early and a tosafot whose last
+  // paragraph is long: the main column is cut only where the main text ends,
+  // and the room under it goes to the tosafot, which still has lines (the
+  // main column cut before filling left a hole and needed a third page).
+  core::DocumentRoot doc = tractate({4, 60, 12, 40, 10, 1000});
+  doc.sections[0].flows[2].paragraphs.back().text = testing::hebrew_words(77, 1000);
+  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+  expect_placed_word_for_word(doc, pages, "short main text");
+  EXPECT_EQ(pages.size(), 2u);
+  for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+    const PageLayout& page = pages[i];
+    const FrameLayout* main = frame_of(page, "gemara");
+    if (!main) continue;
+    ASSERT_FALSE(main->lines.empty()) << i;
+    const float line_height = main->lines.front().height;
+    // The centre column's lines, from the main frame and any frame opened
+    // below it, reach the foot of the text area but for one line.
+    float bottom = main->rect.y + main->lines.back().baseline_y;
+    float gaps = 0;
+    for (const FrameLayout& f : page.frames) {
+      if (f.frame_id == main->frame_id || f.rect.x != main->rect.x || f.lines.empty()) continue;
+      gaps += f.rect.y - bottom - 12;  // the gutter above an expansion frame
+      bottom = f.rect.y + f.lines.back().baseline_y;
+    }
+    float foot = 785.2f;
+    for (const FrameLayout& f : page.frames) {
+      if (f.flow_id == "notes") foot = std::min(foot, f.rect.y - 12);
+    }
+    EXPECT_LE(gaps + foot - bottom, line_height + 0.01f) << "page " << i + 1;
+  }
+  for (const PageLayout& page : pages) {
+    std::size_t lines = 0;
+    for (const FrameLayout& f : page.frames) lines += f.lines.size();
+    EXPECT_GT(lines, 0u) << page.page_index;
+  }
 }
 
 TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
@@ -172,26 +396,65 @@ TEST_F(MultiFlowSection, ExpansionResetKeepsTheSpans) {
 }
 
 TEST_F(MultiFlowSection, LinesNoFrameHoldsAreReported) {
-  core::DocumentRoot doc = tractate({2, 20, 10, 10, 10});
-  core::Flow ramban{"ramban", core::FlowType::CommentB, {}, std::nullopt, std::nullopt};
-  core::ParagraphNode p;
-  p.id = core::Ulid{8, 1};
-  p.style_id = "none";
-  p.text = testing::hebrew_words(3, 30);
-  ramban.paragraphs.push_back(p);
-  doc.sections[0].flows.push_back(ramban);
-  const std::vector<PageLayout> pages = layout_section(*engine_, doc);
-  ASSERT_FALSE(pages.empty());
-  ASSERT_EQ(pages.back().diagnostics.size(), 1u);
-  const LayoutDiagnostic& d = pages.back().diagnostics[0];
-  EXPECT_EQ(d.code, kMultiFlowLinesUnplaced);
-  EXPECT_EQ(d.severity, DiagnosticSeverity::Warning);
-  EXPECT_TRUE(d.message.starts_with("Section daf: ")) << d.message;
-  EXPECT_TRUE(d.message.ends_with(" lines could not be placed")) << d.message;
-  EXPECT_EQ(d.page_index, pages.back().page_index);
-  // The break token names the flow left over.
-  ASSERT_TRUE(pages.back().break_token);
-  EXPECT_EQ(pages.back().break_token->paragraph_id, p.id);
+  // A flow that no frame of the template holds: one word is one line.
+  for (const std::size_t words : {30u, 1u}) {
+    core::DocumentRoot doc = tractate({2, 20, 10, 10, 10});
+    core::Flow ramban{"ramban", core::FlowType::CommentB, {}, std::nullopt, std::nullopt};
+    core::ParagraphNode p;
+    p.id = core::Ulid{8, 1};
+    p.style_id = "none";
+    p.text = testing::hebrew_words(3, words);
+    ramban.paragraphs.push_back(p);
+    doc.sections[0].flows.push_back(ramban);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(pages.back().diagnostics.size(), 1u);
+    const LayoutDiagnostic& d = pages.back().diagnostics[0];
+    EXPECT_EQ(d.code, kMultiFlowLinesUnplaced);
+    EXPECT_EQ(d.severity, DiagnosticSeverity::Warning);
+    if (words == 1) {
+      EXPECT_EQ(d.message, "Section daf: 1 line could not be placed");
+    } else {
+      EXPECT_TRUE(d.message.starts_with("Section daf: ")) << d.message;
+      EXPECT_TRUE(d.message.ends_with(" lines could not be placed")) << d.message;
+    }
+    EXPECT_EQ(d.page_index, pages.back().page_index);
+    // The break token names the flow left over.
+    ASSERT_TRUE(pages.back().break_token);
+    EXPECT_EQ(pages.back().break_token->paragraph_id, p.id);
+  }
+}
+
+TEST_F(MultiFlowSection, NoTextIsLostBehindAWarning) {
+  // An apparatus whose band ratio is not above 0 sets no cap; a commentary
+  // anchored to no paragraph of the main text is placed as unanchored.
+  struct Case {
+    const char* name;
+    std::optional<float> band_ratio;
+    bool stray_anchor;
+  };
+  const Case cases[] = {{"band ratio 0", 0.0f, false},
+                        {"negative band ratio", -1.0f, false},
+                        {"band ratio not a number", std::nanf(""), false},
+                        {"anchor names no main paragraph", std::nullopt, true}};
+  for (const Case& c : cases) {
+    core::DocumentRoot doc = tractate({6, 60, 45, 70, 25});
+    if (c.band_ratio) {
+      core::FootnoteApparatusConfig apparatus;
+      apparatus.id = "notes";
+      apparatus.flow_id = "notes";
+      apparatus.max_band_height_ratio = *c.band_ratio;
+      doc.footnote_apparatuses = {apparatus};
+    }
+    if (c.stray_anchor) {
+      core::SectionNode& s = doc.sections[0];
+      const core::Ulid first_rashi = s.flows[1].paragraphs[0].id;
+      s.anchors.anchors[s.anchors.commentary_to_anchor[first_rashi]].primary_node_id =
+          core::Ulid{99, 99};
+    }
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, c.name);
+  }
 }
 
 TEST_F(MultiFlowSection, StopsAfterFiveHundredPagesAndSaysSo) {

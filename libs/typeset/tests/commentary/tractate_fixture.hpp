@@ -33,6 +33,7 @@ struct TractateShape {
   std::size_t rashi_words = 45;
   std::size_t tosafot_words = 70;
   std::size_t note_words = 25;
+  std::size_t note_every = 2;  // a note on every n-th main paragraph, from the first
 };
 
 inline core::DocumentRoot tractate(const TractateShape& shape = {}) {
@@ -70,7 +71,7 @@ inline core::DocumentRoot tractate(const TractateShape& shape = {}) {
     const core::ParagraphNode& main = gemara.paragraphs.back();
     link(main, rashi, paragraph(shape.rashi_words));
     link(main, tosafot, paragraph(shape.tosafot_words));
-    if (k % 2 == 0) link(main, notes, paragraph(shape.note_words));
+    if (k % shape.note_every == 0) link(main, notes, paragraph(shape.note_words));
   }
   s.flows = {std::move(gemara), std::move(rashi), std::move(tosafot), std::move(notes)};
   doc.sections.push_back(std::move(s));

@@ -24,7 +24,8 @@ class ColumnSection : public ::testing::Test {
     document_.paragraph_styles = {body, wide};
     document_.sections.resize(2);
     for (auto& s : document_.sections) s.column_count = 2;
-    area_ = page_content_area(engine_->page_setup(), false);
+    // Page 1 of a right-to-left book: its inside margin is on the right.
+    area_ = page_content_area(engine_->page_setup(), true);
   }
 
   // `count` paragraphs of `lines` 12 pt lines in the style.

@@ -19,7 +19,13 @@ class PageAssembly : public ::testing::Test {
     b.id = "b";
     b.space_before_pt = 10;
     b.space_after_pt = 0;
-    document_.paragraph_styles = {a, b};
+    core::ParagraphStyle page = a;
+    page.id = "page";
+    page.break_before = core::PageBreakMode::Page;
+    core::ParagraphStyle even = a;
+    even.id = "even";
+    even.break_before = core::PageBreakMode::EvenPage;
+    document_.paragraph_styles = {a, b, page, even};
     document_.sections.resize(2);
   }
 
@@ -100,6 +106,34 @@ TEST_F(PageAssembly, LaterSectionStartsOnAnOddPage) {
       assemble_pages(*engine_, document_, std::move(list), AssemblyRun{2, true, nullptr, true});
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_FALSE(pages[0].is_blank);
+}
+
+TEST_F(PageAssembly, PageBreaksThatTheStyleAsksFor) {
+  // Five one-line paragraphs of a style that breaks before: five pages.
+  std::vector<ParagraphLines> list;
+  for (std::size_t k = 0; k < 5; ++k) list.push_back(lines_of(add("page"), 1, 0, k));
+  auto pages =
+      assemble_pages(*engine_, document_, std::move(list), AssemblyRun{1, false, nullptr, true});
+  ASSERT_EQ(pages.size(), 5u);
+  for (const PageLayout& page : pages) EXPECT_FALSE(page.is_blank);
+
+  // An even-page paragraph after one of one page and of two (59 lines of
+  // 12 pt fill a page): on page 2, or on page 4 after a blank page 3.
+  struct Case {
+    std::size_t lines_before;
+    std::size_t pages;
+  };
+  for (const Case c : {Case{1, 2}, Case{70, 4}}) {
+    list.clear();
+    list.push_back(lines_of(add("a"), c.lines_before, 0, 0));
+    list.push_back(lines_of(add("even"), 1, 0, 1));
+    pages =
+        assemble_pages(*engine_, document_, std::move(list), AssemblyRun{1, false, nullptr, true});
+    ASSERT_EQ(pages.size(), c.pages) << c.lines_before;
+    EXPECT_EQ(pages.back().frames[0].lines.size(), 1u);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      EXPECT_EQ(pages[i].is_blank, c.pages == 4 && i == 2) << c.lines_before << " page " << i + 1;
+  }
 }
 
 TEST_F(PageAssembly, BreakTokenCountsCharacters) {

@@ -27,6 +27,16 @@ std::vector<PageLayout> fixture_pages() {
   first.page_number_gematria = "א׳";
   FrameLayout body{"frame_1_main", "main", Rect{85.04f, 70.87f, 453.55f, 24}, {}};
   body.lines.push_back(line("בראשית ברא", 12, 12, true, {"Frank Ruhl Libre"}));
+  // Set in 10 pt at the right of its frame: its box is where its glyphs are.
+  std::vector<PositionedGlyph> glyphs(2);
+  glyphs[0].x = 400;
+  glyphs[1].x = 425.5f;
+  for (PositionedGlyph& g : glyphs) {
+    g.width = 28;
+    g.height = 10;
+  }
+  body.lines.back().glyphs = std::move(glyphs);
+  body.lines.back().width = 53.5f;
   body.lines.push_back(line("Genesis & \"Exodus\" <1>", 24, 12, false, {"Frank Ruhl Libre Bold"}));
   FrameLayout notes{"frame_1_footnote_notes", "notes", Rect{85.04f, 700, 453.55f, 10}, {}};
   notes.lines.push_back(line("it's", 8, 12, true, {}));
@@ -78,12 +88,28 @@ TEST(PaginatedHtml, PagesClassesAndSizes) {
   EXPECT_EQ(empty.find("vmr-page-"), std::string::npos);
 
   PageLayout only;
-  only.frames.push_back(FrameLayout{"f", "main", Rect{}, {line("x", 8, 12, true, {})}});
+  only.frames.push_back(
+      FrameLayout{"f", "main", Rect{0, 0, 100, 20}, {line("x", 8, 12, true, {})}});
   const PageLayout pages[] = {only};
   const std::string html = render_paginated_html(pages, 210, 297);
   EXPECT_NE(html.find("class=\"vmr-page vmr-page-chapter-first\""), std::string::npos);
-  EXPECT_NE(html.find("<div class=\"vmr-line\" style=\"position: absolute; top: 0.00pt;"),
+  // The line's box ends at its baseline, 12 pt above the frame's foot.
+  EXPECT_NE(html.find("<div class=\"vmr-line\" style=\"position: absolute; bottom: 12.00pt;"),
             std::string::npos);
+
+  // A page's side comes from where its text block sits: the wider margin
+  // is the inside one, at the left of a right-hand page.
+  for (const bool inside_left : {true, false}) {
+    PageLayout page;
+    page.page_index = 1;
+    page.dimensions = Rect{0, 0, 595.28f, 841.89f};
+    page.frames.push_back(
+        FrameLayout{"f", "main", Rect{inside_left ? 85.04f : 56.69f, 70.87f, 453.55f, 20}, {}});
+    const PageLayout side[] = {page};
+    const std::string text = render_paginated_html(side, 210, 297);
+    EXPECT_NE(text.find(inside_left ? "vmr-page vmr-page-right" : "vmr-page vmr-page-left"),
+              std::string::npos);
+  }
 }
 
 // Without sizes, the page boxes take the first page's size, or A4.

@@ -33,7 +33,6 @@ TEST(JustifyLine, NeutralCases) {
       {"skip", line, 20, 10, true},
       {"empty", {}, 20, 10, false},
       {"0.05 pt short", line, 13.05f, 10, false},
-      {"0.05 pt long", line, 12.95f, 10, false},
       {"NaN font size", line, 20, std::numeric_limits<float>::quiet_NaN(), false},
       {"infinite target", line, std::numeric_limits<float>::infinity(), 10, false},
   };
@@ -45,6 +44,13 @@ TEST(JustifyLine, NeutralCases) {
     EXPECT_EQ(out.letter_extra, 0.0f) << c.name;
     EXPECT_EQ(out.letter_spacing, 0.0f) << c.name;
   }
+}
+
+TEST(JustifyLine, ALinePastItsMeasureIsAlwaysTightened) {
+  // 0.05 pt short stays (above); 0.05 pt long shrinks its space.
+  const auto out = justify_line({g(kBet, 5), g(32, 3), g(kBet, 5)}, 12.95f, 10, false);
+  EXPECT_NEAR(sum(out.glyphs), 12.95f, 1e-4);
+  EXPECT_LT(out.space_scale, 1.0f);
 }
 
 TEST(JustifyLine, SpacesWithinBounds) {

@@ -156,8 +156,8 @@ TEST(LayoutDigest, GlyphsAndBreaksStayAsTheyWere) {
     set_shaped_word_cache_enabled(memo);
     const auto book_lines = lay_out(book, width);
     const auto varied_lines = lay_out(varied, 280);
-    EXPECT_EQ(hex(bench::layout_digest(book_lines)), "868e3926a42d4826") << "memo " << memo;
-    EXPECT_EQ(hex(bench::layout_digest(varied_lines)), "3f754d2f4e67f09b") << "memo " << memo;
+    EXPECT_EQ(hex(bench::layout_digest(book_lines)), "1cd9f83f331c995f") << "memo " << memo;
+    EXPECT_EQ(hex(bench::layout_digest(varied_lines)), "a83ca1808ae1ed7f") << "memo " << memo;
   }
   set_shaped_word_cache_enabled(true);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The printable area of a page: the page box, its area and its four margins
-// tied together in the constraint solver. `mirror` is false for an odd page
-// number (inside margin at the left) and true for an even one.
+// tied together in the constraint solver. `mirror` puts the inside margin at
+// the right (page_is_mirrored says for which pages).
+#include <cstdint>
+
 #include "vmr/typeset/records/page_setup.hpp"
 #include "vmr/typeset/solver/constraint_expression.hpp"
 
@@ -29,6 +31,13 @@ struct MarginSpec {
 Result<void, ConstraintErrorKind> add_margin_constraints(const PageBoxVariables& box,
                                                          cassowary::Solver& solver,
                                                          const MarginSpec& spec);
+
+// Whether a page's inside margin is its right one: the even pages of a book
+// bound on the left, the odd pages of a right-to-left book, which is bound
+// on the right.
+inline bool page_is_mirrored(std::uint64_t page_number, bool right_to_left) {
+  return (page_number % 2 == 0) != right_to_left;
+}
 
 // Never fails: a setup the solver refuses gets the area computed directly,
 // its width and height held at 0 or more.
