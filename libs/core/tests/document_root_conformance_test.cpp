@@ -74,7 +74,9 @@ TEST_P(DocumentRootCorpus, ReadsAlikeOnTheThreeRoads) {
   const std::string text = text_road(input);
   if (c.text.empty() || c.text == kRead) {
     EXPECT_TRUE(text.starts_with("ok ")) << text;
-    if (c.text.empty()) EXPECT_EQ(text, "ok " + input);
+    if (c.text.empty()) {
+      EXPECT_EQ(text, "ok " + input);
+    }
     EXPECT_EQ(core_road(input), text);
     EXPECT_EQ(tree_road(input), text);
   } else {

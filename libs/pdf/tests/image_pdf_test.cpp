@@ -93,9 +93,9 @@ TEST(ImagePdf, DocumentWriterDrawsImagesAndOrnaments) {
   rgb.rows = {0, 255, 0, 0};
   typeset::PageLayout page;
   page.dimensions = {0, 0, 200, 300};
-  page.images.push_back({"assets/images/red.png", {10, 20, 50, 40}});
-  page.images.push_back({"missing.png", {10, 120, 50, 40}});
-  page.images.push_back({"assets/images/red.png", {10, 220, 50, 40}});
+  page.images.push_back({.asset_path = "assets/images/red.png", .rect = {10, 20, 50, 40}, .paragraph_id = std::nullopt});
+  page.images.push_back({.asset_path = "missing.png", .rect = {10, 120, 50, 40}, .paragraph_id = std::nullopt});
+  page.images.push_back({.asset_path = "assets/images/red.png", .rect = {10, 220, 50, 40}, .paragraph_id = std::nullopt});
   page.ornaments.push_back({"star_tailpiece", std::nullopt, {100, 100, 48, 48}});
   page.ornaments.push_back({"no_such_ornament", std::nullopt, {100, 200, 48, 48}});
   typeset::PageLayout blank = page;
