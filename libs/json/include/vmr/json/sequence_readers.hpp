@@ -75,11 +75,16 @@ struct Collection {
   using Value = Container;
   template <class S>
   static ReadResult<Value> read(S& src) {
+    // Decided on the types, outside the lambda: clang does not see a
+    // captured container's members in a requires-expression there.
+    constexpr bool kAppends = requires(Container& c, typename Container::value_type&& e) {
+      c.push_back(std::move(e));
+    };
     Value out;
     auto st = read_elements(src, "a sequence", [&out](auto& element) -> ReadStatus {
       auto v = R::read(element);
       if (!v) return read_failure(v.error());
-      if constexpr (requires { out.push_back(std::move(*v)); }) {
+      if constexpr (kAppends) {
         out.push_back(std::move(*v));
       } else {
         out.insert(std::move(*v));
