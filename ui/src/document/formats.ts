@@ -1,0 +1,84 @@
+// The page's camelCase formats and the model's snake_case ones, both ways.
+import { colorJsonToCss, cssColorToColorJson } from "./colors.ts";
+import { isObject, type CharacterFormatJson, type JsonObject, type ParagraphPatch, type StorySpan, type StorySpanFormat } from "./types.ts";
+
+// camelCase key → snake_case key; colour goes through its own conversion.
+const PATCH_KEYS: ReadonlyArray<[keyof ParagraphPatch, string]> = [
+  ["fontFamily", "font_family"],
+  ["fontSizePt", "font_size_pt"],
+  ["fontWeight", "font_weight"],
+  ["lineHeightPt", "line_height_pt"],
+  ["spaceBeforePt", "space_before_pt"],
+  ["spaceAfterPt", "space_after_pt"],
+  ["firstLineIndentPt", "first_line_indent_pt"],
+  ["indentStartPt", "indent_start_pt"],
+  ["indentEndPt", "indent_end_pt"],
+  ["alignment", "alignment"],
+  ["direction", "direction"],
+  ["columnSpan", "column_span"],
+];
+
+const FORMAT_KEYS: ReadonlyArray<[keyof StorySpanFormat, string]> = [
+  ["characterStyleId", "character_style_id"],
+  ["fontFamily", "font_family"],
+  ["fontSizePt", "font_size_pt"],
+  ["fontScale", "font_scale"],
+  ["fontWeight", "font_weight"],
+  ["italic", "italic"],
+  ["underline", "underline"],
+  ["trackingEm", "tracking_em"],
+  ["linkUrl", "link_url"],
+];
+
+const present = (value: unknown): boolean => value !== undefined && value !== null;
+
+function toSnake(source: JsonObject, keys: ReadonlyArray<readonly [string, string]>, keep: (v: unknown) => boolean): JsonObject {
+  const out: JsonObject = {};
+  for (const [camel, snake] of keys) if (keep(source[camel])) out[snake] = source[camel];
+  if (keep(source["color"])) {
+    const color = cssColorToColorJson(source["color"] as string);
+    if (color) out["color"] = color;
+  }
+  return out;
+}
+
+function toCamel(source: JsonObject, keys: ReadonlyArray<readonly [string, string]>): JsonObject {
+  const out: JsonObject = {};
+  for (const [camel, snake] of keys) if (present(source[snake])) out[camel] = source[snake];
+  if (present(source["color"])) {
+    const color = colorJsonToCss(source["color"]);
+    if (color !== undefined) out["color"] = color;
+  }
+  return out;
+}
+
+export function patchToStylePatchJson(patch: ParagraphPatch | undefined | null): JsonObject {
+  return isObject(patch) ? toSnake(patch as JsonObject, PATCH_KEYS, (v) => v !== undefined) : {};
+}
+
+export function stylePatchJsonToPatch(json: unknown): ParagraphPatch {
+  return isObject(json) ? (toCamel(json, PATCH_KEYS) as ParagraphPatch) : {};
+}
+
+export function formatToFormatJson(format: StorySpanFormat | undefined | null): CharacterFormatJson {
+  return isObject(format) ? (toSnake(format as JsonObject, FORMAT_KEYS, present) as CharacterFormatJson) : {};
+}
+
+export function formatJsonToFormat(json: unknown): StorySpanFormat {
+  return isObject(json) ? (toCamel(json, FORMAT_KEYS) as StorySpanFormat) : {};
+}
+
+export interface TextSpanJson {
+  start: number;
+  end: number;
+  format: CharacterFormatJson;
+}
+
+export function spanToSpanJson(span: StorySpan): TextSpanJson {
+  return { start: span.start, end: span.end, format: formatToFormatJson(span.format) };
+}
+
+export function spanJsonToSpan(json: unknown): StorySpan {
+  const source = isObject(json) ? json : {};
+  return { start: source["start"] as number, end: source["end"] as number, format: formatJsonToFormat(source["format"]) };
+}
