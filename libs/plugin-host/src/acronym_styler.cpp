@@ -49,6 +49,19 @@ bool is_geresh_place(std::span<const char32_t> chars, std::size_t i) {
   return !is_ascii_alnum(before) && before != U'\'' && before != kGeresh;
 }
 
+// A quotation mark, an apostrophe, a geresh or a gershayim, in one pass over
+// the bytes (searching for the last two alone would stop at every Hebrew
+// letter, which shares their lead byte).
+bool has_abbreviation_mark(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') return true;
+    if (c == '\xD7' && i + 1 < text.size() && (text[i + 1] == '\xB3' || text[i + 1] == '\xB4'))
+      return true;
+  }
+  return false;
+}
+
 class AcronymStyler final : public TextRewritePlugin {
  public:
   const NativePluginManifest& manifest() const override {
@@ -67,10 +80,7 @@ class AcronymStyler final : public TextRewritePlugin {
   TextRewrite rewrite(std::string_view text) const override { return style_acronyms(text); }
 
   void report(const core::ParagraphNode& paragraph) const override {
-    const std::string_view text = paragraph.text;
-    if (text.find('"') == text.npos && text.find('\'') == text.npos &&
-        text.find("\u05F3") == text.npos && text.find("\u05F4") == text.npos)
-      return;
+    if (!has_abbreviation_mark(paragraph.text)) return;
     log_plugin(log::Level::Info, fmt::format("Detected acronyms/abbreviations in paragraph {}",
                                              core::format_ulid(paragraph.id)));
   }
@@ -79,6 +89,8 @@ class AcronymStyler final : public TextRewritePlugin {
 }  // namespace
 
 TextRewrite style_acronyms(std::string_view text) {
+  // Only these two characters are ever replaced.
+  if (text.find_first_of("\"'") == text.npos) return {std::string(text), {}};
   const std::vector<char32_t> chars = core::collect_chars(text);
   std::u32string out(chars.begin(), chars.end());
   for (std::size_t i = 0; i < chars.size(); ++i) {

@@ -3,6 +3,7 @@
 // pair (a no-break space).
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "hebrew_chars.hpp"
@@ -85,9 +86,12 @@ bool is_joined_holy_name(std::span<const char32_t> run) {
 }
 
 bool is_name_pair(std::span<const char32_t> first, std::span<const char32_t> second) {
-  const std::u32string a = hebrew_letters_only({first.data(), first.size()});
+  // The second word first: it rules out nearly every space of a text.
   const std::u32string b = hebrew_letters_only({second.data(), second.size()});
-  if (a.empty() || b.empty()) return false;
+  if (std::ranges::none_of(kNamePairs, [&b](const NamePair& pair) { return b == pair.second; }))
+    return false;
+  const std::u32string a = hebrew_letters_only({first.data(), first.size()});
+  if (a.empty()) return false;
   for (const NamePair& pair : kNamePairs)
     if (b == pair.second && matches_with_prefixes(a, pair.firsts)) return true;
   return false;
@@ -155,11 +159,13 @@ TextRewrite shield_holy_names(std::string_view text) {
   std::u32string out;
   out.reserve(chars.size() + 8);
   TextRewrite result;
+  bool changed = false;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Run& run = runs[r];
     const auto piece = all.subspan(run.begin, run.end - run.begin);
     if (run.word && has_joining_mark(piece) && is_joined_holy_name(piece)) {
       protect(all, run, out, result.changes);
+      changed = true;
       continue;
     }
     // Runs alternate, so the neighbours of an other run are word runs.
@@ -169,12 +175,14 @@ TextRewrite shield_holy_names(std::string_view text) {
       if (is_name_pair(all.subspan(before.begin, before.end - before.begin),
                        all.subspan(after.begin, after.end - after.begin))) {
         out += kNoBreakSpace;
+        changed = true;
         continue;
       }
     }
     out.append(piece.begin(), piece.end());
   }
-  result.text = utf8::from_u32(out);
+  // Most texts hold nothing to shield: handed back without re-encoding.
+  result.text = changed ? utf8::from_u32(out) : std::string(text);
   return result;
 }
 

@@ -222,9 +222,10 @@ TEST(native_plugins, AFailedApplicationLeavesTheDocumentAsItWas) {
 
 TEST(native_plugins, DiagnosticsNameTheParagraph) {
   core::DocumentRoot d = document_of({paragraph(1, "ויאמר יהוה צבאות"), paragraph(2, "רמב\"ם"),
-                                      paragraph(3, "שלום")});
+                                      paragraph(3, "שלום"), paragraph(4, "אעפ״כ")});
   const std::string id1 = core::format_ulid(paragraph_id(1));
   const std::string id2 = core::format_ulid(paragraph_id(2));
+  const std::string id4 = core::format_ulid(paragraph_id(4));
   {
     LogCapture log;
     ASSERT_TRUE(make_divine_shield()->execute(d));
@@ -236,8 +237,11 @@ TEST(native_plugins, DiagnosticsNameTheParagraph) {
   }
   LogCapture log;
   ASSERT_TRUE(make_acronym_styler()->execute(d));
-  EXPECT_EQ(log.captured(), (std::vector<LogLine>{{log::Level::Info, "vmr_plugin_host",
-                                                   "Detected acronyms/abbreviations in paragraph " + id2}}));
+  EXPECT_EQ(log.captured(),
+            (std::vector<LogLine>{
+                {log::Level::Info, "vmr_plugin_host", "Detected acronyms/abbreviations in paragraph " + id2},
+                {log::Level::Info, "vmr_plugin_host", "Detected acronyms/abbreviations in paragraph " + id4},
+            }));
 }
 
 TEST(native_plugins, PreTypesetLogsAFailureAndGoesOn) {
