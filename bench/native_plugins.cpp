@@ -48,7 +48,8 @@ std::size_t mark_every_tenth(vmr::core::DocumentRoot& book) {
         }
         vmr::core::TextSpan bold{lead, lead + 4, {}};
         bold.format.font_weight = 700;
-        if (p.spans.empty() || p.spans.front().start >= bold.end) p.spans.insert(p.spans.begin(), bold);
+        if (p.spans.empty() || p.spans.front().start >= bold.end)
+          p.spans.insert(p.spans.begin(), bold);
         ++marked;
       }
   return marked;

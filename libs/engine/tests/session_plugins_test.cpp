@@ -12,8 +12,9 @@ namespace {
 
 TEST(native_plugins, NewSessionRegistersTheShieldThenTheAcronymStyler) {
   const WorkspaceSession session = new_workspace_session();
-  EXPECT_EQ(session.plugins.ids(), (std::vector<std::string>{std::string(plugins::kDivineShieldId),
-                                                             std::string(plugins::kAcronymStylerId)}));
+  EXPECT_EQ(session.plugins.ids(),
+            (std::vector<std::string>{std::string(plugins::kDivineShieldId),
+                                      std::string(plugins::kAcronymStylerId)}));
 }
 
 }  // namespace

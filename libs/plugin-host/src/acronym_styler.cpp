@@ -103,6 +103,8 @@ TextRewrite style_acronyms(std::string_view text) {
   return {utf8::from_u32(out), {}};
 }
 
-std::unique_ptr<NativePlugin> make_acronym_styler() { return std::make_unique<AcronymStyler>(); }
+std::unique_ptr<NativePlugin> make_acronym_styler() {
+  return std::make_unique<AcronymStyler>();
+}
 
 }  // namespace vmr::plugins

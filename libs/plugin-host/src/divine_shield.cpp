@@ -17,7 +17,7 @@ namespace vmr::plugins {
 namespace {
 
 constexpr std::array<std::u32string_view, 14> kShieldNames = {
-    U"יהוה", U"יה",     U"אלהים", U"אלוהים", U"אלהינו", U"אלוהינו", U"אלהי",
+    U"יהוה",  U"יה",   U"אלהים", U"אלוהים", U"אלהינו", U"אלוהינו", U"אלהי",
     U"אלוהי", U"אלוה", U"אל",    U"אדני",   U"שדי",    U"צבאות",   U"אהיה",
 };
 
@@ -186,6 +186,8 @@ TextRewrite shield_holy_names(std::string_view text) {
   return result;
 }
 
-std::unique_ptr<NativePlugin> make_divine_shield() { return std::make_unique<DivineShield>(); }
+std::unique_ptr<NativePlugin> make_divine_shield() {
+  return std::make_unique<DivineShield>();
+}
 
 }  // namespace vmr::plugins

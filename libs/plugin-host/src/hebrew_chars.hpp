@@ -10,7 +10,9 @@ inline constexpr char32_t kGershayim = U'\u05F4';
 inline constexpr char32_t kMaqaf = U'\u05BE';
 
 // Alef to tav, the final forms included.
-constexpr bool is_hebrew_letter(char32_t c) { return c >= U'\u05D0' && c <= U'\u05EA'; }
+constexpr bool is_hebrew_letter(char32_t c) {
+  return c >= U'\u05D0' && c <= U'\u05EA';
+}
 
 // Points and cantillation; maqaf, paseq, sof pasuq and nun hafukha are not marks.
 constexpr bool is_hebrew_mark(char32_t c) {
@@ -30,9 +32,13 @@ constexpr bool is_hebrew_mark(char32_t c) {
 }
 
 // What letter comparisons look past.
-constexpr bool is_mark_or_joiner(char32_t c) { return is_hebrew_mark(c) || c == kWordJoiner; }
+constexpr bool is_mark_or_joiner(char32_t c) {
+  return is_hebrew_mark(c) || c == kWordJoiner;
+}
 
-constexpr bool is_joining_mark(char32_t c) { return c == U'-' || c == kMaqaf; }
+constexpr bool is_joining_mark(char32_t c) {
+  return c == U'-' || c == kMaqaf;
+}
 
 constexpr bool is_prefix_letter(char32_t c) {
   switch (c) {

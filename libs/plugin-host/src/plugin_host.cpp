@@ -60,7 +60,8 @@ PluginResult<core::Transaction> execute_plugin(const NativePlugin& plugin,
 
 void pre_typeset_plugin(const NativePlugin& plugin, core::DocumentRoot& document) {
   if (auto ran = plugin.execute(document); !ran)
-    log_plugin(log::Level::Warn, "Plugin pre-typeset hook skipped/failed: " + ran.error().display());
+    log_plugin(log::Level::Warn,
+               "Plugin pre-typeset hook skipped/failed: " + ran.error().display());
 }
 
 PluginStatus PluginHost::register_plugin(std::unique_ptr<NativePlugin> plugin) {
@@ -72,7 +73,8 @@ PluginStatus PluginHost::register_plugin(std::unique_ptr<NativePlugin> plugin) {
     return fail(PluginErrorKind::ExecutionFailed,
                 std::string("plugin metadata panicked: ") + e.what());
   } catch (...) {
-    return fail(PluginErrorKind::ExecutionFailed, "plugin metadata panicked: unknown panic payload");
+    return fail(PluginErrorKind::ExecutionFailed,
+                "plugin metadata panicked: unknown panic payload");
   }
   plugins_.insert_or_assign(std::move(id), std::move(plugin));
   return {};

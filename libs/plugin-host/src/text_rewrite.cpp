@@ -49,8 +49,8 @@ PluginStatus TextRewritePlugin::collect_edits(core::Transaction& transaction,
           spans.push_back(move_span(span, rewritten.changes));
         transaction.ops.emplace_back(
             core::DeleteText{paragraph.id, 0, paragraph.text, paragraph.spans});
-        transaction.ops.emplace_back(
-            core::InsertFormattedText{paragraph.id, 0, std::move(rewritten.text), std::move(spans)});
+        transaction.ops.emplace_back(core::InsertFormattedText{
+            paragraph.id, 0, std::move(rewritten.text), std::move(spans)});
       }
     }
   }

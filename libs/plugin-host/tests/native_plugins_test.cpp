@@ -18,7 +18,9 @@ using core::TextSpan;
 using testing::LogCapture;
 using testing::LogLine;
 
-core::Ulid paragraph_id(std::uint64_t n) { return core::Ulid{0x018F2E0A4C000000ull, n}; }
+core::Ulid paragraph_id(std::uint64_t n) {
+  return core::Ulid{0x018F2E0A4C000000ull, n};
+}
 
 // One section with one flow holding a paragraph for each text.
 core::DocumentRoot document_of(std::vector<core::ParagraphNode> paragraphs) {
@@ -62,7 +64,9 @@ class AppendingPlugin final : public TextRewritePlugin {
   mutable int looked_at = 0;
 
  protected:
-  TextRewrite rewrite(std::string_view text) const override { return {std::string(text) + "1", {}}; }
+  TextRewrite rewrite(std::string_view text) const override {
+    return {std::string(text) + "1", {}};
+  }
   void report(const core::ParagraphNode&) const override { ++looked_at; }
 
  private:
@@ -74,8 +78,12 @@ class PanickingPlugin final : public NativePlugin {
  public:
   explicit PanickingPlugin(Thrown thrown) : thrown_(std::move(thrown)) {}
   const NativePluginManifest& manifest() const override { throw thrown_; }
-  PluginStatus collect_edits(core::Transaction&, const core::DocumentRoot&) const override { return {}; }
-  PluginResult<core::Transaction> execute(core::DocumentRoot&) const override { return core::Transaction{}; }
+  PluginStatus collect_edits(core::Transaction&, const core::DocumentRoot&) const override {
+    return {};
+  }
+  PluginResult<core::Transaction> execute(core::DocumentRoot&) const override {
+    return core::Transaction{};
+  }
   void pre_typeset(core::DocumentRoot&) const override {}
 
  private:
@@ -106,11 +114,13 @@ TEST(native_plugins, PanickingManifestLeavesTheRegistryUnchanged) {
 TEST(native_plugins, BuiltinRegistrationLogsItsFailure) {
   LogCapture log;
   PluginHost host;
-  host.register_builtin_plugin(std::make_unique<PanickingPlugin<std::logic_error>>(std::logic_error("bad")));
+  host.register_builtin_plugin(
+      std::make_unique<PanickingPlugin<std::logic_error>>(std::logic_error("bad")));
   host.register_builtin_plugin(make_acronym_styler());
   EXPECT_EQ(host.ids(), std::vector<std::string>{std::string(kAcronymStylerId)});
-  EXPECT_EQ(log.captured(), (std::vector<LogLine>{{log::Level::Error, "vmr_plugin_host",
-                                                   "Plugin execution failed: plugin metadata panicked: bad"}}));
+  EXPECT_EQ(log.captured(),
+            (std::vector<LogLine>{{log::Level::Error, "vmr_plugin_host",
+                                   "Plugin execution failed: plugin metadata panicked: bad"}}));
 }
 
 TEST(native_plugins, RegisteringAnIdAgainReplacesThePlugin) {
@@ -132,7 +142,8 @@ TEST(native_plugins, NothingToChangeGivesAnEmptyTransaction) {
       {make_acronym_styler(), "Plugin: מעצב ראשי תיבות וציטוטים (GREP Acronym Styler)"},
   };
   for (Case& c : cases) {
-    core::DocumentRoot d = document_of({paragraph(1, "בראשית ברא", {{0, 3, bold()}}), paragraph(2, "")});
+    core::DocumentRoot d =
+        document_of({paragraph(1, "בראשית ברא", {{0, 3, bold()}}), paragraph(2, "")});
     const core::DocumentRoot before = d;
     auto ran = c.plugin->execute(d);
     ASSERT_TRUE(ran) << ran.error().display();
@@ -150,9 +161,11 @@ TEST(native_plugins, MissingCapabilitiesAreRefused) {
   const Case cases[] = {
       // Refused before the document is looked at.
       {{PluginCapability::ModifyText, PluginCapability{2}},
-       "Permission denied: plugin test.appending lacks capability ReadDocument", 0},
+       "Permission denied: plugin test.appending lacks capability ReadDocument",
+       0},
       {{PluginCapability::ReadDocument, PluginCapability{3}},
-       "Permission denied: plugin test.appending lacks capability ModifyText", 1},
+       "Permission denied: plugin test.appending lacks capability ModifyText",
+       1},
   };
   for (const Case& c : cases) {
     AppendingPlugin plugin(c.capabilities);
@@ -168,13 +181,14 @@ TEST(native_plugins, MissingCapabilitiesAreRefused) {
 
 TEST(native_plugins, AChangedParagraphGetsADeleteThenAnInsert) {
   const std::vector<TextSpan> spans = {{0, 2, bold()}};
-  core::DocumentRoot d = document_of({paragraph(1, "שלום"), paragraph(2, "ר' יוסי", spans),
-                                      paragraph(3, "עולם")});
+  core::DocumentRoot d =
+      document_of({paragraph(1, "שלום"), paragraph(2, "ר' יוסי", spans), paragraph(3, "עולם")});
   auto ran = make_acronym_styler()->execute(d);
   ASSERT_TRUE(ran) << ran.error().display();
   ASSERT_EQ(ran->ops.size(), 2u);
   EXPECT_EQ(ran->ops[0], core::TransactionOp(DeleteText{paragraph_id(2), 0, "ר' יוסי", spans}));
-  EXPECT_EQ(ran->ops[1], core::TransactionOp(InsertFormattedText{paragraph_id(2), 0, "ר׳ יוסי", spans}));
+  EXPECT_EQ(ran->ops[1],
+            core::TransactionOp(InsertFormattedText{paragraph_id(2), 0, "ר׳ יוסי", spans}));
   const auto& texts = d.sections[0].flows[0].paragraphs;
   EXPECT_EQ(texts[1].text, "ר׳ יוסי");
   EXPECT_EQ(texts[1].spans, spans);
@@ -231,17 +245,20 @@ TEST(native_plugins, DiagnosticsNameTheParagraph) {
     ASSERT_TRUE(make_divine_shield()->execute(d));
     EXPECT_EQ(log.captured(),
               (std::vector<LogLine>{
-                  {log::Level::Info, "vmr_plugin_host", "Shielded holy name 'יהוה' in paragraph " + id1 + " at char 6"},
-                  {log::Level::Info, "vmr_plugin_host", "Shielded holy name 'צבאות' in paragraph " + id1 + " at char 11"},
+                  {log::Level::Info, "vmr_plugin_host",
+                   "Shielded holy name 'יהוה' in paragraph " + id1 + " at char 6"},
+                  {log::Level::Info, "vmr_plugin_host",
+                   "Shielded holy name 'צבאות' in paragraph " + id1 + " at char 11"},
               }));
   }
   LogCapture log;
   ASSERT_TRUE(make_acronym_styler()->execute(d));
-  EXPECT_EQ(log.captured(),
-            (std::vector<LogLine>{
-                {log::Level::Info, "vmr_plugin_host", "Detected acronyms/abbreviations in paragraph " + id2},
-                {log::Level::Info, "vmr_plugin_host", "Detected acronyms/abbreviations in paragraph " + id4},
-            }));
+  EXPECT_EQ(log.captured(), (std::vector<LogLine>{
+                                {log::Level::Info, "vmr_plugin_host",
+                                 "Detected acronyms/abbreviations in paragraph " + id2},
+                                {log::Level::Info, "vmr_plugin_host",
+                                 "Detected acronyms/abbreviations in paragraph " + id4},
+                            }));
 }
 
 TEST(native_plugins, PreTypesetLogsAFailureAndGoesOn) {
@@ -249,10 +266,11 @@ TEST(native_plugins, PreTypesetLogsAFailureAndGoesOn) {
   AppendingPlugin plugin({PluginCapability::ModifyText});
   core::DocumentRoot d = document_of({paragraph(1, "א")});
   plugin.pre_typeset(d);
-  EXPECT_EQ(log.captured(),
-            (std::vector<LogLine>{{log::Level::Warn, "vmr_plugin_host",
-                                   "Plugin pre-typeset hook skipped/failed: Permission denied: plugin "
-                                   "test.appending lacks capability ReadDocument"}}));
+  EXPECT_EQ(
+      log.captured(),
+      (std::vector<LogLine>{{log::Level::Warn, "vmr_plugin_host",
+                             "Plugin pre-typeset hook skipped/failed: Permission denied: plugin "
+                             "test.appending lacks capability ReadDocument"}}));
 }
 
 TEST(native_plugins, ExecuteByIdNamesAnUnknownPlugin) {

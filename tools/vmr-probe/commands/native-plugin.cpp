@@ -48,11 +48,10 @@ struct TransactionLine {
 const json::RecordDescriptor<TransactionLine>& transaction_line_descriptor() {
   using R = TransactionLine;
   static const json::RecordDescriptor<R> d(
-      "struct TransactionLine",
-      {
-          json::required<&R::label>("label"),
-          json::required<&R::ops, json::List<TextOpLineReader>>("ops"),
-      });
+      "struct TransactionLine", {
+                                    json::required<&R::label>("label"),
+                                    json::required<&R::ops, json::List<TextOpLineReader>>("ops"),
+                                });
   return d;
 }
 using TransactionLineReader = json::RecordOf<TransactionLine, &transaction_line_descriptor>;
@@ -67,7 +66,8 @@ std::optional<TextOpLine> text_op_line(const core::TransactionOp& op) {
 }
 
 int run_native_plugin(vmr::probe::Args args) {
-  if (args.size() != 1) return vmr::probe::usage_error("native-plugin takes a plugin ID and reads a document on stdin");
+  if (args.size() != 1)
+    return vmr::probe::usage_error("native-plugin takes a plugin ID and reads a document on stdin");
   auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
   const vmr::engine::WorkspaceSession session = vmr::engine::new_workspace_session();
@@ -76,7 +76,9 @@ int run_native_plugin(vmr::probe::Args args) {
   TransactionLine line{applied->label, {}};
   for (const core::TransactionOp& op : applied->ops) {
     auto text_op = text_op_line(op);
-    if (!text_op) return vmr::probe::service_error("the transaction holds an operation this probe does not print");
+    if (!text_op)
+      return vmr::probe::service_error(
+          "the transaction holds an operation this probe does not print");
     line.ops.push_back(std::move(*text_op));
   }
   std::string out;

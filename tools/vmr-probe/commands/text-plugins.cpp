@@ -12,13 +12,15 @@ using vmr::plugins::TextRewrite;
 
 template <TextRewrite (*Rewrite)(std::string_view)>
 int run_rewrite(vmr::probe::Args args) {
-  if (!args.empty()) return vmr::probe::usage_error("reads its text on stdin and takes no arguments");
+  if (!args.empty())
+    return vmr::probe::usage_error("reads its text on stdin and takes no arguments");
   std::cout << Rewrite(vmr::probe::read_stdin()).text;
   return 0;
 }
 
 int run_holy_names(vmr::probe::Args args) {
-  if (!args.empty()) return vmr::probe::usage_error("holy-names reads its text on stdin and takes no arguments");
+  if (!args.empty())
+    return vmr::probe::usage_error("holy-names reads its text on stdin and takes no arguments");
   for (const auto& found : vmr::plugins::find_holy_names(vmr::probe::read_stdin()))
     std::cout << found.name << ' ' << found.start << ' ' << found.length << '\n';
   return 0;
