@@ -125,18 +125,21 @@ std::expected<std::string, std::string> inspect_font_job(const fs::path& path) {
   return answer_json_value(report_value(*report));
 }
 
-void inspect_font(Shell& shell, CommandCall& call) {
+// The `fontPath` argument checked by the path policy before anything is read.
+std::expected<fs::path, std::string> allowed_font_path(Shell& shell, const CommandCall& call) {
   auto font_path = required_arg<json::String>(call, "fontPath");
-  if (!font_path) return call.reply.reject(font_path.error());
-  auto allowed = ensure_path_allowed(*shell.state, *font_path);
+  if (!font_path) return std::unexpected(std::move(font_path.error()));
+  return ensure_path_allowed(*shell.state, *font_path);
+}
+
+void inspect_font(Shell& shell, CommandCall& call) {
+  auto allowed = allowed_font_path(shell, call);
   if (!allowed) return call.reply.reject(allowed.error());
   answer_job(call, inspect_font_job(*allowed));
 }
 
 void install_font(Shell& shell, CommandCall& call) {
-  auto font_path = required_arg<json::String>(call, "fontPath");
-  if (!font_path) return call.reply.reject(font_path.error());
-  auto allowed = ensure_path_allowed(*shell.state, *font_path);
+  auto allowed = allowed_font_path(shell, call);
   if (!allowed) return call.reply.reject(allowed.error());
   answer_job(call, install_font_job(shell.state->fonts_dir, *allowed));
 }

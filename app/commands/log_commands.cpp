@@ -133,12 +133,7 @@ void open_logs_folder(Shell& shell, CommandCall& call) {
 }
 
 void get_recent_logs(Shell& shell, CommandCall& call) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_array();
-  for (const auto& line : recent_log_lines(shell.state->logger->logs_dir())) w.string_value(line);
-  w.end_array();
-  call.reply.resolve(std::move(out));
+  call.reply.resolve(answer_strings(recent_log_lines(shell.state->logger->logs_dir())));
 }
 
 }  // namespace
