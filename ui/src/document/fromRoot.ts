@@ -7,6 +7,7 @@ import { spanJsonToSpan, stylePatchJsonToPatch } from "./formats.ts";
 import { UNTITLED } from "./toRoot.ts";
 import {
   isObject,
+  setOwn,
   isTemplateType,
   type AnchorLink,
   type CustomFlowMeta,
@@ -69,7 +70,7 @@ function styles(root: JsonObject): Record<string, JsonObject> | undefined {
     if (!isObject(style) || typeof style["id"] !== "string") continue;
     const record: JsonObject = { ...style };
     for (const [camel, snake] of CAMEL_STYLE_KEYS) if (snake in style) record[camel] = style[snake];
-    out[style["id"]] = record;
+    setOwn(out, style["id"], record);
   }
   return Object.keys(out).length > 0 ? out : undefined;
 }
@@ -151,7 +152,7 @@ export function documentRootToDocumentState(root: unknown): DocumentState {
     if (!isObject(flow) || typeof flow["id"] !== "string") continue;
     const key = flow["id"] === "main" ? "gemara" : flow["id"];
     if (key === "rashi" || key === "tosafot") commentaryRead = true;
-    flows[key] = list(flow["paragraphs"]).filter(isObject).map(paragraph);
+    setOwn(flows, key, list(flow["paragraphs"]).filter(isObject).map(paragraph));
   }
 
   const storedSettings = isObject(metadata["document_settings"]) ? { ...metadata["document_settings"] } : undefined;

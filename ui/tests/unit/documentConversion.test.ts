@@ -280,6 +280,16 @@ describe("opening", () => {
     assert.deepEqual(s.multiFlowAnchors, [{ anchorId: "a", primaryFlowId: "gemara", primaryNodeId: "P", commentaryFlowId: "rashi", commentaryNodeId: "C" }]);
   });
 
+  test("a flow or anchor named __proto__ is an ordinary key both ways", () => {
+    const opened = documentRootToDocumentState(root({}, { flows: [{ id: "__proto__", paragraphs: [p(ULID, "x")] }] }));
+    assert.equal(Object.getPrototypeOf(opened.flows), Object.prototype);
+    assert.equal(Object.hasOwn(opened.flows, "__proto__"), true);
+    const sent = toRoot(
+      state({ flows: { gemara: [para(ULID, "a")], notes: [para("n", "b")] }, multiFlowAnchors: [{ anchorId: "__proto__", primaryFlowId: "gemara", primaryNodeId: ULID, commentaryFlowId: "notes", commentaryNodeId: "n" }] }),
+    );
+    assert.deepEqual(Object.keys(JSON.parse(JSON.stringify(sent.multi_flow_anchors.anchors))), ["__proto__"]);
+  });
+
   test("apparatus entries with only the host's keys get the page's keys back", () => {
     const s = documentRootToDocumentState(
       root({ footnote_apparatuses: [{ id: "notes", title: "א", numbering_scheme: { HebrewGematria: "PlainLetters" }, max_band_height_ratio: 0.25, separator_rule_width_pt: 0, scope: "PerPage", continuous_numbering: false, space_above_pt: 6 }] }),
