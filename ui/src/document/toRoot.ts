@@ -7,7 +7,7 @@ import { apparatusFlowIds, isBottomFlow } from "./flowIds.ts";
 import { patchToStylePatchJson, spanToSpanJson } from "./formats.ts";
 import { fractionalIndexFor, generateCrockfordUlid, isValidUlid, sentIdFor, type IdMap } from "./ids.ts";
 import { stripInlineTags } from "./tags.ts";
-import { isObject, setOwn, type DocumentState, type JsonObject, type StoryParagraph } from "./types.ts";
+import { COLUMN_TEMPLATES, isObject, setOwn, type DocumentState, type JsonObject, type StoryParagraph, type StorySpan } from "./types.ts";
 
 /** What the document is sent for: layout and export leave unused flows out; save and draft keep all. */
 export type ConversionPurpose = "layout" | "export" | "save" | "draft";
@@ -78,6 +78,14 @@ function ornamentJson(ornament: JsonObject): JsonObject {
   return out;
 }
 
+// The host reads offsets as unsigned integers and fails the whole document on
+// any other; a span without usable offsets is left out instead.
+function hasOffsets(span: unknown): span is StorySpan {
+  if (!isObject(span)) return false;
+  const { start, end } = span;
+  return Number.isInteger(start) && Number.isInteger(end) && (start as number) >= 0 && (end as number) >= (start as number);
+}
+
 function paragraphNode(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
   const given = Array.isArray(paragraph.spans) ? paragraph.spans : [];
   const stripped = typeof paragraph.text === "string" && !paragraph.text.includes("<") ? { text: paragraph.text, spans: given } : stripInlineTags(paragraph.text, given);
@@ -90,7 +98,7 @@ function paragraphNode(paragraph: StoryParagraph, position: number, styleId: str
     style_patches: patch !== undefined && Object.keys(patch).length > 0 ? [patch] : [],
   };
   const spans: JsonObject[] = [];
-  for (const span of stripped.spans) if (isObject(span)) spans.push(spanToSpanJson(span) as unknown as JsonObject);
+  for (const span of stripped.spans) if (hasOffsets(span)) spans.push(spanToSpanJson(span) as unknown as JsonObject);
   if (spans.length > 0) node["spans"] = spans;
   if (isObject(paragraph.image)) node["image"] = imageJson(paragraph.image);
   if (isObject(paragraph.ornament)) node["ornament"] = ornamentJson(paragraph.ornament);
@@ -242,8 +250,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   const title = documentTitle(state.title);
   const settings = isObject(state.settings) ? state.settings : undefined;
   const section: JsonObject = { id: generateCrockfordUlid(), name: title, page_style: "chapter-first", flows };
-  if (settings && (state.templateType === "prose" || state.templateType === "notes" || state.templateType === "bulletin"))
-    sectionColumns(section, settings);
+  if (settings && COLUMN_TEMPLATES.includes(state.templateType)) sectionColumns(section, settings);
 
   const root: JsonObject = {
     id: isValidUlid(state.documentId) ? state.documentId : generateCrockfordUlid(),

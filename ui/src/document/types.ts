@@ -169,6 +169,9 @@ export interface CustomFlowMeta {
 export type TemplateType = "gemara" | "mikraot" | "prose" | "notes" | "bulletin" | "blank";
 export const TEMPLATE_TYPES: readonly TemplateType[] = ["gemara", "mikraot", "prose", "notes", "bulletin", "blank"];
 
+/** Templates whose section carries the column keys of the page settings. */
+export const COLUMN_TEMPLATES: readonly string[] = ["prose", "notes", "bulletin"];
+
 export function isTemplateType(value: unknown): value is TemplateType {
   return typeof value === "string" && (TEMPLATE_TYPES as readonly string[]).includes(value);
 }

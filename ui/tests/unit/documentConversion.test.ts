@@ -75,6 +75,11 @@ describe("paragraph content", () => {
     ["text with < and > is sent whole", para("a", "3 < 5 > 2"), { text: "3 < 5 > 2" }],
     ["a bold tag is stripped and the span moves", para("a", "<b>אמר</b> רבא", { spans: [{ start: 11, end: 14, format: bold }] }), { text: "אמר רבא", spans: [{ start: 4, end: 7, format: { font_weight: 700 } }] }],
     ["an unclosed tag is text", para("a", "x <b"), { text: "x <b" }],
+    [
+      "spans without usable offsets are left out",
+      para("a", "abc", { spans: [{ start: -1, end: 2, format: bold }, { start: 1.5, end: 2, format: bold }, { start: 2, end: 1, format: bold }, { start: "0", end: 1, format: bold } as never, { start: 0, end: 3, format: bold }] }),
+      { spans: [{ start: 0, end: 3, format: { font_weight: 700 } }] },
+    ],
     ["a patch becomes one style patch, its colour converted", para("a", "t", { patch: { fontSizePt: 14, color: "#000", alignment: "Center" } }), { style_patches: [{ font_size_pt: 14, alignment: "Center", color: { DeviceCmyk: { c: 0, m: 0, y: 0, k: 1 } } }] }],
     ["a patch whose only key is an unreadable colour is no patch", para("a", "t", { patch: { color: "red" } }), { style_patches: [] }],
     ["an image keeps its pixel sizes and alignment", para("a", "", { image: { assetPath: "assets/a.png", widthPt: 72, heightPt: 36, intrinsicWidthPx: 640, intrinsicHeightPx: 320, alignment: "Center", caption: "c", altText: "" } }), { image: { asset_path: "assets/a.png", width_pt: 72, height_pt: 36, intrinsic_width_px: 640, intrinsic_height_px: 320, alignment: "Center", caption: "c" } }],
@@ -258,6 +263,15 @@ describe("opening", () => {
     assert.deepEqual([fresh?.columns, fresh?.columnGapMm, fresh?.marginBottomMm], [3, 5, 20]);
   });
 
+  test("a gemara document keeps its stored column settings over the host's section defaults", () => {
+    const stored = { columnDistribution: "sequential", drawColumnRule: true, columns: 3, templateType: "gemara" };
+    const section = { column_distribution: "Balanced", draw_column_rule: false, column_count: 1 };
+    const kept = documentRootToDocumentState(root({ metadata: { document_settings: stored } }, section)).settings;
+    assert.deepEqual([kept?.columnDistribution, kept?.drawColumnRule, kept?.columns], ["sequential", true, 3]);
+    const prose = documentRootToDocumentState(root({ metadata: { document_settings: { ...stored, templateType: "prose" } } }, section)).settings;
+    assert.deepEqual([prose?.columnDistribution, prose?.drawColumnRule, prose?.columns], ["balanced", false, 1]);
+  });
+
   test("a document without sections opens as four empty flows in prose", () => {
     const s = documentRootToDocumentState({ id: ULID, metadata: {} });
     assert.deepEqual(s.flows, { gemara: [], rashi: [], tosafot: [], notes: [] });
@@ -288,6 +302,22 @@ describe("opening", () => {
       state({ flows: { gemara: [para(ULID, "a")], notes: [para("n", "b")] }, multiFlowAnchors: [{ anchorId: "__proto__", primaryFlowId: "gemara", primaryNodeId: ULID, commentaryFlowId: "notes", commentaryNodeId: "n" }] }),
     );
     assert.deepEqual(Object.keys(JSON.parse(JSON.stringify(sent.multi_flow_anchors.anchors))), ["__proto__"]);
+  });
+
+  test("an anchor with many commentaries finds each one's own flow", () => {
+    const count = 50;
+    const ids = Array.from({ length: count }, (_, i) => `C${i}`);
+    const s = documentRootToDocumentState(
+      root({
+        multi_flow_anchors: {
+          anchors: { a: { id: "a", primary_flow_id: "gemara", primary_node_id: "P", primary_anchor: {} } },
+          primary_node_to_anchors: {},
+          anchor_to_commentaries: { a: ids.map((c, i) => ({ commentary_flow_id: i % 2 ? "notes" : "tosafot", commentary_node_id: c, anchor_id: "a" })) },
+          commentary_to_anchor: Object.fromEntries(ids.map((c) => [c, "a"])),
+        },
+      }),
+    );
+    assert.deepEqual(s.multiFlowAnchors!.map((l) => l.commentaryFlowId), ids.map((_, i) => (i % 2 ? "notes" : "tosafot")));
   });
 
   test("apparatus entries with only the host's keys get the page's keys back", () => {
