@@ -91,7 +91,7 @@ PreparedContent prepare_content(const typeset::PageLayout& page, const PdfDocume
   PreparedContent out;
   out.unwritable = take_unwritable_real();
   out.id_sample = id_sample(content);
-  out.data = config.compress_streams ? deflate_zlib(content) : std::move(content);
+  out.data = config.compress_streams ? deflate_page_stream(content) : std::move(content);
   return out;
 }
 
