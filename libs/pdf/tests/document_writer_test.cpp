@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <tbb/task_arena.h>
 
 #include <array>
 #include <cmath>
@@ -274,6 +275,29 @@ TEST(DocumentWriter, EqualInputsGiveEqualBytes) {
   const std::string c = write(pages, config);
   const auto id = [](const std::string& pdf) { return pdf.substr(pdf.find("/ID [")); };
   EXPECT_NE(id(a), id(c));
+}
+
+// Pages are marked and written side by side: the file is the same on one
+// thread as on many, and its fonts come in the order the pages first use them,
+// wherever in the book that is.
+TEST(DocumentWriter, TheBytesDoNotDependOnTheThreads) {
+  const auto rashi = testing::paragraph_lines("שלום", "Noto Rashi Hebrew", 12, 300, true);
+  std::vector<PageLayout> pages(70, text_page());
+  pages[45].frames[0].lines = rashi;
+  pages[66].frames[0].lines.front().glyphs = {};  // set in the fallback face
+  pages[66].frames[0].lines.front().text = "אב";
+  for (const PdfDocumentConfig& config : {uncompressed(), PdfDocumentConfig{}}) {
+    std::string one;
+    tbb::task_arena(1).execute([&] { one = write(pages, config); });
+    const std::string many = write(pages, config);
+    EXPECT_EQ(one, many);
+    const std::size_t frank = one.find("+FrankRuhlLibre");
+    const std::size_t noto = one.find("+NotoRashiHebrew");
+    const std::size_t fallback = one.find("+NotoSerifHebrew");
+    ASSERT_NE(fallback, std::string::npos);
+    EXPECT_LT(frank, noto);
+    EXPECT_LT(noto, fallback);
+  }
 }
 
 TEST(DocumentWriter, CompressionSwitch) {
