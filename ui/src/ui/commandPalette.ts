@@ -14,6 +14,22 @@ import {
 
 export type { PaletteItem } from "./paletteSearch.ts";
 
+// Rows drawn at once after a key, and rows added in each later frame.
+const FIRST_ROWS = 24;
+const LATER_ROWS = 60;
+
+// Rows are rebuilt on every key, so each icon is parsed once and cloned after.
+const iconCache = new Map<string, HTMLElement>();
+function cachedIcon(name: string, size: number): Node {
+  const cacheKey = `${name}/${size}`;
+  let made = iconCache.get(cacheKey);
+  if (!made) {
+    made = icon(name, size);
+    iconCache.set(cacheKey, made);
+  }
+  return made.cloneNode(true);
+}
+
 // Another dialog is open when an element other than the palette declares
 // itself modal and is displayed.
 function otherDialogOpen(palette: HTMLElement): boolean {
@@ -60,6 +76,14 @@ export class CommandPalette {
     this.overlay.append(modal);
     this.overlay.addEventListener("click", () => this.hide());
     this.input.addEventListener("input", () => this.filter(false));
+    this.list.addEventListener("mousemove", (event) => {
+      const index = this.rowIndexOf(event);
+      if (index >= 0 && index !== this.selectedIndex) this.select(index);
+    });
+    this.list.addEventListener("click", (event) => {
+      const item = this.filtered[this.rowIndexOf(event)];
+      if (item) this.run(item);
+    });
     this.input.addEventListener("keydown", (event) => this.onInputKey(event));
     window.addEventListener("keydown", (event) => this.onWindowKey(event));
     getI18n().onChange(() => this.applyLanguage());
@@ -99,6 +123,7 @@ export class CommandPalette {
   hide(): void {
     if (!this.isOpen) return;
     this.isOpen = false;
+    this.cancelPendingRows();
     this.overlay.classList.remove("vmr-open");
     const back = this.previousFocus;
     this.previousFocus = null;
@@ -157,50 +182,89 @@ export class CommandPalette {
   private draw(): void {
     this.updateCount();
     this.rows = [];
+    this.cancelPendingRows();
     if (this.filtered.length === 0) {
       this.list.replaceChildren(el("div", "vmr-palette-empty", undefined, t("paletteNoResults")));
       this.input.removeAttribute("aria-activedescendant");
       return;
     }
+    this.list.replaceChildren();
+    const index = Math.min(this.selectedIndex, this.filtered.length - 1);
+    this.buildRows(Math.max(FIRST_ROWS, index + 1));
+    // The first row is in view at the top of the list; scrolling to it would
+    // lay out the whole list at once.
+    if (index === 0) this.list.scrollTop = 0;
+    this.select(index, index !== 0);
+    if (this.rows.length < this.filtered.length) this.schedulePendingRows();
+  }
+
+  // A long list shows its first rows at once and gets the rest over the next
+  // frames, so a key redraws within a frame; the next key drops what is left.
+  // Whatever needs a row that is not built yet builds up to it first.
+  private buildRows(upTo: number): void {
+    const end = Math.min(upTo, this.filtered.length);
+    if (this.rows.length >= end) return;
     const query = this.input.value;
     const fragment = document.createDocumentFragment();
-    let category: string | undefined;
-    this.filtered.forEach((item, index) => {
-      if (index === 0 || item.category !== category) {
+    for (let index = this.rows.length; index < end; index++) {
+      const item = this.filtered[index]!;
+      if (index === 0 || item.category !== this.filtered[index - 1]!.category) {
         fragment.append(el("div", "vmr-palette-category", { role: "presentation" }, item.category));
-        category = item.category;
       }
       const row = this.row(item, index, query);
       this.rows.push(row);
       fragment.append(row);
-    });
-    this.list.replaceChildren(fragment);
-    this.select(Math.min(this.selectedIndex, this.rows.length - 1));
+    }
+    this.list.append(fragment);
   }
 
-  private row(item: PaletteItem, index: number, query: string): HTMLElement {
-    const row = el("div", "vmr-palette-item", { id: `vmr-palette-item-${index}`, role: "option", "aria-selected": "false" });
-    const iconHolder = el("span", "vmr-palette-icon");
-    iconHolder.append(icon(item.icon ?? "arrowForward", 16));
-    const title = el("span", "vmr-palette-title");
-    for (const [text, matched] of highlightParts(item.title, query)) {
-      title.append(matched ? el("mark", undefined, undefined, text) : document.createTextNode(text));
-    }
-    row.append(iconHolder, title);
-    if (item.subtitle) row.append(el("span", "vmr-palette-sub", undefined, item.subtitle));
-    row.append(el("span", "vmr-palette-gap"));
-    if (item.shortcut) row.append(kbd(item.shortcut));
-    const enter = el("span", "vmr-palette-enter vmr-flip-rtl");
-    enter.append(icon("arrowForward", 16));
-    row.append(enter);
-    row.addEventListener("mousemove", () => {
-      if (this.selectedIndex !== index || !row.classList.contains("active")) this.select(index);
+  private pendingRows: number | null = null;
+
+  private schedulePendingRows(): void {
+    this.pendingRows = requestAnimationFrame(() => {
+      this.pendingRows = null;
+      this.buildRows(this.rows.length + LATER_ROWS);
+      if (this.rows.length < this.filtered.length) this.schedulePendingRows();
     });
-    row.addEventListener("click", () => this.run(item));
+  }
+
+  private cancelPendingRows(): void {
+    if (this.pendingRows !== null) cancelAnimationFrame(this.pendingRows);
+    this.pendingRows = null;
+  }
+
+  // Rows are made by cloning one built row and filling in its texts, since a
+  // long list is rebuilt on every key.
+  private rowTemplate: HTMLElement | null = null;
+
+  private row(item: PaletteItem, index: number, query: string): HTMLElement {
+    if (!this.rowTemplate) {
+      const template = el("div", "vmr-palette-item", { role: "option", "aria-selected": "false" });
+      const enter = el("span", "vmr-palette-enter vmr-flip-rtl");
+      enter.append(icon("arrowForward", 16));
+      template.append(el("span", "vmr-palette-icon"), el("span", "vmr-palette-title"), el("span", "vmr-palette-gap"), enter);
+      this.rowTemplate = template;
+    }
+    const row = this.rowTemplate.cloneNode(true) as HTMLElement;
+    row.id = `vmr-palette-item-${index}`;
+    const [iconHolder, title, gap] = Array.from(row.children) as HTMLElement[];
+    iconHolder!.append(cachedIcon(item.icon ?? "arrowForward", 16));
+    for (const [text, matched] of highlightParts(item.title, query)) {
+      title!.append(matched ? el("mark", undefined, undefined, text) : document.createTextNode(text));
+    }
+    if (item.subtitle) gap!.before(el("span", "vmr-palette-sub", undefined, item.subtitle));
+    if (item.shortcut) gap!.after(kbd(item.shortcut));
     return row;
   }
 
-  private select(index: number): void {
+  // The row under a pointer event in the list, by its position.
+  private rowIndexOf(event: Event): number {
+    const row = event.target instanceof Element ? event.target.closest(".vmr-palette-item") : null;
+    return row ? this.rows.indexOf(row as HTMLElement) : -1;
+  }
+
+  private select(index: number, scroll = true): void {
+    this.buildRows(index + 1);
     const previous = this.rows[this.selectedIndex];
     if (previous) {
       previous.classList.remove("active");
@@ -212,7 +276,7 @@ export class CommandPalette {
     row.classList.add("active");
     row.setAttribute("aria-selected", "true");
     this.input.setAttribute("aria-activedescendant", row.id);
-    row.scrollIntoView?.({ block: "nearest" });
+    if (scroll) row.scrollIntoView?.({ block: "nearest" });
   }
 
   private run(item: PaletteItem): void {
@@ -226,7 +290,7 @@ export class CommandPalette {
 
   private onInputKey(event: KeyboardEvent): void {
     if (event.isComposing) return;
-    const count = this.rows.length;
+    const count = this.filtered.length;
     switch (event.key) {
       case "ArrowDown":
       case "ArrowUp":

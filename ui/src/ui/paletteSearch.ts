@@ -34,10 +34,23 @@ function queryWords(query: string): string[] {
   return normalizeSearchText(query).split(" ").filter((word) => word !== "");
 }
 
+// The palette filters every item on every key; an item's normalised text is
+// kept while its searched fields stay the same.
+const haystacks = new WeakMap<object, { joined: string; haystack: string }>();
+
+function haystackOf(item: PaletteSearchFields): string {
+  const joined = [item.title, item.subtitle ?? "", item.category, item.shortcut ?? ""].join(" ");
+  const cached = haystacks.get(item);
+  if (cached && cached.joined === joined) return cached.haystack;
+  const haystack = normalizeSearchText(joined);
+  haystacks.set(item, { joined, haystack });
+  return haystack;
+}
+
 export function matchesPaletteQuery(item: PaletteSearchFields, query: string): boolean {
   const words = queryWords(query);
   if (words.length === 0) return true;
-  const haystack = normalizeSearchText([item.title, item.subtitle ?? "", item.category, item.shortcut ?? ""].join(" "));
+  const haystack = haystackOf(item);
   return words.every((word) => haystack.includes(word));
 }
 

@@ -202,3 +202,25 @@ test('"/" in a field types a slash; elsewhere it opens the palette and is not ty
   assert.equal(await page.locator(".vmr-palette-input").inputValue(), "");
   await page.close();
 });
+
+test("a long list: End and ArrowUp reach the last row at once; every row is there a few frames later", async () => {
+  const { page } = await openPalette();
+  await page.evaluate(() => {
+    const palette = (window as any).__palette;
+    palette.setItems(Array.from({ length: 300 }, (_, i) => ({ id: `p${i}`, title: `Item-${i}`, category: `Group ${Math.floor(i / 50)}`, action() {} })));
+    palette.show();
+  });
+  await page.keyboard.press("ArrowUp");
+  assert.equal(await selected(page), "Item-299");
+  assert.equal(await page.locator(".vmr-palette-item.active").getAttribute("id"), "vmr-palette-item-299");
+  await page.keyboard.press("Home");
+  await page.locator(".vmr-palette-input").fill("item-1");
+  await page.keyboard.press("End");
+  assert.equal(await selected(page), "Item-199");
+  await page.waitForFunction(() => document.querySelectorAll(".vmr-palette-item").length === 111);
+  const order = await listed(page);
+  assert.deepEqual(order.filter((t) => t.startsWith("# ")), ["# Group 0", "# Group 2", "# Group 3"]);
+  assert.deepEqual(order.slice(0, 3), ["# Group 0", "Item-1", "Item-10"]);
+  assert.equal(await page.locator(".vmr-palette-foot span").last().textContent(), "111 results");
+  await page.close();
+});
