@@ -9,35 +9,15 @@ run in the page and builds one. The window's state is read through
 window manager's record of the window is read instead.
 """
 import json
-import socket
 import subprocess
 import sys
 import time
-import urllib.error
-import urllib.request
+
+from webdriver_driver import check, session
 
 velmora, bundle_path = sys.argv[1], sys.argv[2]
 with open(bundle_path, encoding="utf-8") as f:
     bundle = f.read()
-probe = socket.socket()
-probe.bind(("127.0.0.1", 0))
-port = probe.getsockname()[1]
-probe.close()
-
-
-def call(method, path, body=None):
-    request = urllib.request.Request(
-        f"http://127.0.0.1:{port}{path}", method=method,
-        data=None if body is None else json.dumps(body).encode(),
-        headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=60) as response:
-        return json.loads(response.read())["value"]
-
-
-def check(what, got, expected):
-    if got != expected:
-        print(f"FAIL: {what}: {got!r}, expected {expected!r}")
-        sys.exit(1)
 
 
 def window_manager_maximized():
@@ -47,55 +27,41 @@ def window_manager_maximized():
     return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
 
 
-def maximized(sid):
+def maximized(s):
     script = ("const done = arguments[0];"
               "window.__VMR_SHELL__.invoke('vmr_is_maximized', {})"
               ".then(v => done(JSON.stringify(v)), e => done('rejected: ' + e));")
-    answer = call("POST", f"/session/{sid}/execute/async", {"script": script, "args": []})
+    answer = s.run(script, asynchronous=True)
     if answer.startswith("rejected: ") and "not available yet" in answer:
         return window_manager_maximized()
-    value = json.loads(answer) if not answer.startswith("rejected: ") else answer
-    if isinstance(value, dict):
-        value = value.get("isMaximized", value.get("maximized"))
+    value = None if answer.startswith("rejected: ") else json.loads(answer).get("isMaximized")
     if not isinstance(value, bool):
         print(f"FAIL: vmr_is_maximized answered {answer}")
         sys.exit(1)
     return value
 
 
-def settled(sid, before):
+def settled(s, before):
     # The window manager applies the change a moment after the press.
     for _ in range(40):
-        now = maximized(sid)
+        now = maximized(s)
         if now != before:
             return now
         time.sleep(0.1)
-    return maximized(sid)
+    return maximized(s)
 
 
-def double_click(sid, at):
+def double_click(s, at):
     x, y = round(at["x"]), round(at["y"])
     press = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
     actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                 "actions": [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0},
                             *press, {"type": "pause", "duration": 60}, *press]}]
-    call("POST", f"/session/{sid}/actions", {"actions": actions})
-    call("DELETE", f"/session/{sid}/actions")
+    s.call("POST", f"/session/{s.sid}/actions", {"actions": actions})
+    s.call("DELETE", f"/session/{s.sid}/actions")
 
 
-driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-try:
-    for _ in range(200):
-        try:
-            call("GET", "/status")
-            break
-        except (urllib.error.URLError, ConnectionError):
-            time.sleep(0.05)
-    options = {"binary": velmora, "args": ["--automation"]}
-    session = call("POST", "/session",
-                   {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
-    sid = session["sessionId"]
+with session(velmora) as s:
     build = bundle + """
         const p = window.__VMR_PAGE__;
         const bar = new p.TopSystemBar({ onMenuAction() {}, onOpenCommandPalette() {}, onViewModeChange() {},
@@ -103,37 +69,29 @@ try:
         document.getElementById("app").append(bar.element);
         bar.setDocumentTitle("Book.vmr");
     """
-    call("POST", f"/session/{sid}/execute/sync", {"script": build, "args": []})
+    s.run(build)
     # Where the centre's gap and the title are now: the bar is laid out
     # again each time the window changes size.
     where = """
         const r = document.querySelector(arguments[0]).getBoundingClientRect();
         return JSON.stringify({ x: arguments[1] ? r.left + 4 : r.left + r.width / 2, y: r.top + r.height / 2 });
     """
-    def point(selector, at_start):
-        return json.loads(call("POST", f"/session/{sid}/execute/sync", {"script": where, "args": [selector, at_start]}))
+
+    def point(selector, at_gap):
+        return json.loads(s.run(where, selector, at_gap))
 
     # The window is maximised once the page has loaded; let that settle first.
     time.sleep(0.8)
-    start = maximized(sid)
-    double_click(sid, point(".vmr-top-center", True))
-    check("after one double click on the centre", settled(sid, start), not start)
+    start = maximized(s)
+    double_click(s, point(".vmr-top-center", True))
+    check("after one double click on the centre", settled(s, start), not start)
     # Past the double-click time, so the next presses are not counted with these.
     time.sleep(0.8)
-    double_click(sid, point(".vmr-top-center", True))
-    check("after a second double click on the centre", settled(sid, not start), start)
+    double_click(s, point(".vmr-top-center", True))
+    check("after a second double click on the centre", settled(s, not start), start)
     time.sleep(0.8)
-    double_click(sid, point(".vmr-doc-title-name", False))
+    double_click(s, point(".vmr-doc-title-name", False))
     time.sleep(1.0)
-    check("after a double click on the title", maximized(sid), start)
-    renaming = call("POST", f"/session/{sid}/execute/sync",
-                    {"script": "return document.querySelectorAll('.vmr-doc-title-input').length;", "args": []})
-    check("the rename field", renaming, 1)
-    try:
-        call("DELETE", f"/session/{sid}")
-    except urllib.error.HTTPError:
-        pass  # the program ends with its window
-finally:
-    driver.terminate()
-    driver.wait()
+    check("after a double click on the title", maximized(s), start)
+    check("the rename field", s.run("return document.querySelectorAll('.vmr-doc-title-input').length;"), 1)
 print("ok")
