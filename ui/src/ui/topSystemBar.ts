@@ -18,6 +18,12 @@ export interface TopSystemBarCallbacks {
   onUndo(): void;
   onRedo(): void;
   onRenameDocument(title: string): void;
+  // Handed over by the controller with the others; the bar itself runs these
+  // through its menu's actions and never calls them.
+  onExportPdf?(): void;
+  onOpenSettings?(): void;
+  onOpenAbout?(): void;
+  onOpenWhatsNew?(): void;
 }
 
 // The attribute by which the shell makes an element a window-drag region.
