@@ -10,6 +10,15 @@ import { evaluateLiveGrepSpansInUi } from "../../src/document/liveGrep.ts";
 import { CONVERSION_PURPOSES, documentStateToDocumentRoot, type ConversionPurpose } from "../../src/document/toRoot.ts";
 import { isObject, type DocumentState } from "../../src/document/types.ts";
 import { countWords } from "../../src/document/wordCount.ts";
+import {
+  highlightParts,
+  isPaletteSlashHotkey,
+  isPaletteToggleHotkey,
+  matchesPaletteQuery,
+  normalizeSearchText,
+  type PaletteKey,
+  type PaletteSearchFields,
+} from "../../src/ui/paletteSearch.ts";
 
 export class UsageError extends Error {}
 
@@ -46,6 +55,70 @@ function noArgs(args: string[]): void {
   if (args.length > 0) throw new UsageError(`unexpected argument: ${args[0]}`);
 }
 
+function exactArgs(args: string[], names: readonly string[]): string[] {
+  if (args.length !== names.length) throw new UsageError(`usage: ${names.map((n) => n.toUpperCase()).join(" ")}`);
+  return args;
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
+
+function optionalText(record: Record<string, unknown>, name: string, where: string): string | undefined {
+  const value = record[name];
+  if (value === undefined || value === null) return undefined;
+  if (typeof value !== "string") throw new Error(`${where}: ${name} is not a text`);
+  return value;
+}
+
+function requiredText(record: Record<string, unknown>, name: string, where: string): string {
+  const value = optionalText(record, name, where);
+  if (value === undefined) throw new Error(`${where}: ${name} is missing`);
+  return value;
+}
+
+function paletteRecords(value: unknown): Array<PaletteSearchFields & { id: string }> {
+  if (!Array.isArray(value)) throw new Error("the items are not a list");
+  return value.map((entry, index) => {
+    const where = `item ${index}`;
+    if (!isRecord(entry)) throw new Error(`${where} is not an object`);
+    const item: PaletteSearchFields & { id: string } = {
+      id: requiredText(entry, "id", where),
+      title: requiredText(entry, "title", where),
+      category: requiredText(entry, "category", where),
+    };
+    const subtitle = optionalText(entry, "subtitle", where);
+    const shortcut = optionalText(entry, "shortcut", where);
+    if (subtitle !== undefined) item.subtitle = subtitle;
+    if (shortcut !== undefined) item.shortcut = shortcut;
+    return item;
+  });
+}
+
+// The element kinds a key record may name as its target, as the palette's
+// key tests see them.
+const KEY_TARGETS: Readonly<Record<string, object>> = {
+  input: { tagName: "INPUT" },
+  textarea: { tagName: "TEXTAREA" },
+  select: { tagName: "SELECT" },
+  editable: { tagName: "DIV", isContentEditable: true },
+  body: { tagName: "BODY" },
+};
+
+function keyRecord(value: unknown): { event: PaletteKey; target: object } {
+  if (!isRecord(value)) throw new Error("the key record is not an object");
+  const event: PaletteKey = { key: requiredText(value, "key", "key record") };
+  const code = optionalText(value, "code", "key record");
+  if (code !== undefined) event.code = code;
+  for (const flag of ["ctrlKey", "metaKey", "altKey", "shiftKey"] as const) {
+    const given = value[flag];
+    if (given !== undefined && typeof given !== "boolean") throw new Error(`key record: ${flag} is not true or false`);
+    event[flag] = given === true;
+  }
+  const targetName = optionalText(value, "target", "key record") ?? "body";
+  const target = KEY_TARGETS[targetName];
+  if (!target) throw new Error(`key record: unknown target ${JSON.stringify(targetName)} (${Object.keys(KEY_TARGETS).join(", ")})`);
+  return { event, target };
+}
+
 const lines = (rows: readonly string[]): Output => ({ kind: "text", text: rows.map((r) => r + "\n").join("") });
 
 // A fresh DOM for the subcommands that build the page's objects; loaded only
@@ -69,6 +142,28 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   async bootstrap(args) {
     noArgs(args);
     return { kind: "json", value: validateBootstrap(await readJson()) };
+  },
+
+  async "palette-norm"(args) {
+    const [text] = exactArgs(args, ["text"]);
+    return { kind: "text", text: normalizeSearchText(text!) + "\n" };
+  },
+
+  async "palette-match"(args) {
+    const [query] = exactArgs(args, ["query"]);
+    const items = paletteRecords(await readJson());
+    return { kind: "json", value: items.filter((item) => matchesPaletteQuery(item, query!)).map((item) => item.id) };
+  },
+
+  async "palette-highlight"(args) {
+    const [title, query] = exactArgs(args, ["title", "query"]);
+    return { kind: "json", value: highlightParts(title!, query!) };
+  },
+
+  async "palette-keys"(args) {
+    noArgs(args);
+    const { event, target } = keyRecord(await readJson());
+    return { kind: "json", value: { toggle: isPaletteToggleHotkey(event), slash: isPaletteSlashHotkey(event, target) } };
   },
 
   async messages(args) {
