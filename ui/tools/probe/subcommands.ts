@@ -19,6 +19,7 @@ import {
   type PaletteKey,
   type PaletteSearchFields,
 } from "../../src/ui/paletteSearch.ts";
+import type { DocumentImportOptions } from "../../src/document/import/errors.ts";
 
 export class UsageError extends Error {}
 
@@ -298,4 +299,67 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
     const rules = Array.isArray(request["rules"]) ? request["rules"] : [];
     return { kind: "json", value: evaluateLiveGrepSpansInUi(String(request["text"] ?? ""), spans, rules, args[0]) };
   },
+
+  async import(args) {
+    let file: string | undefined;
+    let root = false;
+    const options: DocumentImportOptions = {};
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      const value = () => {
+        const v = args[++i];
+        if (v === undefined) throw new UsageError(`${arg} takes a value`);
+        return v;
+      };
+      if (arg === "--root") root = true;
+      else if (arg === "--format") options.format = value();
+      else if (arg === "--target-flow") options.targetFlowId = value();
+      else if (arg === "--numbering") {
+        const v = value();
+        if (v !== "hebrew" && v !== "decimal") throw new UsageError("--numbering takes hebrew or decimal");
+        options.footnoteNumbering = v;
+      } else if (file === undefined && !arg.startsWith("--")) file = arg;
+      else throw new UsageError(`unexpected argument: ${arg}`);
+    }
+    if (file === undefined) throw new UsageError("import takes a FILE");
+    const { readFileSync } = await import("node:fs");
+    const { basename } = await import("node:path");
+    const bytes = new Uint8Array(readFileSync(file));
+    const result = await importing(async () => {
+      const { importDocument } = await import("../../src/document/import/index.ts");
+      return importDocument(bytes, { ...options, fileName: basename(file) });
+    });
+    if (!root) return { kind: "json", value: result };
+    const { importResultToDocumentState } = await import("../../src/document/importResult.ts");
+    const { documentStateToDocumentRoot } = await import("../../src/document/toRoot.ts");
+    return { kind: "json", value: documentStateToDocumentRoot(importResultToDocumentState(result, "prose"), { purpose: "save" }) };
+  },
+
+  async "import-answer"(args) {
+    noArgs(args);
+    const text = await readStdin(512 * 1024 * 1024);
+    let answer: unknown;
+    try {
+      answer = JSON.parse(text);
+    } catch (error) {
+      throw new Error(`invalid JSON: ${(error as Error).message}`);
+    }
+    if (typeof answer !== "object" || answer === null || Array.isArray(answer)) throw new Error("the answer is not an object");
+    const value = await importing(async () => {
+      const { importHostAnswer } = await import("../../src/document/import/index.ts");
+      return importHostAnswer(answer as Record<string, never>);
+    });
+    return { kind: "json", value };
+  },
 };
+
+/** An import error prints as its code and its English message. */
+async function importing<T>(run: () => Promise<T>): Promise<T> {
+  const { DocumentImportError } = await import("../../src/document/import/errors.ts");
+  try {
+    return await run();
+  } catch (error) {
+    if (error instanceof DocumentImportError) throw new Error(`${error.code} ${error.message}`);
+    throw error;
+  }
+}
