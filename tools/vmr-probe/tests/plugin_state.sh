@@ -29,11 +29,21 @@ SAFER_MODE=1 expect "filter mode" 0 '{"isSafeMode":false,"isSaferActive":true,' 
   invoke vmr_get_plugin_system_status '{}'
 expect "persisted safe mode" 0 null invoke vmr_set_plugin_safe_mode '{"enabled":true}'
 expect "persisted safe mode status" 0 '{"isSafeMode":true,' invoke vmr_get_plugin_system_status '{}'
-expect "open the folder" 0 null invoke vmr_open_plugins_folder '{}'
+opened=$("$probe" invoke vmr_open_plugins_folder '{}' 2>&1 >/dev/null)
+[ "$opened" == "open file://$work/data/plugins" ] || { echo "the opener was handed '$opened'"; fail=1; }
 expect "argument error" 1 'invalid args `enabled`' invoke vmr_set_plugin_safe_mode '{}'
 
+# A plugin whose entry cannot be prepared leaves a line in the day's log.
+mkdir -p "$work/data/plugins/broken"
+printf '{"id":"broken","name":"B","version":"1","main":"../x.js"}' > "$work/data/plugins/broken/plugin.json"
+expect "blocked plugins are not examined" 0 '"safeModeBlocked":true}]' invoke vmr_get_plugins '{}'
+expect "safe mode off" 0 null invoke vmr_set_plugin_safe_mode '{"enabled":false}'
+expect "entry error" 0 '"error":"Unsafe plugin entry path"' invoke vmr_get_plugins '{}'
+grep -qF 'broken entry ../x.js not prepared: Unsafe plugin entry path' "$work"/data/logs/vmr-*.log ||
+  { echo "no log line for the broken entry"; fail=1; }
+
 state=$(cat "$work/data/plugins_state.json")
-want=$'{\n  "safeMode": true,\n  "states": {\n    "counter": false\n  }\n}'
+want=$'{\n  "safeMode": false,\n  "states": {\n    "counter": false\n  }\n}'
 [ "$state" == "$want" ] || { echo "plugins_state.json holds '$state'"; fail=1; }
 
 out=$(printf 'let n = x as number;\nconst f = (a: A): B => a;' | "$probe" strip-ts; echo "[$?]")
