@@ -3,7 +3,9 @@
 #include <unicode/regex.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace vmr::app {
@@ -34,8 +36,14 @@ constexpr std::array<Rewrite, 7> kRewrites = {{
     {R"((?:export\s+)?interface\s+[A-Za-z_$][\w$]*(?:\s*<[^>]*>)?(?:\s+extends\s+[^{]+)?\s*\{[^{}]*\})",
      UREGEX_DOTALL | UREGEX_UNIX_LINES, Replacement::kNothing},
     {R"(^\s*export\s+(async\s+)?function\s+)", kLines, Replacement::kGroupThenFunction},
-    {R"(([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)]))", UREGEX_UNIX_LINES,
-     Replacement::kGroupThenLastChar},
+    // Parameter annotations: ([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)])
+    // written so that it finds the same matches with far less work. Giving
+    // back characters never helps it (what follows each run cannot begin
+    // inside it), so the runs are possessive; and a start just after an
+    // ASCII letter, "_" or "$" fails whenever the start before it failed,
+    // since both reach the same name's end, so those starts are skipped.
+    {R"((?<![A-Za-z_$])([A-Za-z_$][\w$]*+)\s*+\??:\s*+[A-Za-z_$][\w$.<>|\[\]\s]*+[,)])",
+     UREGEX_UNIX_LINES, Replacement::kGroupThenLastChar},
     {R"(\)\s*:\s*[A-Za-z_$][\w$.<>|\[\]]*(\s*(?:\{|=>)))", UREGEX_UNIX_LINES,
      Replacement::kParenThenGroup},
     {R"(\s+as\s+(?:const|[A-Za-z_$][\w$.<>|\[\]]*))", UREGEX_UNIX_LINES, Replacement::kNothing},
@@ -127,6 +135,15 @@ std::expected<std::string, std::string> rewrite_all(std::string_view text, std::
 }
 
 }  // namespace
+
+std::int32_t strip_time_limit(std::size_t bytes) {
+  const std::size_t limit = kStripTimeBase + bytes / 1024 * kStripTimePerKiB;
+  return static_cast<std::int32_t>(std::min<std::size_t>(limit, INT32_MAX));
+}
+
+std::expected<std::string, std::string> strip_typescript(std::string_view text) {
+  return strip_typescript(text, strip_time_limit(text.size()));
+}
 
 std::expected<std::string, std::string> strip_typescript(std::string_view text,
                                                          std::int32_t time_limit) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unicode/regex.h>
 
 #include <map>
+#include <memory>
+#include <random>
 #include <optional>
 #include <string>
 
@@ -62,7 +65,8 @@ struct PluginsFolder {
 
 TEST(plugin_loading, FoldersManifestsAndEntries) {
   const std::string js_with_types = "export function f(a: number): string { return a as any; }\n";
-  const std::string hostile_ts(40000, 'x');  // rewrite 5 backtracks over it without end
+  // The "as" cast rewrite tries every start in the run of spaces.
+  const std::string hostile_ts = std::string(40000, ' ') + "x";
   const std::string ts_function =
       "export async function run(doc: Document, opts?: Options): Promise<void> {\n}\n";
 
@@ -218,10 +222,55 @@ TEST(plugin_loading, TypeScriptRewrites) {
     EXPECT_EQ(*got, c.js) << c.ts;
   }
   EXPECT_TRUE(strip_typescript("a b c d e f g h", 1));  // within one unit
-  // Rewrite 7 tries every start in the run of spaces.
-  const auto hostile = strip_typescript(std::string(40000, ' ') + "x", 200);
+  const auto hostile = strip_typescript(std::string(40000, '\n') + "x");
   ASSERT_FALSE(hostile);
   EXPECT_EQ(hostile.error(), "U_REGEX_TIME_OUT");
+}
+
+// The parameter rewrite as written plainly, pass after pass.
+std::string plain_parameter_rewrite(std::string text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(
+      R"(([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)]))");
+  UParseError where;
+  std::unique_ptr<icu::RegexPattern> pattern(
+      icu::RegexPattern::compile(source, UREGEX_UNIX_LINES, where, status));
+  for (int pass = 0; pass < 4; ++pass) {
+    const icu::UnicodeString in = icu::UnicodeString::fromUTF8(text);
+    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(in, status));
+    icu::UnicodeString out;
+    int32_t copied = 0;
+    while (m->find(status)) {
+      out.append(in, copied, m->start(status) - copied);
+      out.append(m->group(1, status));
+      out.append(in.charAt(m->end(status) - 1));
+      copied = m->end(status);
+    }
+    out.append(in, copied, in.length() - copied);
+    std::string next;
+    out.toUTF8String(next);
+    if (next == text) break;
+    text = std::move(next);
+  }
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  return text;
+}
+
+TEST(plugin_loading, ParameterRewriteFindsWhatThePlainPatternFinds) {
+  // Characters that none of the other six rewrites can match on: no "{",
+  // "=", keyword or "as".
+  const std::vector<std::string> alphabet = {"a", "b", "x", "_", "$", "1", "\u05d1", "\u0301",
+                                             " ", "\n", "\t", "?", ":", ",", ")", "(",
+                                             ".", "<", ">", "|", "[", "]"};
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int c = 0; c < length; ++c) text += alphabet[random() % alphabet.size()];
+    const auto got = strip_typescript(text);
+    ASSERT_TRUE(got) << text;
+    ASSERT_EQ(*got, plain_parameter_rewrite(text)) << text;
+  }
 }
 
 }  // namespace
