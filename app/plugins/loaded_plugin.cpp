@@ -64,7 +64,13 @@ json::ReadResult<PluginManifest> read_plugin_manifest(std::string_view text) {
 namespace {
 
 constexpr std::size_t kMaxManifestBytes = std::size_t{16} << 20;
-constexpr std::string_view kLogTarget = "vmr_user_plugins";
+
+// Names and texts from a plugin folder are written quoted and escaped
+// ("{:?}"), so that none can add a line of its own to the log.
+template <class... A>
+void warn(fmt::format_string<A...> format, A&&... args) {
+  log::write(log::Level::Warn, "vmr_user_plugins", fmt::format(format, std::forward<A>(args)...));
+}
 
 // The plugin folders in the byte order of their names; links to folders
 // count. Entries whose kind cannot be read are left out.
@@ -78,9 +84,7 @@ std::vector<fs::path> plugin_folders(const fs::path& plugins_dir) {
     std::error_code kind;
     if (fs::is_directory(it->status(kind)) && !kind) folders.push_back(it->path());
   }
-  if (ec)
-    log::write(log::Level::Warn, kLogTarget,
-               fmt::format("plugin folder listing stopped early: {}", ec.message()));
+  if (ec) warn("plugin folder listing stopped early: {}", ec.message());
   std::sort(folders.begin(), folders.end());
   return folders;
 }
@@ -90,19 +94,16 @@ std::optional<PluginManifest> folder_manifest(const fs::path& folder) {
   if (!text) {
     // A folder without a manifest is no plugin; that is not worth a line.
     if (text.error() != std::errc::no_such_file_or_directory)
-      log::write(log::Level::Warn, kLogTarget,
-                 fmt::format("plugin {} skipped: {}", path_text(folder), text.error().message()));
+      warn("plugin {:?} skipped: {}", path_text(folder), text.error().message());
     return std::nullopt;
   }
   if (!utf8::is_valid(*text)) {
-    log::write(log::Level::Warn, kLogTarget,
-               fmt::format("plugin {} skipped: plugin.json is not UTF-8", path_text(folder)));
+    warn("plugin {:?} skipped: plugin.json is not UTF-8", path_text(folder));
     return std::nullopt;
   }
   auto manifest = read_plugin_manifest(*text);
   if (!manifest) {
-    log::write(log::Level::Warn, kLogTarget,
-               fmt::format("plugin {} skipped: {}", path_text(folder), manifest.error().display()));
+    warn("plugin {:?} skipped: {:?}", path_text(folder), manifest.error().display());
     return std::nullopt;
   }
   return std::move(*manifest);
@@ -128,9 +129,7 @@ std::vector<LoadedPlugin> load_plugins(const fs::path& plugins_dir,
     } else if (auto code = prepare_plugin_entry(folder, manifest->main, type)) {
       p.compiled_code = std::move(*code);
     } else {
-      log::write(log::Level::Warn, kLogTarget,
-                 fmt::format("plugin {} entry {} not prepared: {}", manifest->id, manifest->main,
-                             code.error()));
+      warn("plugin {:?} entry {:?} not prepared: {}", manifest->id, manifest->main, code.error());
       p.error = std::move(code.error());
     }
     p.manifest = std::move(*manifest);

@@ -39,7 +39,7 @@ printf '{"id":"broken","name":"B","version":"1","main":"../x.js"}' > "$work/data
 expect "blocked plugins are not examined" 0 '"safeModeBlocked":true}]' invoke vmr_get_plugins '{}'
 expect "safe mode off" 0 null invoke vmr_set_plugin_safe_mode '{"enabled":false}'
 expect "entry error" 0 '"error":"Unsafe plugin entry path"' invoke vmr_get_plugins '{}'
-grep -qF 'broken entry ../x.js not prepared: Unsafe plugin entry path' "$work"/data/logs/vmr-*.log ||
+grep -qF 'plugin "broken" entry "../x.js" not prepared: Unsafe plugin entry path' "$work"/data/logs/vmr-*.log ||
   { echo "no log line for the broken entry"; fail=1; }
 
 state=$(cat "$work/data/plugins_state.json")
