@@ -1,7 +1,7 @@
 #include "vmr/app/typescript_strip.hpp"
 
 #include <unicode/regex.h>
-#include <unicode/utext.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -51,16 +51,6 @@ constexpr std::array<Rewrite, 7> kRewrites = {{
 constexpr std::size_t kParameterRewrite = 4;
 constexpr int kParameterPasses = 4;
 
-struct UTextCloser {
-  void operator()(UText* t) const { utext_close(t); }
-};
-using UTextPtr = std::unique_ptr<UText, UTextCloser>;
-
-UTextPtr open_utf8(std::string_view text, UErrorCode& status) {
-  return UTextPtr(
-      utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status));
-}
-
 // The patterns, compiled once; they are fixed, so a failure here is a fault
 // of this file, reported like a failed run.
 const std::array<std::unique_ptr<icu::RegexPattern>, kRewrites.size()>& compiled_rewrites() {
@@ -68,10 +58,9 @@ const std::array<std::unique_ptr<icu::RegexPattern>, kRewrites.size()>& compiled
     std::array<std::unique_ptr<icu::RegexPattern>, kRewrites.size()> out;
     for (std::size_t i = 0; i < kRewrites.size(); ++i) {
       UErrorCode status = U_ZERO_ERROR;
-      UTextPtr text = open_utf8(kRewrites[i].pattern, status);
       UParseError where;
-      if (U_SUCCESS(status))
-        out[i].reset(icu::RegexPattern::compile(text.get(), kRewrites[i].flags, where, status));
+      out[i].reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(kRewrites[i].pattern),
+                                              kRewrites[i].flags, where, status));
       if (U_FAILURE(status)) out[i].reset();
     }
     return out;
@@ -80,57 +69,52 @@ const std::array<std::unique_ptr<icu::RegexPattern>, kRewrites.size()>& compiled
 }
 
 // Appends group `group` of the current match, nothing when it took no part.
-void append_group(std::string& out, std::string_view text, icu::RegexMatcher& m, int group,
-                  UErrorCode& status) {
-  const std::int64_t start = m.start64(group, status);
-  const std::int64_t end = m.end64(group, status);
-  if (U_SUCCESS(status) && start >= 0 && end >= start)
-    out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+void append_group(icu::UnicodeString& out, const icu::UnicodeString& text, icu::RegexMatcher& m,
+                  int group, UErrorCode& status) {
+  const std::int32_t start = m.start(group, status);
+  const std::int32_t end = m.end(group, status);
+  if (U_SUCCESS(status) && start >= 0 && end >= start) out.append(text, start, end - start);
 }
 
 // Every non-overlapping match, leftmost first, replaced. ICU's time limit
 // counts from the matcher's reset, so it bounds the whole run.
-std::expected<std::string, std::string> rewrite_all(std::string_view text, std::size_t index,
-                                                    std::int32_t time_limit) {
+std::expected<icu::UnicodeString, std::string> rewrite_all(const icu::UnicodeString& text,
+                                                           std::size_t index,
+                                                           std::int32_t time_limit) {
   const auto& pattern = compiled_rewrites()[index];
   if (!pattern) return std::unexpected(std::string(u_errorName(U_REGEX_INTERNAL_ERROR)));
   UErrorCode status = U_ZERO_ERROR;
-  UTextPtr input = open_utf8(text, status);
-  std::unique_ptr<icu::RegexMatcher> m;
-  if (U_SUCCESS(status)) m.reset(pattern->matcher(status));
-  if (U_SUCCESS(status)) m->reset(input.get());
+  std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(text, status));
   if (U_SUCCESS(status)) m->setTimeLimit(time_limit, status);
   if (U_FAILURE(status)) return std::unexpected(std::string(u_errorName(status)));
 
-  std::string out;
-  out.reserve(text.size());
-  std::size_t copied = 0;
+  icu::UnicodeString out;
+  std::int32_t copied = 0;
   while (m->find(status)) {
-    // The UTF-8 text's native indices are byte offsets.
-    const auto start = static_cast<std::size_t>(m->start64(status));
-    const auto end = static_cast<std::size_t>(m->end64(status));
+    const std::int32_t start = m->start(status);
+    const std::int32_t end = m->end(status);
     if (U_FAILURE(status)) break;
-    out.append(text.substr(copied, start - copied));
+    out.append(text, copied, start - copied);
     switch (kRewrites[index].replacement) {
       case Replacement::kNothing:
         break;
       case Replacement::kGroupThenFunction:
         append_group(out, text, *m, 1, status);
-        out += "function ";
+        out.append(u"function ");
         break;
       case Replacement::kGroupThenLastChar:
         append_group(out, text, *m, 1, status);
-        out += text[end - 1];  // "," or ")", one byte
+        out.append(text.charAt(end - 1));  // "," or ")", one unit
         break;
       case Replacement::kParenThenGroup:
-        out += ')';
+        out.append(u')');
         append_group(out, text, *m, 1, status);
         break;
     }
     copied = end;
   }
   if (U_FAILURE(status)) return std::unexpected(std::string(u_errorName(status)));
-  out.append(text.substr(copied));
+  out.append(text, copied, text.length() - copied);
   return out;
 }
 
@@ -147,7 +131,10 @@ std::expected<std::string, std::string> strip_typescript(std::string_view text) 
 
 std::expected<std::string, std::string> strip_typescript(std::string_view text,
                                                          std::int32_t time_limit) {
-  std::string current(text);
+  // The rewrites run over UTF-16: ICU matches it about twice as fast as
+  // UTF-8 text, and valid UTF-8 converts there and back unchanged.
+  icu::UnicodeString current = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
   for (std::size_t i = 0; i < kRewrites.size(); ++i) {
     // Matches do not overlap, so one pass of the parameter rewrite can leave
     // annotations that the next finds; it repeats until nothing changes, at
@@ -155,13 +142,15 @@ std::expected<std::string, std::string> strip_typescript(std::string_view text,
     const int passes = i == kParameterRewrite ? kParameterPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
       auto next = rewrite_all(current, i, time_limit);
-      if (!next) return next;
+      if (!next) return std::unexpected(std::move(next.error()));
       const bool settled = *next == current;
       current = std::move(*next);
       if (settled) break;
     }
   }
-  return current;
+  std::string out;
+  current.toUTF8String(out);
+  return out;
 }
 
 }  // namespace vmr::app
