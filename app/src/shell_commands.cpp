@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "document_task.hpp"
+#include "maintenance_commands.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/app/settings_commands.hpp"
 #include "vmr/app/system_fonts.hpp"
@@ -78,13 +79,6 @@ void get_plugin_system_status(Shell& shell, CommandCall& call) {
   call.reply.resolve(std::move(out));
 }
 
-void configure_heading_numbering(Shell&, CommandCall& call) {
-  auto config = required_arg<json::JsonValue>(call, "config");
-  if (!config) return call.reply.reject(config.error());
-  call.reply.resolve(
-      answer_json_value(nlohmann::json{{"config", std::move(*config)}, {"success", true}}));
-}
-
 // Closes the main window through its ordinary close path, then ends the
 // application whatever the close did.
 void quit_after_delay(Shell& shell) {
@@ -127,11 +121,11 @@ void add_shell_commands(CommandHandlers& h) {
   h.set("vmr_get_projects_dir", get_projects_dir);
   h.set("vmr_inspect_offline_update", inspect_offline_update);
   h.set("vmr_get_plugin_system_status", get_plugin_system_status);
-  h.set("vmr_configure_heading_numbering", configure_heading_numbering);
   h.set("vmr_report_startup_trace", report_startup_trace);
   add_settings_commands(h);
   h.set("vmr_list_system_fonts", list_system_fonts);
   add_file_commands(h);
+  add_maintenance_commands(h);
 }
 
 }  // namespace vmr::app

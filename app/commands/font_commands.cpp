@@ -1,0 +1,7 @@
+#include "maintenance_commands.hpp"
+
+namespace vmr::app {
+
+void add_font_commands(CommandHandlers&) {}
+
+}  // namespace vmr::app
