@@ -15,6 +15,7 @@
 #include "offline_installers.hpp"
 #include "release_check.hpp"
 #include "version.hpp"
+#include "vmr/app/file_uri.hpp"
 #include "vmr/base/white_space.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -35,18 +36,6 @@ std::string os_text(int error) {
 
 LaunchResult failed(std::string error) {
   return {false, std::move(error)};
-}
-
-std::string file_uri(const fs::path& path) {
-  GError* error = nullptr;
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-  if (!uri) {
-    g_clear_error(&error);
-    return {};
-  }
-  std::string out(uri);
-  g_free(uri);
-  return out;
 }
 
 void reap_installer(GPid pid, gint, gpointer) {
@@ -177,7 +166,9 @@ std::expected<LaunchResult, std::string> apply_update(AppState& state,
     // A package is handed to the desktop's installer, which asks for
     // consent itself.
     if (!opener) return failed("no opener");
-    const auto opened = opener->open_url(file_uri(start));
+    const auto uri = file_uri_for(start);
+    if (!uri) return failed(uri.error());
+    const auto opened = opener->open_url(*uri);
     if (!opened) return failed(opened.error());
     return LaunchResult{true, {}};
   }
