@@ -68,6 +68,9 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
   const std::string name = installer.filename().string();
   const fs::path target = updates_folder / name;
   const fs::path temporary = updates_folder / ("." + name + ".copy.tmp");
+  // Read first, so that an installer without a signature is not copied.
+  const auto signature = read_signature_file(installer.string() + ".sig");
+  if (!signature) return std::unexpected(std::string(kBadSignatureText));
   const int in = ::open(installer.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return std::unexpected(os_text(errno));
   std::error_code ec;
@@ -105,8 +108,7 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
   const int fd = *out;
   *out = -1;
   if (::close(fd) != 0) return give_up(os_text(errno));
-  const auto signature = read_signature_file(installer.string() + ".sig");
-  if (!signature || !signature_verifies(*signature, endpoints.key, digest.blake2b()))
+  if (!signature_verifies(*signature, endpoints.key, digest.blake2b()))
     return give_up(std::string(kBadSignatureText));
   if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up(os_text(errno));
   ::close(in);

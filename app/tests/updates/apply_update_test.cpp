@@ -154,7 +154,7 @@ TEST_F(ApplyUpdate, EveryBadSignatureStartsNothing) {
       EXPECT_FALSE(fs::exists(started.string() + ".args")) << testing::case_name(c);
       if (!inside) {
         EXPECT_FALSE(fs::exists(started)) << "the refused copy is deleted";
-        EXPECT_TRUE(fs::is_empty(updates));
+        EXPECT_TRUE(!fs::exists(updates) || fs::is_empty(updates));
       }
     }
   }
