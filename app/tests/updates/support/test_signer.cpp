@@ -69,9 +69,18 @@ std::string TestSigner::ed25519(std::string_view message) const {
   return {reinterpret_cast<char*>(sig), len};
 }
 
+std::string TestSigner::sign_digest(const updates::Blake2bDigest& digest) const {
+  return signature_text(ed25519({reinterpret_cast<const char*>(digest.data()), digest.size()}),
+                        SignatureFault::kNone);
+}
+
 std::string TestSigner::sign(std::string_view content, SignatureFault fault) const {
   const bool legacy = fault == SignatureFault::kLegacyAlgorithm;
-  const std::string signature = ed25519(legacy ? std::string(content) : blake2b512(content));
+  return signature_text(ed25519(legacy ? std::string(content) : blake2b512(content)), fault);
+}
+
+std::string TestSigner::signature_text(const std::string& signature, SignatureFault fault) const {
+  const bool legacy = fault == SignatureFault::kLegacyAlgorithm;
   std::string line = legacy ? "Ed" : "ED";
   updates::KeyId id = id_;
   if (fault == SignatureFault::kWrongKeyId) id[0] ^= 0x5A;

@@ -29,12 +29,15 @@ class TestSigner {
   std::string public_key_text() const;
   updates::ReleaseKey key() const;
   std::string sign(std::string_view content, SignatureFault fault = SignatureFault::kNone) const;
+  // A signature over a BLAKE2b-512 digest already taken (large files).
+  std::string sign_digest(const updates::Blake2bDigest& digest) const;
   // The file signed into FILE.sig.
   void sign_file(const std::filesystem::path& file,
                  SignatureFault fault = SignatureFault::kNone) const;
 
  private:
   std::string ed25519(std::string_view message) const;
+  std::string signature_text(const std::string& signature, SignatureFault fault) const;
   void* key_;  // EVP_PKEY
   updates::KeyId id_{};
   std::array<unsigned char, 32> public_key_{};
