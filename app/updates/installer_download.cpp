@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "http_client.hpp"
+#include "installer_files.hpp"
 #include "network_diagnosis.hpp"
 #include "release_check.hpp"
 #include "version.hpp"
@@ -23,24 +24,9 @@ namespace {
 
 constexpr std::string_view kDefaultName = "Velmora-Setup.AppImage";
 
-std::string os_text(int error) {
-  return std::strerror(error);
-}
-
 bool is_name_char(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.';
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The temporary file of one download: removed unless kept.
@@ -90,12 +76,12 @@ std::expected<void, std::string> store_signature(const fs::path& path, std::stri
   const int error = errno;
   if (::close(*fd) != 0 || !written) {
     ::unlink(temporary.c_str());
-    return std::unexpected(os_text(written ? errno : error));
+    return std::unexpected(system_error_text(written ? errno : error));
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(temporary.c_str());
-    return std::unexpected(os_text(e));
+    return std::unexpected(system_error_text(e));
   }
   return {};
 }
@@ -196,14 +182,6 @@ std::string write_download_result(const UpdateDownloadResult& r) {
   return out;
 }
 
-std::expected<int, std::string> create_fresh_file(const fs::path& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_text(errno));
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(os_text(errno));
-  return fd;
-}
-
 bool starts_with_elf_magic(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -262,7 +240,7 @@ UpdateDownloadResult download_update_installer(const UpdateEndpoints& endpoints,
       return false;
     }
     if (!write_all(temporary.fd, chunk.data(), chunk.size())) {
-      refusal = os_text(errno);
+      refusal = system_error_text(errno);
       return false;
     }
     digest.update(chunk.data(), chunk.size());
@@ -284,7 +262,7 @@ UpdateDownloadResult download_update_installer(const UpdateEndpoints& endpoints,
   if (!open_temporary()) return failure(*refusal);
   const int fd = temporary.fd;
   temporary.fd = -1;
-  if (::close(fd) != 0) return failure(os_text(errno));
+  if (::close(fd) != 0) return failure(system_error_text(errno));
   digest.finish();
 
   // 3. A program must be an ELF file; a package has no magic to test.
@@ -303,7 +281,7 @@ UpdateDownloadResult download_update_installer(const UpdateEndpoints& endpoints,
   if (::rename(temporary.path.c_str(), final_path.c_str()) != 0) {
     const int error = errno;
     ::unlink(signature_path.c_str());
-    return failure(os_text(error));
+    return failure(system_error_text(error));
   }
   temporary.created = false;
 

@@ -54,11 +54,6 @@ UpdateDownloadResult download_update_installer(const UpdateEndpoints& endpoints,
                                                std::string_view url, EventSink* events,
                                                const RegisterInstaller& register_installer);
 
-// A fresh file at `path` for writing, mode 0600: an old file or link of that
-// name is removed first, and the new one is made without following a link.
-// The descriptor, or the system's text.
-std::expected<int, std::string> create_fresh_file(const std::filesystem::path& path);
-
 // Whether the file begins with the ELF magic.
 bool starts_with_elf_magic(const std::filesystem::path& path);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "installer_download.hpp"
+#include "installer_files.hpp"
 #include "offline_installers.hpp"
 #include "release_check.hpp"
 #include "version.hpp"
@@ -29,10 +30,6 @@ namespace {
 
 constexpr std::array<const char*, 3> kSilentSwitches{"/VERYSILENT", "/SUPPRESSMSGBOXES",
                                                      "/NORESTART"};
-
-std::string os_text(int error) {
-  return std::strerror(error);
-}
 
 LaunchResult failed(std::string error) {
   return {false, std::move(error)};
@@ -72,7 +69,7 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
   const auto signature = read_signature_file(installer.string() + ".sig");
   if (!signature) return std::unexpected(std::string(kBadSignatureText));
   const int in = ::open(installer.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return std::unexpected(os_text(errno));
+  if (in < 0) return std::unexpected(system_error_text(errno));
   std::error_code ec;
   fs::create_directories(updates_folder, ec);
   auto out = create_fresh_file(temporary);
@@ -92,31 +89,27 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return give_up(os_text(errno));
+    if (n < 0) return give_up(system_error_text(errno));
     if (n == 0) break;
     copied += static_cast<std::uint64_t>(n);
     if (copied > endpoints.size_cap) return give_up(std::string(kTooLargeText));
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(*out, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return give_up(os_text(errno));
-      done += w;
-    }
+    if (!write_all(*out, buffer.data(), static_cast<std::size_t>(n)))
+      return give_up(system_error_text(errno));
     digest.update(buffer.data(), static_cast<std::size_t>(n));
   }
   digest.finish();
   const int fd = *out;
   *out = -1;
-  if (::close(fd) != 0) return give_up(os_text(errno));
+  if (::close(fd) != 0) return give_up(system_error_text(errno));
   if (!signature_verifies(*signature, endpoints.key, digest.blake2b()))
     return give_up(std::string(kBadSignatureText));
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up(os_text(errno));
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up(system_error_text(errno));
   ::close(in);
   return target;
 }
 
 std::expected<void, std::string> start_installer(const fs::path& program, bool silent) {
-  if (::chmod(program.c_str(), 0700) != 0) return std::unexpected(os_text(errno));
+  if (::chmod(program.c_str(), 0700) != 0) return std::unexpected(system_error_text(errno));
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   if (silent)
     for (const char* s : kSilentSwitches) argv.push_back(const_cast<char*>(s));
@@ -128,7 +121,7 @@ std::expected<void, std::string> start_installer(const fs::path& program, bool s
   pid_t pid = 0;
   const int error = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (error != 0) return std::unexpected(os_text(error));
+  if (error != 0) return std::unexpected(system_error_text(error));
   g_child_watch_add(pid, reap_installer, nullptr);
   return {};
 }
@@ -138,18 +131,19 @@ std::expected<LaunchResult, std::string> apply_update(AppState& state,
                                                       Opener* opener, std::string_view file_path,
                                                       bool silent) {
   fs::path path;
+  bool registered = false;
   {
     auto policy = state.path_policy.lock();
     if (!policy) return std::unexpected(policy.error());
     auto checked = check_update_path(**policy, file_path);
     if (!checked) return std::unexpected(checked.error());
     path = *checked;
-    // A file that is only allowed (the start-up document, a second start's
-    // path) must at least be named as an installer of the program.
-    if (!(*policy)->update_files.contains(path_key(path)) &&
-        !inspect_offline_installer(path, endpoints.current_version))
-      return std::unexpected("Access denied for update path: " + std::string(file_path));
+    registered = (*policy)->update_files.contains(path_key(path));
   }
+  // A file that is only allowed (the start-up document, a second start's
+  // path) must at least be named as an installer of the program.
+  if (!registered && !inspect_offline_installer(path, endpoints.current_version))
+    return std::unexpected("Access denied for update path: " + std::string(file_path));
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return failed(std::string(kInstallerMissingText));
 

@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 
 #include "base64.hpp"
+#include "installer_files.hpp"
 
 namespace vmr::app::updates {
 
@@ -45,10 +46,6 @@ bool ed25519_verifies(const unsigned char* public_key, const unsigned char* sign
   EVP_MD_CTX_free(ctx);
   EVP_PKEY_free(pkey);
   return ok;
-}
-
-std::string os_text(int error) {
-  return std::strerror(error);
 }
 
 }  // namespace
@@ -153,7 +150,7 @@ std::optional<std::string> read_signature_file(const std::filesystem::path& path
 
 std::expected<InstallerDigest, std::string> digest_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_text(errno));
+  if (fd < 0) return std::unexpected(system_error_text(errno));
   InstallerDigest digest;
   std::vector<char> buffer(1 << 20);
   for (;;) {
@@ -162,7 +159,7 @@ std::expected<InstallerDigest, std::string> digest_file(const std::filesystem::p
     if (n < 0) {
       const int error = errno;
       ::close(fd);
-      return std::unexpected(os_text(error));
+      return std::unexpected(system_error_text(error));
     }
     if (n == 0) break;
     digest.update(buffer.data(), static_cast<std::size_t>(n));
