@@ -7,6 +7,7 @@
 #include "installer_launch.hpp"
 #include "shell_fixture.hpp"
 #include "signature_faults.hpp"
+#include "test_endpoints.hpp"
 #include "update_commands.hpp"
 
 namespace vmr::app::updates {
@@ -26,6 +27,8 @@ CommandHandlers test_handlers() {
         [](Shell& s, CommandCall& c) { app::apply_update(s, c, *g_endpoints); });
   h.set("vmr_open_release_url",
         [](Shell& s, CommandCall& c) { app::open_release_url(s, c, *g_endpoints); });
+  h.set("vmr_download_update",
+        [](Shell& s, CommandCall& c) { app::download_update(s, c, *g_endpoints); });
   h.set("vmr_inspect_offline_update",
         [](Shell& s, CommandCall& c) { app::inspect_offline_update(s, c, *g_endpoints); });
   return h;
@@ -196,6 +199,30 @@ TEST_F(ApplyUpdate, NoZombieRemains) {
     if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(reaped);
+}
+
+TEST_F(ApplyUpdate, DownloadedInstallerStarts) {
+  testing::HttpsTestServer server;
+  const auto served = testing::test_endpoints(server, signer);
+  endpoints.ca_file = served.ca_file;
+  testing::TestResponse body;
+  body.body = recorder;
+  server.route("/v1/Velmora-0.38.0-x86_64.AppImage", body);
+  testing::TestResponse sig;
+  sig.body = signer.sign(recorder);
+  server.route("/v1/Velmora-0.38.0-x86_64.AppImage.sig", sig);
+  const auto downloaded = t.invoke(
+      handlers, "vmr_download_update",
+      R"({"downloadUrl":")" + server.url("/v1/Velmora-0.38.0-x86_64.AppImage") + "\"}");
+  ASSERT_TRUE(downloaded.ok) << downloaded.payload;
+  const auto answer = json::parse_value_tree(downloaded.payload);
+  ASSERT_TRUE(answer && (*answer)["success"] == true) << downloaded.payload;
+  const fs::path file = (*answer)["filePath"].get<std::string>();
+  EXPECT_EQ(apply(file), resolved(R"({"success":true})"));
+  EXPECT_EQ(recorded_args(file), "");
+  // The page saw the download's final event.
+  ASSERT_FALSE(t.events.events.empty());
+  EXPECT_EQ(t.events.events.back().first, "vmr:update-download-progress");
 }
 
 TEST_F(ApplyUpdate, ReleasePageOpensAsChecked) {
