@@ -249,6 +249,33 @@ TEST_F(InstallerDownload, RedirectToHttpWritesNothing) {
   EXPECT_FALSE(fs::exists(folder));
 }
 
+TEST_F(InstallerDownload, ProgressFromTheInjectedClock) {
+  // The clock stands still until 1,200,000 bytes are written, then reads
+  // 0.12 s after the start: that chunk is due the first event.
+  const std::string content = kElf + std::string(2'400'000 - kElf.size(), 'q');
+  serve("/q.AppImage", content);
+  TestResponse paused;
+  paused.body = content;
+  paused.pause_after = 1'200'000;
+  server.route("/q.AppImage", paused);
+  const fs::path temporary = folder / ".q.AppImage.download.tmp";
+  const auto start = std::chrono::steady_clock::now();
+  endpoints.clock = [=] {
+    std::error_code ec;
+    const auto written = fs::file_size(temporary, ec);
+    return !ec && written >= 1'200'000 ? start + kProgressInterval : start;
+  };
+  const auto r = download(server.url("/q.AppImage"));
+  ASSERT_TRUE(r.success) << r.error;
+  ASSERT_EQ(events.events.size(), 2u);
+  EXPECT_EQ(events.events[0].second,
+            R"({"percent":50,"transferredBytes":1200000,"totalBytes":2400000,)"
+            R"("speedBytesPerSec":10000000,"etaSeconds":0})");
+  EXPECT_EQ(events.events[1].second,
+            R"({"percent":100,"transferredBytes":2400000,"totalBytes":2400000,)"
+            R"("speedBytesPerSec":0,"etaSeconds":0})");
+}
+
 TEST_F(InstallerDownload, WithoutLengthPercentStaysZero) {
   const std::string content = kElf + std::string(200'000, 'n');
   serve("/n.AppImage", content, testing::SignatureCase::kGood, false);

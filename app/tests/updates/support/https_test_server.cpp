@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
@@ -228,8 +229,13 @@ void HttpsTestServer::handle(int fd) {
       if (!write_all(ssl, piece.data(), piece.size())) return done(false);
       at += n;
     }
-  } else if (!write_all(ssl, response.body.data(), send)) {
-    return done(false);
+  } else {
+    const std::uint64_t first = std::min(send, response.pause_after);
+    if (!write_all(ssl, response.body.data(), first)) return done(false);
+    if (first < send) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (!write_all(ssl, response.body.data() + first, send - first)) return done(false);
+    }
   }
   done(send == size);
 }

@@ -25,6 +25,9 @@ struct TestResponse {
   std::vector<std::string> headers;  // "Name: value"
   // Close the connection, without a proper end, after this many body bytes.
   std::uint64_t cut_after = UINT64_MAX;
+  // Stop for a while after this many body bytes, so that the client has
+  // taken exactly these before any more arrive.
+  std::uint64_t pause_after = UINT64_MAX;
   // Read the request and never answer.
   bool silent = false;
 };
