@@ -10,6 +10,12 @@ import { evaluateLiveGrepSpansInUi } from "../../src/document/liveGrep.ts";
 import { CONVERSION_PURPOSES, documentStateToDocumentRoot, type ConversionPurpose } from "../../src/document/toRoot.ts";
 import { isObject, type DocumentState } from "../../src/document/types.ts";
 import { countWords } from "../../src/document/wordCount.ts";
+import { FontRegistry } from "../../src/document/templates/fontRegistry.ts";
+import { partitionParagraphs } from "../../src/document/templates/partition.ts";
+import { getDefaultFlowsForTemplate } from "../../src/document/templates/sampleStories.ts";
+import { getFlowsForTemplate } from "../../src/document/templates/templateFlows.ts";
+import { getTemplateStyles } from "../../src/document/templates/templateStyles.ts";
+import { thumbHeightPx } from "../../src/canvas/pageMiniature.ts";
 
 export class UsageError extends Error {}
 
@@ -202,5 +208,41 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
     const spans = Array.isArray(request["spans"]) ? request["spans"] : [];
     const rules = Array.isArray(request["rules"]) ? request["rules"] : [];
     return { kind: "json", value: evaluateLiveGrepSpansInUi(String(request["text"] ?? ""), spans, rules, args[0]) };
+  },
+
+  async partition(args) {
+    const text = oneArg(args, "partition BUDGET");
+    const budget = Number(text);
+    if (text.trim() === "" || !Number.isFinite(budget)) throw new UsageError("partition takes a number of words");
+    const input = await readJson();
+    if (!Array.isArray(input)) throw new Error("partition takes a list of paragraphs");
+    const paragraphs = input.filter(isObject).map((p) => ({ id: String(p["id"] ?? ""), text: typeof p["text"] === "string" ? p["text"] : "" }));
+    return { kind: "json", value: partitionParagraphs(paragraphs, budget).map((group) => group.map((p) => p.id)) };
+  },
+
+  async "thumb-height"(args) {
+    if (args.length !== 2) throw new UsageError("usage: thumb-height W H");
+    const [widthPt, heightPt] = args.map(Number);
+    return { kind: "json", value: thumbHeightPx({ widthPt, heightPt }) ?? null };
+  },
+
+  async fonts(args) {
+    const [action, ...names] = args;
+    const registry = new FontRegistry();
+    if (action === "list" && names.length === 0) return lines(registry.getAvailableFonts().map((entry) => JSON.stringify(entry)));
+    if (action === "register") return lines(names.map((name) => JSON.stringify(registry.registerFontFamily(name))));
+    throw new UsageError("usage: fonts list | fonts register NAME...");
+  },
+
+  async "default-flows"(args) {
+    return { kind: "json", value: getDefaultFlowsForTemplate(oneArg(args, "default-flows TEMPLATE")) };
+  },
+
+  async "template-flows"(args) {
+    return { kind: "json", value: getFlowsForTemplate(oneArg(args, "template-flows TEMPLATE")) };
+  },
+
+  async "template-styles"(args) {
+    return { kind: "json", value: getTemplateStyles(oneArg(args, "template-styles TEMPLATE")) };
   },
 };
