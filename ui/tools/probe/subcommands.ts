@@ -3,6 +3,13 @@
 import { HOST_OPERATIONS } from "../../src/host/capabilities.ts";
 import { validateBootstrap } from "../../src/host/bootstrap.ts";
 import { MESSAGES } from "../../src/i18n/messages.ts";
+import { colorJsonToCss, cssColorToColorJson } from "../../src/document/colors.ts";
+import { documentRootToDocumentState } from "../../src/document/fromRoot.ts";
+import { fractionalIndexFor, isValidUlid } from "../../src/document/ids.ts";
+import { evaluateLiveGrepSpansInUi } from "../../src/document/liveGrep.ts";
+import { CONVERSION_PURPOSES, documentStateToDocumentRoot, type ConversionPurpose } from "../../src/document/toRoot.ts";
+import { isObject, type DocumentState } from "../../src/document/types.ts";
+import { countWords } from "../../src/document/wordCount.ts";
 
 export class UsageError extends Error {}
 
@@ -19,6 +26,20 @@ async function readStdin(limit = 16 * 1024 * 1024): Promise<string> {
     chunks.push(buffer);
   }
   return Buffer.concat(chunks).toString("utf8");
+}
+
+async function readJson(): Promise<unknown> {
+  const text = await readStdin();
+  try {
+    return JSON.parse(text);
+  } catch (error) {
+    throw new Error(`invalid JSON: ${(error as Error).message}`);
+  }
+}
+
+function oneArg(args: string[], usage: string): string {
+  if (args.length !== 1) throw new UsageError(`usage: ${usage}`);
+  return args[0]!;
 }
 
 function noArgs(args: string[]): void {
@@ -47,14 +68,7 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
 
   async bootstrap(args) {
     noArgs(args);
-    const text = await readStdin();
-    let value: unknown;
-    try {
-      value = JSON.parse(text);
-    } catch (error) {
-      throw new Error(`invalid JSON: ${(error as Error).message}`);
-    }
-    return { kind: "json", value: validateBootstrap(value) };
+    return { kind: "json", value: validateBootstrap(await readJson()) };
   },
 
   async messages(args) {
@@ -129,5 +143,64 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
       { darkScheme: dark },
     );
     return { kind: "json", value };
+  },
+
+  async "to-root"(args) {
+    let purpose: ConversionPurpose = "layout";
+    let withMap = false;
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      if (arg === "--for") {
+        const value = args[++i];
+        if (!CONVERSION_PURPOSES.includes(value as ConversionPurpose)) throw new UsageError(`--for takes ${CONVERSION_PURPOSES.join("|")}`);
+        purpose = value as ConversionPurpose;
+      } else if (arg === "--id-map") withMap = true;
+      else throw new UsageError(`unexpected argument: ${arg}`);
+    }
+    const input = await readJson();
+    if (!withMap) return { kind: "json", value: documentStateToDocumentRoot(input as DocumentState, { purpose }) };
+    if (!isObject(input) || !isObject(input["state"])) throw new Error('--id-map takes {"state", "idMap"}');
+    const given = isObject(input["idMap"]) ? input["idMap"] : {};
+    const idMap = new Map(Object.entries(given).filter((e): e is [string, string] => typeof e[1] === "string"));
+    const root = documentStateToDocumentRoot(input["state"] as DocumentState, { purpose, idMap });
+    return { kind: "json", value: { root, idMap: Object.fromEntries(idMap) } };
+  },
+
+  async "from-root"(args) {
+    noArgs(args);
+    return { kind: "json", value: documentRootToDocumentState(await readJson()) };
+  },
+
+  async words(args) {
+    noArgs(args);
+    return { kind: "text", text: `${countWords(await readStdin())}\n` };
+  },
+
+  async "color-json"(args) {
+    return { kind: "json", value: cssColorToColorJson(oneArg(args, "color-json CSS")) ?? null };
+  },
+
+  async "color-css"(args) {
+    noArgs(args);
+    return { kind: "text", text: `${colorJsonToCss(await readJson()) ?? "null"}\n` };
+  },
+
+  async "order-key"(args) {
+    const text = oneArg(args, "order-key N");
+    if (!/^\d+$/.test(text)) throw new UsageError("order-key takes a whole number");
+    return { kind: "text", text: fractionalIndexFor(Number(text)) + "\n" };
+  },
+
+  async "ulid-valid"(args) {
+    return { kind: "text", text: `${isValidUlid(oneArg(args, "ulid-valid TEXT"))}\n` };
+  },
+
+  async "live-grep"(args) {
+    if (args.length > 1) throw new UsageError("usage: live-grep [FLOW]");
+    const input = await readJson();
+    const request = isObject(input) ? input : {};
+    const spans = Array.isArray(request["spans"]) ? request["spans"] : [];
+    const rules = Array.isArray(request["rules"]) ? request["rules"] : [];
+    return { kind: "json", value: evaluateLiveGrepSpansInUi(String(request["text"] ?? ""), spans, rules, args[0]) };
   },
 };
