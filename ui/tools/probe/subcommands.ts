@@ -1,5 +1,15 @@
 // The probe's subcommands. Each parses its arguments and prints what one
 // service of the page gives; none has logic of its own.
+import { alignFrames, frameRect } from "../../src/canvas/alignment.ts";
+import { frameRecord } from "../../src/canvas/frameRecord.ts";
+import { safeCssColor } from "../../src/canvas/lineHtml.ts";
+import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
+import { marginGuideInsets, readPageMargins } from "../../src/canvas/marginGuide.ts";
+import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
+import { computeActiveWindow, groupIntoSpreads } from "../../src/canvas/spreads.ts";
+import { readTypesetResponse } from "../../src/canvas/typesetAnswer.ts";
+import { fitZoom } from "../../src/canvas/zoom.ts";
+import { toHebrewGematria } from "../../src/document/hebrew/gematria.ts";
 import { HOST_OPERATIONS } from "../../src/host/capabilities.ts";
 import { validateBootstrap } from "../../src/host/bootstrap.ts";
 import { MESSAGES } from "../../src/i18n/messages.ts";
@@ -65,6 +75,15 @@ async function withDom<T>(run: () => Promise<T>, options: { darkScheme?: boolean
     await GlobalRegistrator.unregister();
   }
 }
+
+// A number argument; anything else is a usage error.
+function numberArg(text: string | undefined, usage: string): number {
+  const value = text === undefined || text.trim() === "" ? Number.NaN : Number(text);
+  if (!Number.isFinite(value)) throw new UsageError(usage);
+  return value;
+}
+
+const num = (value: unknown, fallback = 0): number => (typeof value === "number" && Number.isFinite(value) ? value : fallback);
 
 export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   async capabilities(args) {
@@ -208,6 +227,82 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
     const spans = Array.isArray(request["spans"]) ? request["spans"] : [];
     const rules = Array.isArray(request["rules"]) ? request["rules"] : [];
     return { kind: "json", value: evaluateLiveGrepSpansInUi(String(request["text"] ?? ""), spans, rules, args[0]) };
+  },
+  async "layout-pages"(args) {
+    noArgs(args);
+    const input = await readJson();
+    if (isObject(input) && "answer" in input) {
+      const idMap = isObject(input["idMap"]) ? new Map(Object.entries(input["idMap"]).map(([k, v]) => [k, String(v)])) : undefined;
+      const paragraphs = Array.isArray(input["paragraphs"]) ? input["paragraphs"] : [];
+      const lookup = buildLineRunLookup({ flows: { story: paragraphs } }, idMap);
+      return { kind: "json", value: layoutToPageDescriptors(readTypesetResponse(input["answer"]).pages, lookup) };
+    }
+    return { kind: "json", value: layoutToPageDescriptors(readTypesetResponse(input).pages) };
+  },
+
+  async spreads(args) {
+    return { kind: "json", value: groupIntoSpreads(numberArg(oneArg(args, "spreads N"), "spreads takes a number")) };
+  },
+
+  async "active-window"(args) {
+    const usage = "usage: active-window ACTIVE COUNT";
+    if (args.length !== 2) throw new UsageError(usage);
+    return { kind: "json", value: computeActiveWindow(numberArg(args[0], usage), numberArg(args[1], usage)) };
+  },
+
+  async "fit-zoom"(args) {
+    const usage = "usage: fit-zoom WIDTH HEIGHT [PAGE_W_PT PAGE_H_PT] [--single]";
+    const single = args.includes("--single");
+    const numbers = args.filter((a) => a !== "--single").map((a) => numberArg(a, usage));
+    if ((numbers.length !== 2 && numbers.length !== 4) || args.filter((a) => a === "--single").length > 1) throw new UsageError(usage);
+    const [width, height, pageWidth, pageHeight] = numbers as [number, number, number?, number?];
+    return { kind: "json", value: fitZoom(width, height, pageWidth, pageHeight, single) };
+  },
+
+  async align(args) {
+    const action = oneArg(args, "align ACTION");
+    const input = await readJson();
+    if (!Array.isArray(input)) throw new Error("align takes a list of rectangles");
+    const rects = input.map((r, i) => {
+      const rect = isObject(r) ? r : {};
+      return frameRect(String(rect["id"] ?? `r${i}`), num(rect["x"]), num(rect["y"]), num(rect["w"] ?? rect["width"]), num(rect["h"] ?? rect["height"]));
+    });
+    return { kind: "json", value: alignFrames(rects, action) };
+  },
+
+  async "safe-color"(args) {
+    return { kind: "json", value: safeCssColor(oneArg(args, "safe-color TEXT")) ?? null };
+  },
+
+  async gematria(args) {
+    return { kind: "text", text: toHebrewGematria(numberArg(oneArg(args, "gematria N"), "gematria takes a number")) + "\n" };
+  },
+
+  async "frame-record"(args) {
+    noArgs(args);
+    const input = await readJson();
+    const r = isObject(input) ? input : {};
+    return {
+      kind: "json",
+      value: frameRecord({ id: String(r["id"] ?? ""), flowId: String(r["flowId"] ?? "gemara"), x: num(r["x"]), y: num(r["y"]), w: num(r["w"]), h: num(r["h"]) }),
+    };
+  },
+
+  async "margin-guide"(args) {
+    const usage = "usage: margin-guide INDEX [SETTINGS_JSON] [--rtl]";
+    const rtl = args.includes("--rtl");
+    const rest = args.filter((a) => a !== "--rtl");
+    if (rest.length < 1 || rest.length > 2 || args.length - rest.length > 1) throw new UsageError(usage);
+    const index = numberArg(rest[0], usage);
+    let settings: unknown = {};
+    if (rest[1] !== undefined) {
+      try {
+        settings = JSON.parse(rest[1]);
+      } catch (error) {
+        throw new Error(`invalid JSON: ${(error as Error).message}`);
+      }
+    }
+    return { kind: "json", value: marginGuideInsets(index, readPageMargins(settings), rtl ? "Rtl" : "Ltr") };
   },
 
   async partition(args) {
