@@ -45,4 +45,10 @@ expected='{"family":"Frank Ruhl Libre","label":"פרנק רוהל (Frank Ruhl Li
 {"family":"Shofar","label":"Shofar (מותאם אישית)","isCustom":true}
 {"family":"Shofar","label":"Shofar (מותאם אישית)","isCustom":true}'
 [ "$out" = "$expected" ] || problem "fonts register: $out"
+
+count_pages() { "$node" -e 'const p = JSON.parse(require("fs").readFileSync(0, "utf8")); console.log(p.length + " " + p.filter((x) => x.isSimulatedFallback).length);'; }
+[ "$(echo '{"title":"t","templateType":"prose","flows":{}}' | ui estimate --min 5 | count_pages)" = "5 0" ] || problem "estimate --min 5"
+[ "$(echo '{"title":"t","templateType":"gemara","flows":{}}' | ui estimate --engine | count_pages)" = "1 1" ] || problem "estimate --engine"
+ui estimate --min x </dev/null 2>/dev/null; [ $? -eq 2 ] || problem "estimate --min x is not a usage error"
+echo '[]' | ui estimate >/dev/null; [ $? -eq 1 ] || problem "estimate of a list is not an error"
 exit $fail

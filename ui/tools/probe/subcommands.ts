@@ -26,6 +26,7 @@ import { getDefaultFlowsForTemplate } from "../../src/document/templates/sampleS
 import { getFlowsForTemplate } from "../../src/document/templates/templateFlows.ts";
 import { getTemplateStyles } from "../../src/document/templates/templateStyles.ts";
 import { thumbHeightPx } from "../../src/canvas/pageMiniature.ts";
+import { FlowPaginator } from "../../src/document/templates/flowPaginator.ts";
 
 export class UsageError extends Error {}
 
@@ -339,5 +340,22 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
 
   async "template-styles"(args) {
     return { kind: "json", value: getTemplateStyles(oneArg(args, "template-styles TEMPLATE")) };
+  },
+
+  async estimate(args) {
+    let minimum = 1;
+    let engine = false;
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      if (arg === "--min") {
+        const value = args[++i];
+        if (value === undefined || !/^\d+$/.test(value)) throw new UsageError("--min takes a whole number");
+        minimum = Number(value);
+      } else if (arg === "--engine") engine = true;
+      else throw new UsageError(`unexpected argument: ${arg}`);
+    }
+    const input = await readJson();
+    if (!isObject(input)) throw new Error("estimate takes a document state object");
+    return { kind: "json", value: FlowPaginator.paginateDocument(input as DocumentState, minimum, engine) };
   },
 };
