@@ -49,7 +49,7 @@ export function mountPageMiniature(card: HTMLElement, page: MiniaturePage): bool
   const holder = doc.createElement("div");
   holder.className = "vmr-thumb-mini";
   holder.setAttribute("aria-hidden", "true");
-  holder.style.cssText = `${size}transform:scale(${MINIATURE_WIDTH_PX / (page.widthPt * PX_PER_PT)});transform-origin:top left;pointer-events:none;`;
+  holder.style.cssText = `${size}transform:scale(${MINIATURE_WIDTH_PX / (page.widthPt * PX_PER_PT)});position:absolute;top:0;left:0;transform-origin:top left;pointer-events:none;`;
 
   const sheet = doc.createElement("div");
   sheet.className = engine ? "vmr-page-sheet vmr-page-engine-layout" : "vmr-page-sheet";
