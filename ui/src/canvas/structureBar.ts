@@ -247,7 +247,7 @@ export class StructureBar {
         "aria-label": t(labelKey),
         title: t(labelKey),
       });
-      b.append(icon(iconName, 20));
+      b.append(icon(iconName, 20), el("span", "vmr-rail-label", undefined, t(labelKey)));
       b.addEventListener("click", () => this.clickTab(tab));
       this.rail.append(b);
     }

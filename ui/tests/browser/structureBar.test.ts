@@ -97,6 +97,14 @@ test("the open tab's button closes the panel and opens it again on the same tab"
   assert.deepEqual(await calls(page), [["tab", "layers", true]]);
   assert.equal(await page.getAttribute('.vmr-rail-btn[data-tab="layers"]', "aria-pressed"), "true");
   assert.equal(await page.textContent(".vmr-count-badge"), "4");
+  // A change of language turns the bar and renders it in the new language.
+  await page.evaluate(() => (window as any).__VMR_PAGE__.getI18n().setLanguage("he"));
+  const turned = await page.evaluate(() => ({
+    dir: (window as any).__bar.element.dir,
+    rail: document.querySelector(".vmr-rail")!.getAttribute("aria-label"),
+    title: document.querySelector(".vmr-panel-title")!.textContent,
+  }));
+  assert.deepEqual(turned, { dir: "rtl", rail: "סרגל כלים", title: "שכבות" });
   await page.close();
 });
 
