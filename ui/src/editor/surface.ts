@@ -37,7 +37,11 @@ export function dedupeParagraphIds(surface: HTMLElement): boolean {
   return true;
 }
 
-const hasText = (nodes: readonly Node[]): boolean => nodes.some((n) => (n.textContent ?? "") !== "");
+const isBlock = (node: Node): boolean => node.nodeType === 1 && ["P", "DIV"].includes((node as HTMLElement).tagName);
+
+const isLayoutBreak = (node: Node): boolean => node.nodeType === 3 && /^[\r\n\t]+$/.test(node.nodeValue ?? "");
+
+const hasText = (nodes: readonly Node[]): boolean => nodes.some((n) => !isLayoutBreak(n) && (n.textContent ?? "") !== "");
 
 /**
  * Puts text that the platform's editing left outside paragraph elements (after
@@ -54,19 +58,23 @@ export function adoptStrayContent(surface: HTMLElement, mintId: () => string = (
   const wrap = (before: Node | null): void => {
     const nodes = group;
     group = [];
-    if (!hasText(nodes)) return;
     // Line breaks between blocks (pasted markup) are layout, not text.
-    if (nodes.every((n) => n.nodeType === 3 && /^[\r\n\t]+$/.test(n.nodeValue ?? ""))) {
+    if (nodes.length > 0 && nodes.every(isLayoutBreak)) {
       for (const node of nodes) node.parentNode?.removeChild(node);
       return;
     }
+    if (!hasText(nodes)) return;
     const p = doc.createElement("p");
     p.setAttribute("data-para-id", mintId());
     p.setAttribute("data-style-id", "");
     surface.insertBefore(p, before);
     for (const node of nodes) {
+      if (isLayoutBreak(node)) {
+        node.parentNode?.removeChild(node);
+        continue;
+      }
       // A block without an id gives its content, not itself.
-      if (node.nodeType === 1 && ["P", "DIV"].includes((node as HTMLElement).tagName)) {
+      if (isBlock(node)) {
         p.append(...Array.from(node.childNodes));
         node.parentNode?.removeChild(node);
       } else p.append(node);
@@ -75,7 +83,12 @@ export function adoptStrayContent(surface: HTMLElement, mintId: () => string = (
   };
   for (const child of Array.from(surface.childNodes)) {
     if (isParagraphElement(child)) wrap(child);
-    else group.push(child);
+    else if (isBlock(child)) {
+      // Each block without an id is a paragraph of its own.
+      wrap(child);
+      group.push(child);
+      wrap(child.nextSibling);
+    } else group.push(child);
   }
   wrap(null);
   if (changed && caret && caret[0] && surface.contains(caret[0])) {
