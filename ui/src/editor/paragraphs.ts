@@ -41,7 +41,8 @@ export function splitParagraph(paragraph: StoryParagraph, offset: number, newId:
   const first = withSpans({ ...paragraph, text: sliceByCodePoints(paragraph.text, 0, at) }, normalizeSpans(before, at));
   const patch = copyPatch(paragraph.patch);
   if (patch) first.patch = patch;
-  const second: StoryParagraph = { id: newId, styleId: paragraph.styleId ?? "", text: sliceByCodePoints(paragraph.text, at) };
+  const style = paragraph.styleId !== undefined ? { styleId: paragraph.styleId } : {};
+  const second: StoryParagraph = { id: newId, ...style, text: sliceByCodePoints(paragraph.text, at) };
   const secondPatch = copyPatch(paragraph.patch);
   if (secondPatch) second.patch = secondPatch;
   return [first, withSpans(second, normalizeSpans(after, length - at))];

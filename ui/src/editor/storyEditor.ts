@@ -11,6 +11,7 @@ import { cloneParagraph, cloneParagraphs, mergeParagraphs, splitParagraph } from
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
 import { findParagraphElement, paragraphElementOf, readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
+import { splitIdFor } from "./splitId.ts";
 import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty } from "./spans.ts";
 import { adoptStrayContent, dedupeParagraphIds, paragraphElements, readParagraphElement, readSurface } from "./surface.ts";
 
@@ -18,15 +19,6 @@ export type ToggleProperty = "bold" | "italic" | "underline";
 type HistoryListener = (canUndo: boolean, canRedo: boolean) => void;
 
 export const INDENT_STEP_PT = 14.17;
-const BASE36 = "0123456789abcdefghijklmnopqrstuvwxyz";
-
-/** The id of a split's second half: the old id, an underscore and five random base-36 characters. */
-export function splitIdFor(id: string): string {
-  const bytes = new Uint8Array(5);
-  crypto.getRandomValues(bytes);
-  return `${id}_${Array.from(bytes, (b) => BASE36[b % 36]).join("")}`;
-}
-
 export class StoryEditor {
   private readonly surface: HTMLDivElement;
   private readonly history = new StoryHistory();
