@@ -82,6 +82,13 @@ export function renderParagraphDom(paragraph: StoryParagraph, doc: Document = do
   return element;
 }
 
+// A style value that names a format: WebKit's paste wraps what it inserts in
+// the surrounding style, variables and keywords included, which are not the text's own.
+function styleValue(style: CSSStyleDeclaration, property: string): string {
+  const value = style.getPropertyValue(property).trim();
+  return /var\(|^(inherit|initial|unset|revert|currentcolor)$/i.test(value) ? "" : value;
+}
+
 // The format an element adds to the one its parent passes down.
 function elementFormat(element: HTMLElement, inherited: StorySpanFormat): StorySpanFormat {
   const stored = readFormatAttribute(element.getAttribute(FORMAT_ATTRIBUTE));
@@ -96,11 +103,11 @@ function elementFormat(element: HTMLElement, inherited: StorySpanFormat): StoryS
     format.underline = true;
   }
   if (!style) return format;
-  const family = style.getPropertyValue("font-family").trim();
+  const family = styleValue(style, "font-family");
   if (family !== "") format.fontFamily = unquoteFamily(family);
   const size = readPoints(style.getPropertyValue("font-size"), false);
   if (size !== undefined) format.fontSizePt = size;
-  const color = style.getPropertyValue("color").trim();
+  const color = styleValue(style, "color");
   if (color !== "") format.color = color;
   return format;
 }

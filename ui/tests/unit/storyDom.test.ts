@@ -64,6 +64,11 @@ describe("paragraph element", () => {
     });
   });
 
+  test("style that only restates the surroundings (variables, keywords) is no format", () => {
+    const p = parseParagraphDom(fromHtml('<p data-para-id="x">a<span style="font-family: var(--vmr-font-hebrew-body); color: inherit">b</span></p>'));
+    assert.equal(p.spans, undefined);
+  });
+
   test("a damaged or foreign format attribute falls back to the style form", () => {
     const p = parseParagraphDom(fromHtml('<p data-para-id="x"><span data-vmr-format="{oops" style="font-style: italic">a</span><span data-vmr-format=\'{"fontWeight":"700","italic":true,"x":1}\'>b</span></p>'));
     assert.deepEqual(p.spans, [{ start: 0, end: 2, format: { italic: true } }]);
