@@ -1,5 +1,6 @@
 // Find over a list of paragraphs, optionally blind to Hebrew points and
 // cantillation. Offsets of matches count code points of the real text.
+import { codePointLength, utf16ToCodePointMap } from "../document/codePoints.ts";
 import type { StoryParagraph } from "../document/types.ts";
 
 export interface FindOptions {
@@ -50,67 +51,79 @@ export function buildMappedString(text: string, dropMarks: boolean): MappedStrin
 
 // Lower case code point by code point, keeping one whose lower case is not one
 // code point (so offsets still line up with the text).
-function lowerCodePoints(codePoints: readonly string[]): string[] {
-  return codePoints.map((cp) => {
+function lowerCodePoints(text: string): string {
+  let out = "";
+  for (const cp of text) {
     const lower = cp.toLowerCase();
-    return lower.length === cp.length || Array.from(lower).length === 1 ? lower : cp;
-  });
+    out += lower.length === cp.length ? lower : cp;
+  }
+  return out;
 }
 
+// Lower case that keeps every character's length; no lowering shortens a
+// character, so an equal total length means every position still lines up.
+function lowerInPlace(text: string): string {
+  const lower = text.toLowerCase();
+  return lower.length === text.length ? lower : lowerCodePoints(text);
+}
+
+const MARKS = /[\u0591-\u05C7]/g;
 const WORD_CHAR = /[\p{L}\p{N}]/u;
+const isMarkUnit = (unit: number): boolean => unit >= 0x0591 && unit <= 0x05c7;
+const isHigh = (unit: number): boolean => unit >= 0xd800 && unit <= 0xdbff;
+
+// The character (a whole code point) that ends just before a UTF-16 index, or a blank.
+function charBefore(text: string, index: number): string {
+  if (index <= 0) return " ";
+  const low = text.charCodeAt(index - 1);
+  return low >= 0xdc00 && low <= 0xdfff && index >= 2 ? text.slice(index - 2, index) : text.charAt(index - 1);
+}
+
+function charAt(text: string, index: number): string {
+  if (index >= text.length) return " ";
+  return String.fromCodePoint(text.codePointAt(index)!);
+}
 
 export function findAllInParagraphs(paragraphs: readonly StoryParagraph[], options: FindOptions): FindMatch[] {
   const matches: FindMatch[] = [];
   const ignore = options.ignoreNiqqud === true;
-  let queryPoints = Array.from(ignore ? stripHebrewMarks(options.query ?? "") : (options.query ?? ""));
-  if (queryPoints.length === 0) return matches;
-  if (!options.matchCase) queryPoints = lowerCodePoints(queryPoints);
-  const query = queryPoints.join("");
-  const queryLength = queryPoints.length;
+  let query = ignore ? stripHebrewMarks(options.query ?? "") : (options.query ?? "");
+  if (query === "") return matches;
+  if (!options.matchCase) query = lowerInPlace(query);
+  const queryPoints = codePointLength(query);
   paragraphs.forEach((paragraph, paraIndex) => {
     const text = paragraph.text;
     if (!text) return;
-    const mapped = buildMappedString(text, ignore);
-    const searchedPoints = Array.from(mapped.searched);
-    const searched = options.matchCase ? mapped.searched : lowerCodePoints(searchedPoints).join("");
-    // UTF-16 index in `searched` to code-point index, built only when needed.
-    let unitToPoint: Uint32Array | undefined;
-    const pointAt = (unit: number): number => {
-      if (searched.length === searchedPoints.length) return unit;
-      if (!unitToPoint) {
-        unitToPoint = new Uint32Array(searched.length + 1);
-        let count = 0;
-        for (let i = 0; i < searched.length; i++) {
-          unitToPoint[i] = count;
-          const code = searched.charCodeAt(i);
-          if (code >= 0xd800 && code <= 0xdbff && i + 1 < searched.length) unitToPoint[++i] = count;
-          count++;
-        }
-        unitToPoint[searched.length] = count;
-      }
-      return unitToPoint[unit]!;
+    // The searched text, and for each of its UTF-16 units the unit of the real text it came from.
+    let searched = ignore ? text.replace(MARKS, "") : text;
+    let unitMap: Int32Array | undefined;
+    if (searched.length !== text.length) {
+      unitMap = new Int32Array(searched.length);
+      let j = 0;
+      for (let i = 0; i < text.length; i++) if (!isMarkUnit(text.charCodeAt(i))) unitMap[j++] = i;
+    }
+    if (!options.matchCase) searched = lowerInPlace(searched);
+    const realUnit = (unit: number): number => (unitMap ? unitMap[unit]! : unit);
+    let toPoint: Uint32Array | undefined;
+    const pointOf = (unit: number): number => {
+      toPoint ??= utf16ToCodePointMap(text);
+      return toPoint[unit]!;
     };
-    let from = 0;
-    for (;;) {
-      const unit = searched.indexOf(query, from);
-      if (unit < 0) break;
-      // The next search starts one code point after this hit's start.
-      from = unit + (searched.codePointAt(unit)! > 0xffff ? 2 : 1);
-      const hit = pointAt(unit);
-      if (options.wholeWord) {
-        const before = hit > 0 ? searchedPoints[hit - 1]! : " ";
-        const after = hit + queryLength < searchedPoints.length ? searchedPoints[hit + queryLength]! : " ";
-        if (WORD_CHAR.test(before) || WORD_CHAR.test(after)) continue;
-      }
-      const start = mapped.map[hit]!;
-      let end: number;
+    const astral = /[\uD800-\uDFFF]/.test(text);
+    for (let unit = searched.indexOf(query); unit >= 0; unit = searched.indexOf(query, unit + (isHigh(searched.charCodeAt(unit)) ? 2 : 1))) {
+      // Overlapping matches are all reported: the next search starts one code point on.
+      const endUnit = unit + query.length;
+      if (options.wholeWord && (WORD_CHAR.test(charBefore(searched, unit)) || WORD_CHAR.test(charAt(searched, endUnit)))) continue;
+      const startReal = realUnit(unit);
+      let endReal: number;
       if (ignore) {
-        end = mapped.map[hit + queryLength - 1]! + 1;
-        while (end < mapped.codePoints.length && isHebrewMark(mapped.codePoints[end]!)) end++;
-      } else {
-        end = start + queryLength;
-      }
-      matches.push({ paraId: paragraph.id, paraIndex, start, end, matchedText: mapped.codePoints.slice(start, end).join("") });
+        const lastUnit = isHigh(searched.charCodeAt(endUnit - 2)) && endUnit - 2 >= unit ? endUnit - 2 : endUnit - 1;
+        endReal = realUnit(lastUnit) + (endUnit - lastUnit);
+        while (endReal < text.length && isMarkUnit(text.charCodeAt(endReal))) endReal++;
+      } else endReal = startReal + query.length;
+      const start = astral ? pointOf(startReal) : startReal;
+      const end = ignore ? (astral ? pointOf(endReal) : endReal) : start + queryPoints;
+      matches.push({ paraId: paragraph.id, paraIndex, start, end, matchedText: text.slice(startReal, endReal) });
     }
   });
   return matches;

@@ -37,10 +37,27 @@ export class StoryHistory {
   private readonly redoList: HistoryEntry[] = [];
   private lastRecord: number | undefined;
 
+  // With `reuseCopies` the caller promises never to change a paragraph object
+  // once recorded, so one copy of it serves every step that holds it.
+  private readonly copies: WeakMap<StoryParagraph, StoryParagraph> | undefined;
+
   constructor(
     private readonly maxEntries = 150,
     private readonly now: () => number = Date.now,
-  ) {}
+    options: { reuseCopies?: boolean } = {},
+  ) {
+    if (options.reuseCopies) this.copies = new WeakMap();
+  }
+
+  private copyOf(paragraph: StoryParagraph): StoryParagraph {
+    if (!this.copies) return cloneParagraph(paragraph);
+    let copy = this.copies.get(paragraph);
+    if (!copy) {
+      copy = cloneParagraph(paragraph);
+      this.copies.set(paragraph, copy);
+    }
+    return copy;
+  }
 
   record(before: readonly StoryParagraph[], after: readonly StoryParagraph[], options: RecordOptions = {}): void {
     const now = this.now();
@@ -50,13 +67,13 @@ export class StoryHistory {
     this.lastRecord = now;
     this.redoList.length = 0;
     if (merge && newest) {
-      newest.paragraphsAfter = cloneParagraphs(after);
+      newest.paragraphsAfter = after.map((p) => this.copyOf(p));
       newest.selectionAfter = options.selectionAfter;
       newest.timestamp = now;
       return;
     }
-    const paragraphsAfter = cloneParagraphs(after);
-    const paragraphsBefore = before.map((p, i) => (after[i] === p ? paragraphsAfter[i]! : cloneParagraph(p)));
+    const paragraphsAfter = after.map((p) => this.copyOf(p));
+    const paragraphsBefore = before.map((p, i) => (after[i] === p ? paragraphsAfter[i]! : this.copyOf(p)));
     const entry: HistoryEntry = {
       description: options.description ?? (isTyping ? "הקלדה" : "עריכה"),
       timestamp: now,

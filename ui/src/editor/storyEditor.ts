@@ -12,8 +12,9 @@ import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
 import { findParagraphElement, paragraphElementOf, readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
-import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty } from "./spans.ts";
-import { adoptStrayContent, dedupeParagraphIds, paragraphElements, readParagraphElement, readSurface } from "./surface.ts";
+import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty, normalizeSpans } from "./spans.ts";
+import { adoptStrayContent, dedupeParagraphIds, isParagraphNode, paragraphElements, readParagraphElement } from "./surface.ts";
+import { SurfaceTracker } from "./surfaceTracker.ts";
 
 export type ToggleProperty = "bold" | "italic" | "underline";
 type HistoryListener = (canUndo: boolean, canRedo: boolean) => void;
@@ -21,7 +22,9 @@ type HistoryListener = (canUndo: boolean, canRedo: boolean) => void;
 export const INDENT_STEP_PT = 14.17;
 export class StoryEditor {
   private readonly surface: HTMLDivElement;
-  private readonly history = new StoryHistory();
+  // The model's paragraphs are never changed in place, so history copies are shared.
+  private readonly history = new StoryHistory(150, Date.now, { reuseCopies: true });
+  private readonly tracker: SurfaceTracker;
   private lastSavedParagraphs: StoryParagraph[] = [];
   private lastSelection: StorySelection | undefined;
   private textChange: ((paraId: string, text: string) => void) | undefined;
@@ -50,10 +53,12 @@ export class StoryEditor {
     doc.addEventListener("selectionchange", this.onSelectionChange);
     container.append(surface);
     this.surface = surface;
+    this.tracker = new SurfaceTracker(surface);
   }
 
   destroy(): void {
     this.cancelTimer();
+    this.tracker.disconnect();
     this.surface.ownerDocument.removeEventListener("selectionchange", this.onSelectionChange);
     this.surface.remove();
   }
@@ -72,7 +77,6 @@ export class StoryEditor {
 
   loadStory(paragraphs: readonly StoryParagraph[], clearHistory = true): void {
     this.show(paragraphs);
-    this.lastSavedParagraphs = cloneParagraphs(paragraphs);
     if (clearHistory) this.history.clear();
     this.notifyHistory();
   }
@@ -319,10 +323,19 @@ export class StoryEditor {
     return this.surface.ownerDocument;
   }
 
+  // Shows the paragraphs and makes copies of them, as the surface reads back, the model.
   private show(paragraphs: readonly StoryParagraph[]): void {
-    const fragment = this.doc.createDocumentFragment();
-    for (const p of paragraphs) fragment.append(renderParagraphDom(p, this.doc));
-    this.surface.replaceChildren(fragment);
+    const model = paragraphs.map((p) => {
+      const copy = cloneParagraph(p);
+      const spans = normalizeSpans(p.spans, codePointLength(p.text));
+      if (spans.length > 0) copy.spans = spans;
+      else delete copy.spans;
+      return copy;
+    });
+    const elements = model.map((p) => renderParagraphDom(p, this.doc));
+    this.surface.replaceChildren(...elements);
+    this.lastSavedParagraphs = model;
+    this.tracker.settle(elements, model);
   }
 
   private modelParagraph(paraId: string): StoryParagraph | undefined {
@@ -333,11 +346,22 @@ export class StoryEditor {
     return readParagraphElement(element, this.modelParagraph(element.getAttribute("data-para-id") ?? ""));
   }
 
-  // The whole surface, after making its paragraph elements sound.
+  // The whole surface, after making its paragraph elements sound; untouched
+  // elements answer the paragraphs last read from them.
   private readAll(): StoryParagraph[] {
-    adoptStrayContent(this.surface);
-    dedupeParagraphIds(this.surface);
-    return readSurface(this.surface, this.lastSavedParagraphs);
+    if (this.tracker.changes().structural) {
+      adoptStrayContent(this.surface);
+      // Ids are checked whenever paragraph elements came or went: a paste can
+      // bring a copy of a paragraph in place of another, count unchanged.
+      dedupeParagraphIds(this.surface);
+      this.tracker.changes();
+    }
+    const elements = paragraphElements(this.surface);
+    let byId: Map<string, StoryParagraph> | undefined;
+    const modelOf = (id: string): StoryParagraph | undefined => (byId ??= new Map(this.lastSavedParagraphs.map((p) => [p.id, p]))).get(id);
+    const read = elements.map((e) => this.tracker.read(e, modelOf(e.getAttribute("data-para-id")!)));
+    this.tracker.settle(elements, read);
+    return read;
   }
 
   // The forced read: an empty surface keeps a story that was not empty.
@@ -348,22 +372,25 @@ export class StoryEditor {
 
   private handleInput(): void {
     const before = this.lastSavedParagraphs;
-    const strays = adoptStrayContent(this.surface);
-    // Ids are checked on every input: a paste can bring a copy of a paragraph
-    // in place of another without changing the paragraph count.
-    const renamed = dedupeParagraphIds(this.surface);
-    const anchor = paragraphElementOf(this.surface, this.doc.getSelection()?.anchorNode ?? null);
+    const { structural, dirty } = this.tracker.changes();
     let after: StoryParagraph[] | undefined;
-    if (!strays && !renamed && anchor && this.surface.childNodes.length === before.length) {
-      // Ordinary typing: only the caret's paragraph is read again.
-      const id = anchor.getAttribute("data-para-id")!;
-      const index = before.findIndex((p) => p.id === id);
-      if (index >= 0) {
-        after = before.slice();
-        after[index] = readParagraphElement(anchor, before[index]);
+    if (!structural && this.surface.childNodes.length === before.length) {
+      // Ordinary typing: the same paragraph elements, and only those the edit
+      // touched (the caret's) are read again.
+      const changed = [...dirty];
+      after = before.slice();
+      const children = Array.prototype.slice.call(this.surface.childNodes) as Node[];
+      for (const element of changed) {
+        const index = children.indexOf(element);
+        if (index < 0 || !isParagraphNode(element)) {
+          after = undefined;
+          break;
+        }
+        after[index] = readParagraphElement(element as HTMLElement, before[index]);
       }
+      if (after) this.tracker.settle(changed, changed.map((e) => after![children.indexOf(e)]!));
     }
-    after ??= readSurface(this.surface, before);
+    after ??= this.readAll();
     const selection = this.getStorySelection();
     const options: Parameters<StoryHistory["record"]>[2] = { isTyping: true };
     if (this.lastSelection) options.selectionBefore = this.lastSelection;
@@ -434,7 +461,6 @@ export class StoryEditor {
     if (!step) return false;
     this.cancelTimer();
     this.show(step.paragraphs);
-    this.lastSavedParagraphs = cloneParagraphs(step.paragraphs);
     if (step.selection) {
       writeStorySelection(this.surface, step.selection);
       this.lastSelection = step.selection;

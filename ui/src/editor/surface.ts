@@ -5,11 +5,11 @@ import type { StoryParagraph } from "../document/types.ts";
 import { parseParagraphDom } from "./paragraphDom.ts";
 import { areFormatsEqual } from "./spans.ts";
 
-const isParagraphElement = (node: Node): node is HTMLElement =>
+export const isParagraphNode = (node: Node): node is HTMLElement =>
   node.nodeType === 1 && (node as HTMLElement).tagName === "P" && (node as HTMLElement).hasAttribute("data-para-id");
 
 export function paragraphElements(surface: HTMLElement): HTMLElement[] {
-  return Array.from(surface.children).filter(isParagraphElement);
+  return Array.from(surface.children).filter(isParagraphNode);
 }
 
 /**
@@ -82,7 +82,7 @@ export function adoptStrayContent(surface: HTMLElement, mintId: () => string = (
     changed = true;
   };
   for (const child of Array.from(surface.childNodes)) {
-    if (isParagraphElement(child)) wrap(child);
+    if (isParagraphNode(child)) wrap(child);
     else if (isBlock(child)) {
       // Each block without an id is a paragraph of its own.
       wrap(child);
