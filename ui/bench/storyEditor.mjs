@@ -3,6 +3,7 @@
 // percentile of 150 typing steps (input event to the model updated), Enter in
 // the middle of the flow, findAll with marks ignored, and the heap after typing.
 //   node bench/storyEditor.mjs <build>/ui        (NODE_PATH=ui/node_modules)
+import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
 import { chromium } from "playwright-core";
@@ -15,7 +16,9 @@ const executablePath = execFileSync("sh", ["-c", "command -v chromium || command
 const browser = await chromium.launch({ executablePath, headless: true, args: ["--disable-dev-shm-usage"] });
 try {
   const page = await browser.newPage();
-  await page.setContent('<!doctype html><html dir="rtl"><body><div id="host" style="height:600px;overflow:auto"></div></body></html>');
+  // The page's own style sheet, so the surface is laid out as in the application.
+  const sheet = /<style>([\s\S]*?)<\/style>/.exec(fs.readFileSync(path.join(out, "dist/index.html"), "utf8"))?.[1] ?? "";
+  await page.setContent(`<!doctype html><html dir="rtl" lang="he"><head><style>${sheet}</style></head><body><div id="host" style="height:600px;overflow:auto"></div></body></html>`);
   await page.addScriptTag({ path: path.join(out, "tests/support/browserHarness.js") });
   const loadMs = await page.evaluate((count) => {
     // Pointed words (letters with points and a cantillation mark) and two spans a paragraph.

@@ -1,6 +1,6 @@
 // Find over a list of paragraphs, optionally blind to Hebrew points and
 // cantillation. Offsets of matches count code points of the real text.
-import { codePointLength, utf16ToCodePointMap } from "../document/codePoints.ts";
+import { utf16ToCodePointMap } from "../document/codePoints.ts";
 import type { StoryParagraph } from "../document/types.ts";
 
 export interface FindOptions {
@@ -67,7 +67,6 @@ function lowerInPlace(text: string): string {
   return lower.length === text.length ? lower : lowerCodePoints(text);
 }
 
-const MARKS = /[\u0591-\u05C7]/g;
 const WORD_CHAR = /[\p{L}\p{N}]/u;
 const isMarkUnit = (unit: number): boolean => unit >= 0x0591 && unit <= 0x05c7;
 const isHigh = (unit: number): boolean => unit >= 0xd800 && unit <= 0xdbff;
@@ -84,46 +83,58 @@ function charAt(text: string, index: number): string {
   return String.fromCodePoint(text.codePointAt(index)!);
 }
 
+const escapeChar = (cp: string): string => (/[\\^$.*+?()[\]{}|\/-]/.test(cp) ? `\\${cp}` : cp);
+
+// The first non-mark character before a UTF-16 index of the real text (marks
+// are not in the searched text), or a blank.
+function searchedCharBefore(text: string, index: number): string {
+  let i = index;
+  while (i > 0 && isMarkUnit(text.charCodeAt(i - 1))) i--;
+  return charBefore(text, i);
+}
+
 export function findAllInParagraphs(paragraphs: readonly StoryParagraph[], options: FindOptions): FindMatch[] {
   const matches: FindMatch[] = [];
   const ignore = options.ignoreNiqqud === true;
   let query = ignore ? stripHebrewMarks(options.query ?? "") : (options.query ?? "");
   if (query === "") return matches;
   if (!options.matchCase) query = lowerInPlace(query);
-  const queryPoints = codePointLength(query);
+  const queryPoints = Array.from(query);
+  // Searching the text with its marks removed is searching the real text with
+  // any run of marks allowed between the query's letters and after the last.
+  const pattern = ignore ? new RegExp(queryPoints.map(escapeChar).join("[\\u0591-\\u05C7]*") + "[\\u0591-\\u05C7]*", "gu") : undefined;
   paragraphs.forEach((paragraph, paraIndex) => {
-    const text = paragraph.text;
-    if (!text) return;
-    // The searched text, and for each of its UTF-16 units the unit of the real text it came from.
-    let searched = ignore ? text.replace(MARKS, "") : text;
-    let unitMap: Int32Array | undefined;
-    if (searched.length !== text.length) {
-      unitMap = new Int32Array(searched.length);
-      let j = 0;
-      for (let i = 0; i < text.length; i++) if (!isMarkUnit(text.charCodeAt(i))) unitMap[j++] = i;
-    }
-    if (!options.matchCase) searched = lowerInPlace(searched);
-    const realUnit = (unit: number): number => (unitMap ? unitMap[unit]! : unit);
+    const real = paragraph.text;
+    if (!real) return;
+    const text = options.matchCase ? real : lowerInPlace(real);
     let toPoint: Uint32Array | undefined;
+    const astral = /[\uD800-\uDFFF]/.test(real);
     const pointOf = (unit: number): number => {
-      toPoint ??= utf16ToCodePointMap(text);
+      if (!astral) return unit;
+      toPoint ??= utf16ToCodePointMap(real);
       return toPoint[unit]!;
     };
-    const astral = /[\uD800-\uDFFF]/.test(text);
-    for (let unit = searched.indexOf(query); unit >= 0; unit = searched.indexOf(query, unit + (isHigh(searched.charCodeAt(unit)) ? 2 : 1))) {
+    let from = 0;
+    for (;;) {
+      let startUnit: number;
+      let endUnit: number;
+      if (pattern) {
+        pattern.lastIndex = from;
+        const hit = pattern.exec(text);
+        if (!hit) break;
+        startUnit = hit.index;
+        endUnit = startUnit + hit[0].length;
+      } else {
+        startUnit = text.indexOf(query, from);
+        if (startUnit < 0) break;
+        endUnit = startUnit + query.length;
+      }
       // Overlapping matches are all reported: the next search starts one code point on.
-      const endUnit = unit + query.length;
-      if (options.wholeWord && (WORD_CHAR.test(charBefore(searched, unit)) || WORD_CHAR.test(charAt(searched, endUnit)))) continue;
-      const startReal = realUnit(unit);
-      let endReal: number;
-      if (ignore) {
-        const lastUnit = isHigh(searched.charCodeAt(endUnit - 2)) && endUnit - 2 >= unit ? endUnit - 2 : endUnit - 1;
-        endReal = realUnit(lastUnit) + (endUnit - lastUnit);
-        while (endReal < text.length && isMarkUnit(text.charCodeAt(endReal))) endReal++;
-      } else endReal = startReal + query.length;
-      const start = astral ? pointOf(startReal) : startReal;
-      const end = ignore ? (astral ? pointOf(endReal) : endReal) : start + queryPoints;
-      matches.push({ paraId: paragraph.id, paraIndex, start, end, matchedText: text.slice(startReal, endReal) });
+      from = startUnit + (isHigh(text.charCodeAt(startUnit)) ? 2 : 1);
+      if (options.wholeWord && (WORD_CHAR.test(ignore ? searchedCharBefore(text, startUnit) : charBefore(text, startUnit)) || WORD_CHAR.test(charAt(text, endUnit)))) continue;
+      const start = pointOf(startUnit);
+      const end = ignore ? pointOf(endUnit) : start + queryPoints.length;
+      matches.push({ paraId: paragraph.id, paraIndex, start, end, matchedText: real.slice(startUnit, endUnit) });
     }
   });
   return matches;
