@@ -104,12 +104,7 @@ void report_startup_trace(Shell& shell, CommandCall& call) {
 }
 
 void list_system_fonts(Shell&, CommandCall& call) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_array();
-  for (const auto& family : list_system_font_families()) w.string_value(family);
-  w.end_array();
-  call.reply.resolve(std::move(out));
+  call.reply.resolve(answer_strings(list_system_font_families()));
 }
 
 }  // namespace

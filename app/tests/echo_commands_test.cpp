@@ -10,7 +10,7 @@ namespace {
 using testing::rejected;
 using testing::resolved;
 
-TEST(EchoCommands, AnswerTheArgumentAsRead) {
+TEST(echo_commands, AnswerTheArgumentAsRead) {
   testing::TestShell t;
   const struct {
     std::string command, args, answer;
@@ -36,7 +36,7 @@ TEST(EchoCommands, AnswerTheArgumentAsRead) {
     EXPECT_FALSE(t.invoke(command, "{}").ok) << command;
 }
 
-TEST(OpenExternal, OpensOnlyWebAndMailAddressesTrimmed) {
+TEST(echo_commands, OpenExternalOpensOnlyWebAndMailAddressesTrimmed) {
   const struct {
     std::string url;
     std::optional<std::string> opened;  // none: refused
@@ -65,7 +65,7 @@ TEST(OpenExternal, OpensOnlyWebAndMailAddressesTrimmed) {
   }
 }
 
-TEST(OpenExternal, RejectsWithTheOpenersText) {
+TEST(echo_commands, OpenExternalRejectsWithTheOpenersText) {
   struct FailingOpener final : Opener {
     Status open_url(std::string_view) override { return std::unexpected("no handler"); }
     Status open_folder(const std::filesystem::path&) override { return {}; }
@@ -75,7 +75,7 @@ TEST(OpenExternal, RejectsWithTheOpenersText) {
   EXPECT_EQ(t.invoke("vmr_open_external", R"({"url":"https://x"})"), rejected("no handler"));
 }
 
-TEST(AppFacts, StartupFileStaysAndAppInfoInOrder) {
+TEST(echo_commands, StartupFileStaysAndAppInfoInOrder) {
   testing::TestShell t({"velmora", "--safe-mode", "Book.vmr"});
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(t.invoke("vmr_get_startup_file", "{}"), resolved(R"("Book.vmr")"));

@@ -16,11 +16,23 @@ function channels(text: string): [number, number, number] | undefined {
   return undefined;
 }
 
+// A document repeats a few colour texts on thousands of spans; parse each once.
+const parsedTexts = new Map<string, [number, number, number] | null>();
+const PARSED_LIMIT = 1024;
+
+function parsedChannels(css: string): [number, number, number] | undefined {
+  const known = parsedTexts.get(css);
+  if (known !== undefined) return known ?? undefined;
+  const text = css.trim().toLowerCase();
+  const rgb = text === "" ? undefined : channels(text);
+  if (parsedTexts.size >= PARSED_LIMIT) parsedTexts.clear();
+  parsedTexts.set(css, rgb ?? null);
+  return rgb;
+}
+
 export function cssColorToColorJson(css: string | undefined | null): ColorJson | undefined {
   if (typeof css !== "string") return undefined;
-  const text = css.trim().toLowerCase();
-  if (text === "") return undefined;
-  const rgb = channels(text);
+  const rgb = parsedChannels(css);
   if (!rgb) return undefined;
   const [r, g, b] = rgb.map((v) => v / 255) as [number, number, number];
   // Black is sent as plain black ink, not as a mix.

@@ -32,40 +32,62 @@ const FORMAT_KEYS: ReadonlyArray<[keyof StorySpanFormat, string]> = [
 
 const present = (value: unknown): boolean => value !== undefined && value !== null;
 
-function toSnake(source: JsonObject, keys: ReadonlyArray<readonly [string, string]>, keep: (v: unknown) => boolean): JsonObject {
+// Lookups by key, so a format walks only the few keys it has.
+const toSnakeKey = (keys: ReadonlyArray<readonly [string, string]>) => new Map<string, string>(keys);
+const toCamelKey = (keys: ReadonlyArray<readonly [string, string]>) => new Map<string, string>(keys.map(([camel, snake]) => [snake, camel]));
+const PATCH_SNAKE = toSnakeKey(PATCH_KEYS);
+const PATCH_CAMEL = toCamelKey(PATCH_KEYS);
+const FORMAT_SNAKE = toSnakeKey(FORMAT_KEYS);
+const FORMAT_CAMEL = toCamelKey(FORMAT_KEYS);
+
+function toSnake(source: JsonObject, keys: ReadonlyMap<string, string>, keep: (v: unknown) => boolean): JsonObject {
   const out: JsonObject = {};
-  for (const [camel, snake] of keys) if (keep(source[camel])) out[snake] = source[camel];
-  if (keep(source["color"])) {
-    const color = cssColorToColorJson(source["color"] as string);
-    if (color) out["color"] = color;
+  for (const key in source) {
+    if (!Object.hasOwn(source, key)) continue;
+    const value = source[key];
+    if (!keep(value)) continue;
+    if (key === "color") {
+      const color = cssColorToColorJson(value as string);
+      if (color) out["color"] = color;
+      continue;
+    }
+    const snake = keys.get(key);
+    if (snake !== undefined) out[snake] = value;
   }
   return out;
 }
 
-function toCamel(source: JsonObject, keys: ReadonlyArray<readonly [string, string]>): JsonObject {
+function toCamel(source: JsonObject, keys: ReadonlyMap<string, string>): JsonObject {
   const out: JsonObject = {};
-  for (const [camel, snake] of keys) if (present(source[snake])) out[camel] = source[snake];
-  if (present(source["color"])) {
-    const color = colorJsonToCss(source["color"]);
-    if (color !== undefined) out["color"] = color;
+  for (const key in source) {
+    if (!Object.hasOwn(source, key)) continue;
+    const value = source[key];
+    if (!present(value)) continue;
+    if (key === "color") {
+      const color = colorJsonToCss(value);
+      if (color !== undefined) out["color"] = color;
+      continue;
+    }
+    const camel = keys.get(key);
+    if (camel !== undefined) out[camel] = value;
   }
   return out;
 }
 
 export function patchToStylePatchJson(patch: ParagraphPatch | undefined | null): JsonObject {
-  return isObject(patch) ? toSnake(patch as JsonObject, PATCH_KEYS, (v) => v !== undefined) : {};
+  return isObject(patch) ? toSnake(patch as JsonObject, PATCH_SNAKE, (v) => v !== undefined) : {};
 }
 
 export function stylePatchJsonToPatch(json: unknown): ParagraphPatch {
-  return isObject(json) ? (toCamel(json, PATCH_KEYS) as ParagraphPatch) : {};
+  return isObject(json) ? (toCamel(json, PATCH_CAMEL) as ParagraphPatch) : {};
 }
 
 export function formatToFormatJson(format: StorySpanFormat | undefined | null): CharacterFormatJson {
-  return isObject(format) ? (toSnake(format as JsonObject, FORMAT_KEYS, present) as CharacterFormatJson) : {};
+  return isObject(format) ? (toSnake(format as JsonObject, FORMAT_SNAKE, present) as CharacterFormatJson) : {};
 }
 
 export function formatJsonToFormat(json: unknown): StorySpanFormat {
-  return isObject(json) ? (toCamel(json, FORMAT_KEYS) as StorySpanFormat) : {};
+  return isObject(json) ? (toCamel(json, FORMAT_CAMEL) as StorySpanFormat) : {};
 }
 
 export interface TextSpanJson {

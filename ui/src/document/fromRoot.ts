@@ -6,7 +6,9 @@ import { emptyFlows } from "./flowIds.ts";
 import { spanJsonToSpan, stylePatchJsonToPatch } from "./formats.ts";
 import { UNTITLED } from "./toRoot.ts";
 import {
+  COLUMN_TEMPLATES,
   isObject,
+  setOwn,
   isTemplateType,
   type AnchorLink,
   type CustomFlowMeta,
@@ -69,22 +71,42 @@ function styles(root: JsonObject): Record<string, JsonObject> | undefined {
     if (!isObject(style) || typeof style["id"] !== "string") continue;
     const record: JsonObject = { ...style };
     for (const [camel, snake] of CAMEL_STYLE_KEYS) if (snake in style) record[camel] = style[snake];
-    out[style["id"]] = record;
+    setOwn(out, style["id"], record);
   }
   return Object.keys(out).length > 0 ? out : undefined;
+}
+
+// The link of commentary node c in an anchor's list; long lists are indexed
+// once, so an anchor with thousands of commentaries stays linear.
+function commentaryFinder(commentaries: JsonObject): (a: string, c: string) => JsonObject | undefined {
+  const indexed = new Map<string, Map<unknown, JsonObject>>();
+  return (a, c) => {
+    const links = Object.hasOwn(commentaries, a) ? list(commentaries[a]) : [];
+    if (links.length <= 8) return links.find((link) => isObject(link) && link["commentary_node_id"] === c) as JsonObject | undefined;
+    let index = indexed.get(a);
+    if (!index) {
+      index = new Map();
+      for (const link of links) if (isObject(link) && !index.has(link["commentary_node_id"])) index.set(link["commentary_node_id"], link);
+      indexed.set(a, index);
+    }
+    return index.get(c);
+  };
 }
 
 function anchors(root: JsonObject): AnchorLink[] | undefined {
   const map = root["multi_flow_anchors"];
   if (!isObject(map) || !isObject(map["commentary_to_anchor"])) return undefined;
   const definitions = isObject(map["anchors"]) ? map["anchors"] : {};
-  const commentaries = isObject(map["anchor_to_commentaries"]) ? map["anchor_to_commentaries"] : {};
+  const findCommentary = commentaryFinder(isObject(map["anchor_to_commentaries"]) ? map["anchor_to_commentaries"] : {});
+  const byCommentary = map["commentary_to_anchor"];
   const links: AnchorLink[] = [];
-  for (const [c, a] of Object.entries(map["commentary_to_anchor"])) {
+  for (const c in byCommentary) {
+    if (!Object.hasOwn(byCommentary, c)) continue;
+    const a = byCommentary[c];
     if (typeof a !== "string" || !Object.hasOwn(definitions, a)) continue;
     const definition = definitions[a];
     if (!isObject(definition)) continue;
-    const commentary = list(commentaries[a]).find((link) => isObject(link) && link["commentary_node_id"] === c) as JsonObject | undefined;
+    const commentary = findCommentary(a, c);
     const link: AnchorLink = {
       anchorId: a,
       primaryFlowId: definition["primary_flow_id"] as string,
@@ -105,16 +127,21 @@ function columnGapMm(gutterPt: number): number {
 // Keys the page keeps inside `document_settings` that are not page settings.
 const CARRIED_KEYS = ["templateType", "customFlowMetadata"] as const;
 
-function settings(stored: JsonObject | undefined, section: JsonObject, title: string): DocumentSettings | undefined {
+// `columnTemplate`: the page sent the section's column keys itself. For other
+// templates they are the host's defaults, and a stored setting wins over them.
+function settings(stored: JsonObject | undefined, section: JsonObject, title: string, columnTemplate: boolean): DocumentSettings | undefined {
   const count = section["column_count"];
   const gutter = section["column_gutter_pt"];
   if (stored) {
     const out: JsonObject = { ...stored };
-    if (count !== undefined && count !== null) out["columns"] = count;
-    if (typeof gutter === "number") out["columnGapMm"] = columnGapMm(gutter);
+    const overlay = (key: string, value: unknown) => {
+      if (columnTemplate || !(key in stored)) out[key] = value;
+    };
+    if (count !== undefined && count !== null) overlay("columns", count);
+    if (typeof gutter === "number") overlay("columnGapMm", columnGapMm(gutter));
     if (section["column_distribution"] !== undefined && section["column_distribution"] !== null)
-      out["columnDistribution"] = section["column_distribution"] === "Sequential" ? "sequential" : "balanced";
-    if (typeof section["draw_column_rule"] === "boolean") out["drawColumnRule"] = section["draw_column_rule"];
+      overlay("columnDistribution", section["column_distribution"] === "Sequential" ? "sequential" : "balanced");
+    if (typeof section["draw_column_rule"] === "boolean") overlay("drawColumnRule", section["draw_column_rule"]);
     return out as DocumentSettings;
   }
   if (count === undefined || count === null) return undefined;
@@ -151,7 +178,7 @@ export function documentRootToDocumentState(root: unknown): DocumentState {
     if (!isObject(flow) || typeof flow["id"] !== "string") continue;
     const key = flow["id"] === "main" ? "gemara" : flow["id"];
     if (key === "rashi" || key === "tosafot") commentaryRead = true;
-    flows[key] = list(flow["paragraphs"]).filter(isObject).map(paragraph);
+    setOwn(flows, key, list(flow["paragraphs"]).filter(isObject).map(paragraph));
   }
 
   const storedSettings = isObject(metadata["document_settings"]) ? { ...metadata["document_settings"] } : undefined;
@@ -168,7 +195,7 @@ export function documentRootToDocumentState(root: unknown): DocumentState {
   const state: DocumentState = { title, templateType: isTemplateType(storedTemplate) ? storedTemplate : guessed, flows };
   if (typeof doc["id"] === "string") state.documentId = doc["id"];
   state.progression = metadata["progression"] === "Ltr" ? "Ltr" : "Rtl";
-  const pageSettings = settings(carriedOnly ? undefined : storedSettings, first, title);
+  const pageSettings = settings(carriedOnly ? undefined : storedSettings, first, title, COLUMN_TEMPLATES.includes(state.templateType));
   if (pageSettings) state.settings = pageSettings;
   const styleMap = styles(doc);
   if (styleMap) state.styles = styleMap;

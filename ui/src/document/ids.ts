@@ -14,16 +14,39 @@ export function generateCrockfordUlid(timeMs: number = Date.now()): string {
   return time + random;
 }
 
-const ULID_PATTERN = /^[0-7][0-9A-HJKMNP-TV-Z]{25}$/i;
+// Crockford characters by code unit, either case (I, L, O and U are not among them).
+const CROCKFORD_CODES = (() => {
+  const table = new Uint8Array(128);
+  for (const c of CROCKFORD_ALPHABET) {
+    table[c.charCodeAt(0)] = 1;
+    table[c.toLowerCase().charCodeAt(0)] = 1;
+  }
+  return table;
+})();
 
+// Runs for every paragraph of every conversion, so it avoids a regular expression.
 export function isValidUlid(value: unknown): value is string {
-  return typeof value === "string" && ULID_PATTERN.test(value);
+  if (typeof value !== "string" || value.length !== 26) return false;
+  const first = value.charCodeAt(0);
+  if (first < 48 || first > 55) return false;
+  for (let i = 1; i < 26; i++) {
+    const code = value.charCodeAt(i);
+    if (code >= 128 || CROCKFORD_CODES[code] === 0) return false;
+  }
+  return true;
 }
 
 /** "a" and the position in base 36, five digits: 36 gives a00010. */
+// Every conversion asks for the keys 0, 1, 2, … again; keep the texts made.
+const knownKeys: string[] = [];
+const KNOWN_KEYS_LIMIT = 1 << 17;
+
 export function fractionalIndexFor(position: number): string {
   const v = Math.max(0, Math.floor(Number.isFinite(position) ? position : 0));
-  return "a" + v.toString(36).padStart(5, "0");
+  if (v < knownKeys.length) return knownKeys[v]!;
+  const key = "a" + v.toString(36).padStart(5, "0");
+  if (v === knownKeys.length && v < KNOWN_KEYS_LIMIT) knownKeys.push(key);
+  return key;
 }
 
 /**

@@ -8,7 +8,7 @@ const INLINE_TAG = /<(?:(?:b|strong|em|i|span|mark)(?:\s[^<>]*)?|\/(?:b|strong|e
 
 export interface StrippedText {
   text: string;
-  /** The spans with their offsets moved by the characters removed before them. */
+  /** The spans with their offsets moved by the characters removed before them (the given list when nothing moved). */
   spans: StorySpan[];
   /** Maps a code-point offset of the original text onto the stripped one. */
   mapOffset: (offset: number) => number;
@@ -40,12 +40,15 @@ function offsetMapper(ranges: ReadonlyArray<[number, number]>): (offset: number)
   };
 }
 
+const unchanged = (offset: number): number => offset;
+
 export function stripInlineTags(text: string | undefined | null, spans?: readonly StorySpan[] | null): StrippedText {
   const source = typeof text === "string" ? text : "";
-  const list = Array.isArray(spans) ? spans : [];
-  if (!source.includes("<")) return { text: source, spans: list.slice(), mapOffset: (offset) => offset };
+  const list: readonly StorySpan[] = Array.isArray(spans) ? spans : [];
+  // Most paragraphs hold no tag: hand their spans back as they are.
+  if (!source.includes("<")) return { text: source, spans: list as StorySpan[], mapOffset: unchanged };
   const ranges = removedRanges(source);
-  if (ranges.length === 0) return { text: source, spans: list.slice(), mapOffset: (offset) => offset };
+  if (ranges.length === 0) return { text: source, spans: list as StorySpan[], mapOffset: unchanged };
   const mapOffset = offsetMapper(ranges);
   return {
     text: source.replace(INLINE_TAG, ""),

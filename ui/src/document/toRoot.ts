@@ -7,7 +7,7 @@ import { apparatusFlowIds, isBottomFlow } from "./flowIds.ts";
 import { patchToStylePatchJson, spanToSpanJson } from "./formats.ts";
 import { fractionalIndexFor, generateCrockfordUlid, isValidUlid, sentIdFor, type IdMap } from "./ids.ts";
 import { stripInlineTags } from "./tags.ts";
-import { isObject, type DocumentState, type JsonObject, type StoryParagraph } from "./types.ts";
+import { COLUMN_TEMPLATES, isObject, setOwn, type DocumentState, type JsonObject, type StoryParagraph, type StorySpan } from "./types.ts";
 
 /** What the document is sent for: layout and export leave unused flows out; save and draft keep all. */
 export type ConversionPurpose = "layout" | "export" | "save" | "draft";
@@ -78,18 +78,28 @@ function ornamentJson(ornament: JsonObject): JsonObject {
   return out;
 }
 
+// The host reads offsets as unsigned integers and fails the whole document on
+// any other; a span without usable offsets is left out instead.
+function hasOffsets(span: unknown): span is StorySpan {
+  if (!isObject(span)) return false;
+  const { start, end } = span;
+  return Number.isInteger(start) && Number.isInteger(end) && (start as number) >= 0 && (end as number) >= (start as number);
+}
+
 function paragraphNode(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
-  const stripped = stripInlineTags(paragraph.text, Array.isArray(paragraph.spans) ? paragraph.spans : []);
-  const patch = patchToStylePatchJson(paragraph.patch);
+  const given = Array.isArray(paragraph.spans) ? paragraph.spans : [];
+  const stripped = typeof paragraph.text === "string" && !paragraph.text.includes("<") ? { text: paragraph.text, spans: given } : stripInlineTags(paragraph.text, given);
+  const patch = paragraph.patch === undefined ? undefined : patchToStylePatchJson(paragraph.patch);
   const node: JsonObject = {
     id: sentIdFor(paragraph.id, idMap),
     index: fractionalIndexFor(position),
     style_id: styleId,
     text: stripped.text,
-    style_patches: Object.keys(patch).length > 0 ? [patch] : [],
+    style_patches: patch !== undefined && Object.keys(patch).length > 0 ? [patch] : [],
   };
-  const spans = stripped.spans.filter(isObject);
-  if (spans.length > 0) node["spans"] = spans.map(spanToSpanJson);
+  const spans: JsonObject[] = [];
+  for (const span of stripped.spans) if (hasOffsets(span)) spans.push(spanToSpanJson(span) as unknown as JsonObject);
+  if (spans.length > 0) node["spans"] = spans;
   if (isObject(paragraph.image)) node["image"] = imageJson(paragraph.image);
   if (isObject(paragraph.ornament)) node["ornament"] = ornamentJson(paragraph.ornament);
   return node;
@@ -135,13 +145,15 @@ export function documentTitle(title: unknown): string {
 }
 
 function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
-  const links = Array.isArray(state.multiFlowAnchors) ? state.multiFlowAnchors.filter(isObject) : [];
-  if (links.length === 0) return undefined;
-  const anchors: JsonObject = {};
+  const links = Array.isArray(state.multiFlowAnchors) ? state.multiFlowAnchors : [];
+  const anchors: Record<string, JsonObject> = {};
   const primaryToAnchors: Record<string, string[]> = {};
   const anchorToCommentaries: Record<string, JsonObject[]> = {};
   const commentaryToAnchor: Record<string, string> = {};
+  let any = false;
   for (const link of links) {
+    if (!isObject(link)) continue;
+    any = true;
     const a = String(link.anchorId);
     const primary = sentIdFor(link.primaryNodeId, idMap);
     const commentary = sentIdFor(link.commentaryNodeId, idMap);
@@ -153,13 +165,16 @@ function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
         primary_anchor: { node_id: primary, offset_key: "a00000", bias: "Before" },
       };
       if (link.label !== undefined) definition["label"] = link.label;
-      anchors[a] = definition;
-      (primaryToAnchors[primary] ??= []).push(a);
+      setOwn(anchors, a, definition);
+      if (Object.hasOwn(primaryToAnchors, primary)) primaryToAnchors[primary]!.push(a);
+      else setOwn(primaryToAnchors, primary, [a]);
     }
-    const listed = (anchorToCommentaries[a] ??= []);
+    let listed = Object.hasOwn(anchorToCommentaries, a) ? anchorToCommentaries[a] : undefined;
+    if (!listed) setOwn(anchorToCommentaries, a, (listed = []));
     listed.push({ commentary_flow_id: link.commentaryFlowId, commentary_node_id: commentary, anchor_id: a, priority: listed.length });
-    commentaryToAnchor[commentary] = a;
+    setOwn(commentaryToAnchor, commentary, a);
   }
+  if (!any) return undefined;
   return {
     anchors,
     primary_node_to_anchors: primaryToAnchors,
@@ -201,19 +216,21 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   const flows: JsonObject[] = [];
   const stateFlows = isObject(state.flows) ? state.flows : {};
   for (const [flowId, list] of Object.entries(stateFlows)) {
-    const paragraphs = Array.isArray(list) ? list.filter(isObject) as StoryParagraph[] : [];
+    const paragraphs: StoryParagraph[] = Array.isArray(list) ? list : [];
     const bottom = isBottomFlow(flowId, apparatusIds, meta);
-    if (prose && !keepAllFlows && flowId !== "gemara" && flowId !== "main" && !(bottom && paragraphs.length > 0)) continue;
+    if (prose && !keepAllFlows && flowId !== "gemara" && flowId !== "main" && !(bottom && paragraphs.some(isObject))) continue;
     const kind = flowIdAndType(flowId, prose, bottom);
     const fallbackStyle = defaultStyleFor(flowId, prose, kind.bottom);
-    const nodes = paragraphs.map((paragraph, position) => {
+    const nodes: JsonObject[] = [];
+    for (const paragraph of paragraphs) {
+      if (!isObject(paragraph)) continue;
       const styleId = nonEmptyText(paragraph.styleId) ? paragraph.styleId : fallbackStyle;
       if (!styleIds.has(styleId)) {
         styles.push(paragraphStyle(styleId, styleId, DEFAULT_FONT_FAMILY, 400, 11, 14.5, 2));
         styleIds.add(styleId);
       }
-      return paragraphNode(paragraph, position, styleId, idMap);
-    });
+      nodes.push(paragraphNode(paragraph, nodes.length, styleId, idMap));
+    }
     const flow: JsonObject = { id: kind.id, flow_type: kind.type, paragraphs: nodes };
     if (kind.bottom) flow["placement_role"] = "bottom_band";
     flows.push(flow);
@@ -233,8 +250,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   const title = documentTitle(state.title);
   const settings = isObject(state.settings) ? state.settings : undefined;
   const section: JsonObject = { id: generateCrockfordUlid(), name: title, page_style: "chapter-first", flows };
-  if (settings && (state.templateType === "prose" || state.templateType === "notes" || state.templateType === "bulletin"))
-    sectionColumns(section, settings);
+  if (settings && COLUMN_TEMPLATES.includes(state.templateType)) sectionColumns(section, settings);
 
   const root: JsonObject = {
     id: isValidUlid(state.documentId) ? state.documentId : generateCrockfordUlid(),

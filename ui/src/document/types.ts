@@ -169,6 +169,9 @@ export interface CustomFlowMeta {
 export type TemplateType = "gemara" | "mikraot" | "prose" | "notes" | "bulletin" | "blank";
 export const TEMPLATE_TYPES: readonly TemplateType[] = ["gemara", "mikraot", "prose", "notes", "bulletin", "blank"];
 
+/** Templates whose section carries the column keys of the page settings. */
+export const COLUMN_TEMPLATES: readonly string[] = ["prose", "notes", "bulletin"];
+
 export function isTemplateType(value: unknown): value is TemplateType {
   return typeof value === "string" && (TEMPLATE_TYPES as readonly string[]).includes(value);
 }
@@ -220,4 +223,10 @@ export type JsonObject = Record<string, unknown>;
 
 export function isObject(value: unknown): value is JsonObject {
   return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** Sets an own key, "__proto__" included (plain assignment would replace the prototype). */
+export function setOwn<T>(target: Record<string, T>, key: string, value: T): void {
+  if (key === "__proto__") Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+  else target[key] = value;
 }

@@ -33,6 +33,8 @@ describe("ULIDs", () => {
     ["01ARZ3NDEKTSV4RRFFQ69G5FAVX", false],
     ["01ARZ3NDEKTSV4RRFFQ69G5FAI", false],
     ["01ARZ3NDEKTSV4RRFFQ69G5FAU", false],
+    ["01arz3ndektsv4rrffq69g5fal", false],
+    ["01ARZ3NDEKTSV4RRFFQ69G5FA\u05d0", false],
     ["g-1", false],
     [42, false],
     [undefined, false],
