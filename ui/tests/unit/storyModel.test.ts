@@ -182,6 +182,22 @@ describe("history", () => {
     assert.notEqual(entry.paragraphsAfter[0], kept);
   });
 
+  test("with shared copies a paragraph recorded twice is copied once, and undo still hands out independent copies", () => {
+    const h = new StoryHistory(150, Date.now, { reuseCopies: true });
+    const kept: StoryParagraph = { id: "k", text: "same", spans: [{ start: 0, end: 1, format: { italic: true } }] };
+    const a1: StoryParagraph = { id: "a", text: "1" };
+    const a2: StoryParagraph = { id: "a", text: "2" };
+    h.record([kept, a1], [kept, a2]);
+    h.record([kept, a2], [kept, { id: "a", text: "3" }]);
+    const entries = (h as unknown as { undoList: Array<{ paragraphsBefore: StoryParagraph[]; paragraphsAfter: StoryParagraph[] }> }).undoList;
+    assert.equal(entries[0]!.paragraphsAfter[0], entries[1]!.paragraphsBefore[0]);
+    assert.equal(entries[0]!.paragraphsAfter[1], entries[1]!.paragraphsBefore[1]);
+    assert.notEqual(entries[0]!.paragraphsAfter[0], kept);
+    const undone = h.undo()!;
+    undone.paragraphs[0]!.spans![0]!.format.italic = false;
+    assert.equal(h.undo()!.paragraphs[0]!.spans![0]!.format.italic, true);
+  });
+
   test("descriptions default by kind", () => {
     const h = new StoryHistory();
     h.record(para(""), para("a"), { isTyping: true });
