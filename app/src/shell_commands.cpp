@@ -1,10 +1,11 @@
 // The shell's inline commands, and the commands of its own services that the
-// dispatcher reaches (system fonts, the offline update path check).
+// dispatcher reaches (system fonts), and the command families.
 #include <chrono>
 #include <thread>
 
 #include "document_task.hpp"
 #include "maintenance_commands.hpp"
+#include "update_commands.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/app/plugin_commands.hpp"
 #include "vmr/app/settings_commands.hpp"
@@ -42,21 +43,6 @@ void get_projects_dir(Shell& shell, CommandCall& call) {
     root = path_text((*policy)->root.path);
   }
   call.reply.resolve(answer_string(root));
-}
-
-void inspect_offline_update(Shell& shell, CommandCall& call) {
-  auto file = required_arg<json::String>(call, "filePath");
-  if (!file) return call.reply.reject(file.error());
-  std::expected<std::filesystem::path, std::string> checked;
-  {
-    auto policy = shell.state->path_policy.lock();
-    if (!policy) return call.reply.reject(policy.error());
-    checked = check_update_path(**policy, *file);
-  }
-  if (!checked) return call.reply.reject(checked.error());
-  // The installer inspection lands with the offline updates; until then no
-  // file is an offline installer.
-  call.reply.resolve(answer_null());
 }
 
 void get_plugin_system_status(Shell& shell, CommandCall& call) {
@@ -115,7 +101,6 @@ void add_shell_commands(CommandHandlers& h) {
   h.set("vmr_set_dirty", set_dirty);
   h.set("vmr_minimize_window", minimize_window);
   h.set("vmr_get_projects_dir", get_projects_dir);
-  h.set("vmr_inspect_offline_update", inspect_offline_update);
   h.set("vmr_get_plugin_system_status", get_plugin_system_status);
   h.set("vmr_report_startup_trace", report_startup_trace);
   add_settings_commands(h);
@@ -123,6 +108,7 @@ void add_shell_commands(CommandHandlers& h) {
   add_file_commands(h);
   add_maintenance_commands(h);
   add_plugin_commands(h);
+  add_update_commands(h);
 }
 
 }  // namespace vmr::app
