@@ -3,6 +3,8 @@
 // an equal page setup, which is what makes a retypeset after an edit fast.
 #include "vmr/engine/workspace_session.hpp"
 
+#include <tbb/task_arena.h>
+
 #include "vmr/engine/session_font_store.hpp"
 #include "vmr/typeset/records/page_setup.hpp"
 #include "vmr/typeset/typeset_document.hpp"
@@ -14,6 +16,14 @@ SharedPages typeset_pages(const typeset::TypesetEngine& engine,
                           const core::DocumentRoot& document) {
   return std::make_shared<const std::vector<typeset::PageLayout>>(
       typeset::typeset_document(engine, document));
+}
+
+// What a run leaves of the previous one is a book's worth of lines and
+// glyphs to free: a pool thread does it, off the answer's path.
+void release_on_pool(std::optional<typeset::TypesetMemo> memo) {
+  if (!memo) return;
+  auto held = std::make_shared<typeset::TypesetMemo>(std::move(*memo));
+  tbb::this_task_arena::enqueue([held] { *held = typeset::TypesetMemo{}; });
 }
 
 }  // namespace
@@ -44,7 +54,14 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
     session.cached_pages.reset();
   }
 
-  SharedPages pages = typeset_pages(engine, *document);
+  // The last run's pages go to this one, which takes them over when nothing
+  // else holds them (an answer still being written keeps its own).
+  session.cached_pages.reset();
+  std::optional<typeset::TypesetMemo> previous = std::move(session.layout_memo);
+  session.layout_memo.reset();
+  typeset::TypesetMemo memo =
+      typeset::typeset_document_again(engine, document, previous ? &*previous : nullptr);
+  SharedPages pages = memo.pages;
   VmrManifest manifest = manifest_for_document(*document);
   std::optional<pdf::PreflightReport> report;
   if (with_preflight)
@@ -55,6 +72,8 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
   session.current_document = std::move(document);
   session.manifest = std::move(manifest);
   session.cached_pages = pages;
+  session.layout_memo = std::move(memo);
+  release_on_pool(std::move(previous));
   return TypesetOutcome{std::move(pages), std::move(report)};
 }
 

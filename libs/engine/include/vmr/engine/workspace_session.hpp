@@ -21,6 +21,7 @@
 #include "vmr/engine/shared_document.hpp"
 #include "vmr/pdf/preflight.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
+#include "vmr/typeset/typeset_document.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::engine {
@@ -60,6 +61,9 @@ struct WorkspaceSession {
   std::optional<PackageAssets> package;
   std::optional<FontFolderListing> font_listing;
   SharedDocument current_document;  // null: no document yet
+  // The last typeset run's pages with where they began, for the next run of
+  // the same document to start where its edit does.
+  std::optional<typeset::TypesetMemo> layout_memo;
 };
 
 struct TypesetOutcome {
@@ -99,8 +103,10 @@ EngineResult<SharedDocument> load_document_source(
     const std::optional<std::filesystem::path>& assets_from, std::size_t sample_paragraphs);
 
 // Typesets through the engine's cache (kept for the same document id and an
-// equal page setup, cleared otherwise) and makes the document current with
-// its manifest record and pages. The preflight, when asked for, judges a
+// equal page setup, cleared otherwise), paginating again only from where the
+// document differs from the last run's, and makes the document current with
+// its manifest record and pages. The last run's pages are freed on the pool,
+// after the answer. The preflight, when asked for, judges a
 // PDF/X-1a export with 3 mm bleed.
 EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
                                                      SharedDocument document, bool with_preflight);
