@@ -153,6 +153,8 @@ namespace {
 struct Laid {
   std::vector<PageLayout> pages;
   std::vector<PageMark> marks;
+  // Pages taken over at their own index, unchanged: (new index = old index).
+  std::vector<std::size_t> unchanged;
   std::vector<std::size_t> first_page;
   bool fallback = false;  // the one page of a document that yields nothing
 };
@@ -433,8 +435,9 @@ class OldPages {
 };
 
 void keep_old(Laid& laid, const OldPages& old, const TypesetMemo& memo, std::size_t from,
-              std::size_t to) {
+              std::size_t to, bool unchanged = true) {
   for (std::size_t i = from; i < to; ++i) {
+    if (unchanged && laid.pages.size() == i) laid.unchanged.push_back(i);
     laid.pages.push_back(old.take(i));
     laid.marks.push_back(memo.marks[i]);
   }
@@ -633,7 +636,7 @@ std::optional<Laid> lay_out_again(const TypesetEngine& engine, const core::Docum
   const std::size_t shift_from = laid.pages.size();
   const bool same_numbers = shift_from == q;
   const std::size_t keep_to = same_numbers ? old.size() : old_run_end;
-  keep_old(laid, old, memo, q, keep_to);
+  keep_old(laid, old, memo, q, keep_to, gained == 0);
   const auto to_new = [&](PagePosition& at) {
     if (at.section == s1 && at.paragraph != SIZE_MAX && gained != 0)
       at.paragraph = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at.paragraph) + gained);
@@ -684,6 +687,7 @@ TypesetMemo typeset_document_again(const TypesetEngine& engine,
       problems.empty() && engine.keeps_layouts();
   if (!usable_as_is) {
     memo.pages = std::make_shared<std::vector<PageLayout>>(typeset_document(engine, *document));
+    memo.answer_texts = std::make_shared<AnswerPageTexts>(memo.pages->size());
     memo.document = std::move(document);
     return memo;
   }
@@ -691,6 +695,9 @@ TypesetMemo typeset_document_again(const TypesetEngine& engine,
   if (previous) laid = lay_out_again(engine, *document, *previous, memo.plans);
   if (!laid) laid = lay_out_pages(engine, *document, memo.plans);
   number_pages(laid->pages);
+  memo.answer_texts = std::make_shared<AnswerPageTexts>(laid->pages.size());
+  if (previous && previous->answer_texts)
+    for (const std::size_t i : laid->unchanged) memo.answer_texts->carry(*previous->answer_texts, i, i);
   memo.pages = std::make_shared<std::vector<PageLayout>>(std::move(laid->pages));
   memo.marks = std::move(laid->marks);
   memo.first_page = std::move(laid->first_page);

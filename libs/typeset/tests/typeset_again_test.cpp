@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vmr/core/style_resolution.hpp"
+#include "vmr/typeset/records/page_answer.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 
 namespace vmr::typeset {
@@ -149,6 +150,13 @@ const Edit kEdits[] = {
      false},
 };
 
+std::string answer(std::span<const PageLayout> pages, AnswerPageTexts* texts = nullptr) {
+  std::string out;
+  json::Writer w(out, json::Layout::kAnswer);
+  EXPECT_TRUE(write_answer_pages(w, pages, GlyphForm::kFirst, texts));
+  return out;
+}
+
 std::size_t lookups(const TypesetEngine& engine) {
   const CacheCounts c = engine.cache_counts();
   return c.hits + c.misses;
@@ -178,6 +186,7 @@ TEST(TypesetAgain, EveryEditGivesTheFullRunsPages) {
   const auto engine = new_typeset_engine(PageSetup{});
   for (const Edit& edit : kEdits) {
     TypesetMemo first = typeset_document_again(*engine, base, nullptr);
+    answer(*first.pages, first.answer_texts.get());  // the texts a next answer may take
     core::DocumentRoot changed = *base;
     edit.apply(changed);
     const auto edited = std::make_shared<const core::DocumentRoot>(changed);
@@ -188,6 +197,8 @@ TEST(TypesetAgain, EveryEditGivesTheFullRunsPages) {
 
     const std::vector<PageLayout> full = typeset_document(*fresh, *edited);
     expect_same_pages(*second.pages, full, edit.name);
+    // The answer's kept texts are those of pages that did not change.
+    EXPECT_EQ(answer(*second.pages, second.answer_texts.get()), answer(full)) << edit.name;
     if (edit.local) {
       EXPECT_LT(looked_up, paragraphs_of(changed) / 2) << edit.name;
     }

@@ -69,6 +69,9 @@ struct WorkspaceSession {
 struct TypesetOutcome {
   SharedPages pages;
   std::optional<pdf::PreflightReport> preflight;
+  // The answer's text of those pages, kept from the last run for the pages
+  // it did not change; null: none kept.
+  std::shared_ptr<typeset::AnswerPageTexts> answer_texts;
 };
 
 // A document and the pages typeset from it, handed on together.
