@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "process_clock.hpp"
+#include "read_book.hpp"
 #include "running_text_generator.hpp"
 #include "typeset_timing.hpp"
 #include "vmr/core/document_root_json.hpp"
@@ -33,18 +34,8 @@ namespace {
 using vmr::bench::Clock;
 using vmr::bench::peak_memory;
 using vmr::bench::process_cpu_seconds;
+using vmr::bench::read_book;
 using vmr::bench::seconds_since;
-
-std::optional<vmr::core::DocumentRoot> read_book(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto read = vmr::core::read_document_text<vmr::core::DocumentRootReader>(text);
-  if (!read) {
-    std::printf("%s: %s\n", path.c_str(), read.error().display().c_str());
-    return std::nullopt;
-  }
-  return std::move(*read);
-}
 
 std::size_t typeset(const vmr::typeset::TypesetEngine& engine,
                     const vmr::core::DocumentRoot& book) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vmr/app/file_uri.hpp"
 #include "vmr/app/main_thread_wait.hpp"
 
 namespace vmr::app {
@@ -180,16 +181,9 @@ Status GioOpener::open_url(std::string_view url) {
 }
 
 Status GioOpener::open_folder(const std::filesystem::path& folder) {
-  GError* error = nullptr;
-  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &error);
-  if (!uri) {
-    std::string text = error ? error->message : "could not name the folder";
-    g_clear_error(&error);
-    return std::unexpected(text);
-  }
-  auto opened = open_url(uri);
-  g_free(uri);
-  return opened;
+  const auto uri = file_uri_for(folder);
+  if (!uri) return std::unexpected(uri.error());
+  return open_url(*uri);
 }
 
 }  // namespace vmr::app

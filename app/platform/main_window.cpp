@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vmr/app/file_drop.hpp"
 #include "vmr/app/window_hooks.hpp"
 
 namespace vmr::app {
@@ -52,6 +53,38 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return on_main_close_request(*static_cast<Shell*>(data)) ? TRUE : FALSE;
+}
+
+GdkAtom uri_list_target() {
+  return gdk_atom_intern_static_string("text/uri-list");
+}
+
+// A drop that offers a URI list: the shell asks for the list itself (the
+// page's dropped files carry no path). The page still sees the drop.
+gboolean on_drag_drop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time,
+                      gpointer data) {
+  for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next) {
+    if (GDK_POINTER_TO_ATOM(t->data) != uri_list_target()) continue;
+    static_cast<FileDropState*>(data)->pending = true;
+    gtk_drag_get_data(view, context, uri_list_target(), time);
+    break;
+  }
+  return FALSE;
+}
+
+// The list asked for at the drop: taken here and kept from the web view,
+// which did not ask for it.
+void on_drag_data_received(GtkWidget* view, GdkDragContext*, gint, gint,
+                           GtkSelectionData* selection, guint, guint, gpointer data) {
+  auto* drop = static_cast<FileDropState*>(data);
+  if (!drop->pending || gtk_selection_data_get_target(selection) != uri_list_target()) return;
+  drop->pending = false;
+  g_signal_stop_emission_by_name(view, "drag-data-received");
+  const guchar* bytes = gtk_selection_data_get_data(selection);
+  const gint length = gtk_selection_data_get_length(selection);
+  if (bytes && length > 0)
+    on_file_drop(*drop->shell,
+                 std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
 }
 
 void begin_move_drag(WebKitWebView* view) {
@@ -170,6 +203,9 @@ MainWindow::MainWindow(Shell& shell, const MainWindowConfig& config,
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), &shell);
+  drop_.shell = &shell;
+  g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), &drop_);
+  g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), &drop_);
 
   ops_ = std::make_unique<GtkWindowOps>(window_);
   events_ = std::make_unique<WebViewEventSink>(view_, *shell.main_thread);

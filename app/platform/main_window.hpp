@@ -37,6 +37,12 @@ struct MainWindowOptions {
   bool automation = false;
 };
 
+// A drop on the web view whose text/uri-list the shell has asked for.
+struct FileDropState {
+  Shell* shell = nullptr;
+  bool pending = false;
+};
+
 class MainWindow {
  public:
   MainWindow(Shell& shell, const MainWindowConfig& config, const MainWindowOptions& options);
@@ -56,6 +62,7 @@ class MainWindow {
   std::unique_ptr<WebViewEventSink> events_;
   BridgeHooks bridge_;
   SchemeHooks schemes_;
+  FileDropState drop_;
 };
 
 }  // namespace vmr::app

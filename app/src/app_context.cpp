@@ -2,8 +2,12 @@
 
 namespace vmr::app {
 
+std::string_view program_version() {
+  return VMR_VERSION;
+}
+
 AppContext generated_app_context(const AssetTable& assets) {
-  return AppContext{kProductName, VMR_VERSION, kApplicationId, "main", &assets};
+  return AppContext{kProductName, program_version(), kApplicationId, "main", &assets};
 }
 
 }  // namespace vmr::app

@@ -44,6 +44,15 @@ std::string answer_bool(bool value) {
   return value ? "true" : "false";
 }
 
+std::string answer_strings(std::span<const std::string> texts) {
+  std::string out;
+  json::Writer w(out, json::Layout::kCompact);
+  w.begin_array();
+  for (const auto& text : texts) w.string_value(text);
+  w.end_array();
+  return out;
+}
+
 std::string answer_json_value(const nlohmann::json& value) {
   return json::compact_text(value);
 }

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "vmr/base/log.hpp"
 
 namespace vmr::app {
 
@@ -43,6 +46,44 @@ void FileLogger::log(std::string_view level, std::string_view message) {
   if (fd < 0) return;
   [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
   ::close(fd);
+}
+
+namespace {
+
+struct SinkTarget {
+  std::mutex mutex;
+  std::weak_ptr<FileLogger> logger;
+  log::Sink before = nullptr;
+};
+
+SinkTarget& sink_target() {
+  static SinkTarget target;
+  return target;
+}
+
+void file_sink(log::Level level, std::string_view target, std::string_view message) {
+  SinkTarget& t = sink_target();
+  std::shared_ptr<FileLogger> logger;
+  log::Sink before = nullptr;
+  {
+    std::lock_guard lock(t.mutex);
+    logger = t.logger.lock();
+    before = t.before;
+  }
+  if (logger)
+    logger->log(log::level_name(level), fmt::format("{}: {}", target, message));
+  else if (before)
+    before(level, target, message);
+}
+
+}  // namespace
+
+void install_log_sink(std::weak_ptr<FileLogger> logger) {
+  SinkTarget& t = sink_target();
+  std::lock_guard lock(t.mutex);
+  t.logger = std::move(logger);
+  const log::Sink replaced = log::set_sink(&file_sink);
+  if (replaced != &file_sink) t.before = replaced;
 }
 
 }  // namespace vmr::app

@@ -33,6 +33,7 @@ Status setup_app(Shell& shell, SetupInputs in, const WindowBuilder& build_window
   fs::create_directories(data_dir / "logs", ec);
   auto logger = std::make_shared<FileLogger>(data_dir / "logs");
   logger->log("INFO", fmt::format("{} {} shell starting", kProductName, kShellName));
+  install_log_sink(logger);
 
   PluginSystem plugins = build_plugin_system(data_dir, in.args, in.env);
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "document_task.hpp"
+#include "maintenance_commands.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/app/settings_commands.hpp"
 #include "vmr/app/system_fonts.hpp"
@@ -78,13 +79,6 @@ void get_plugin_system_status(Shell& shell, CommandCall& call) {
   call.reply.resolve(std::move(out));
 }
 
-void configure_heading_numbering(Shell&, CommandCall& call) {
-  auto config = required_arg<json::JsonValue>(call, "config");
-  if (!config) return call.reply.reject(config.error());
-  call.reply.resolve(
-      answer_json_value(nlohmann::json{{"config", std::move(*config)}, {"success", true}}));
-}
-
 // Closes the main window through its ordinary close path, then ends the
 // application whatever the close did.
 void quit_after_delay(Shell& shell) {
@@ -110,12 +104,7 @@ void report_startup_trace(Shell& shell, CommandCall& call) {
 }
 
 void list_system_fonts(Shell&, CommandCall& call) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_array();
-  for (const auto& family : list_system_font_families()) w.string_value(family);
-  w.end_array();
-  call.reply.resolve(std::move(out));
+  call.reply.resolve(answer_strings(list_system_font_families()));
 }
 
 }  // namespace
@@ -127,11 +116,11 @@ void add_shell_commands(CommandHandlers& h) {
   h.set("vmr_get_projects_dir", get_projects_dir);
   h.set("vmr_inspect_offline_update", inspect_offline_update);
   h.set("vmr_get_plugin_system_status", get_plugin_system_status);
-  h.set("vmr_configure_heading_numbering", configure_heading_numbering);
   h.set("vmr_report_startup_trace", report_startup_trace);
   add_settings_commands(h);
   h.set("vmr_list_system_fonts", list_system_fonts);
   add_file_commands(h);
+  add_maintenance_commands(h);
 }
 
 }  // namespace vmr::app

@@ -74,7 +74,8 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
   EXPECT_FALSE(t.state().dirty.load());
   EXPECT_EQ(t.invoke("vmr_set_dirty", R"({"dirty":true})"), resolved(R"({"success":true})"));
   EXPECT_TRUE(t.state().dirty.load());
-  EXPECT_EQ(t.invoke("vmr_get_app_info", "{}"),
+  // A command of the table whose body the handlers lack.
+  EXPECT_EQ(t.invoke(CommandHandlers{}, "vmr_get_app_info", "{}"),
             rejected("Command vmr_get_app_info is not available yet"));
 }
 

@@ -82,6 +82,20 @@ TEST(SettingsCommands, ChangesAreWrittenAtOnce) {
   EXPECT_EQ(testing::read_text(file), "{\n  \"a\": \"1\"\n}");
 }
 
+TEST(SettingsCommands, EntriesDroppedAtLoadAreGoneAfterTheNextWrite) {
+  testing::TempDir home;
+  const std::string long_key(200, 'k');
+  testing::write_text(home.path / "data" / "settings.json",
+                      R"({"keep":"1","count":2,")" + long_key + R"(":"x"})");
+  testing::TestShell t({"velmora"}, std::nullopt,
+                       {{"VMR_USER_DATA_DIR", (home.path / "data").string()}});
+  EXPECT_EQ(t.invoke("vmr_read_settings", "{}"), resolved(R"({"keep":"1"})"));
+  EXPECT_EQ(t.invoke("vmr_set_setting", R"({"key":"a","value":"2"})"),
+            resolved(R"({"success":true})"));
+  EXPECT_EQ(testing::read_text(home.path / "data" / "settings.json"),
+            "{\n  \"a\": \"2\",\n  \"keep\": \"1\"\n}");
+}
+
 TEST(SettingsCommands, BatchIsCheckedInKeyOrderAndStoresAllOrNothing) {
   testing::TestShell t;
   const std::string big(kMaxSettingValueBytes + 1, 'v');

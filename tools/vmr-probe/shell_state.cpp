@@ -2,9 +2,22 @@
 
 #include <cstdio>
 
+#include "vmr/app/file_uri.hpp"
 #include "vmr/app/launch_rules.hpp"
 
 namespace vmr::probe {
+
+app::Status PrintingOpener::open_url(std::string_view url) {
+  std::fprintf(stderr, "open %.*s\n", static_cast<int>(url.size()), url.data());
+  std::fflush(stderr);
+  return {};
+}
+
+app::Status PrintingOpener::open_folder(const std::filesystem::path& folder) {
+  const auto uri = app::file_uri_for(folder);
+  if (!uri) return std::unexpected(uri.error());
+  return open_url(*uri);
+}
 
 std::unique_ptr<ProbeShell> build_probe_shell(Args& args) {
   auto p = std::make_unique<ProbeShell>();

@@ -1,6 +1,6 @@
 #pragma once
 // The probe's shell: AppState built exactly as setup builds it, on the
-// headless platform (the window and the opener only record).
+// headless platform (the window only records; the opener only prints).
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -15,10 +15,18 @@
 
 namespace vmr::probe {
 
+// Opens nothing: writes each address it is handed to stderr as one line,
+// "open ADDRESS", a folder as its file:// URI.
+class PrintingOpener final : public app::Opener {
+ public:
+  app::Status open_url(std::string_view url) override;
+  app::Status open_folder(const std::filesystem::path& folder) override;
+};
+
 struct ProbeShell {
   app::Shell shell;
   app::RecordingWindow window;
-  app::RecordingOpener opener;
+  PrintingOpener opener;
   app::RecordingEvents events;
   app::InlinePoster poster;
   app::ScriptedDialog dialog{std::nullopt};

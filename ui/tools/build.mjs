@@ -1,6 +1,7 @@
 // The front-end build: bundles the page script, inlines the style sheet into
 // the page, copies the icon and fonts, and writes the 21 files at their table
-// paths into OUT/dist. It also bundles vmr-ui-probe and the test files, and
+// paths into OUT/dist. It also bundles vmr-ui-probe, the test files and the
+// component test pages (tests/pages/NAME.ts into OUT/tests/pages/NAME.js), and
 // writes the configuration's policy header for the host to send.
 //
 //   node tools/build.mjs OUT
@@ -77,11 +78,13 @@ async function bundleNode(entryPoints, outdir, extra = {}) {
   });
 }
 
-function listTests(folder) {
+function listFiles(folder, suffix) {
   const dir = path.join(uiDir, "tests", folder);
   if (!fs.existsSync(dir)) return [];
-  return fs.readdirSync(dir).filter((f) => f.endsWith(".test.ts")).sort().map((f) => path.join(dir, f));
+  return fs.readdirSync(dir).filter((f) => f.endsWith(suffix)).sort().map((f) => path.join(dir, f));
 }
+
+const listTests = (folder) => listFiles(folder, ".test.ts");
 
 // Writes only what changed, so the host's table re-compresses only changed files.
 function writeIfChanged(target, bytes) {
@@ -123,16 +126,16 @@ async function main() {
     out,
     { packages: "external", sourcemap: "inline" },
   );
-  // The stand-in host and the harness run inside the page, served from the test server's origin.
+  // The stand-in host, the harness and the component test pages run inside the
+  // page, served from the test server's origin; none of them enters dist/.
+  const inPage = { bundle: true, format: "iife", target: "es2022", platform: "browser", logLevel: "warning" };
   await build({
     entryPoints: ["standInHost", "browserHarness"].map((name) => path.join(uiDir, "tests/support", `${name}.ts`)),
     outdir: path.join(out, "tests/support"),
-    bundle: true,
-    format: "iife",
-    target: "es2022",
-    platform: "browser",
-    logLevel: "warning",
+    ...inPage,
   });
+  const pages = listFiles("pages", ".ts");
+  if (pages.length > 0) await build({ entryPoints: pages, outdir: path.join(out, "tests/pages"), ...inPage });
   await bundleNode([path.join(uiDir, "tools/probe/main.ts")], out, {
     entryNames: "vmr-ui-probe",
     outdir: out,

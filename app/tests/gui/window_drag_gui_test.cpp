@@ -10,9 +10,7 @@
 
 #include "gui_harness.hpp"
 // Last: Xlib's macros (Status, None, ...) would clash with the shell's names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
+#include "window_manager.hpp"
 
 namespace vmr::app::gui {
 namespace {
@@ -52,21 +50,6 @@ bool xdotool(std::vector<std::string> args) {
   return run_tool(std::move(args));
 }
 
-// Whether a window manager that follows the desktop hints runs on the display.
-bool window_manager_running() {
-  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &after, &data);
-  const bool found = status == Success && type == XA_WINDOW && count == 1;
-  if (data) XFree(data);
-  return found;
-}
-
 struct Point {
   int x = 0, y = 0;
 };
@@ -74,12 +57,8 @@ struct Point {
 class WindowDrag : public ::testing::Test {
  protected:
   void SetUp() override {
-    GError* error = nullptr;
-    wm_ = g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-                                                         G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-                           &error, VMR_OPENBOX, "--sm-disable", nullptr);
-    ASSERT_NE(wm_, nullptr) << (error ? error->message : "openbox did not start");
-    ASSERT_TRUE(pump_until(window_manager_running, seconds(20))) << "no window manager came up";
+    wm_ = std::make_unique<WindowManager>();
+    ASSERT_EQ(wm_->failure(), "");
     g_ = std::make_unique<GuiShell>();
     ASSERT_TRUE(g_->wait_until_shown());
     ASSERT_TRUE(pump_until([this] { return maximized(); }, seconds(10)));
@@ -117,11 +96,7 @@ class WindowDrag : public ::testing::Test {
 
   void TearDown() override {
     g_.reset();
-    if (wm_) {
-      g_subprocess_force_exit(wm_);
-      g_subprocess_wait(wm_, nullptr, nullptr);
-      g_object_unref(wm_);
-    }
+    wm_.reset();
   }
 
   GtkWindow* window() { return g_->window->window(); }
@@ -187,7 +162,7 @@ class WindowDrag : public ::testing::Test {
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
   }
 
-  GSubprocess* wm_ = nullptr;
+  std::unique_ptr<WindowManager> wm_;
   std::unique_ptr<GuiShell> g_;
 };
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 namespace vmr::log {
-namespace {
 
 std::string_view level_name(Level level) {
   switch (level) {
@@ -19,6 +18,8 @@ std::string_view level_name(Level level) {
   }
   return "INFO";
 }
+
+namespace {
 
 void stderr_sink(Level level, std::string_view target, std::string_view message) {
   const std::string_view name = level_name(level);

@@ -4,6 +4,7 @@
 #include "vmr/base/utf8.hpp"
 #include "vmr/engine/document_text_reader.hpp"
 #include "vmr/engine/open_document.hpp"
+#include "vmr/plugins/text_plugins.hpp"
 #include "vmr/typeset/records/page_setup.hpp"
 
 namespace vmr::engine {
@@ -12,6 +13,8 @@ WorkspaceSession new_workspace_session() {
   WorkspaceSession session;
   session.manifest = new_package_manifest();
   session.engine = typeset::new_typeset_engine(typeset::PageSetup{});
+  session.plugins.register_builtin_plugin(plugins::make_divine_shield());
+  session.plugins.register_builtin_plugin(plugins::make_acronym_styler());
   return session;
 }
 

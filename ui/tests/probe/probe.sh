@@ -40,6 +40,27 @@ done
 out=$(printf 'not json' | run theme) || fail "theme of invalid text failed"
 case "$out" in '{"dataTheme":"light"'*) ;; *) fail "theme of invalid text: $out" ;; esac
 
+# The page's document services.
+[ "$(run order-key 36)" = a00010 ] || fail "order-key 36"
+run order-key -1 2>/dev/null; [ $? -eq 2 ] || fail "order-key -1 is not a usage error"
+[ "$(printf 'אמר\xc2\xa0רבא' | run words)" = 2 ] || fail "words across a no-break space"
+[ "$(run color-json red)" = null ] || fail "color-json red"
+[ "$(run color-json '#000')" = '{"DeviceCmyk":{"c":0,"m":0,"y":0,"k":1}}' ] || fail "color-json #000"
+[ "$(echo '{"DeviceCmyk":{"c":0,"m":0,"y":0,"k":0.65}}' | run color-css)" = "rgb(89, 89, 89)" ] || fail "color-css"
+[ "$(echo '"#fff"' | run color-css)" = null ] || fail "color-css of a text"
+[ "$(run ulid-valid 01ARZ3NDEKTSV4RRFFQ69G5FAV)" = true ] || fail "ulid-valid of a ULID"
+[ "$(run ulid-valid g-1)" = false ] || fail "ulid-valid g-1"
+out=$(echo '{"title":"x","templateType":"gemara","flows":{"gemara":[{"id":"a","styleId":"","text":"3 < 5 > 2"}]}}' | run to-root)
+case "$out" in *'"text":"3 < 5 > 2"'*) ;; *) fail "to-root lost text at <: $out" ;; esac
+out=$(echo '{"state":{"title":"x","templateType":"gemara","flows":{"gemara":[{"id":"g-1","text":"a"}]}},"idMap":{"g-1":"01BX5ZZKBKACTAV9WEVGEMMVRY"}}' | run to-root --id-map --for save)
+case "$out" in *'"paragraphs":[{"id":"01BX5ZZKBKACTAV9WEVGEMMVRY"'*'"idMap":{"g-1":"01BX5ZZKBKACTAV9WEVGEMMVRY"}}') ;; *) fail "to-root --id-map: $out" ;; esac
+run to-root --for print </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "to-root --for print is not a usage error"
+out=$(echo '{' | run to-root); [ $? -eq 1 ] || fail "to-root of bad JSON"
+out=$(echo '{"id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","metadata":{"title":"t","progression":"Ltr"},"sections":[]}' | run from-root)
+case "$out" in '{"title":"t","templateType":"prose"'*'"documentId":"01ARZ3NDEKTSV4RRFFQ69G5FAV","progression":"Ltr"}') ;; *) fail "from-root: $out" ;; esac
+out=$(echo '{"text":"😀 (א)","rules":[{"id":"c","name":"c","pattern":"\\([^()]+\\)","format":{"italic":true}}]}' | run live-grep)
+[ "$out" = '[{"start":2,"end":5,"format":{"italic":true}}]' ] || fail "live-grep: $out"
+
 run no-such 2>/dev/null; [ $? -eq 2 ] || fail "unknown subcommand is not a usage error"
 run 2>/dev/null; [ $? -eq 2 ] || fail "no subcommand is not a usage error"
 run capabilities extra 2>/dev/null; [ $? -eq 2 ] || fail "extra argument is not a usage error"

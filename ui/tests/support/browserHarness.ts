@@ -1,8 +1,9 @@
 // Loaded into the page by the test server before the page's own script, for
 // tests that drive the page's services directly: a separate copy of them,
 // reached as `window.__VMR_HARNESS__`.
+import { runWhenIdle } from "../../src/document/idle.ts";
 import { getHostBridge } from "../../src/host/getHostBridge.ts";
 import { HostSettingsStore, MIGRATION_KEYS } from "../../src/host/settingsStore.ts";
 import { ModalController } from "../../src/ui/modalController.ts";
 
-(window as unknown as Record<string, unknown>)["__VMR_HARNESS__"] = { getHostBridge, HostSettingsStore, MIGRATION_KEYS, ModalController };
+(window as unknown as Record<string, unknown>)["__VMR_HARNESS__"] = { getHostBridge, HostSettingsStore, MIGRATION_KEYS, ModalController, runWhenIdle };

@@ -2,6 +2,11 @@
 // built page with the headers of the host's embedded table, so both policies
 // apply as in the window. `/index.html?case=ID` gets one same-origin script
 // inserted before `renderer.js`: the stand-in host with that test's case.
+//
+// Component test pages: `/__vmr_test__/pages/NAME.html` is the same built
+// page (style sheet and both policies) with the bundle of
+// `tests/pages/NAME.ts` in place of `renderer.js`; `?case=ID` works there too.
+// `addCase(testCase, "NAME")` gives that address.
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -16,9 +21,14 @@ const CONTENT_TYPES: Record<string, string> = {
   ".ttf": "font/ttf",
 };
 
+// A page's name: one path segment of plain characters, never a way out of the folder.
+const PAGE_NAME = /^[A-Za-z0-9_-]+$/;
+
 export interface TestServer {
   origin: string;
-  addCase(testCase: StandInCase): string;
+  // The page's address with the case's stand-in host; with a page name, that
+  // component test page in place of the application's script.
+  addCase(testCase: StandInCase, page?: string): string;
   close(): Promise<void>;
 }
 
@@ -33,6 +43,11 @@ export async function startTestServer(out = buildDir()): Promise<TestServer> {
   const policy = fs.readFileSync(path.join(out, "content-security-policy.txt"), "utf8");
   const standIn = fs.readFileSync(path.join(out, "tests/support/standInHost.js"), "utf8");
   const harness = fs.readFileSync(path.join(out, "tests/support/browserHarness.js"), "utf8");
+  const pagesDir = path.join(out, "tests/pages");
+  const pageScript = (name: string): string | undefined => {
+    const file = path.join(pagesDir, `${name}.js`);
+    return PAGE_NAME.test(name) && fs.existsSync(file) ? file : undefined;
+  };
   const cases = new Map<string, StandInCase>();
   let next = 0;
 
@@ -52,36 +67,51 @@ export async function startTestServer(out = buildDir()): Promise<TestServer> {
       send(200, CONTENT_TYPES[".js"]!, harness);
       return;
     }
-    const pathname = url.pathname === "/" ? "/index.html" : url.pathname;
+    // The built page with the case's scripts before the page script, which is
+    // `renderer.js` or a component test page's bundle.
+    const sendPage = (pageScriptSrc: string): void => {
+      let html = fs.readFileSync(path.join(dist, "index.html"), "utf8");
+      const id = url.searchParams.get("case");
+      const testCase = id !== null ? cases.get(id) : undefined;
+      const caseTags = testCase
+        ? `<script src="/__vmr_test__/case-${id}.js"></script>` + (testCase.harness ? '<script src="/__vmr_test__/harness.js"></script>' : "")
+        : "";
+      html = html.replace('<script src="renderer.js">', () => `${caseTags}<script src="${pageScriptSrc}">`);
+      const policies = testCase?.policies ?? "both";
+      if (policies === "header") html = html.replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/, "");
+      send(200, CONTENT_TYPES[".html"]!, html, policies === "meta" ? {} : { "Content-Security-Policy": policy });
+    };
+    const pageMatch = /^\/__vmr_test__\/pages\/([^/]+)\.(html|js)$/.exec(url.pathname);
+    if (pageMatch) {
+      const script = pageScript(pageMatch[1]!);
+      if (!script) send(404, "text/plain", "not found");
+      else if (pageMatch[2] === "js") send(200, CONTENT_TYPES[".js"]!, fs.readFileSync(script));
+      else sendPage(`/__vmr_test__/pages/${pageMatch[1]}.js`);
+      return;
+    }
+    // A page's relative addresses (its fonts and icon) resolve under the
+    // pages' folder; they are the built page's own files.
+    const pathname = url.pathname === "/" ? "/index.html" : url.pathname.replace(/^\/__vmr_test__\/pages(?=\/)/, "");
     const file = path.normalize(path.join(dist, pathname));
     if (!file.startsWith(dist + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       send(404, "text/plain", "not found");
       return;
     }
-    const type = CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream";
     if (pathname === "/index.html") {
-      let html = fs.readFileSync(file, "utf8");
-      const id = url.searchParams.get("case");
-      const testCase = id !== null ? cases.get(id) : undefined;
-      if (testCase) {
-        const harnessTag = testCase.harness ? '<script src="/__vmr_test__/harness.js"></script>' : "";
-        html = html.replace('<script src="renderer.js">', `<script src="/__vmr_test__/case-${id}.js"></script>${harnessTag}<script src="renderer.js">`);
-      }
-      const policies = testCase?.policies ?? "both";
-      if (policies === "header") html = html.replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/, "");
-      send(200, type, html, policies === "meta" ? {} : { "Content-Security-Policy": policy });
+      sendPage("renderer.js");
       return;
     }
-    send(200, type, fs.readFileSync(file));
+    send(200, CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream", fs.readFileSync(file));
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address() as AddressInfo;
   return {
     origin: `http://127.0.0.1:${port}`,
-    addCase(testCase) {
+    addCase(testCase, page) {
+      if (page !== undefined && !pageScript(page)) throw new Error(`no component test page named ${JSON.stringify(page)}`);
       const id = String(next++);
       cases.set(id, testCase);
-      return `/index.html?case=${id}`;
+      return `${page === undefined ? "/index.html" : `/__vmr_test__/pages/${page}.html`}?case=${id}`;
     },
     close: () => new Promise<void>((resolve) => server.close(() => resolve())),
   };

@@ -2,27 +2,17 @@
 // WebKitWebDriver: both policies, blob workers, the missing idle callback,
 // and the embedded fonts.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { startForeignServer, startTestServer, type TestServer } from "../support/testServer.ts";
-import { WebDriverSession } from "../support/webdriver.ts";
+import { describe, test } from "node:test";
+import { startForeignServer } from "../support/testServer.ts";
+import { useWebKitLeg } from "../support/webkitLeg.ts";
 
-let server: TestServer;
-let session: WebDriverSession;
-
-before(async () => {
-  server = await startTestServer();
-  session = await WebDriverSession.start();
-});
-after(async () => {
-  await session?.close();
-  await server?.close();
-});
+const leg = useWebKitLeg();
 
 describe("WebKitGTK", () => {
   test("the page starts in the user's language and theme from the host's settings", async () => {
     const settings = { vmr_lang: "en", vmr_theme_settings: JSON.stringify({ paletteId: "dark" }) };
-    await session.navigate(server.origin + server.addCase({ bootstrap: { settings } }));
-    const state = await session.execute<Record<string, unknown>>(
+    await leg.session.navigate(leg.server.origin + leg.server.addCase({ bootstrap: { settings } }));
+    const state = await leg.session.execute<Record<string, unknown>>(
       "const r = document.documentElement; return { lang: r.lang, dir: r.dir, theme: r.getAttribute('data-theme'), title: document.title, mark: performance.getEntriesByName('vmr-script-start').length, idle: typeof window.requestIdleCallback };",
     );
     // WebKit has no idle callbacks: deferred work must fall back to a timer there.
@@ -33,8 +23,8 @@ describe("WebKitGTK", () => {
     test(`${policies}: eval and new Function throw, a blob worker answers, another origin is never reached`, async () => {
       const foreign = await startForeignServer();
       try {
-        await session.navigate(server.origin + server.addCase({ bootstrap: {}, probeOrigin: foreign.origin, policies }));
-        const probes = await session.executeAsync<Record<string, string>>(
+        await leg.session.navigate(leg.server.origin + leg.server.addCase({ bootstrap: {}, probeOrigin: foreign.origin, policies }));
+        const probes = await leg.session.executeAsync<Record<string, string>>(
           "const done = arguments[arguments.length - 1]; window.__VMR_TEST__.policyResult.then(done, (e) => done(String(e)));",
         );
         assert.equal(probes["worker"], "answered 42");
@@ -50,8 +40,8 @@ describe("WebKitGTK", () => {
   }
 
   test("the embedded interface fonts load from the page's origin", async () => {
-    await session.navigate(server.origin + server.addCase({ bootstrap: {} }));
-    const loaded = await session.executeAsync<string[]>(
+    await leg.session.navigate(leg.server.origin + leg.server.addCase({ bootstrap: {} }));
+    const loaded = await leg.session.executeAsync<string[]>(
       "const done = arguments[arguments.length - 1];" +
         "Promise.all([document.fonts.load(\"16px 'IBM Plex Sans Hebrew'\", 'שלום'), document.fonts.load(\"16px 'Frank Ruhl Libre'\", 'שלום'), document.fonts.load(\"16px 'Noto Serif Hebrew'\", 'שלום')])" +
         ".then((sets) => done(sets.map((s) => s.map((f) => f.family + ' ' + f.status).join(','))), (e) => done([String(e)]));",

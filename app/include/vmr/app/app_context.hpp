@@ -34,6 +34,9 @@ inline constexpr std::string_view kApplicationId = "org.velmora.Velmora";
 // The application shell's name in the start line of the log.
 inline constexpr std::string_view kShellName = "GTK";
 
+// The program's version, as the build names it (the project's version).
+std::string_view program_version();
+
 AppContext generated_app_context(const AssetTable& assets);
 
 }  // namespace vmr::app

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -107,5 +108,7 @@ std::string answer_success(bool success = true);
 std::string answer_string(std::string_view text);
 std::string answer_bool(bool value);
 std::string answer_json_value(const nlohmann::json& value);
+// A list of texts as a JSON array.
+std::string answer_strings(std::span<const std::string> texts);
 
 }  // namespace vmr::app

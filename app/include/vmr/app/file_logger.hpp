@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,10 @@ class FileLogger {
   std::atomic<std::uint64_t> retention_days_{kDefaultRetentionDays};
   Guarded<int> write_lock_{"FileLogger"};
 };
+
+// Sends the process's log records (vmr::log, from every library) to the
+// logger's daily file as "TARGET: MESSAGE" under the record's level. The
+// logger is held weakly: once it is gone, records go where they went before.
+void install_log_sink(std::weak_ptr<FileLogger> logger);
 
 }  // namespace vmr::app

@@ -8,6 +8,9 @@ namespace vmr::log {
 
 enum class Level { Error, Warn, Info, Debug };
 
+// "ERROR", "WARN", "INFO" or "DEBUG", as log lines show the level.
+std::string_view level_name(Level level);
+
 using Sink = void (*)(Level level, std::string_view target, std::string_view message);
 
 // Installs `sink` (nullptr restores the stderr sink) and returns the one it replaced.

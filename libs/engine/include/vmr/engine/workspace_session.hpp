@@ -2,8 +2,8 @@
 // The host's one open document with everything kept between requests: the
 // typesetting engine (page setup, font store, paragraph layout cache), the
 // pages of the last typeset run, the open package's data, the user font
-// folder as last listed and the stamp of the document file, and the manifest
-// record. The commands hold it behind one mutex; nothing here locks or starts
+// folder as last listed and the stamp of the document file, the manifest
+// record, and the registry of native plugins. The commands hold it behind one mutex; nothing here locks or starts
 // a thread.
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "vmr/engine/package_reader.hpp"
 #include "vmr/engine/shared_document.hpp"
 #include "vmr/pdf/preflight.hpp"
+#include "vmr/plugins/plugin_host.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
 #include "vmr/typeset/typeset_document.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
@@ -61,6 +62,7 @@ struct WorkspaceSession {
   std::optional<PackageAssets> package;
   std::optional<FontFolderListing> font_listing;
   SharedDocument current_document;  // null: no document yet
+  plugins::PluginHost plugins;      // filled at creation; no operation here runs a plugin
   // The last typeset run's pages with where they began, for the next run of
   // the same document to start where its edit does.
   std::optional<typeset::TypesetMemo> layout_memo;
@@ -87,7 +89,8 @@ struct PreflightOptions {
 
 inline constexpr std::string_view kNoActiveDocument = "No active document in workspace session";
 
-// A fresh manifest, the A4 default page setup with the built-in faces, and
+// A fresh manifest, the A4 default page setup with the built-in faces, the
+// built-in plugins (the divine-name shield, then the acronym styler), and
 // nothing else.
 WorkspaceSession new_workspace_session();
 

@@ -1,0 +1,148 @@
+// The log commands of the settings dialog's Logs tab: the retention, the
+// pruning of old daily files, the folder in the file browser and the newest
+// lines. They run on the UI thread and take no lock; the logger writes
+// under its own.
+#include "log_commands.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+#include "document_task.hpp"
+#include "file_kind.hpp"
+#include "maintenance_commands.hpp"
+#include "vmr/base/utf8.hpp"
+
+namespace vmr::app {
+
+namespace fs = std::filesystem;
+
+std::int64_t file_time_of(const struct timespec& time) {
+  constexpr std::int64_t kUnitsPerSecond = 10'000'000;
+  std::int64_t units = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(time.tv_sec), kUnitsPerSecond, &units) ||
+      __builtin_add_overflow(units, static_cast<std::int64_t>(time.tv_nsec / 100), &units) ||
+      __builtin_add_overflow(units, kUnixEpochFileTime, &units))
+    return time.tv_sec < 0 ? std::numeric_limits<std::int64_t>::min()
+                           : std::numeric_limits<std::int64_t>::max();
+  return units;
+}
+
+FileTimeClock system_file_time_clock() {
+  return [] {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return file_time_of(now);
+  };
+}
+
+std::int64_t log_cutoff(std::int64_t now, std::uint64_t days) {
+  std::uint64_t seconds = 0, units = 0;
+  if (__builtin_mul_overflow(days, std::uint64_t{86'400}, &seconds) ||
+      __builtin_mul_overflow(seconds, std::uint64_t{10'000'000}, &units) ||
+      units > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return kUnixEpochFileTime;
+  std::int64_t cutoff = 0;
+  if (__builtin_sub_overflow(now, static_cast<std::int64_t>(units), &cutoff) || cutoff < 0)
+    return kUnixEpochFileTime;
+  return cutoff;
+}
+
+namespace {
+
+// The regular files (links followed) directly in the folder whose extension
+// is "log" in any case; none when the folder cannot be read.
+std::vector<fs::path> log_files(const fs::path& logs_dir) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(logs_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (has_extension(path.filename().native(), {"log"}) && is_regular_target(path))
+      files.push_back(path);
+  }
+  return files;
+}
+
+}  // namespace
+
+std::uint64_t clean_old_logs(const fs::path& logs_dir, std::int64_t cutoff) {
+  std::uint64_t deleted = 0;
+  for (const fs::path& path : log_files(logs_dir)) {
+    // The entry's own time, as the folder listing reports it.
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) != 0 || file_time_of(own.st_mtim) >= cutoff) continue;
+    std::error_code ec;
+    if (fs::remove(path, ec)) ++deleted;
+  }
+  return deleted;
+}
+
+std::vector<std::string> recent_log_lines(const fs::path& logs_dir, std::size_t limit) {
+  std::vector<fs::path> files = log_files(logs_dir);
+  std::ranges::sort(files);
+  std::vector<std::string> newest_first;
+  for (auto file = files.rbegin(); file != files.rend() && newest_first.size() < limit; ++file) {
+    const auto text = read_whole_file(*file);
+    if (!text || !utf8::is_valid(*text)) continue;
+    // Lines end at "\n" (a "\r" before it dropped); a last line without an
+    // end counts, an end at the very end starts none.
+    std::string_view rest = *text;
+    std::vector<std::string_view> lines;
+    while (!rest.empty()) {
+      const auto end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+      lines.push_back(line);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    for (auto line = lines.rbegin(); line != lines.rend() && newest_first.size() < limit; ++line)
+      newest_first.emplace_back(*line);
+  }
+  std::ranges::reverse(newest_first);
+  return newest_first;
+}
+
+namespace {
+
+void set_log_retention(Shell& shell, CommandCall& call) {
+  auto days = required_arg<json::U64>(call, "days");
+  if (!days) return call.reply.reject(days.error());
+  if (*days > 0) shell.state->logger->set_retention_days(*days);
+  call.reply.resolve(answer_null());
+}
+
+void clean_old_logs_command(Shell& shell, CommandCall& call) {
+  auto days = optional_arg<json::U64>(call, "days");
+  if (!days) return call.reply.reject(days.error());
+  const FileLogger& logger = *shell.state->logger;
+  const std::uint64_t effective = days->value_or(0) > 0 ? **days : logger.retention_days();
+  const std::int64_t cutoff = log_cutoff(system_file_time_clock()(), effective);
+  call.reply.resolve(fmt::format("{}", clean_old_logs(logger.logs_dir(), cutoff)));
+}
+
+void open_logs_folder(Shell& shell, CommandCall& call) {
+  const fs::path folder = shell.state->logger->logs_dir();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!shell.opener) return call.reply.reject("no opener for folders");
+  const auto opened = shell.opener->open_folder(folder);
+  if (!opened) return call.reply.reject(opened.error());
+  call.reply.resolve(answer_bool(true));
+}
+
+void get_recent_logs(Shell& shell, CommandCall& call) {
+  call.reply.resolve(answer_strings(recent_log_lines(shell.state->logger->logs_dir())));
+}
+
+}  // namespace
+
+void add_log_commands(CommandHandlers& h) {
+  h.set("vmr_set_log_retention", set_log_retention);
+  h.set("vmr_clean_old_logs", clean_old_logs_command);
+  h.set("vmr_open_logs_folder", open_logs_folder);
+  h.set("vmr_get_recent_logs", get_recent_logs);
+}
+
+}  // namespace vmr::app

@@ -1,0 +1,69 @@
+// Colours between the page's CSS texts and the model's tagged colours.
+import { isObject, type ColorJson } from "./types.ts";
+
+const HEX6 = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/;
+const HEX3 = /^#([0-9a-f])([0-9a-f])([0-9a-f])$/;
+const RGB = /^rgb\(\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*\)$/;
+const RGBA = /^rgba\(\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(?:\d+(?:\.\d*)?|\.\d+)\s*\)$/;
+
+function channels(text: string): [number, number, number] | undefined {
+  let m = HEX6.exec(text);
+  if (m) return [parseInt(m[1]!, 16), parseInt(m[2]!, 16), parseInt(m[3]!, 16)];
+  m = HEX3.exec(text);
+  if (m) return [parseInt(m[1]! + m[1]!, 16), parseInt(m[2]! + m[2]!, 16), parseInt(m[3]! + m[3]!, 16)];
+  m = RGB.exec(text) ?? RGBA.exec(text);
+  if (m) return [m[1]!, m[2]!, m[3]!].map((v) => Math.min(255, Number(v))) as [number, number, number];
+  return undefined;
+}
+
+// A document repeats a few colour texts on thousands of spans; parse each once.
+const parsedTexts = new Map<string, [number, number, number] | null>();
+const PARSED_LIMIT = 1024;
+
+function parsedChannels(css: string): [number, number, number] | undefined {
+  const known = parsedTexts.get(css);
+  if (known !== undefined) return known ?? undefined;
+  const text = css.trim().toLowerCase();
+  const rgb = text === "" ? undefined : channels(text);
+  if (parsedTexts.size >= PARSED_LIMIT) parsedTexts.clear();
+  parsedTexts.set(css, rgb ?? null);
+  return rgb;
+}
+
+export function cssColorToColorJson(css: string | undefined | null): ColorJson | undefined {
+  if (typeof css !== "string") return undefined;
+  const rgb = parsedChannels(css);
+  if (!rgb) return undefined;
+  const [r, g, b] = rgb.map((v) => v / 255) as [number, number, number];
+  // Black is sent as plain black ink, not as a mix.
+  if (r <= 0.0001 && g <= 0.0001 && b <= 0.0001) return { DeviceCmyk: { c: 0, m: 0, y: 0, k: 1 } };
+  return { Rgb: { r, g, b } };
+}
+
+function unit(value: unknown): number {
+  const n = typeof value === "number" && Number.isFinite(value) ? value : 0;
+  return Math.min(1, Math.max(0, n));
+}
+
+function cmykToRgb(c: number, m: number, y: number, k: number): [number, number, number] {
+  return [Math.round((1 - c) * (1 - k) * 255), Math.round((1 - m) * (1 - k) * 255), Math.round((1 - y) * (1 - k) * 255)];
+}
+
+export function colorJsonToCss(color: unknown): string | undefined {
+  if (!isObject(color)) return undefined;
+  let rgb: [number, number, number] | undefined;
+  const cmyk = color["DeviceCmyk"];
+  const plain = color["Rgb"];
+  const spot = color["Spot"];
+  if (isObject(cmyk)) {
+    rgb = cmykToRgb(unit(cmyk["c"]), unit(cmyk["m"]), unit(cmyk["y"]), unit(cmyk["k"]));
+  } else if (isObject(plain)) {
+    rgb = [unit(plain["r"]), unit(plain["g"]), unit(plain["b"])].map((v) => Math.round(v * 255)) as [number, number, number];
+  } else if (isObject(spot)) {
+    const tint = unit(spot["tint"]);
+    const fallback = Array.isArray(spot["fallback_cmyk"]) ? spot["fallback_cmyk"] : [];
+    const [c, m, y, k] = [0, 1, 2, 3].map((i) => unit(unit(fallback[i]) * tint)) as [number, number, number, number];
+    rgb = cmykToRgb(c, m, y, k);
+  }
+  return rgb ? `rgb(${rgb[0]}, ${rgb[1]}, ${rgb[2]})` : undefined;
+}

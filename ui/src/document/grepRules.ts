@@ -1,0 +1,37 @@
+// The built-in GREP rules the inspector offers (all off until the user turns one on).
+import type { GrepRuleJson } from "./types.ts";
+
+function rule(id: string, name: string, pattern: string, format: Record<string, unknown> & { character_style_id: string }): GrepRuleJson {
+  return { id, name, pattern, target_style_id: format.character_style_id, format, enabled: false };
+}
+
+export function getBuiltinGrepRules(): GrepRuleJson[] {
+  return [
+    rule("grep-parens-citations", "הקטנת מראי מקומות בסוגריים (80% + אפור עדין)", "\\([^()]+\\)", {
+      character_style_id: "char-citation-parens",
+      font_scale: 0.8,
+      color: { DeviceCmyk: { c: 0, m: 0, y: 0, k: 0.65 } },
+    }),
+    rule("grep-acronyms-rashi", "ראשי תיבות בגרשיים (גופן רש״י / הדגשה)", '[\\u0590-\\u05FF]+["״][\\u0590-\\u05FF]+', {
+      character_style_id: "char-acronym",
+      font_family: "Noto Rashi Hebrew",
+      font_weight: 700,
+    }),
+    rule(
+      "grep-talmud-opening-words",
+      "הדגשת מילות פתיחה תלמודיות (אמר רבא, תנו רבנן)",
+      "^(?:אמר רבא|אמר אביי|תנו רבנן|תנא|איתמר|בעא מיניה|גמרא|משנה)\\b",
+      { character_style_id: "char-opening-talmud", font_weight: 700 },
+    ),
+    rule(
+      "grep-section-markers",
+      "הדגשת מספרי סעיפים ואותיות (אות א׳, סעיף ב׳)",
+      "(?:אות|סעיף|סימן|הלכה|ענף)\\s+[\\u05D0-\\u05EA]{1,3}['׳\"]?",
+      { character_style_id: "char-section-marker", font_weight: 700 },
+    ),
+    rule("grep-double-quotes-emphasis", "עיצוב מובאות במירכאות כפולות", '״[^״]+״|"[^"\\s][^"]*"', {
+      character_style_id: "char-quoted",
+      italic: true,
+    }),
+  ];
+}

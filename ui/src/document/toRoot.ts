@@ -1,0 +1,275 @@
+// The page's document → the host's `DocumentRoot`, before every layout,
+// export, save and draft. Pure apart from the ids it makes; never throws.
+import { apparatusEntryToHost } from "./apparatus.ts";
+import { cssColorToColorJson } from "./colors.ts";
+import { BLACK_INK, createDefaultParagraphStyles, DEFAULT_FONT_FAMILY, paragraphStyle, type ParagraphStyleJson } from "./defaultStyles.ts";
+import { apparatusFlowIds, isBottomFlow } from "./flowIds.ts";
+import { patchToStylePatchJson, spanToSpanJson } from "./formats.ts";
+import { fractionalIndexFor, generateCrockfordUlid, isValidUlid, sentIdFor, type IdMap } from "./ids.ts";
+import { stripInlineTags } from "./tags.ts";
+import { COLUMN_TEMPLATES, isObject, setOwn, type DocumentState, type JsonObject, type StoryParagraph, type StorySpan } from "./types.ts";
+
+/** What the document is sent for: layout and export leave unused flows out; save and draft keep all. */
+export type ConversionPurpose = "layout" | "export" | "save" | "draft";
+export const CONVERSION_PURPOSES: readonly ConversionPurpose[] = ["layout", "export", "save", "draft"];
+
+export interface ToRootOptions {
+  author?: string;
+  purpose?: ConversionPurpose;
+  /** Page id → sent ULID, filled and reused; without one each call makes its own. */
+  idMap?: IdMap;
+}
+
+export const UNTITLED = "מסמך ללא שם";
+// Pixel density assumed for an image record that lacks its pixel sizes.
+const FALLBACK_PPI = 300;
+
+function flowIdAndType(flowId: string, prose: boolean, bottom: boolean): { id: string; type: string; bottom: boolean } {
+  if (flowId === "gemara") return { id: prose ? "main" : "gemara", type: "Main", bottom: false };
+  if (flowId === "rashi") return { id: "rashi", type: "CommentA", bottom: false };
+  if (flowId === "tosafot") return { id: "tosafot", type: "CommentB", bottom: false };
+  if (flowId === "notes" || bottom) return { id: flowId, type: "Footnote", bottom: true };
+  return { id: flowId, type: "Main", bottom: false };
+}
+
+function defaultStyleFor(flowId: string, prose: boolean, bottom: boolean): string {
+  if (flowId === "gemara") return prose ? "normal" : "style-gemara-main";
+  if (flowId === "rashi") return "style-rashi-body";
+  if (flowId === "tosafot") return "style-tosafot-body";
+  if (flowId === "notes" || bottom) return "style-footnotes";
+  return "default-body";
+}
+
+const nonEmptyText = (value: unknown): value is string => typeof value === "string" && value !== "";
+const finiteNumber = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+
+function pixelsFromPoints(pt: unknown): number {
+  return Math.max(1, Math.round((finiteNumber(pt) / 72) * FALLBACK_PPI));
+}
+
+function pixelCount(value: unknown, pt: unknown): number {
+  return typeof value === "number" && Number.isInteger(value) && value >= 0 ? value : pixelsFromPoints(pt);
+}
+
+function imageJson(image: JsonObject): JsonObject {
+  const out: JsonObject = {
+    asset_path: typeof image["assetPath"] === "string" ? image["assetPath"] : "",
+    width_pt: finiteNumber(image["widthPt"]),
+    height_pt: finiteNumber(image["heightPt"]),
+    intrinsic_width_px: pixelCount(image["intrinsicWidthPx"], image["widthPt"]),
+    intrinsic_height_px: pixelCount(image["intrinsicHeightPx"], image["heightPt"]),
+  };
+  if (nonEmptyText(image["alignment"])) out["alignment"] = image["alignment"];
+  if (nonEmptyText(image["altText"])) out["alt_text"] = image["altText"];
+  if (nonEmptyText(image["caption"])) out["caption"] = image["caption"];
+  return out;
+}
+
+function ornamentJson(ornament: JsonObject): JsonObject {
+  const out: JsonObject = {
+    ornament_id: typeof ornament["ornamentId"] === "string" ? ornament["ornamentId"] : "",
+    width_pt: finiteNumber(ornament["widthPt"]),
+    height_pt: finiteNumber(ornament["heightPt"]),
+  };
+  if (nonEmptyText(ornament["assetPath"])) out["asset_path"] = ornament["assetPath"];
+  if (nonEmptyText(ornament["placement"])) out["placement"] = ornament["placement"];
+  const color = cssColorToColorJson(ornament["color"] as string | undefined);
+  if (color) out["color"] = color;
+  return out;
+}
+
+// The host reads offsets as unsigned integers and fails the whole document on
+// any other; a span without usable offsets is left out instead.
+function hasOffsets(span: unknown): span is StorySpan {
+  if (!isObject(span)) return false;
+  const { start, end } = span;
+  return Number.isInteger(start) && Number.isInteger(end) && (start as number) >= 0 && (end as number) >= (start as number);
+}
+
+function paragraphNode(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
+  const given = Array.isArray(paragraph.spans) ? paragraph.spans : [];
+  const stripped = typeof paragraph.text === "string" && !paragraph.text.includes("<") ? { text: paragraph.text, spans: given } : stripInlineTags(paragraph.text, given);
+  const patch = paragraph.patch === undefined ? undefined : patchToStylePatchJson(paragraph.patch);
+  const node: JsonObject = {
+    id: sentIdFor(paragraph.id, idMap),
+    index: fractionalIndexFor(position),
+    style_id: styleId,
+    text: stripped.text,
+    style_patches: patch !== undefined && Object.keys(patch).length > 0 ? [patch] : [],
+  };
+  const spans: JsonObject[] = [];
+  for (const span of stripped.spans) if (hasOffsets(span)) spans.push(spanToSpanJson(span) as unknown as JsonObject);
+  if (spans.length > 0) node["spans"] = spans;
+  if (isObject(paragraph.image)) node["image"] = imageJson(paragraph.image);
+  if (isObject(paragraph.ornament)) node["ornament"] = ornamentJson(paragraph.ornament);
+  return node;
+}
+
+// "else" keys: a 0, false or empty value counts as missing.
+function pick(record: JsonObject, camel: string | undefined, snake: string, fallback: unknown): unknown {
+  const usable = (v: unknown) => v !== undefined && v !== null && v !== 0 && v !== false && v !== "";
+  if (camel !== undefined && usable(record[camel])) return record[camel];
+  if (usable(record[snake])) return record[snake];
+  return fallback;
+}
+
+// The last three keys keep a stored false or 0.
+function keep(record: JsonObject, snake: string, fallback: unknown): unknown {
+  const value = record[snake];
+  return value === undefined || value === null ? fallback : value;
+}
+
+function fullStyle(key: string, record: JsonObject): ParagraphStyleJson {
+  return {
+    id: pick(record, undefined, "id", key) as string,
+    name: pick(record, undefined, "name", key) as string,
+    font_family: pick(record, "fontFamily", "font_family", DEFAULT_FONT_FAMILY) as string,
+    font_weight: pick(record, "fontWeight", "font_weight", 400) as number,
+    font_size_pt: pick(record, "fontSizePt", "font_size_pt", 12) as number,
+    line_height_pt: pick(record, "lineHeightPt", "line_height_pt", 14) as number,
+    space_before_pt: pick(record, "spaceBeforePt", "space_before_pt", 0) as number,
+    space_after_pt: pick(record, "spaceAfterPt", "space_after_pt", 0) as number,
+    first_line_indent_pt: pick(record, "firstLineIndentPt", "first_line_indent_pt", 0) as number,
+    alignment: pick(record, undefined, "alignment", "Justified") as string,
+    ahalterm_stretch: pick(record, undefined, "ahalterm_stretch", "AutoVariable") as string,
+    color: pick(record, undefined, "color", { DeviceCmyk: { ...BLACK_INK.DeviceCmyk } }),
+    keep_with_next: keep(record, "keep_with_next", false) as boolean,
+    orphan_control: keep(record, "orphan_control", 2) as number,
+    widow_control: keep(record, "widow_control", 2) as number,
+  };
+}
+
+export function documentTitle(title: unknown): string {
+  const text = typeof title === "string" && title !== "" ? title : UNTITLED;
+  return text.replace(/\.vmr$/i, "");
+}
+
+function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
+  const links = Array.isArray(state.multiFlowAnchors) ? state.multiFlowAnchors : [];
+  const anchors: Record<string, JsonObject> = {};
+  const primaryToAnchors: Record<string, string[]> = {};
+  const anchorToCommentaries: Record<string, JsonObject[]> = {};
+  const commentaryToAnchor: Record<string, string> = {};
+  let any = false;
+  for (const link of links) {
+    if (!isObject(link)) continue;
+    any = true;
+    const a = String(link.anchorId);
+    const primary = sentIdFor(link.primaryNodeId, idMap);
+    const commentary = sentIdFor(link.commentaryNodeId, idMap);
+    if (!Object.hasOwn(anchors, a)) {
+      const definition: JsonObject = {
+        id: a,
+        primary_flow_id: link.primaryFlowId,
+        primary_node_id: primary,
+        primary_anchor: { node_id: primary, offset_key: "a00000", bias: "Before" },
+      };
+      if (link.label !== undefined) definition["label"] = link.label;
+      setOwn(anchors, a, definition);
+      if (Object.hasOwn(primaryToAnchors, primary)) primaryToAnchors[primary]!.push(a);
+      else setOwn(primaryToAnchors, primary, [a]);
+    }
+    let listed = Object.hasOwn(anchorToCommentaries, a) ? anchorToCommentaries[a] : undefined;
+    if (!listed) setOwn(anchorToCommentaries, a, (listed = []));
+    listed.push({ commentary_flow_id: link.commentaryFlowId, commentary_node_id: commentary, anchor_id: a, priority: listed.length });
+    setOwn(commentaryToAnchor, commentary, a);
+  }
+  if (!any) return undefined;
+  return {
+    anchors,
+    primary_node_to_anchors: primaryToAnchors,
+    anchor_to_commentaries: anchorToCommentaries,
+    commentary_to_anchor: commentaryToAnchor,
+  };
+}
+
+function sectionColumns(section: JsonObject, settings: JsonObject): void {
+  const columns = settings["columns"];
+  if (typeof columns === "number" && Number.isFinite(columns) && columns !== 0)
+    section["column_count"] = Math.min(6, Math.max(1, Math.round(columns)));
+  const gap = settings["columnGapMm"];
+  if (typeof gap === "number" && Number.isFinite(gap)) section["column_gutter_pt"] = Math.round(((gap * 72) / 25.4) * 100) / 100;
+  section["column_distribution"] = settings["columnDistribution"] === "sequential" ? "Sequential" : "Balanced";
+  section["draw_column_rule"] = settings["drawColumnRule"] === true;
+}
+
+// The host keeps `document_settings` as it is; the template and the custom
+// flows' names travel inside it so that a saved document reopens as it was.
+function documentSettings(state: DocumentState): JsonObject {
+  const out: JsonObject = isObject(state.settings) ? { ...state.settings } : {};
+  if (typeof state.templateType === "string") out["templateType"] = state.templateType;
+  if (isObject(state.customFlowMetadata) && Object.keys(state.customFlowMetadata).length > 0)
+    out["customFlowMetadata"] = state.customFlowMetadata;
+  return out;
+}
+
+export function documentStateToDocumentRoot(state: DocumentState, options: ToRootOptions = {}): JsonObject {
+  const purpose = options.purpose ?? "layout";
+  const idMap: IdMap = options.idMap ?? new Map();
+  const prose = state.templateType === "prose";
+  const keepAllFlows = purpose === "save" || purpose === "draft";
+  const styles = createDefaultParagraphStyles();
+  const styleIds = new Set(styles.map((s) => s.id));
+  const apparatusIds = apparatusFlowIds(state);
+  const meta = isObject(state.customFlowMetadata) ? state.customFlowMetadata : undefined;
+
+  const flows: JsonObject[] = [];
+  const stateFlows = isObject(state.flows) ? state.flows : {};
+  for (const [flowId, list] of Object.entries(stateFlows)) {
+    const paragraphs: StoryParagraph[] = Array.isArray(list) ? list : [];
+    const bottom = isBottomFlow(flowId, apparatusIds, meta);
+    if (prose && !keepAllFlows && flowId !== "gemara" && flowId !== "main" && !(bottom && paragraphs.some(isObject))) continue;
+    const kind = flowIdAndType(flowId, prose, bottom);
+    const fallbackStyle = defaultStyleFor(flowId, prose, kind.bottom);
+    const nodes: JsonObject[] = [];
+    for (const paragraph of paragraphs) {
+      if (!isObject(paragraph)) continue;
+      const styleId = nonEmptyText(paragraph.styleId) ? paragraph.styleId : fallbackStyle;
+      if (!styleIds.has(styleId)) {
+        styles.push(paragraphStyle(styleId, styleId, DEFAULT_FONT_FAMILY, 400, 11, 14.5, 2));
+        styleIds.add(styleId);
+      }
+      nodes.push(paragraphNode(paragraph, nodes.length, styleId, idMap));
+    }
+    const flow: JsonObject = { id: kind.id, flow_type: kind.type, paragraphs: nodes };
+    if (kind.bottom) flow["placement_role"] = "bottom_band";
+    flows.push(flow);
+  }
+  if (flows.length === 0) flows.push({ id: prose ? "main" : "gemara", flow_type: "Main", paragraphs: [] });
+
+  if (isObject(state.styles)) {
+    for (const [key, record] of Object.entries(state.styles)) {
+      if (!isObject(record)) continue;
+      const style = fullStyle(key, record);
+      const at = styles.findIndex((s) => s.id === key);
+      if (at >= 0) styles[at] = style;
+      else styles.push(style);
+    }
+  }
+
+  const title = documentTitle(state.title);
+  const settings = isObject(state.settings) ? state.settings : undefined;
+  const section: JsonObject = { id: generateCrockfordUlid(), name: title, page_style: "chapter-first", flows };
+  if (settings && COLUMN_TEMPLATES.includes(state.templateType)) sectionColumns(section, settings);
+
+  const root: JsonObject = {
+    id: isValidUlid(state.documentId) ? state.documentId : generateCrockfordUlid(),
+    metadata: {
+      title,
+      author: options.author || "Velmora",
+      progression: state.progression === "Ltr" ? "Ltr" : "Rtl",
+      primary_language: "he",
+      schema_version: "1.0",
+      document_settings: documentSettings(state),
+    },
+    paragraph_styles: styles,
+    character_styles: [],
+    sections: [section],
+  };
+  const apparatuses = Array.isArray(state.footnoteApparatuses) ? state.footnoteApparatuses.map(apparatusEntryToHost).filter(isObject) : [];
+  if (apparatuses.length > 0) root["footnote_apparatuses"] = apparatuses;
+  if (Array.isArray(state.grepRules) && state.grepRules.length > 0) root["grep_rules"] = state.grepRules;
+  const anchors = anchorMap(state, idMap);
+  if (anchors) root["multi_flow_anchors"] = anchors;
+  return root;
+}
