@@ -6,6 +6,7 @@
 #include "document_task.hpp"
 #include "maintenance_commands.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/app/plugin_commands.hpp"
 #include "vmr/app/settings_commands.hpp"
 #include "vmr/app/system_fonts.hpp"
 #include "vmr/json/writer.hpp"
@@ -67,7 +68,7 @@ void get_plugin_system_status(Shell& shell, CommandCall& call) {
     json::Writer w(out, json::Layout::kCompact);
     w.begin_object();
     w.key("isSafeMode");
-    w.bool_value(p.forced_safe_mode || p.safe_mode.value_or(false));
+    w.bool_value(is_safe_mode(p));
     w.key("isSaferActive");
     w.bool_value(p.safer_active);
     w.key("userPluginsDir");
@@ -121,6 +122,7 @@ void add_shell_commands(CommandHandlers& h) {
   h.set("vmr_list_system_fonts", list_system_fonts);
   add_file_commands(h);
   add_maintenance_commands(h);
+  add_plugin_commands(h);
 }
 
 }  // namespace vmr::app
