@@ -20,7 +20,7 @@ interface Recorded {
   zooms: number[];
 }
 
-function mount(pageCount: number): { canvas: SpreadCanvas; recorded: Recorded; layoutMs: number; setPagesMs: number } {
+function mount(pageCount: number): { canvas: SpreadCanvas; recorded: Recorded; layoutMs: number; setPagesAt: number } {
   const recorded: Recorded = { modes: [], pageChanges: [], zooms: [] };
   const callbacks: SpreadCanvasCallbacks = {
     onSelectionModeChange: (mode, record) => recorded.modes.push([mode, record ?? null]),
@@ -37,9 +37,9 @@ function mount(pageCount: number): { canvas: SpreadCanvas; recorded: Recorded; l
   const app = document.getElementById("app")!;
   app.replaceChildren(canvas.element);
   canvas.element.style.cssText = "position: fixed; inset: 0;";
-  const before = performance.now();
+  const setPagesAt = performance.now();
   canvas.setPages(pages, 0);
-  return { canvas, recorded, layoutMs, setPagesMs: performance.now() - before };
+  return { canvas, recorded, layoutMs, setPagesAt };
 }
 
 (window as unknown as Record<string, unknown>)["__VMR_PAGE__"] = { mount, getSettingsStore };
