@@ -20,6 +20,13 @@ import { evaluateLiveGrepSpansInUi } from "../../src/document/liveGrep.ts";
 import { CONVERSION_PURPOSES, documentStateToDocumentRoot, type ConversionPurpose } from "../../src/document/toRoot.ts";
 import { isObject, type DocumentState } from "../../src/document/types.ts";
 import { countWords } from "../../src/document/wordCount.ts";
+import { FontRegistry } from "../../src/document/templates/fontRegistry.ts";
+import { partitionParagraphs } from "../../src/document/templates/partition.ts";
+import { getDefaultFlowsForTemplate } from "../../src/document/templates/sampleStories.ts";
+import { getFlowsForTemplate } from "../../src/document/templates/templateFlows.ts";
+import { getTemplateStyles } from "../../src/document/templates/templateStyles.ts";
+import { thumbHeightPx } from "../../src/canvas/pageMiniature.ts";
+import { FlowPaginator } from "../../src/document/templates/flowPaginator.ts";
 import {
   highlightParts,
   isPaletteSlashHotkey,
@@ -446,6 +453,59 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
       }
     }
     return { kind: "json", value: marginGuideInsets(index, readPageMargins(settings), rtl ? "Rtl" : "Ltr") };
+  },
+
+  async partition(args) {
+    const text = oneArg(args, "partition BUDGET");
+    const budget = Number(text);
+    if (text.trim() === "" || !Number.isFinite(budget)) throw new UsageError("partition takes a number of words");
+    const input = await readJson();
+    if (!Array.isArray(input)) throw new Error("partition takes a list of paragraphs");
+    const paragraphs = input.filter(isObject).map((p) => ({ id: String(p["id"] ?? ""), text: typeof p["text"] === "string" ? p["text"] : "" }));
+    return { kind: "json", value: partitionParagraphs(paragraphs, budget).map((group) => group.map((p) => p.id)) };
+  },
+
+  async "thumb-height"(args) {
+    if (args.length !== 2) throw new UsageError("usage: thumb-height W H");
+    const [widthPt, heightPt] = args.map(Number);
+    return { kind: "json", value: thumbHeightPx({ widthPt, heightPt }) ?? null };
+  },
+
+  async fonts(args) {
+    const [action, ...names] = args;
+    const registry = new FontRegistry();
+    if (action === "list" && names.length === 0) return lines(registry.getAvailableFonts().map((entry) => JSON.stringify(entry)));
+    if (action === "register") return lines(names.map((name) => JSON.stringify(registry.registerFontFamily(name))));
+    throw new UsageError("usage: fonts list | fonts register NAME...");
+  },
+
+  async "default-flows"(args) {
+    return { kind: "json", value: getDefaultFlowsForTemplate(oneArg(args, "default-flows TEMPLATE")) };
+  },
+
+  async "template-flows"(args) {
+    return { kind: "json", value: getFlowsForTemplate(oneArg(args, "template-flows TEMPLATE")) };
+  },
+
+  async "template-styles"(args) {
+    return { kind: "json", value: getTemplateStyles(oneArg(args, "template-styles TEMPLATE")) };
+  },
+
+  async estimate(args) {
+    let minimum = 1;
+    let engine = false;
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      if (arg === "--min") {
+        const value = args[++i];
+        if (value === undefined || !/^\d+$/.test(value)) throw new UsageError("--min takes a whole number");
+        minimum = Number(value);
+      } else if (arg === "--engine") engine = true;
+      else throw new UsageError(`unexpected argument: ${arg}`);
+    }
+    const input = await readJson();
+    if (!isObject(input)) throw new Error("estimate takes a document state object");
+    return { kind: "json", value: FlowPaginator.paginateDocument(input as DocumentState, minimum, engine) };
   },
 };
 
