@@ -141,7 +141,8 @@ export class SpreadCanvas {
   private settleTimer: ReturnType<typeof setTimeout> | undefined;
   private scrollFrame = 0;
   private afterPagesFrame = 0;
-  private lastSwipe = 0;
+  // No swipe yet: the first one turns the page however soon after start it comes.
+  private lastSwipe = Number.NEGATIVE_INFINITY;
   private gesture: Gesture | null = null;
   private readonly resizeObserver: ResizeObserver | undefined;
 
