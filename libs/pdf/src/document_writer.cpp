@@ -29,6 +29,8 @@ constexpr std::int32_t kFirstFreeObject = 4;
 constexpr float kDefaultPageWidth = 595.28f;
 constexpr float kDefaultPageHeight = 841.89f;
 constexpr std::size_t kIdSampleBytes = 256;
+// Pages whose streams are made side by side before they are written.
+constexpr std::size_t kPageWindow = 64;
 
 float usable(float v, float otherwise) {
   return std::isfinite(v) && v > 0 ? v : otherwise;
@@ -91,7 +93,7 @@ PreparedContent prepare_content(const typeset::PageLayout& page, const PdfDocume
   PreparedContent out;
   out.unwritable = take_unwritable_real();
   out.id_sample = id_sample(content);
-  out.data = config.compress_streams ? deflate_zlib(content) : std::move(content);
+  out.data = config.compress_streams ? deflate_page_stream(content) : std::move(content);
   return out;
 }
 
@@ -155,9 +157,13 @@ std::string PdfWriteError::display() const {
   return fmt::format("font '{}' could not be embedded: {}", font, message);
 }
 
-std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
-    std::span<const typeset::PageLayout> pages_in, const PdfDocumentConfig& config,
-    const typeset::FontStore& store) {
+namespace {
+
+// `owned`, when not empty, is `pages_in` itself, given to the writer to drop
+// each page's lines once they are written.
+std::expected<std::vector<std::uint8_t>, PdfWriteError> write_document(
+    std::span<const typeset::PageLayout> pages_in, std::span<typeset::PageLayout> owned,
+    const PdfDocumentConfig& config, const typeset::FontStore& store) {
   // 1. Pages: an empty list becomes one A4 page.
   std::vector<typeset::PageLayout> substitute;
   std::span<const typeset::PageLayout> pages = pages_in;
@@ -215,41 +221,50 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
   context.fonts = &fonts->resources;
   context.usage = &fonts->usage;
   context.fallback_cmap = &fonts->fallback_cmap;
-  // Once fonts, inks and images are known the pages are independent: their
-  // streams are built and deflated side by side, then written in page order,
-  // so the bytes do not depend on the scheduling.
-  std::vector<PreparedContent> contents(pages.size());
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pages.size(), 4),
-                    [&](const tbb::blocked_range<std::size_t>& range) {
-                      for (std::size_t i = range.begin(); i != range.end(); ++i)
-                        contents[i] = prepare_content(pages[i], config, context);
-                    });
-  for (std::size_t i = 0; i < pages.size(); ++i)
-    if (const auto bad = contents[i].unwritable)
-      return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnwritableNumber, {},
-                                           fmt::format("{}", *bad), i + 1});
+  // Once fonts, inks and images are known the pages are independent: a
+  // window of them at a time is built and deflated side by side, then written
+  // in page order, so the bytes do not depend on the scheduling and only one
+  // window's streams wait at once. Pages the writer owns lose their lines as
+  // soon as their stream is made.
   std::vector<std::int32_t> page_objects;
   page_objects.reserve(pages.size());
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (next > std::numeric_limits<std::int32_t>::max() - 4)
-      throw std::length_error("too many PDF objects");
-    const std::int32_t p = next;
-    next += 2;
-    page_objects.push_back(p);
-    const PageBoxes boxes = page_boxes(pages[i], config);
-    id_hash.add(contents[i].id_sample);
-    write_stream_payload(writer, p + 1, contents[i].data, config.compress_streams);
-    contents[i] = {};
-    writer.object(p, Dict()
-                         .name("Type", "Page")
-                         .reference("Parent", kPagesObject)
-                         .raw("MediaBox", box_text(boxes.media))
-                         .raw("BleedBox", box_text(boxes.bleed))
-                         .raw("TrimBox", box_text(boxes.trim))
-                         .raw("CropBox", box_text(boxes.crop))
-                         .raw("Resources", resources)
-                         .reference("Contents", p + 1)
-                         .str());
+  std::vector<PreparedContent> contents;
+  for (std::size_t start = 0; start < pages.size(); start += kPageWindow) {
+    const std::size_t stop = std::min(pages.size(), start + kPageWindow);
+    contents.assign(stop - start, {});
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(start, stop, 4),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                          contents[i - start] = prepare_content(pages[i], config, context);
+                          if (!owned.empty()) owned[i].frames = {};
+                        }
+                      });
+    for (std::size_t i = start; i < stop; ++i)
+      if (const auto bad = contents[i - start].unwritable)
+        return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnwritableNumber, {},
+                                             fmt::format("{}", *bad), i + 1});
+    for (std::size_t i = start; i < stop; ++i) {
+      if (next > std::numeric_limits<std::int32_t>::max() - 4)
+        throw std::length_error("too many PDF objects");
+      const std::int32_t p = next;
+      next += 2;
+      page_objects.push_back(p);
+      const PageBoxes boxes = page_boxes(pages[i], config);
+      PreparedContent& content = contents[i - start];
+      id_hash.add(content.id_sample);
+      write_stream_payload(writer, p + 1, content.data, config.compress_streams);
+      content = {};
+      writer.object(p, Dict()
+                           .name("Type", "Page")
+                           .reference("Parent", kPagesObject)
+                           .raw("MediaBox", box_text(boxes.media))
+                           .raw("BleedBox", box_text(boxes.bleed))
+                           .raw("TrimBox", box_text(boxes.trim))
+                           .raw("CropBox", box_text(boxes.crop))
+                           .raw("Resources", resources)
+                           .reference("Contents", p + 1)
+                           .str());
+    }
   }
 
   // 9. Page tree.
@@ -287,6 +302,20 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
 
   std::string bytes = writer.take();
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
+    std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
+    const typeset::FontStore& store) {
+  return write_document(pages, {}, config, store);
+}
+
+std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document_consuming(
+    std::vector<typeset::PageLayout>&& pages, const PdfDocumentConfig& config,
+    const typeset::FontStore& store) {
+  return write_document(pages, pages, config, store);
 }
 
 }  // namespace vmr::pdf

@@ -1,10 +1,32 @@
 #include "flate_stream.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <memory>
 #include <new>
 
 namespace vmr::pdf {
+namespace {
+
+// libdeflate's level whose page streams come within half a percent of zlib's
+// level 6 in size (the next level down is some 4 % larger).
+constexpr int kPageStreamLevel = 6;
+
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One compressor a thread: page streams are deflated side by side, and a
+// compressor keeps its working tables between calls.
+libdeflate_compressor& page_compressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+      libdeflate_alloc_compressor(kPageStreamLevel));
+  if (!compressor) throw std::bad_alloc();
+  return *compressor;
+}
+
+}  // namespace
 
 std::string deflate_zlib(std::string_view data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -16,6 +38,18 @@ std::string deflate_zlib(std::string_view data) {
   if (rc != Z_OK) throw std::bad_alloc();
   // The bound is a little more than the input; page streams wait for their
   // turn to be written, so each keeps only its deflated bytes.
+  out.resize(size);
+  out.shrink_to_fit();
+  return out;
+}
+
+std::string deflate_page_stream(std::string_view data) {
+  libdeflate_compressor& compressor = page_compressor();
+  std::string out(libdeflate_zlib_compress_bound(&compressor, data.size()), '\0');
+  const std::size_t size =
+      libdeflate_zlib_compress(&compressor, data.data(), data.size(), out.data(), out.size());
+  // A buffer of the bound always suffices; 0 would say it did not.
+  if (size == 0) throw std::bad_alloc();
   out.resize(size);
   out.shrink_to_fit();
   return out;

@@ -34,15 +34,51 @@ struct PdfFontUsage {
   void mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster = {});
 };
 
-struct FontUsageTable {
-  std::vector<PdfFontUsage> usages;
+// One stretch of pages' marks, made beside the others' and merged into the
+// export's record in page order: only each glyph's first use and first
+// character, which is all that the merge keeps of a stretch.
+struct FontUsageMarks {
+  struct FirstUse {
+    std::uint16_t glyph;
+    std::uint8_t state;   // kGlyphUsed or kGlyphDrawsCluster
+    std::string cluster;  // the cluster's characters, for kGlyphDrawsCluster
+  };
+  std::vector<FirstUse> uses;
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> characters;  // glyph, first character
+  std::vector<std::uint64_t> used_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
+  std::vector<std::uint64_t> character_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
+  std::string name;
+  std::span<const std::uint8_t> face_data;
+
+  // The same rules as PdfFontUsage::mark.
+  void mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster = {});
+  // Frees the bit tables once the stretch is marked.
+  void seal();
+  // Each first use and character this stretch saw that `into` has not.
+  void merge_into(PdfFontUsage& into) const;
+};
+
+template <class Usage>
+struct UsageTable {
+  std::vector<Usage> usages;
   std::map<std::string, std::size_t, std::less<>> by_family;
   std::optional<std::size_t> custom_slot;
   std::span<const std::uint8_t> fallback_face;
   const typeset::FontStore* font_store = nullptr;
 };
+using FontUsageTable = UsageTable<PdfFontUsage>;
+using FontUsageMarksTable = UsageTable<FontUsageMarks>;
 
 // The fallback record's index, made on first use.
-std::size_t custom_font_slot(FontUsageTable& table);
+template <class Usage>
+std::size_t custom_font_slot(UsageTable<Usage>& table) {
+  if (table.custom_slot) return *table.custom_slot;
+  Usage usage;
+  usage.name = std::string(kCustomFontName);
+  usage.face_data = table.fallback_face;
+  table.usages.push_back(std::move(usage));
+  table.custom_slot = table.usages.size() - 1;
+  return *table.custom_slot;
+}
 
 }  // namespace vmr::pdf

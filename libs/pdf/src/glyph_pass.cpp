@@ -1,6 +1,9 @@
 #include "glyph_pass.hpp"
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 
 #include "line_words.hpp"
 #include "vmr/base/utf8.hpp"
@@ -18,12 +21,13 @@ std::span<const std::uint8_t> fallback_bytes(const PdfDocumentConfig& config) {
 
 // The record of a family, made the first time the family is needed; nullopt
 // when the font store has no face of exactly that name.
-std::optional<std::size_t> family_record(FontUsageTable& table, const std::string& family) {
+template <class Usage>
+std::optional<std::size_t> family_record(UsageTable<Usage>& table, const std::string& family) {
   if (const auto it = table.by_family.find(family); it != table.by_family.end()) return it->second;
   const auto face = table.font_store->faces.find(family);
   if (face == table.font_store->faces.end() || !face->second || !face->second->data)
     return std::nullopt;
-  PdfFontUsage usage;
+  Usage usage;
   usage.name = family;
   usage.face_data = *face->second->data;
   table.usages.push_back(std::move(usage));
@@ -31,7 +35,8 @@ std::optional<std::size_t> family_record(FontUsageTable& table, const std::strin
   return table.usages.size() - 1;
 }
 
-void mark_text(FontUsageTable& table, const sfnt::CharMap& cmap, std::string_view text) {
+template <class Usage>
+void mark_text(UsageTable<Usage>& table, const sfnt::CharMap& cmap, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const auto d = utf8::decode(text, pos);
     pos += d.length;
@@ -62,7 +67,8 @@ struct LigatureScan {
   }
 };
 
-std::expected<void, PdfWriteError> mark_line(FontUsageTable& table, const sfnt::CharMap& cmap,
+template <class Usage>
+std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfnt::CharMap& cmap,
                                              const typeset::LineLayout& line,
                                              LigatureScan& scan) {
   if (line.glyphs.empty()) {
@@ -100,6 +106,41 @@ std::expected<void, PdfWriteError> mark_line(FontUsageTable& table, const sfnt::
   return {};
 }
 
+// Pages marked a stretch at a time: stretches of a fixed length, so that the
+// merge, in page order, does not depend on how many threads ran.
+constexpr std::size_t kPagesPerStretch = 16;
+
+struct StretchMarks {
+  FontUsageMarksTable table;
+  std::optional<PdfWriteError> error;  // the stretch's first, as a walk in order meets it
+};
+
+void mark_stretch(std::span<const typeset::PageLayout> pages, const sfnt::CharMap& cmap,
+                  StretchMarks& out) {
+  LigatureScan scan;
+  for (const typeset::PageLayout& page : pages)
+    for (const typeset::FrameLayout& frame : page.frames)
+      for (const typeset::LineLayout& line : frame.lines)
+        if (auto marked = mark_line(out.table, cmap, line, scan); !marked) {
+          out.error = marked.error();
+          return;
+        }
+}
+
+// The stretch's records joined to the export's: a family met for the first
+// time gets its record then, so records come in the order of a walk over all
+// pages.
+void merge_stretch(const FontUsageMarksTable& stretch, FontUsageTable& table) {
+  for (std::size_t i = 0; i < stretch.usages.size(); ++i) {
+    const FontUsageMarks& marks = stretch.usages[i];
+    const std::optional<std::size_t> record = stretch.custom_slot == i
+                                                  ? custom_font_slot(table)
+                                                  : family_record(table, marks.name);
+    // The stretch found the family in the same store.
+    if (record) marks.merge_into(table.usages[*record]);
+  }
+}
+
 PdfWriteError embedding_error(std::string font, std::string message) {
   return PdfWriteError{PdfWriteErrorKind::FontEmbedding, std::move(font), std::move(message)};
 }
@@ -124,12 +165,21 @@ std::expected<FontResources, PdfWriteError> build_font_resources(
   table.fallback_face = fallback_face;
   table.font_store = &store;
 
-  LigatureScan scan;
-  for (const typeset::PageLayout& page : pages)
-    for (const typeset::FrameLayout& frame : page.frames)
-      for (const typeset::LineLayout& line : frame.lines)
-        if (auto marked = mark_line(table, out.fallback_cmap, line, scan); !marked)
-          return std::unexpected(marked.error());
+  std::vector<StretchMarks> stretches((pages.size() + kPagesPerStretch - 1) / kPagesPerStretch);
+  tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t k) {
+    StretchMarks& stretch = stretches[k];
+    stretch.table.fallback_face = table.fallback_face;
+    stretch.table.font_store = &store;
+    const std::size_t first = k * kPagesPerStretch;
+    mark_stretch(pages.subspan(first, std::min(kPagesPerStretch, pages.size() - first)),
+                 out.fallback_cmap, stretch);
+    for (FontUsageMarks& marks : stretch.table.usages) marks.seal();
+  });
+  for (StretchMarks& stretch : stretches) {
+    if (stretch.error) return std::unexpected(std::move(*stretch.error));
+    merge_stretch(stretch.table, table);
+    stretch = {};
+  }
   if (config.page_numbers)
     for (const typeset::PageLayout& page : pages)
       mark_text(table, out.fallback_cmap, page.page_number_gematria);

@@ -1,7 +1,8 @@
 #pragma once
-// Before any byte of the file: one walk over the pages to learn which glyphs
-// of which fonts they use, then one subset per font with its resource name and
-// its table from source glyph ids to subset ids.
+// Before any byte of the file: a walk over the pages, stretches of them side
+// by side, to learn which glyphs of which fonts they use, then one subset per
+// font with its resource name and its table from source glyph ids to subset
+// ids.
 #include <cstdint>
 #include <expected>
 #include <map>

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -193,6 +195,12 @@ TEST(DocumentWriter, APageWithANumberPdfCannotHoldIsRefused) {
     EXPECT_EQ(pdf.error().page, 2u) << c.what;
     EXPECT_EQ(pdf.error().display(),
               std::string("page 2 holds a number a PDF file cannot hold: ") + c.number);
+    // Far into a book, past the pages written first, the first bad page is named.
+    std::vector<PageLayout> book(150, text_page());
+    book[99] = book[140] = bad;
+    const auto late = write_pdf_document(book, uncompressed(), testing::font_store());
+    ASSERT_FALSE(late.has_value()) << c.what;
+    EXPECT_EQ(late.error().page, 100u) << c.what;
   }
   // A page too large for the boxes' numbers is refused the same way.
   PageLayout huge;
@@ -274,6 +282,37 @@ TEST(DocumentWriter, EqualInputsGiveEqualBytes) {
   const std::string c = write(pages, config);
   const auto id = [](const std::string& pdf) { return pdf.substr(pdf.find("/ID [")); };
   EXPECT_NE(id(a), id(c));
+}
+
+// Pages are marked and written side by side: the file is the same on one
+// thread as on many, and when the writer drops the lines as it goes; its
+// fonts come in the order the pages first use them, wherever in the book.
+TEST(DocumentWriter, TheBytesDoNotDependOnTheThreads) {
+  const auto rashi = testing::paragraph_lines("שלום", "Noto Rashi Hebrew", 12, 300, true);
+  std::vector<PageLayout> pages(70, text_page());
+  pages[45].frames[0].lines = rashi;
+  pages[66].frames[0].lines.front().glyphs = {};  // set in the fallback face
+  pages[66].frames[0].lines.front().text = "אב";
+  for (const PdfDocumentConfig& config : {uncompressed(), PdfDocumentConfig{}}) {
+    std::string one;
+    tbb::task_arena(1).execute([&] { one = write(pages, config); });
+    const std::string many = write(pages, config);
+    EXPECT_EQ(one, many);
+    std::vector<PageLayout> given = pages;
+    const auto dropped =
+        write_pdf_document_consuming(std::move(given), config, testing::font_store());
+    ASSERT_TRUE(dropped.has_value());
+    EXPECT_EQ(as_text(*dropped), one);
+    ASSERT_EQ(given.size(), pages.size());  // NOLINT: the writer took the lines only
+    EXPECT_TRUE(std::all_of(given.begin(), given.end(),
+                            [](const PageLayout& p) { return p.frames.empty(); }));
+    const std::size_t frank = one.find("+FrankRuhlLibre");
+    const std::size_t noto = one.find("+NotoRashiHebrew");
+    const std::size_t fallback = one.find("+NotoSerifHebrew");
+    ASSERT_NE(fallback, std::string::npos);
+    EXPECT_LT(frank, noto);
+    EXPECT_LT(noto, fallback);
+  }
 }
 
 TEST(DocumentWriter, CompressionSwitch) {

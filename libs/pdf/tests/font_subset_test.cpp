@@ -206,6 +206,35 @@ TEST(FontSubset, AGlyphFirstSeenDrawingAClusterAloneKeepsItsCharacters) {
   EXPECT_FALSE(usage.cluster_text.contains(8));
 }
 
+// Marks split into two stretches at every point and merged in order leave the
+// record a walk over all of them in one go leaves.
+TEST(FontSubset, StretchesMergedInOrderEqualOneWalk) {
+  struct Mark {
+    std::uint32_t glyph;
+    std::uint32_t character;
+    std::string_view cluster;
+  };
+  const std::vector<Mark> marks{
+      {7, kNoCodePoint, ""}, {7, U'a', ""},     {9, U'f', "fi"}, {9, U'g', "f"},
+      {7, U'b', ""},         {3, U'x', "x"},    {3, U'y', "yz"}, {0, U'c', ""},
+      {70000, U'd', ""},     {12, U'q', "qr"},  {12, U'p', ""},
+  };
+  PdfFontUsage whole;
+  for (const Mark& m : marks) whole.mark(m.glyph, m.character, m.cluster);
+  for (std::size_t split = 0; split <= marks.size(); ++split) {
+    FontUsageMarks first, second;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      (i < split ? first : second).mark(marks[i].glyph, marks[i].character, marks[i].cluster);
+    first.seal();
+    PdfFontUsage merged;
+    first.merge_into(merged);
+    second.merge_into(merged);
+    EXPECT_EQ(merged.used_glyphs, whole.used_glyphs) << "split at " << split;
+    EXPECT_EQ(merged.glyph_unicode, whole.glyph_unicode) << "split at " << split;
+    EXPECT_EQ(merged.cluster_text, whole.cluster_text) << "split at " << split;
+  }
+}
+
 TEST(ToUnicode, AClusterGivesAllItsCharacters) {
   const std::map<std::uint16_t, std::uint32_t> map{{1, 'f'}, {2, 'a'}};
   const std::map<std::uint16_t, std::string> clusters{{1, "ffi"}, {3, "\xF0\x9D\x84\x9E\xD7\x90"}};

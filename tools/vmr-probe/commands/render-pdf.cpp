@@ -76,7 +76,8 @@ int run_render_pdf(vmr::probe::Args args) {
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
   engine->set_keeps_layouts(false);  // one run: nothing reads the cache again
-  const auto pages = ts::typeset_document(*engine, *document);
+  auto pages = ts::typeset_document(*engine, *document);
+  const std::size_t page_count = pages.size();
 
   vmr::engine::VmrManifest manifest = vmr::engine::manifest_for_document(*document);
   if (date) manifest.created_at = manifest.modified_at = *date;
@@ -85,12 +86,17 @@ int run_render_pdf(vmr::probe::Args args) {
   config.image_assets = std::move(assets.image_assets);
   config.ornament_assets = std::move(assets.ornament_assets);
   config.compress_streams = compress;
-  const auto pdf = vmr::pdf::write_pdf_document(pages, config, engine->font_store());
+  const auto pdf =
+      vmr::pdf::write_pdf_document_consuming(std::move(pages), config, engine->font_store());
+  // One run ends here: the document is left to the process's exit instead of
+  // being freed string by string (a static keeps it reachable, not leaked).
+  [[maybe_unused]] static const vmr::core::DocumentRoot* left_to_exit = nullptr;
+  left_to_exit = new vmr::core::DocumentRoot(std::move(*document));
   if (!pdf) return vmr::probe::service_error(pdf.error().display());
   const auto written = vmr::engine::write_file_atomically(
       fs::path(*out), std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
   if (!written) return vmr::probe::service_error(written.error().display());
-  std::cout << fmt::format("{} pages, {} bytes\n", pages.size(), pdf->size());
+  std::cout << fmt::format("{} pages, {} bytes\n", page_count, pdf->size());
   return 0;
 }
 

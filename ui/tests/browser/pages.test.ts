@@ -28,6 +28,16 @@ test("a page runs its own bundle under both policies, with the sheet and the sta
     app: document.getElementById("app") !== null,
   }));
   assert.deepEqual(seen, { meta: 1, sheet: "#F4F3EF", exposed: "object", kind: "shell", lang: "en", app: true });
+  // The sheet's fonts and the icon are found from the page's address.
+  const failed: string[] = [];
+  page.on("response", (r) => {
+    if (r.status() >= 400) failed.push(r.url());
+  });
+  await page.evaluate(async () => {
+    await Promise.all(Array.from(document.fonts, (f) => f.load().catch(() => undefined)));
+  });
+  assert.deepEqual(failed, []);
+  assert.equal((await fetch(`${server.origin}/__vmr_test__/pages/assets/icon.png`)).status, 200);
   assert.equal(scripts.filter((s) => s.endsWith("renderer.js")).length, 0);
   assert.ok(scripts.includes("/__vmr_test__/pages/bars.js"));
   // The same-origin bundle is what the policy lets run; an inline script would be refused.

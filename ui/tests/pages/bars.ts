@@ -4,11 +4,28 @@
 import "../../src/app/scriptStart.ts";
 import { getHostBridge } from "../../src/host/getHostBridge.ts";
 import { getSettingsStore } from "../../src/host/settingsStore.ts";
-import { getI18n } from "../../src/i18n/i18n.ts";
+import { getI18n, t } from "../../src/i18n/i18n.ts";
+import { ModalController } from "../../src/ui/modalController.ts";
 import { getThemeManager } from "../../src/ui/themeManager.ts";
+import { ActionHud } from "../../src/ui/actionHud.ts";
+import { CommandPalette } from "../../src/ui/commandPalette.ts";
+import { buildCommands, PALETTE_COMMAND_IDS } from "../../src/ui/paletteCommands.ts";
+import { StatusBar } from "../../src/ui/statusBar.ts";
+import { TopSystemBar } from "../../src/ui/topSystemBar.ts";
 
 getSettingsStore();
 getI18n();
 getThemeManager();
 
-(window as unknown as Record<string, unknown>)["__VMR_PAGE__"] = { getHostBridge, getI18n };
+(window as unknown as Record<string, unknown>)["__VMR_PAGE__"] = {
+  getHostBridge,
+  getI18n,
+  t,
+  ModalController,
+  ActionHud,
+  CommandPalette,
+  buildCommands,
+  PALETTE_COMMAND_IDS,
+  StatusBar,
+  TopSystemBar,
+};

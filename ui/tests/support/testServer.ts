@@ -89,7 +89,9 @@ export async function startTestServer(out = buildDir()): Promise<TestServer> {
       else sendPage(`/__vmr_test__/pages/${pageMatch[1]}.js`);
       return;
     }
-    const pathname = url.pathname === "/" ? "/index.html" : url.pathname;
+    // A page's relative addresses (its fonts and icon) resolve under the
+    // pages' folder; they are the built page's own files.
+    const pathname = url.pathname === "/" ? "/index.html" : url.pathname.replace(/^\/__vmr_test__\/pages(?=\/)/, "");
     const file = path.normalize(path.join(dist, pathname));
     if (!file.startsWith(dist + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       send(404, "text/plain", "not found");

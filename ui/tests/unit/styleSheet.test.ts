@@ -85,7 +85,7 @@ const CLASS_FAMILIES: Record<string, string> = {
   topBar:
     "vmr-top-bar vmr-top-side vmr-top-center vmr-brand-btn vmr-brand-mark vmr-brand-name vmr-doc-title vmr-doc-title-name " +
     "vmr-doc-title-sep vmr-doc-title-page vmr-saved vmr-unsaved vmr-menu-btn vmr-search-pill vmr-window-controls " +
-    "vmr-win-btn vmr-win-close vmr-quick-menu vmr-quick-menu-item vmr-quick-menu-sep",
+    "vmr-win-btn vmr-win-close vmr-quick-menu vmr-quick-menu-item vmr-quick-menu-sep vmr-doc-title-input",
   workbench:
     "vmr-workbench-main vmr-rail vmr-rail-btn vmr-rail-spacer vmr-structure-bar vmr-structure-body vmr-structure-bottom " +
     "vmr-structure-bottom-toggle vmr-panel-head vmr-panel-collapse-btn vmr-panel-note vmr-grow vmr-spread-card " +
@@ -103,8 +103,10 @@ const CLASS_FAMILIES: Record<string, string> = {
     "vmr-insp-whats-new-btn vmr-insp-mode-indicator vmr-insp-settings-btn vmr-insp-head vmr-insp-eyebrow vmr-insp-title " +
     "vmr-insp-sub vmr-insp-spacer vmr-grep-rule-row vmr-grep-rule-remove vmr-grep-error vmr-status-line vmr-check-card " +
     "vmr-check-head vmr-check-list vmr-ok vmr-warn vmr-err vmr-letter-chips vmr-letter-chip vmr-font-preview vmr-collapsed",
-  statusBar: "vmr-status-bar vmr-status-btn vmr-status-ok vmr-status-warn vmr-status-err",
-  actionHud: "vmr-action-hud vmr-hud-btn vmr-hud-divider",
+  statusBar:
+    "vmr-status-bar vmr-status-btn vmr-status-ok vmr-status-warn vmr-status-err vmr-status-flow-name vmr-status-gap " +
+    "vmr-status-busy vmr-status-busy-text vmr-spinner vmr-status-export-btn",
+  actionHud: "vmr-action-hud vmr-hud-btn vmr-hud-divider vmr-hud-close vmr-hud-drag-handle vmr-hud-font vmr-hud-size",
   dialogs:
     "vmr-overlay vmr-open vmr-dialog vmr-dialog-head vmr-dialog-head-text vmr-dialog-body vmr-dialog-foot vmr-dialog-note " +
     "vmr-group vmr-group-head vmr-card vmr-card-row vmr-radio-card vmr-radio-dot vmr-settings-nav vmr-settings-nav-btn " +
@@ -112,7 +114,7 @@ const CLASS_FAMILIES: Record<string, string> = {
     "vmr-theme-preview vmr-swatches vmr-swatch-btn vmr-log-box vmr-plugin-card vmr-plugin-main vmr-plugin-name " +
     "vmr-plugin-desc vmr-plugin-error vmr-tag vmr-palette-overlay vmr-palette-modal vmr-palette-input " +
     "vmr-palette-input-wrap vmr-palette-list vmr-palette-category vmr-palette-item vmr-palette-icon vmr-palette-title " +
-    "vmr-palette-sub vmr-palette-enter vmr-palette-empty vmr-palette-foot active vmr-welcome-overlay vmr-welcome-top " +
+    "vmr-palette-sub vmr-palette-enter vmr-palette-empty vmr-palette-foot vmr-palette-gap active vmr-welcome-overlay vmr-welcome-top " +
     "vmr-welcome-body vmr-welcome-card vmr-welcome-main vmr-welcome-foot vmr-lead vmr-template-grid vmr-template-card " +
     "vmr-template-art vmr-template-text vmr-template-title vmr-template-desc vmr-template-meta vmr-template-blank " +
     "vmr-template-import vmr-plus vmr-page-art vmr-first-run vmr-first-run-icon vmr-first-run-text vmr-recent " +

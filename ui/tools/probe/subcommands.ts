@@ -10,6 +10,16 @@ import { evaluateLiveGrepSpansInUi } from "../../src/document/liveGrep.ts";
 import { CONVERSION_PURPOSES, documentStateToDocumentRoot, type ConversionPurpose } from "../../src/document/toRoot.ts";
 import { isObject, type DocumentState } from "../../src/document/types.ts";
 import { countWords } from "../../src/document/wordCount.ts";
+import {
+  highlightParts,
+  isPaletteSlashHotkey,
+  isPaletteToggleHotkey,
+  matchesPaletteQuery,
+  normalizeSearchText,
+  type PaletteKey,
+  type PaletteSearchFields,
+} from "../../src/ui/paletteSearch.ts";
+import type { DocumentImportOptions } from "../../src/document/import/errors.ts";
 
 export class UsageError extends Error {}
 
@@ -46,6 +56,70 @@ function noArgs(args: string[]): void {
   if (args.length > 0) throw new UsageError(`unexpected argument: ${args[0]}`);
 }
 
+function exactArgs(args: string[], names: readonly string[]): string[] {
+  if (args.length !== names.length) throw new UsageError(`usage: ${names.map((n) => n.toUpperCase()).join(" ")}`);
+  return args;
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
+
+function optionalText(record: Record<string, unknown>, name: string, where: string): string | undefined {
+  const value = record[name];
+  if (value === undefined || value === null) return undefined;
+  if (typeof value !== "string") throw new Error(`${where}: ${name} is not a text`);
+  return value;
+}
+
+function requiredText(record: Record<string, unknown>, name: string, where: string): string {
+  const value = optionalText(record, name, where);
+  if (value === undefined) throw new Error(`${where}: ${name} is missing`);
+  return value;
+}
+
+function paletteRecords(value: unknown): Array<PaletteSearchFields & { id: string }> {
+  if (!Array.isArray(value)) throw new Error("the items are not a list");
+  return value.map((entry, index) => {
+    const where = `item ${index}`;
+    if (!isRecord(entry)) throw new Error(`${where} is not an object`);
+    const item: PaletteSearchFields & { id: string } = {
+      id: requiredText(entry, "id", where),
+      title: requiredText(entry, "title", where),
+      category: requiredText(entry, "category", where),
+    };
+    const subtitle = optionalText(entry, "subtitle", where);
+    const shortcut = optionalText(entry, "shortcut", where);
+    if (subtitle !== undefined) item.subtitle = subtitle;
+    if (shortcut !== undefined) item.shortcut = shortcut;
+    return item;
+  });
+}
+
+// The element kinds a key record may name as its target, as the palette's
+// key tests see them.
+const KEY_TARGETS: Readonly<Record<string, object>> = {
+  input: { tagName: "INPUT" },
+  textarea: { tagName: "TEXTAREA" },
+  select: { tagName: "SELECT" },
+  editable: { tagName: "DIV", isContentEditable: true },
+  body: { tagName: "BODY" },
+};
+
+function keyRecord(value: unknown): { event: PaletteKey; target: object } {
+  if (!isRecord(value)) throw new Error("the key record is not an object");
+  const event: PaletteKey = { key: requiredText(value, "key", "key record") };
+  const code = optionalText(value, "code", "key record");
+  if (code !== undefined) event.code = code;
+  for (const flag of ["ctrlKey", "metaKey", "altKey", "shiftKey"] as const) {
+    const given = value[flag];
+    if (given !== undefined && typeof given !== "boolean") throw new Error(`key record: ${flag} is not true or false`);
+    event[flag] = given === true;
+  }
+  const targetName = optionalText(value, "target", "key record") ?? "body";
+  const target = KEY_TARGETS[targetName];
+  if (!target) throw new Error(`key record: unknown target ${JSON.stringify(targetName)} (${Object.keys(KEY_TARGETS).join(", ")})`);
+  return { event, target };
+}
+
 const lines = (rows: readonly string[]): Output => ({ kind: "text", text: rows.map((r) => r + "\n").join("") });
 
 // A fresh DOM for the subcommands that build the page's objects; loaded only
@@ -69,6 +143,28 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   async bootstrap(args) {
     noArgs(args);
     return { kind: "json", value: validateBootstrap(await readJson()) };
+  },
+
+  async "palette-norm"(args) {
+    const [text] = exactArgs(args, ["text"]);
+    return { kind: "text", text: normalizeSearchText(text!) + "\n" };
+  },
+
+  async "palette-match"(args) {
+    const [query] = exactArgs(args, ["query"]);
+    const items = paletteRecords(await readJson());
+    return { kind: "json", value: items.filter((item) => matchesPaletteQuery(item, query!)).map((item) => item.id) };
+  },
+
+  async "palette-highlight"(args) {
+    const [title, query] = exactArgs(args, ["title", "query"]);
+    return { kind: "json", value: highlightParts(title!, query!) };
+  },
+
+  async "palette-keys"(args) {
+    noArgs(args);
+    const { event, target } = keyRecord(await readJson());
+    return { kind: "json", value: { toggle: isPaletteToggleHotkey(event), slash: isPaletteSlashHotkey(event, target) } };
   },
 
   async messages(args) {
@@ -203,4 +299,67 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
     const rules = Array.isArray(request["rules"]) ? request["rules"] : [];
     return { kind: "json", value: evaluateLiveGrepSpansInUi(String(request["text"] ?? ""), spans, rules, args[0]) };
   },
+
+  async import(args) {
+    let file: string | undefined;
+    let root = false;
+    const options: DocumentImportOptions = {};
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      const value = () => {
+        const v = args[++i];
+        if (v === undefined) throw new UsageError(`${arg} takes a value`);
+        return v;
+      };
+      if (arg === "--root") root = true;
+      else if (arg === "--format") options.format = value();
+      else if (arg === "--target-flow") options.targetFlowId = value();
+      else if (arg === "--numbering") {
+        const v = value();
+        if (v !== "hebrew" && v !== "decimal") throw new UsageError("--numbering takes hebrew or decimal");
+        options.footnoteNumbering = v;
+      } else if (file === undefined && !arg.startsWith("--")) file = arg;
+      else throw new UsageError(`unexpected argument: ${arg}`);
+    }
+    if (file === undefined) throw new UsageError("import takes a FILE");
+    const { readFileSync } = await import("node:fs");
+    const { basename } = await import("node:path");
+    const bytes = new Uint8Array(readFileSync(file));
+    const result = await importing(async () => {
+      const { importDocument } = await import("../../src/document/import/index.ts");
+      return importDocument(bytes, { ...options, fileName: basename(file) });
+    });
+    if (!root) return { kind: "json", value: result };
+    const { importResultToDocumentState } = await import("../../src/document/importResult.ts");
+    const { documentStateToDocumentRoot } = await import("../../src/document/toRoot.ts");
+    return { kind: "json", value: documentStateToDocumentRoot(importResultToDocumentState(result, "prose"), { purpose: "save" }) };
+  },
+
+  async "import-answer"(args) {
+    noArgs(args);
+    const text = await readStdin(512 * 1024 * 1024);
+    let answer: unknown;
+    try {
+      answer = JSON.parse(text);
+    } catch (error) {
+      throw new Error(`invalid JSON: ${(error as Error).message}`);
+    }
+    if (typeof answer !== "object" || answer === null || Array.isArray(answer)) throw new Error("the answer is not an object");
+    const value = await importing(async () => {
+      const { importHostAnswer } = await import("../../src/document/import/index.ts");
+      return importHostAnswer(answer as Record<string, never>);
+    });
+    return { kind: "json", value };
+  },
 };
+
+/** An import error prints as its code and its English message. */
+async function importing<T>(run: () => Promise<T>): Promise<T> {
+  const { DocumentImportError } = await import("../../src/document/import/errors.ts");
+  try {
+    return await run();
+  } catch (error) {
+    if (error instanceof DocumentImportError) throw new Error(`${error.code} ${error.message}`);
+    throw error;
+  }
+}

@@ -8,7 +8,7 @@ namespace vmr::typeset {
 namespace {
 
 // How far back a new glyph's look is searched for among the looks already
-// kept; a look not found there is kept again, which costs 16 bytes and keeps
+// kept; a look not found there is kept again, which costs 20 bytes and keeps
 // building linear on lines whose every glyph looks different.
 constexpr std::size_t kLookSearch = 8;
 
@@ -55,7 +55,7 @@ void GlyphList::append(Buffer& buffer, const PositionedGlyph& g) {
     buffer.whole.push_back(g);
     return;
   }
-  const Look look{g.height, g.dilation, g.font_index, g.color_index, g.underline, g.italic};
+  const Look look{g.height, g.dilation, g.y, g.font_index, g.color_index, g.underline, g.italic};
   std::size_t index = buffer.looks.size();
   const std::size_t stop = buffer.looks.size() - std::min(buffer.looks.size(), kLookSearch);
   for (std::size_t k = buffer.looks.size(); k > stop; --k) {
@@ -64,21 +64,28 @@ void GlyphList::append(Buffer& buffer, const PositionedGlyph& g) {
       break;
     }
   }
+  if (buffer.packed.empty()) buffer.cluster_base = g.cluster;
+  const std::int64_t offset = std::int64_t{g.cluster} - buffer.cluster_base + kClusterBias;
+  // Code points end at 0x10FFFF, below kNoCharacter; larger values are kept
+  // whole rather than taken for "none".
+  const std::uint32_t character = g.character ? std::uint32_t{*g.character} : kNoCharacter;
   constexpr std::size_t kMax = std::numeric_limits<std::uint16_t>::max();
-  if (g.glyph_id > kMax || index > kMax) {
+  if (g.glyph_id > kMax || index > kMax || offset < 0 || offset >= (1 << kClusterBits) ||
+      (g.character && character > 0x10FFFF)) {
     unpack(buffer);
     buffer.whole.push_back(g);
     return;
   }
   if (index == buffer.looks.size()) buffer.looks.push_back(look);
   buffer.packed.push_back(Packed{static_cast<std::uint16_t>(g.glyph_id),
-                                 static_cast<std::uint16_t>(index), g.cluster, g.x, g.y, g.width,
-                                 *g.character});
+                                 static_cast<std::uint16_t>(index), g.x, g.width,
+                                 (character << kClusterBits) | static_cast<std::uint32_t>(offset)});
 }
 
 bool GlyphList::same_look(const Look& a, const Look& b) {
   return std::bit_cast<std::uint32_t>(a.height) == std::bit_cast<std::uint32_t>(b.height) &&
          std::bit_cast<std::uint32_t>(a.dilation) == std::bit_cast<std::uint32_t>(b.dilation) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
          a.font_index == b.font_index && a.color_index == b.color_index &&
          a.underline == b.underline && a.italic == b.italic;
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,65 @@ TEST(GlyphList, EveryGlyphReadsBackExactly) {
   // More distinct looks than a 16-bit index reaches: whole records from then on.
   for (std::uint32_t i = 0; i < 70000; ++i)
     many_looks.push_back(glyph(i % 1000, 0, 1.0f + float(i) * 0.001f));
+  // Clusters at the packed form's reach either side of the first, then past it.
+  std::vector<PositionedGlyph> near_clusters, far_cluster, odd_character;
+  for (const std::uint32_t cluster : {5000u, 3976u, 6023u, 5001u}) {
+    near_clusters.push_back(glyph(1, 0));
+    near_clusters.back().cluster = cluster;
+  }
+  far_cluster = near_clusters;
+  far_cluster[2].cluster = 6024;
+  for (const char32_t c : {char32_t{0x10FFFF}, char32_t{0x110000}, char32_t{0x1FFFFF}}) {
+    odd_character.push_back(glyph(2, 1));
+    odd_character.back().character = c;
+  }
+  expect_reads_back(near_clusters, "clusters within reach of the first");
+  expect_reads_back(far_cluster, "a cluster past the reach");
+  expect_reads_back(odd_character, "character values that are no code point");
   expect_reads_back(shared_looks, "looks repeat along the line");
   expect_reads_back(odd_values, "-0, NaN, tiny sizes, no character, largest indexes");
   expect_reads_back(wide_id, "a glyph id above 16 bits");
   expect_reads_back(many_looks, "every glyph of its own look");
+}
+
+// What a book's lines hold stays in the compact form; only what it cannot
+// hold exactly leaves it.
+TEST(GlyphList, CompactWhereTheDataAllows) {
+  const auto line = [](auto change) {
+    std::vector<PositionedGlyph> glyphs;
+    // A pointed line: letters on the baseline, marks at a few offsets,
+    // clusters running backwards as in right-to-left text.
+    for (std::uint32_t i = 0; i < 300; ++i) {
+      PositionedGlyph g = glyph(i % 40, 400.0f - float(i), 11);
+      g.font_index = g.color_index = 0;
+      g.underline = g.italic = false;
+      g.y = i % 3 == 0 ? 0.0f : (i % 3 == 1 ? -2.5f : 3.25f);
+      g.cluster = 2000 - 3 * i;
+      if (i % 9 == 0) g.character = std::nullopt;
+      glyphs.push_back(g);
+    }
+    change(glyphs);
+    return GlyphList(glyphs);
+  };
+  const auto none = [](std::vector<PositionedGlyph>&) {};
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<PositionedGlyph>&)> change;
+    bool packed;
+  };
+  const Case cases[] = {
+      {"a pointed line", none, true},
+      {"a cluster 1,024 bytes before the first",
+       [](auto& g) { g.back().cluster = g.front().cluster - 1024; }, true},
+      {"a cluster 1,025 bytes before the first",
+       [](auto& g) { g.back().cluster = g.front().cluster - 1025; }, false},
+      {"a cluster 1,024 bytes after the first",
+       [](auto& g) { g.back().cluster = g.front().cluster + 1024; }, false},
+      {"a glyph id above 16 bits", [](auto& g) { g[7].glyph_id = 0x10000; }, false},
+      {"a character value above the code points",
+       [](auto& g) { g[7].character = char32_t{0x110000}; }, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(line(c.change).is_packed(), c.packed) << c.name;
 }
 
 TEST(GlyphList, CopiesShareUntilOneIsChanged) {

@@ -59,5 +59,11 @@ struct PdfWriteError {
 std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
     std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
     const typeset::FontStore& store);
+// The same file from pages nothing reads again: each page's lines are dropped
+// as soon as its content stream is made, so a book's lines are not all held
+// while its file grows. The pages keep their other fields.
+std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document_consuming(
+    std::vector<typeset::PageLayout>&& pages, const PdfDocumentConfig& config,
+    const typeset::FontStore& store);
 
 }  // namespace vmr::pdf

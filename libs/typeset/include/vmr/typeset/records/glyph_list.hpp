@@ -2,13 +2,16 @@
 // The placed glyphs of a line, stored compactly and shared between copies.
 //
 // A book holds some millions of placed glyphs, and most of a glyph's record
-// repeats along its line: the font size, font, colour and decoration, and the
+// repeats along its line: the font size, font, colour and decoration, the
+// offset from the baseline (0 but on marks, whose few offsets recur), and the
 // dilation that is 0 on all but the widened letters. The list keeps each
-// glyph in 24 bytes (glyph id, cluster, x, y, advance, character and the index
-// of its look) and each distinct look once in a small table, and hands every
+// glyph in 16 bytes (glyph id, x, advance, the index of its look, and one word
+// holding the character with the cluster as an offset from the line's first
+// cluster) and each distinct look once in a small table, and hands every
 // glyph out whole as a PositionedGlyph. Nothing is rounded: a glyph reads back
-// exactly as it was put in. A glyph id above 16 bits, or more looks than a
-// 16-bit index reaches, switches the list to whole records.
+// exactly as it was put in. A glyph id above 16 bits, more looks than a 16-bit
+// index reaches, a cluster too far from the first, or a character value that
+// is no code point switches the list to whole records.
 //
 // Copies share one buffer until one of them is changed (copy on write), so
 // the paragraph cache, a hit's lines and the pages made from them all read
@@ -98,6 +101,8 @@ class GlyphList {
     *this = GlyphList(glyphs);
   }
 
+  // Whether the glyphs are held in the compact form (for tests of its reach).
+  bool is_packed() const { return buffer_ != nullptr && !buffer_->is_whole; }
   // Whether both lists read the same buffer (for tests of the sharing).
   bool shares_buffer_with(const GlyphList& other) const {
     return buffer_ != nullptr && buffer_ == other.buffer_;
@@ -110,6 +115,7 @@ class GlyphList {
   struct Look {
     float height = 0;
     float dilation = 0;
+    float y = 0;
     std::uint16_t font_index = 0;
     std::uint16_t color_index = 0;
     bool underline = false;
@@ -118,19 +124,23 @@ class GlyphList {
   // Looks are matched by their bits: -0 is not taken for 0 (nor would two
   // NaNs ever match as floats).
   static bool same_look(const Look& a, const Look& b);
+  // `code`: the character in the top 21 bits (kNoCharacter for none), the
+  // cluster's distance from the buffer's base, plus kClusterBias, below.
   struct Packed {
     std::uint16_t glyph_id = 0;
     std::uint16_t look = 0;
-    std::uint32_t cluster = 0;
     float x = 0;
-    float y = 0;
     float width = 0;
-    char32_t character = 0;
+    std::uint32_t code = 0;
   };
-  static_assert(sizeof(Packed) == 24);
+  static_assert(sizeof(Packed) == 16);
+  static constexpr unsigned kClusterBits = 11;
+  static constexpr std::int64_t kClusterBias = 1 << (kClusterBits - 1);
+  static constexpr std::uint32_t kNoCharacter = (1u << (32 - kClusterBits)) - 1;
   struct Buffer {
     std::vector<Packed> packed;
     std::vector<Look> looks;
+    std::uint32_t cluster_base = 0;  // the first glyph's cluster
     // Whole records, once a glyph did not fit the packed form; then `packed`
     // and `looks` are empty.
     std::vector<PositionedGlyph> whole;
@@ -144,13 +154,16 @@ class GlyphList {
     const Look& look = buffer.looks[p.look];
     PositionedGlyph g;
     g.glyph_id = p.glyph_id;
-    g.cluster = p.cluster;
+    g.cluster = static_cast<std::uint32_t>(std::int64_t{buffer.cluster_base} +
+                                           std::int64_t{p.code & ((1u << kClusterBits) - 1)} -
+                                           kClusterBias);
     g.x = p.x;
-    g.y = p.y;
+    g.y = look.y;
     g.width = p.width;
     g.height = look.height;
     g.dilation = look.dilation;
-    g.character = GlyphCharacter(p.character);
+    const std::uint32_t character = p.code >> kClusterBits;
+    if (character != kNoCharacter) g.character = GlyphCharacter(char32_t{character});
     g.font_index = look.font_index;
     g.color_index = look.color_index;
     g.underline = look.underline;

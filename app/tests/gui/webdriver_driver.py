@@ -1,0 +1,65 @@
+"""A WebKitGTK WebDriver session on `velmora --automation` for the real-window
+scripts: `with session(velmora) as s:` gives `s.call(method, path, body)` on
+the session's driver and `s.sid`; the driver stops when the block ends.
+"""
+import contextlib
+import json
+import socket
+import subprocess
+import sys
+import time
+import urllib.error
+import urllib.request
+
+
+def check(what, got, expected):
+    if got != expected:
+        print(f"FAIL: {what}: {got!r}, expected {expected!r}")
+        sys.exit(1)
+
+
+class Session:
+    def __init__(self, port):
+        self.port = port
+        self.sid = None
+
+    def call(self, method, path, body=None):
+        request = urllib.request.Request(
+            f"http://127.0.0.1:{self.port}{path}", method=method,
+            data=None if body is None else json.dumps(body).encode(),
+            headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=60) as response:
+            return json.loads(response.read())["value"]
+
+    def run(self, script, *args, asynchronous=False):
+        kind = "async" if asynchronous else "sync"
+        return self.call("POST", f"/session/{self.sid}/execute/{kind}", {"script": script, "args": list(args)})
+
+
+@contextlib.contextmanager
+def session(velmora):
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        s = Session(port)
+        for _ in range(200):
+            try:
+                s.call("GET", "/status")
+                break
+            except (urllib.error.URLError, ConnectionError):
+                time.sleep(0.05)
+        options = {"binary": velmora, "args": ["--automation"]}
+        s.sid = s.call("POST", "/session",
+                       {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})["sessionId"]
+        yield s
+        try:
+            s.call("DELETE", f"/session/{s.sid}")
+        except urllib.error.HTTPError:
+            pass  # the program ends with its window
+    finally:
+        driver.terminate()
+        driver.wait()

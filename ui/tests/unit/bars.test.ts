@@ -1,0 +1,68 @@
+// The bars' pure rules: the HUD's size field and placement, the status bar's
+// zoom choices and the top bar's title.
+import "../support/dom.ts";
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { placeHud, readSizeField, type HudPlacement } from "../../src/ui/actionHud.ts";
+import { zoomOptionValues } from "../../src/ui/statusBar.ts";
+import { displayTitle } from "../../src/ui/topSystemBar.ts";
+
+describe("the HUD's size field", () => {
+  const cases: Array<[string, number | null]> = [
+    ["12pt", 12],
+    ["  9", 9],
+    ["+14 pt", 14],
+    ["6", 6],
+    ["150pt", 150],
+    ["5", null],
+    ["151", null],
+    ["200", null],
+    ["-8", null],
+    ["pt12", null],
+    ["", null],
+    ["12.7", 12],
+    ["0012", 12],
+  ];
+  for (const [text, want] of cases) test(JSON.stringify(text), () => assert.equal(readSizeField(text), want));
+});
+
+describe("the HUD's placement", () => {
+  const at = (x: number, y: number, custom: HudPlacement["custom"] = null, win = { width: 1200, height: 800 }) =>
+    placeHud({ pointer: { x, y }, hud: { width: 380, height: 42 }, window: win, custom });
+  const cases: Array<[string, ReturnType<typeof at>, { left: number; top: number }]> = [
+    ["centred above the pointer", at(600, 400), { left: 410, top: 344 }],
+    ["y of 106 still above", at(600, 106), { left: 410, top: 50 }],
+    ["y below 106 goes 32 px under", at(600, 105), { left: 410, top: 137 }],
+    ["held off the left edge", at(20, 400), { left: 10, top: 344 }],
+    ["held off the right edge", at(1190, 400), { left: 810, top: 344 }],
+    ["a window narrower than the HUD", at(100, 400, null, { width: 300, height: 800 }), { left: 10, top: 344 }],
+    ["the dragged place wins over the pointer", at(600, 400, { left: 700, top: 300 }), { left: 700, top: 300 }],
+    ["the dragged place pulled inside a smaller window", at(0, 0, { left: 1000, top: 700 }, { width: 800, height: 500 }), { left: 410, top: 448 }],
+    ["the dragged place held under the bar", at(0, 0, { left: 0, top: 0 }), { left: 10, top: 45 }],
+  ];
+  for (const [name, got, want] of cases) test(name, () => assert.deepEqual(got, want));
+});
+
+describe("the status bar's zoom choices", () => {
+  const cases: Array<[number, number[]]> = [
+    [100, [50, 75, 100, 125, 150, 200]],
+    [110, [50, 75, 100, 110, 125, 150, 200]],
+    [90, [50, 75, 90, 100, 125, 150, 200]],
+    [25, [25, 50, 75, 100, 125, 150, 200]],
+    [300, [50, 75, 100, 125, 150, 200, 300]],
+    [Number.NaN, [50, 75, 100, 125, 150, 200]],
+  ];
+  for (const [zoom, want] of cases) test(String(zoom), () => assert.deepEqual(zoomOptionValues(zoom), want));
+});
+
+describe("the top bar's title", () => {
+  const cases: Array<[string, boolean, string]> = [
+    ["Book.VMR", false, "Book"],
+    ["Book.VMR", true, "• Book"],
+    ["Book.vmr.vmr", false, "Book.vmr"],
+    ["Book.vmrx", false, "Book.vmrx"],
+    ["", false, "ללא שם"],
+    ["", true, "• ללא שם"],
+  ];
+  for (const [title, dirty, want] of cases) test(`${JSON.stringify(title)} dirty ${dirty}`, () => assert.equal(displayTitle(title, dirty), want));
+});
