@@ -30,6 +30,25 @@ export function cssString(text: string): string {
   return out + '"';
 }
 
+// The FontFace constructor reads its family as a CSS font-family value in
+// some engines (WebKit) and as the bare name in others (Chromium). A CSS
+// string holding an escape tells them apart: a parser turns "\61" into "a",
+// a literal reader keeps the digits (its getter may quote them again).
+// Either way no text reaches a style sheet.
+let literalFamilies: boolean | null = null;
+
+function familyArgument(family: string): string {
+  if (literalFamilies === null) {
+    const probe = '"\\61"';
+    try {
+      literalFamilies = new FontFace(probe, "url(data:,)").family.includes("61");
+    } catch {
+      literalFamilies = false;
+    }
+  }
+  return literalFamilies ? family : cssString(family);
+}
+
 export type PageFontSource = { bytes: ArrayBuffer | Uint8Array } | { url: string };
 
 export type PageFontOutcome = "loaded" | "known" | "rejected";
@@ -72,7 +91,7 @@ export class PageFontLoader {
     try {
       const fonts = (document as unknown as { fonts?: FontFaceSetLike }).fonts;
       if (typeof FontFace !== "function" || !fonts) return this.reject(family, "this page cannot load fonts");
-      const face = new FontFace(cssString(family), faceSource as ArrayBuffer, { display: "swap" });
+      const face = new FontFace(familyArgument(family), faceSource as ArrayBuffer, { display: "swap" });
       fonts.add(face);
       await face.load();
       return "loaded";

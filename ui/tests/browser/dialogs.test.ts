@@ -263,6 +263,31 @@ test("missing fonts: an install loads the face from the answer's address; a host
   await page.close();
 });
 
+test("page fonts: a face from bytes answers to exactly its own family name, however hostile", async () => {
+  const page = await open();
+  const seen = await page.evaluate(async (family) => {
+    const { getPageFonts, cssString } = (window as any).__VMR_PAGE__;
+    const bytes = await (await fetch("/assets/fonts/DavidLibre-Regular.ttf")).arrayBuffer();
+    const before = [document.fonts.size, document.querySelectorAll("style").length];
+    const outcomes = [await getPageFonts().load(family, { bytes }), await getPageFonts().load(family, { bytes })];
+    const width = (fontFamily: string) => {
+      const span = document.createElement("span");
+      span.textContent = "abcdefgh";
+      span.style.fontSize = "40px";
+      span.style.fontFamily = fontFamily;
+      document.body.append(span);
+      return span.getBoundingClientRect().width;
+    };
+    return { outcomes, faces: document.fonts.size - before[0]!, styles: document.querySelectorAll("style").length - before[1]!, own: width(`${cssString(family)}, monospace`), fallback: width("monospace"), body: getComputedStyle(document.body).display };
+  }, hostile);
+  assert.deepEqual(seen.outcomes, ["loaded", "known"]);
+  assert.equal(seen.faces, 1);
+  assert.equal(seen.styles, 0);
+  assert.notEqual(seen.own, seen.fallback);
+  assert.notEqual(seen.body, "none");
+  await page.close();
+});
+
 test("page fonts: an address outside the host's font scheme loads nothing and is recorded under its family", async () => {
   const page = await open();
   const seen = await page.evaluate(async () => {

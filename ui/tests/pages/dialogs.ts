@@ -16,7 +16,7 @@ import { addRecentProject, getRecentProjects } from "../../src/dialogs/recentPro
 import { TextStatsModal } from "../../src/dialogs/textStatsModal.ts";
 import { UserGuideModal } from "../../src/dialogs/userGuideModal.ts";
 import { WelcomeModal } from "../../src/dialogs/welcomeModal.ts";
-import { getPageFonts } from "../../src/fonts/pageFonts.ts";
+import { cssString, getPageFonts } from "../../src/fonts/pageFonts.ts";
 
 getSettingsStore();
 getI18n();
@@ -37,4 +37,5 @@ getThemeManager();
   addRecentProject,
   getRecentProjects,
   getPageFonts,
+  cssString,
 };
