@@ -98,6 +98,10 @@ test("export: Browse puts the chosen path in the field; the report's checks are 
   assert.equal(seen.bold, 0);
   await page.locator('[data-action="export-go"]').click();
   assert.equal((await calls(page))[0]?.[1]?.fileName, "/home/u/out/Book.pdf");
+  // A report without checks: the four fixed lines carry its status.
+  await page.evaluate((context) => (window as any).__export.show({ ...context, preflightReport: { overall_status: "Warning" } }), exportContext);
+  const fixed = await page.evaluate(() => [document.querySelector("[data-check-badge]")?.textContent, Array.from(document.querySelectorAll(".vmr-export-check-list li > span:first-child"), (s) => s.className)]);
+  assert.deepEqual(fixed, ["Warnings", ["vmr-warn", "vmr-warn", "vmr-warn", "vmr-warn"]]);
   await page.close();
 });
 
