@@ -1,11 +1,13 @@
 // The shell's inline commands, and the commands of its own services that the
-// dispatcher reaches (system fonts, the offline update path check).
+// dispatcher reaches (system fonts), and the command families.
 #include <chrono>
 #include <thread>
 
 #include "document_task.hpp"
 #include "maintenance_commands.hpp"
+#include "update_commands.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/app/plugin_commands.hpp"
 #include "vmr/app/settings_commands.hpp"
 #include "vmr/app/system_fonts.hpp"
 #include "vmr/json/writer.hpp"
@@ -43,21 +45,6 @@ void get_projects_dir(Shell& shell, CommandCall& call) {
   call.reply.resolve(answer_string(root));
 }
 
-void inspect_offline_update(Shell& shell, CommandCall& call) {
-  auto file = required_arg<json::String>(call, "filePath");
-  if (!file) return call.reply.reject(file.error());
-  std::expected<std::filesystem::path, std::string> checked;
-  {
-    auto policy = shell.state->path_policy.lock();
-    if (!policy) return call.reply.reject(policy.error());
-    checked = check_update_path(**policy, *file);
-  }
-  if (!checked) return call.reply.reject(checked.error());
-  // The installer inspection lands with the offline updates; until then no
-  // file is an offline installer.
-  call.reply.resolve(answer_null());
-}
-
 void get_plugin_system_status(Shell& shell, CommandCall& call) {
   std::string out;
   {
@@ -67,7 +54,7 @@ void get_plugin_system_status(Shell& shell, CommandCall& call) {
     json::Writer w(out, json::Layout::kCompact);
     w.begin_object();
     w.key("isSafeMode");
-    w.bool_value(p.forced_safe_mode || p.safe_mode.value_or(false));
+    w.bool_value(is_safe_mode(p));
     w.key("isSaferActive");
     w.bool_value(p.safer_active);
     w.key("userPluginsDir");
@@ -114,13 +101,14 @@ void add_shell_commands(CommandHandlers& h) {
   h.set("vmr_set_dirty", set_dirty);
   h.set("vmr_minimize_window", minimize_window);
   h.set("vmr_get_projects_dir", get_projects_dir);
-  h.set("vmr_inspect_offline_update", inspect_offline_update);
   h.set("vmr_get_plugin_system_status", get_plugin_system_status);
   h.set("vmr_report_startup_trace", report_startup_trace);
   add_settings_commands(h);
   h.set("vmr_list_system_fonts", list_system_fonts);
   add_file_commands(h);
   add_maintenance_commands(h);
+  add_plugin_commands(h);
+  add_update_commands(h);
 }
 
 }  // namespace vmr::app

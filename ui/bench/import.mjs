@@ -1,8 +1,10 @@
 // Import timings: a generated Word document whose document part is 20 MB and
 // one of 10 MB, each through the host's answer (the parts as texts) and
 // through the page's own archive reading, and a 5 MB Markdown file. Each case
-// runs in a fresh child; it prints the median of its runs, the spread, the
-// child's peak resident size and the heap in use with the result alive.
+// runs in a fresh child; it prints the median wall and CPU time of its runs
+// with their spread (the page's thread and V8's helper threads count in the
+// CPU time), the child's peak resident size and the heap in use with the
+// result alive.
 //   node bench/import.mjs [RUNS]
 import { build } from "esbuild";
 import { fork } from "node:child_process";
@@ -22,12 +24,14 @@ if (process.argv[2] === "--child") {
   const lib = (await import(bundlePath)).default;
   const bytes = new Uint8Array(fs.readFileSync(file));
   const answer = kind === "host" ? JSON.parse(fs.readFileSync(file, "utf8")) : undefined;
+  const cpuStart = process.cpuUsage();
   const start = process.hrtime.bigint();
   const result =
     kind === "host" ? lib.importHostAnswer(answer) : kind === "archive" ? lib.importDocument(bytes, { fileName: "bench.docx" }) : lib.importMarkdown(bytes, { fileName: "bench.md" });
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  const cpu = process.cpuUsage(cpuStart);
   const heap = process.memoryUsage().heapUsed;
-  process.send({ ms, heap, paragraphs: result.paragraphs.length, maxRss: process.resourceUsage().maxRSS * 1024 });
+  process.send({ ms, cpuMs: (cpu.user + cpu.system) / 1000, heap, paragraphs: result.paragraphs.length, maxRss: process.resourceUsage().maxRSS * 1024 });
   process.exit(0);
 }
 
@@ -111,8 +115,9 @@ async function measure(label, kind, file) {
   for (let i = 0; i < runs; i++) samples.push(await child(kind, file));
   const times = samples.map((s) => s.ms).sort((a, b) => a - b);
   const median = times[Math.floor(times.length / 2)];
+  const cpus = samples.map((s) => s.cpuMs).sort((a, b) => a - b);
   const last = samples[samples.length - 1];
-  console.log(`${label}\t${median.toFixed(0)} ms median (${times[0].toFixed(0)}-${times[times.length - 1].toFixed(0)})\tpeak RSS ${mib(Math.max(...samples.map((s) => s.maxRss)))} MiB\theap ${mib(last.heap)} MiB\t${last.paragraphs} paragraphs`);
+  console.log(`${label}\t${median.toFixed(0)} ms median (${times[0].toFixed(0)}-${times[times.length - 1].toFixed(0)})\tCPU ${cpus[Math.floor(cpus.length / 2)].toFixed(0)} ms (${cpus[0].toFixed(0)}-${cpus[cpus.length - 1].toFixed(0)})\tpeak RSS ${mib(Math.max(...samples.map((s) => s.maxRss)))} MiB\theap ${mib(last.heap)} MiB\t${last.paragraphs} paragraphs`);
   return median;
 }
 

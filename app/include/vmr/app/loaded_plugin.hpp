@@ -4,6 +4,8 @@
 // parts a plugin lacks left out (author, enabled switch, permissions,
 // minimum version, load error).
 #include <expected>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +61,17 @@ struct vmr::json::DefaultReader<vmr::app::LoadedPlugin> {
 };
 
 namespace vmr::app {
+
+// plugin.json's text: one value, each key at most once, nothing after it.
+json::ReadResult<PluginManifest> read_plugin_manifest(std::string_view text);
+
+// The plugins of the folders in `plugins_dir`, in the byte order of the
+// folder names, listed afresh. Folders without a readable manifest are left
+// out; an entry that cannot be prepared is listed with its error. Blocked
+// plugins are listed without code. Never fails: an unreadable folder lists
+// nothing.
+std::vector<LoadedPlugin> load_plugins(const std::filesystem::path& plugins_dir,
+                                       const std::map<std::string, bool>& states, bool blocked);
 
 std::string write_plugin_list(std::span<const LoadedPlugin> plugins);
 

@@ -12,6 +12,12 @@ inline constexpr std::string_view kWebHost = "github.com";
 inline constexpr std::string_view kOwner = "velmora";
 inline constexpr std::string_view kName = "velmora";
 
+// The public half of the release key, in minisign's public-key form. Only
+// installers signed with its secret half are registered or started; the
+// secret half is kept by the release signer, never in the repository.
+inline constexpr std::string_view kReleasePublicKey =
+    "RWQ11xK+tgMZNTjPZubjZOufqxbCj9j2eSGCu+ZQ+0OlyTIGCZGcc+Jc";
+
 // The repository's page: "https://" WEB_HOST "/" OWNER "/" NAME.
 inline std::string repo_url() {
   std::string url = "https://";

@@ -9,6 +9,8 @@
 #include "vmr/json/record_descriptor.hpp"
 #include "vmr/json/record_reader.hpp"
 #include "vmr/json/value_tree.hpp"
+#include "vmr/json/writer.hpp"
+#include "vmr/engine/atomic_write.hpp"
 
 namespace vmr::app {
 
@@ -25,6 +27,8 @@ const json::RecordDescriptor<PersistedPluginState>& persisted_state_descriptor()
        json::defaulted<&PersistedPluginState::states, StatesReader>("states")});
   return d;
 }
+
+using PersistedStateRecord = json::RecordOf<PersistedPluginState, &persisted_state_descriptor>;
 
 }  // namespace
 
@@ -54,6 +58,29 @@ PluginSystem build_plugin_system(const std::filesystem::path& data_dir,
   system.safer_active = filter_mode_requested(args, env);
   system.forced_safe_mode = forced_safe_mode_requested(args, env);
   return system;
+}
+
+bool plugins_blocked(const PluginSystem& system) {
+  return system.safe_mode.value_or(false) || system.forced_safe_mode || system.safer_active;
+}
+
+bool is_safe_mode(const PluginSystem& system) {
+  return system.forced_safe_mode || system.safe_mode.value_or(false);
+}
+
+std::string plugin_state_text(const PluginSystem& system) {
+  const PersistedPluginState state{system.safe_mode, system.states};
+  std::string out;
+  json::Writer w(out, json::Layout::kPretty);
+  // Booleans and texts only: the write cannot fail.
+  (void)PersistedStateRecord::write(w, state);
+  return out;
+}
+
+std::expected<void, std::string> save_plugin_state(const PluginSystem& system) {
+  auto written = engine::write_file_atomically(system.state_path, plugin_state_text(system));
+  if (!written) return std::unexpected(written.error().display());
+  return {};
 }
 
 }  // namespace vmr::app

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <unicode/regex.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <optional>
+#include <string>
+
+#include "shell_fixture.hpp"
+#include "vmr/app/loaded_plugin.hpp"
+#include "vmr/app/typescript_strip.hpp"
+
+namespace vmr::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::write_text;
+
+std::string manifest(std::string_view id, std::string_view main) {
+  return fmt::format(R"({{"id":"{}","name":"N","version":"1","description":"d","main":"{}"}})", id,
+                     main);
+}
+
+// One plugin folder: its manifest text and its files.
+struct Folder {
+  std::string name;
+  std::string manifest;
+  std::map<std::string, std::string> files;
+};
+
+// What the listing says of one folder; none: the folder is not listed.
+struct Listed {
+  Listed(std::string id, std::string code, std::optional<std::string> error = std::nullopt,
+         bool enabled = true, std::string source_type = "js")
+      : id(std::move(id)),
+        code(std::move(code)),
+        error(std::move(error)),
+        enabled(enabled),
+        source_type(std::move(source_type)) {}
+  std::string id;
+  std::string code;
+  std::optional<std::string> error;
+  bool enabled;
+  std::string source_type;
+};
+
+struct PluginsFolder {
+  testing::TempDir dir;
+  fs::path root = dir.path / "plugins";
+
+  void add(const Folder& f) {
+    if (!f.manifest.empty()) write_text(root / f.name / "plugin.json", f.manifest);
+    fs::create_directories(root / f.name);
+    for (const auto& [name, text] : f.files) write_text(root / f.name / name, text);
+  }
+
+  const LoadedPlugin* find(const std::vector<LoadedPlugin>& list, std::string_view folder) const {
+    for (const auto& p : list)
+      if (p.dir_path == (root / folder).string()) return &p;
+    return nullptr;
+  }
+};
+
+TEST(plugin_loading, FoldersManifestsAndEntries) {
+  const std::string js_with_types = "export function f(a: number): string { return a as any; }\n";
+  // The "as" cast rewrite tries every start in the run of spaces.
+  const std::string hostile_ts = std::string(40000, ' ') + "x";
+  const std::string ts_function =
+      "export async function run(doc: Document, opts?: Options): Promise<void> {\n}\n";
+
+  struct Case {
+    Folder folder;
+    std::optional<Listed> listed;
+  };
+  const Case cases[] = {
+      // Absent from the list.
+      {{"no-manifest", "", {{"index.js", "x"}}}, std::nullopt},
+      {{"no-main", R"({"id":"m","name":"N","version":"1"})", {}}, std::nullopt},
+      {{"twice", R"({"id":"t","id":"u","name":"N","version":"1","main":"i.js"})", {}},
+       std::nullopt},
+      {{"trailing", manifest("t", "i.js") + " {}", {{"i.js", ""}}}, std::nullopt},
+      {{"null-description",
+        R"({"id":"n","name":"N","version":"1","description":null,"main":"i.js"})",
+        {{"i.js", ""}}},
+       std::nullopt},
+      {{"wrong-type", R"({"id":"w","name":"N","version":1,"main":"i.js"})", {{"i.js", ""}}},
+       std::nullopt},
+      {{"eight-values", R"(["e","N","1","d",null,"i.js",null,null])", {{"i.js", ""}}},
+       std::nullopt},
+      {{"not-utf8", "{\"id\":\"\xff\",\"name\":\"N\",\"version\":\"1\",\"main\":\"i.js\"}",
+        {{"i.js", ""}}},
+       std::nullopt},
+      // Manifest forms.
+      {{"array", R"(["arr","N","1","d",null,"i.js",false,["document"],null])", {{"i.js", "A"}}},
+       Listed{"arr", "A", std::nullopt, false}},
+      {{"no-description", R"({"id":"nd","name":"N","version":"1","main":"i.js","other":[1]})",
+        {{"i.js", "B"}}},
+       Listed{"nd", "B"}},
+      {{"same-id-1", manifest("same", "i.js"), {{"i.js", "1"}}}, Listed{"same", "1"}},
+      {{"same-id-2", manifest("same", "i.js"), {{"i.js", "2"}}}, Listed{"same", "2"}},
+      // Enable state: the stored one beats the manifest's.
+      {{"stored-off", R"({"id":"off","name":"N","version":"1","main":"i.js","enabled":true})",
+        {{"i.js", ""}}},
+       Listed{"off", "", std::nullopt, false}},
+      // Entry checks.
+      {{"dotdot", manifest("dd", "../x"), {}}, Listed{"dd", "", "Unsafe plugin entry path"}},
+      {{"dots-in-name", manifest("dn", "a..b.js"), {{"a..b.js", "x"}}},
+       Listed{"dn", "", "Unsafe plugin entry path"}},
+      {{"absolute", manifest("ab", "/abs.js"), {}}, Listed{"ab", "", "Unsafe plugin entry path"}},
+      {{"sub-folder", manifest("sf", "lib"), {{"lib/i.js", "x"}}},
+       Listed{"sf", "", "Plugin entry escapes plugin directory"}},
+      {{"empty-main", manifest("em", ""), {}},
+       Listed{"em", "", "Plugin entry escapes plugin directory"}},
+      {{"missing", manifest("mi", "gone.js"), {}}, Listed{"mi", "", "No such file or directory"}},
+      {{"bad-utf8", manifest("bu", "i.js"), {{"i.js", "\xc3("}}},
+       Listed{"bu", "", "Invalid or incomplete multibyte or wide character"}},
+      {{"nested", manifest("ne", "src/main.js"), {{"src/main.js", "N"}}}, Listed{"ne", "N"}},
+      // Code: JavaScript as it is, TypeScript stripped, a hostile entry fails alone.
+      {{"js", manifest("js", "index.js"), {{"index.js", js_with_types}}},
+       Listed{"js", js_with_types}},
+      {{"ts", manifest("ts", "index.TS"), {{"index.TS", ts_function}}},
+       Listed{"ts", "async function run(doc, opts) {\n}\n", std::nullopt, true, "ts"}},
+      {{"ts-fixture", manifest("tf", "plugin.ts"),
+        {{"plugin.ts", read_text(VMR_TEST_DATA_DIR "/plugin_entry.ts")}}},
+       Listed{"tf", read_text(VMR_TEST_DATA_DIR "/plugin_entry.stripped.js"), std::nullopt, true,
+              "ts"}},
+      {{"ts-hostile", manifest("th", "h.ts"), {{"h.ts", hostile_ts}}},
+       Listed{"th", "", "U_REGEX_TIME_OUT", true, "ts"}},
+  };
+
+  PluginsFolder plugins;
+  for (const auto& c : cases) plugins.add(c.folder);
+  write_text(plugins.root / "plain-file", manifest("pf", "i.js"));
+  // An entry that is a link out of its folder.
+  write_text(plugins.dir.path / "outside.js", "secret");
+  plugins.add({"link-out", manifest("lo", "out.js"), {}});
+  fs::create_symlink(plugins.dir.path / "outside.js", plugins.root / "link-out" / "out.js");
+
+  const auto list = load_plugins(plugins.root, {{"off", false}}, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.name);
+    const LoadedPlugin* p = plugins.find(list, c.folder.name);
+    ASSERT_EQ(p != nullptr, c.listed.has_value());
+    if (!p) continue;
+    EXPECT_EQ(p->manifest.id, c.listed->id);
+    EXPECT_EQ(p->compiled_code, c.listed->code);
+    EXPECT_EQ(p->error, c.listed->error);
+    EXPECT_EQ(p->enabled, c.listed->enabled);
+    EXPECT_EQ(p->source_type, c.listed->source_type);
+    EXPECT_FALSE(p->safe_mode_blocked);
+  }
+  const LoadedPlugin* link_out = plugins.find(list, "link-out");
+  ASSERT_NE(link_out, nullptr);
+  EXPECT_EQ(link_out->error, "Plugin entry escapes plugin directory");
+  EXPECT_EQ(plugins.find(list, "plain-file"), nullptr);
+
+  const LoadedPlugin* array = plugins.find(list, "array");
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(array->manifest.enabled, false);
+  EXPECT_EQ(array->manifest.permissions, std::vector<std::string>{"document"});
+  EXPECT_EQ(array->manifest.author, std::nullopt);
+  EXPECT_EQ(plugins.find(list, "no-description")->manifest.description, "");
+}
+
+TEST(plugin_loading, ByteOrderOfFolderNames) {
+  PluginsFolder plugins;
+  for (const char* name : {"a", "C", "B"}) plugins.add({name, manifest(name, "i.js"), {{"i.js", ""}}});
+  // A link to a plugin folder counts as a folder.
+  const fs::path elsewhere = plugins.dir.path / "elsewhere";
+  write_text(elsewhere / "plugin.json", manifest("linked", "i.js"));
+  write_text(elsewhere / "i.js", "");
+  fs::create_directory_symlink(elsewhere, plugins.root / "Linked");
+
+  std::vector<std::string> ids;
+  for (const auto& p : load_plugins(plugins.root, {}, false)) ids.push_back(p.manifest.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"B", "C", "linked", "a"}));
+  EXPECT_TRUE(load_plugins(plugins.dir.path / "none", {}, false).empty());
+}
+
+TEST(plugin_loading, BlockedPluginsAreListedWithoutCode) {
+  PluginsFolder plugins;
+  plugins.add({"unsafe", manifest("u", "../../etc/passwd"), {}});
+  plugins.add({"fine", manifest("f", "i.js"), {{"i.js", "run()"}}});
+  for (const auto& p : load_plugins(plugins.root, {}, true)) {
+    SCOPED_TRACE(p.manifest.id);
+    EXPECT_TRUE(p.safe_mode_blocked);
+    EXPECT_EQ(p.compiled_code, "");
+    EXPECT_EQ(p.error, std::nullopt);
+  }
+}
+
+TEST(plugin_loading, TypeScriptRewrites) {
+  struct Case {
+    std::string_view ts, js;
+  } cases[] = {
+      // Export keyword, both parameter annotations with the optional mark, return type.
+      {"  export async function load(path: string, retries?: number): Promise<Data> {",
+       "async function load(path, retries) {"},
+      {"x\n\n\nexport function f() {}", "x\nfunction f() {}"},
+      {"const MODES = [\"a\", \"b\"] as const;", "const MODES = [\"a\", \"b\"];"},
+      {"const p = { name: label, size: 3 };", "const p = { name, size: 3 };"},
+      {"const g = (a: number): number => a;", "const g = (a) => a;"},
+      {"import type { A } from \"./a\";\nlet a = 1;", "\nlet a = 1;"},
+      {"type Id = string;\nlet b = 2;", "\nlet b = 2;"},
+      {"interface P<T> extends Q {\n  x: T;\n}\nlet c;", "\nlet c;"},
+      // An interface whose body holds a brace stays.
+      {"interface R { f: { g: number } }", "interface R { f: { g: number } }"},
+      // Comments are text like any other.
+      {"// note: see below, ok", "// note, ok"},
+      // Unicode word and white-space classes.
+      {"a\u05d1: b,", "a\u05d1,"},
+      {"a\u00a0: b,", "a,"},
+      // Only a line feed ends a line.
+      {"type A = 1;\r\nlet x;", "\nlet x;"},
+      {"a\rtype B = 2;", "a\rtype B = 2;"},
+  };
+  for (const auto& c : cases) {
+    const auto got = strip_typescript(c.ts);
+    ASSERT_TRUE(got) << c.ts;
+    EXPECT_EQ(*got, c.js) << c.ts;
+  }
+  EXPECT_TRUE(strip_typescript("a b c d e f g h", 1));  // within one unit
+  const auto hostile = strip_typescript(std::string(40000, '\n') + "x");
+  ASSERT_FALSE(hostile);
+  EXPECT_EQ(hostile.error(), "U_REGEX_TIME_OUT");
+}
+
+// The parameter rewrite as written plainly, pass after pass.
+std::string plain_parameter_rewrite(std::string text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(
+      R"(([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)]))");
+  UParseError where;
+  std::unique_ptr<icu::RegexPattern> pattern(
+      icu::RegexPattern::compile(source, UREGEX_UNIX_LINES, where, status));
+  for (int pass = 0; pass < 4; ++pass) {
+    const icu::UnicodeString in = icu::UnicodeString::fromUTF8(text);
+    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(in, status));
+    icu::UnicodeString out;
+    int32_t copied = 0;
+    while (m->find(status)) {
+      out.append(in, copied, m->start(status) - copied);
+      out.append(m->group(1, status));
+      out.append(in.charAt(m->end(status) - 1));
+      copied = m->end(status);
+    }
+    out.append(in, copied, in.length() - copied);
+    std::string next;
+    out.toUTF8String(next);
+    if (next == text) break;
+    text = std::move(next);
+  }
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  return text;
+}
+
+TEST(plugin_loading, ParameterRewriteFindsWhatThePlainPatternFinds) {
+  // Characters that none of the other six rewrites can match on: no "{",
+  // "=", keyword or "as".
+  const std::vector<std::string> alphabet = {"a", "b", "x", "_", "$", "1", "\u05d1", "\u0301",
+                                             " ", "\n", "\t", "?", ":", ",", ")", "(",
+                                             ".", "<", ">", "|", "[", "]"};
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int c = 0; c < length; ++c) text += alphabet[random() % alphabet.size()];
+    const auto got = strip_typescript(text);
+    ASSERT_TRUE(got) << text;
+    ASSERT_EQ(*got, plain_parameter_rewrite(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vmr::app

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <glib.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "installer_launch.hpp"
+#include "shell_fixture.hpp"
+#include "signature_faults.hpp"
+#include "test_endpoints.hpp"
+#include "update_commands.hpp"
+
+namespace vmr::app::updates {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::rejected;
+using testing::resolved;
+
+// The handlers of the update commands on the test's endpoints (handlers
+// take no captures).
+const UpdateEndpoints* g_endpoints = nullptr;
+
+CommandHandlers test_handlers() {
+  CommandHandlers h = program_command_handlers();
+  h.set("vmr_apply_update",
+        [](Shell& s, CommandCall& c) { app::apply_update(s, c, *g_endpoints); });
+  h.set("vmr_open_release_url",
+        [](Shell& s, CommandCall& c) { app::open_release_url(s, c, *g_endpoints); });
+  h.set("vmr_download_update",
+        [](Shell& s, CommandCall& c) { app::download_update(s, c, *g_endpoints); });
+  h.set("vmr_inspect_offline_update",
+        [](Shell& s, CommandCall& c) { app::inspect_offline_update(s, c, *g_endpoints); });
+  return h;
+}
+
+std::string json_text(const fs::path& p) {
+  return nlohmann::json(p.string()).dump();
+}
+
+class ApplyUpdate : public ::testing::Test {
+ protected:
+  testing::TestShell t;
+  testing::TestSigner signer;
+  UpdateEndpoints endpoints = [this] {
+    auto e = production_update_endpoints();
+    e.key = signer.key();
+    return e;
+  }();
+  CommandHandlers handlers = (g_endpoints = &endpoints, test_handlers());
+  fs::path updates = t.state().data_dir / "updates";
+  std::string recorder = testing::read_file(VMR_INSTALLER_RECORDER);
+
+  // A signed copy of the recorder program under `folder` named `name`.
+  fs::path installer(const fs::path& folder, const std::string& name,
+                     testing::SignatureCase sig = testing::SignatureCase::kGood) {
+    fs::create_directories(folder);
+    const fs::path p = folder / name;
+    testing::write_file(p, recorder);
+    if (auto text = testing::signature_for(signer, recorder, sig))
+      testing::write_file(p.string() + ".sig", *text);
+    return p;
+  }
+  void register_file(const fs::path& p) {
+    auto policy = t.state().path_policy.lock();
+    register_update_file(**policy, p);
+  }
+  void allow(const fs::path& p) {
+    auto policy = t.state().path_policy.lock();
+    allow_path(**policy, p);
+  }
+  testing::Answer apply(const fs::path& p, std::string_view silent = "") {
+    std::string args = R"({"filePath":)" + json_text(p);
+    if (!silent.empty()) args += std::string(R"(,"silent":)") + std::string(silent);
+    return t.invoke(handlers, "vmr_apply_update", args + "}");
+  }
+  // The arguments the started recorder wrote, waiting for it (bounded).
+  static std::optional<std::string> recorded_args(const fs::path& program) {
+    const fs::path out = program.string() + ".args";
+    for (int i = 0; i < 500; ++i) {
+      g_main_context_iteration(nullptr, FALSE);
+      if (fs::exists(out)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return testing::read_file(out);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(ApplyUpdate, SilentSwitchesAndNone) {
+  struct Case {
+    const char* silent;  // "" leaves the key out
+    const char* args;
+  } cases[] = {
+      {"true", "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n"},
+      {"false", ""},
+      {"null", ""},
+      {"", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path p = installer(updates, "Velmora-" + std::to_string(n++) + ".AppImage");
+    register_file(p);
+    EXPECT_EQ(apply(p, c.silent), resolved(R"({"success":true})")) << c.silent;
+    EXPECT_EQ(recorded_args(p), c.args) << c.silent;
+  }
+  EXPECT_FALSE(apply(updates / "x.AppImage", "\"yes\"").ok);  // a mistyped switch
+}
+
+TEST_F(ApplyUpdate, PathsThatMayNotStart) {
+  const fs::path p = installer(updates, "Velmora-0.38.0.AppImage");
+  EXPECT_EQ(apply(p), rejected("Access denied for update path: " + p.string()));
+  register_file(p);
+  fs::remove(p);
+  EXPECT_EQ(apply(p), resolved(R"({"success":false,"error":"קובץ ההתקנה לא נמצא"})"));
+  fs::create_directory(p);
+  EXPECT_EQ(apply(p), resolved(R"({"success":false,"error":"קובץ ההתקנה לא נמצא"})"));
+}
+
+TEST_F(ApplyUpdate, StartupDocumentIsNoInstaller) {
+  const fs::path doc = t.dir.path / "book.vmr";
+  testing::write_text(doc, "not an installer");
+  allow(doc);  // as the start-up document is
+  EXPECT_EQ(apply(doc), rejected("Access denied for update path: " + doc.string()));
+}
+
+TEST_F(ApplyUpdate, ChosenInstallerIsCopiedVerifiedAndStarted) {
+  const fs::path chosen = installer(t.dir.path / "stick", "Velmora-0.39.0.AppImage");
+  allow(chosen);
+  EXPECT_EQ(apply(chosen), resolved(R"({"success":true})"));
+  const fs::path copy = updates / "Velmora-0.39.0.AppImage";
+  EXPECT_EQ(recorded_args(copy), "");
+  EXPECT_EQ(testing::read_file(copy), recorder);
+  EXPECT_FALSE(fs::exists(chosen.string() + ".args"));  // the original never ran
+}
+
+TEST_F(ApplyUpdate, EveryBadSignatureStartsNothing) {
+  for (const auto c : testing::kSignatureCases) {
+    for (const bool inside : {true, false}) {
+      const std::string name = std::string("Velmora-") + (inside ? "in" : "out") + ".AppImage";
+      fs::remove_all(updates);
+      const fs::path p = installer(inside ? updates : t.dir.path / "stick", name, c);
+      if (inside) register_file(p); else allow(p);
+      const auto answer = apply(p);
+      const fs::path started = updates / name;
+      if (c == testing::SignatureCase::kGood) {
+        EXPECT_EQ(answer, resolved(R"({"success":true})"));
+        EXPECT_TRUE(recorded_args(started)) << testing::case_name(c);
+        continue;
+      }
+      EXPECT_EQ(answer,
+                resolved(R"({"success":false,"error":"חתימת קובץ ההתקנה חסרה או אינה תקינה"})"))
+          << testing::case_name(c) << (inside ? " inside" : " outside");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(fs::exists(started.string() + ".args")) << testing::case_name(c);
+      if (!inside) {
+        EXPECT_FALSE(fs::exists(started)) << "the refused copy is deleted";
+        EXPECT_TRUE(!fs::exists(updates) || fs::is_empty(updates));
+      }
+    }
+  }
+}
+
+TEST_F(ApplyUpdate, PlantedLinkAtTheCopyNameIsNotFollowed) {
+  const fs::path target = t.dir.path / "victim.txt";
+  testing::write_text(target, "keep me");
+  fs::create_directories(updates);
+  fs::create_symlink(target, updates / ".Velmora-1.0.0.AppImage.copy.tmp");
+  const fs::path chosen = installer(t.dir.path / "stick", "Velmora-1.0.0.AppImage");
+  allow(chosen);
+  EXPECT_EQ(apply(chosen), resolved(R"({"success":true})"));
+  EXPECT_EQ(testing::read_text(target), "keep me");
+  EXPECT_TRUE(recorded_args(updates / "Velmora-1.0.0.AppImage"));
+}
+
+TEST_F(ApplyUpdate, PackageGoesToTheOpener) {
+  const fs::path deb = installer(updates, "velmora_0.38.0_amd64 #1.deb");
+  register_file(deb);
+  EXPECT_EQ(apply(deb, "true"), resolved(R"({"success":true})"));
+  ASSERT_EQ(t.opener.opened.size(), 1u);
+  EXPECT_EQ(t.opener.opened[0], "file://" + updates.string() + "/velmora_0.38.0_amd64%20%231.deb");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(fs::exists(deb.string() + ".args"));  // no process started
+}
+
+TEST_F(ApplyUpdate, NoZombieRemains) {
+  const fs::path p = installer(updates, "Velmora-z.AppImage");
+  register_file(p);
+  ASSERT_EQ(apply(p), resolved(R"({"success":true})"));
+  ASSERT_TRUE(recorded_args(p));
+  // The child watch reaps it: no child of ours is left to wait for.
+  bool reaped = false;
+  for (int i = 0; i < 500 && !reaped; ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    siginfo_t info{};
+    reaped = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
+    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(reaped);
+}
+
+TEST_F(ApplyUpdate, DownloadedInstallerStarts) {
+  testing::HttpsTestServer server;
+  const auto served = testing::test_endpoints(server, signer);
+  endpoints.ca_file = served.ca_file;
+  testing::TestResponse body;
+  body.body = recorder;
+  server.route("/v1/Velmora-0.38.0-x86_64.AppImage", body);
+  testing::TestResponse sig;
+  sig.body = signer.sign(recorder);
+  server.route("/v1/Velmora-0.38.0-x86_64.AppImage.sig", sig);
+  const auto downloaded = t.invoke(
+      handlers, "vmr_download_update",
+      R"({"downloadUrl":")" + server.url("/v1/Velmora-0.38.0-x86_64.AppImage") + "\"}");
+  ASSERT_TRUE(downloaded.ok) << downloaded.payload;
+  const auto answer = json::parse_value_tree(downloaded.payload);
+  ASSERT_TRUE(answer && (*answer)["success"] == true) << downloaded.payload;
+  const fs::path file = (*answer)["filePath"].get<std::string>();
+  EXPECT_EQ(apply(file), resolved(R"({"success":true})"));
+  EXPECT_EQ(recorded_args(file), "");
+  // The page saw the download's final event.
+  ASSERT_FALSE(t.events.events.empty());
+  EXPECT_EQ(t.events.events.back().first, "vmr:update-download-progress");
+}
+
+TEST_F(ApplyUpdate, ReleasePageOpensAsChecked) {
+  struct Case {
+    const char* args;
+    std::string opened;
+  } cases[] = {
+      {R"({"url":" HTTPS://example/x "})", "HTTPS://example/x"},
+      {R"({"url":"https://example.org/r/1"})", "https://example.org/r/1"},
+      {R"({"url":"file:///etc/passwd"})", endpoints.release_page_url},
+      {R"({"url":""})", endpoints.release_page_url},
+      {R"({"url":null})", endpoints.release_page_url},
+      {R"({})", endpoints.release_page_url},
+  };
+  for (const Case& c : cases) {
+    t.opener.opened.clear();
+    EXPECT_EQ(t.invoke(handlers, "vmr_open_release_url", c.args), resolved("null")) << c.args;
+    EXPECT_EQ(t.opener.opened, std::vector<std::string>{c.opened}) << c.args;
+  }
+  EXPECT_EQ(production_update_endpoints().release_page_url,
+            "https://github.com/velmora/velmora/releases");
+}
+
+TEST_F(ApplyUpdate, InspectionOfAChosenFile) {
+  const fs::path chosen = installer(t.dir.path / "stick", "Velmora-Setup-0.38.0-x64.AppImage");
+  const fs::path text = t.dir.path / "stick" / "notes.txt";
+  testing::write_text(text, "hello");
+  EXPECT_EQ(t.invoke(handlers, "vmr_inspect_offline_update", R"({"filePath":)" + json_text(chosen) + "}"),
+            rejected("Access denied for update path: " + chosen.string()));
+  allow(chosen);
+  allow(text);
+  const auto answer =
+      t.invoke(handlers, "vmr_inspect_offline_update", R"({"filePath":)" + json_text(chosen) + "}");
+  ASSERT_TRUE(answer.ok);
+  EXPECT_NE(answer.payload.find(R"("isRecommended":true)"), std::string::npos) << answer.payload;
+  EXPECT_EQ(answer.payload.find("signatureVerified"), std::string::npos);
+  EXPECT_EQ(t.invoke(handlers, "vmr_inspect_offline_update", R"({"filePath":)" + json_text(text) + "}"),
+            resolved("null"));
+}
+
+}  // namespace
+}  // namespace vmr::app::updates

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "offline_installers.hpp"
+#include "shell_fixture.hpp"
+#include "signature_faults.hpp"
+#include "update_commands.hpp"
+#include "version.hpp"
+
+namespace vmr::app::updates {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCurrent = "0.37.0";
+
+class OfflineUpdates : public ::testing::Test {
+ protected:
+  testing::TempDir drive;
+  testing::TestSigner signer;
+
+  fs::path put(const fs::path& relative, bool signed_file = true, std::string content = "") {
+    const fs::path p = drive.path / relative;
+    fs::create_directories(p.parent_path());
+    testing::write_file(p, content.empty() ? "installer " + relative.string() : content);
+    if (signed_file) signer.sign_file(p);
+    return p;
+  }
+  std::vector<OfflineUpdateCandidate> scan() {
+    return scan_offline_installers({drive.path}, kCurrent, signer.key());
+  }
+};
+
+TEST_F(OfflineUpdates, NamesInTheLinuxKinds) {
+  struct Case {
+    const char* name;
+    bool listed;
+    std::optional<std::string> version;
+    bool newer, current;
+    const char* status;
+  } cases[] = {
+      {"Velmora-Setup-0.38.0-x64.AppImage", true, "0.38.0", true, false,
+       "גרסה חדשה זמינה (0.38.0)"},
+      {"Velmora-0.38.0-x86_64.AppImage", true, "0.38.0", true, false, "גרסה חדשה זמינה (0.38.0)"},
+      {"velmora_0.38.0_amd64.deb", true, "0.38.0", true, false, "גרסה חדשה זמינה (0.38.0)"},
+      {"velmora_v0.37.0_linux.deb", true, "0.37.0", false, true, "זהה לגרסה המותקנת"},
+      {"vmr-tools-1.2.3-beta.1.deb", true, "1.2.3-beta.1", true, false,
+       "גרסה חדשה זמינה (1.2.3-beta.1)"},
+      {"VELMORA-0.36.1.APPIMAGE", true, "0.36.1", false, false, "גרסה ישנה מהמותקנת"},
+      {"Velmora-Setup.AppImage", true, std::nullopt, false, false, "קובץ התקנה אופליין"},
+      {"setup-0.40.0.AppImage", false, std::nullopt, false, false, ""},
+      {"velmora-0.40.0.zip", false, std::nullopt, false, false, ""},
+      {"velmora-0.40.0.exe", false, std::nullopt, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = put(c.name, false);
+    const auto got = inspect_offline_installer(p, kCurrent);
+    ASSERT_EQ(got.has_value(), c.listed) << c.name;
+    if (!got) continue;
+    EXPECT_EQ(got->version, c.version) << c.name;
+    EXPECT_EQ(got->is_newer, c.newer) << c.name;
+    EXPECT_EQ(got->is_current, c.current) << c.name;
+    EXPECT_EQ(got->is_recommended, c.newer) << c.name;
+    EXPECT_EQ(got->status, c.status) << c.name;
+    EXPECT_EQ(got->drive_letter, std::nullopt) << c.name;
+    EXPECT_FALSE(got->signature_verified) << c.name;
+  }
+}
+
+TEST_F(OfflineUpdates, InspectionAnswerLeavesVerificationOut) {
+  const fs::path p = put("Velmora-Setup-0.38.0-x64.AppImage");
+  const auto c = inspect_offline_installer(p, kCurrent);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(write_offline_update_candidate(*c),
+            R"({"filePath":")" + p.string() + R"(","fileName":"Velmora-Setup-0.38.0-x64.AppImage",)"
+            R"("fileSize":)" + std::to_string(fs::file_size(p)) +
+            R"(,"version":"0.38.0","isNewer":true,"isCurrent":false,"isRecommended":true,)"
+            R"x("signaturePresent":true,"statusDescriptionHebrew":"גרסה חדשה זמינה (0.38.0)"})x");
+}
+
+TEST_F(OfflineUpdates, FoldersSearchedOneLevelByTheirWords) {
+  put("ספרי קודש/velmora-0.39.0.AppImage");
+  put("Backup/velmora-0.39.1.AppImage");
+  put("updates/old/velmora-0.39.2.AppImage");
+  put("Updates/velmora-0.39.3.deb");
+  put("velmora-0.39.4.AppImage");
+  std::vector<std::string> names;
+  for (const auto& c : scan()) names.push_back(fs::relative(c.path, drive.path).string());
+  EXPECT_EQ(names, (std::vector<std::string>{"velmora-0.39.4.AppImage", "Updates/velmora-0.39.3.deb",
+                                             "ספרי קודש/velmora-0.39.0.AppImage"}));
+}
+
+TEST_F(OfflineUpdates, OrderAndRecommendation) {
+  // Scan order is the names' byte order: a, b, c, d, e, f.
+  put("a-velmora-0.36.0.AppImage");
+  put("b-velmora.AppImage");
+  put("c-velmora-0.39.0.AppImage");
+  put("d-velmora-0.38.0.AppImage");
+  put("e-velmora-0.39.0.AppImage");
+  put("f-velmora-setup.deb");
+  std::vector<std::string> names;
+  std::vector<bool> recommended;
+  for (const auto& c : scan()) {
+    names.push_back(c.file_name);
+    recommended.push_back(c.is_recommended);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"c-velmora-0.39.0.AppImage", "e-velmora-0.39.0.AppImage",
+                                             "d-velmora-0.38.0.AppImage", "a-velmora-0.36.0.AppImage",
+                                             "b-velmora.AppImage", "f-velmora-setup.deb"}));
+  EXPECT_EQ(recommended, (std::vector<bool>{true, false, false, false, false, false}));
+}
+
+TEST(OfflineCandidateOrder, MixedListsStayConsistent) {
+  // Versioned and unversioned candidates mixed in many orders: the sort must
+  // stay a strict weak order (checked by the sanitizer build's library).
+  std::vector<OfflineUpdateCandidate> list;
+  const char* versions[] = {"1.0.0", "", "2.0.0", "", "1.0.0", "0.5.0", "", "2.0.0", "3.0.0"};
+  for (int round = 0; round < 20; ++round) {
+    list.clear();
+    for (int i = 0; i < 9; ++i) {
+      OfflineUpdateCandidate c;
+      const char* v = versions[(i + round) % 9];
+      if (*v) c.version = v;
+      c.file_name = std::to_string(i);
+      list.push_back(c);
+    }
+    sort_update_candidates(list);
+    bool unversioned = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!list[i].version) {
+        unversioned = true;
+        continue;
+      }
+      EXPECT_FALSE(unversioned) << "a versioned candidate after an unversioned one";
+      if (i > 0 && list[i - 1].version) {
+        const int order = compare_versions(*list[i - 1].version, *list[i].version);
+        EXPECT_GE(order, 0);
+        if (order == 0) {
+          EXPECT_LT(list[i - 1].file_name, list[i].file_name);  // scan order kept
+        }
+      } else if (i > 0 && !list[i - 1].version) {
+        EXPECT_LT(list[i - 1].file_name, list[i].file_name);
+      }
+    }
+  }
+}
+
+TEST_F(OfflineUpdates, SignatureDecidesWhatIsOffered) {
+  const std::string content = "\x7f" "ELF an offline installer";
+  for (const auto c : testing::kSignatureCases) {
+    testing::TempDir stick;
+    const fs::path p = stick.path / "Velmora-0.40.0.AppImage";
+    testing::write_file(p, content);
+    if (auto text = testing::signature_for(signer, content, c))
+      testing::write_file(p.string() + ".sig", *text);
+    const auto found = scan_offline_installers({stick.path}, kCurrent, signer.key());
+    ASSERT_EQ(found.size(), 1u);
+    const bool good = c == testing::SignatureCase::kGood;
+    EXPECT_EQ(found[0].signature_present, c != testing::SignatureCase::kMissing)
+        << testing::case_name(c);
+    EXPECT_EQ(found[0].signature_verified, good) << testing::case_name(c);
+    EXPECT_EQ(found[0].is_recommended, good) << testing::case_name(c);
+  }
+}
+
+TEST_F(OfflineUpdates, SignatureFolderIsNotPresent) {
+  const fs::path p = put("velmora-0.39.0.AppImage", false);
+  fs::create_directory(p.string() + ".sig");
+  const auto c = inspect_offline_installer(p, kCurrent);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->signature_present);
+}
+
+TEST_F(OfflineUpdates, OnlyVerifiedCandidatesAreRegistered) {
+  const fs::path good = put("velmora-0.39.0.AppImage");
+  const fs::path unsigned_file = put("velmora-0.40.0.AppImage", false);
+  testing::TestShell t;
+  const auto e = [&] {
+    auto endpoints = production_update_endpoints();
+    endpoints.key = signer.key();
+    return endpoints;
+  }();
+  CommandCall call;
+  call.name = "vmr_scan_usb_updates";
+  std::string answer;
+  call.reply = Reply([&](bool ok, std::string payload) {
+    EXPECT_TRUE(ok);
+    answer = std::move(payload);
+  });
+  scan_usb_updates(t.shell, call, e, {drive.path});
+  EXPECT_NE(answer.find("velmora-0.40.0.AppImage"), std::string::npos);  // listed, unverified
+  auto policy = t.state().path_policy.lock();
+  ASSERT_TRUE(policy);
+  EXPECT_TRUE((*policy)->update_files.contains(path_key(normalize_policy_path(good).path)));
+  EXPECT_FALSE((*policy)->update_files.contains(path_key(normalize_policy_path(unsigned_file).path)));
+}
+
+}  // namespace
+}  // namespace vmr::app::updates

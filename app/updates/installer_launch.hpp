@@ -1,0 +1,47 @@
+#pragma once
+// Starting an installer, and opening the release page. Whatever was
+// registered or chosen, only bytes that the release key signed are started:
+// an installer in the updates folder is verified in place, any other is
+// first copied there and the copy is verified and started.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "update_endpoints.hpp"
+#include "vmr/app/app_state.hpp"
+#include "vmr/app/platform.hpp"
+
+namespace vmr::app::updates {
+
+inline constexpr std::string_view kInstallerMissingText = "קובץ ההתקנה לא נמצא";
+
+struct LaunchResult {
+  bool success = false;
+  std::string error;
+};
+std::string write_launch_result(const LaunchResult& result);
+
+// vmr_apply_update: the installer's answer, or the invoke's rejection text
+// (a path neither registered nor a chosen installer, a poisoned lock).
+std::expected<LaunchResult, std::string> apply_update(AppState& state,
+                                                      const UpdateEndpoints& endpoints,
+                                                      Opener* opener, std::string_view file_path,
+                                                      bool silent);
+
+// The file under the updates folder that `installer` is started as: a copy
+// made through a fresh temporary file and hashed on the way, kept only when
+// the signature beside the original verifies. The copy, or the refusal.
+std::expected<std::filesystem::path, std::string> copy_verified_installer(
+    const std::filesystem::path& installer, const std::filesystem::path& updates_folder,
+    const UpdateEndpoints& endpoints);
+
+// The program started in a session of its own, not waited for; its end is
+// reaped by the main loop. Nothing, or the system's text.
+std::expected<void, std::string> start_installer(const std::filesystem::path& program,
+                                                 bool silent);
+
+// vmr_open_release_url: the address to open for the page's `url`.
+std::string release_url_to_open(const std::optional<std::string>& url,
+                                const UpdateEndpoints& endpoints);
+
+}  // namespace vmr::app::updates

@@ -1,0 +1,83 @@
+#include "removable_roots.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+namespace vmr::app::updates {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string decode_octal(std::string_view field) {
+  const auto octal = [&](std::size_t k) { return field[k] >= '0' && field[k] <= '7'; };
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                               (field[i + 3] - '0'));
+      i += 3;
+      continue;
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+std::string read_small(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  char buffer[64];
+  in.read(buffer, sizeof buffer);
+  text.assign(buffer, static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+bool is_removable(const fs::path& sysfs, const std::string& device) {
+  std::error_code ec;
+  fs::path folder = fs::canonical(sysfs / "dev" / "block" / device, ec);
+  if (ec) return false;
+  // A partition's flag is its disk's.
+  if (fs::exists(folder / "partition", ec)) folder = folder.parent_path();
+  const std::string flag = read_small(folder / "removable");
+  return flag.starts_with('1');
+}
+
+}  // namespace
+
+std::vector<MountEntry> parse_mountinfo(std::string_view text) {
+  std::vector<MountEntry> entries;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    // id parent MAJ:MIN root mount-point ...
+    std::vector<std::string_view> fields;
+    while (!line.empty() && fields.size() < 5) {
+      const auto start = line.find_first_not_of(' ');
+      if (start == std::string_view::npos) break;
+      line.remove_prefix(start);
+      const auto end = line.find(' ');
+      fields.push_back(line.substr(0, end));
+      line = end == std::string_view::npos ? std::string_view{} : line.substr(end);
+    }
+    if (fields.size() < 5 || fields[2].find(':') == std::string_view::npos) continue;
+    entries.push_back({std::string(fields[2]), decode_octal(fields[4])});
+  }
+  return entries;
+}
+
+std::vector<fs::path> removable_roots(const fs::path& mountinfo, const fs::path& sysfs) {
+  std::ifstream in(mountinfo, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::set<std::string> roots;  // byte order, each once
+  for (const MountEntry& entry : parse_mountinfo(text))
+    if (is_removable(sysfs, entry.device)) roots.insert(entry.mount_point.string());
+  return {roots.begin(), roots.end()};
+}
+
+}  // namespace vmr::app::updates

@@ -1,0 +1,124 @@
+#include "update_commands.hpp"
+
+#include "installer_download.hpp"
+#include "installer_launch.hpp"
+#include "offline_installers.hpp"
+#include "release_check.hpp"
+#include "removable_roots.hpp"
+#include "vmr/app/app_context.hpp"
+#include "vmr/app/release_info.hpp"
+
+namespace vmr::app {
+
+namespace fs = std::filesystem;
+
+const updates::UpdateEndpoints& production_update_endpoints() {
+  static const updates::UpdateEndpoints endpoints = [] {
+    updates::UpdateEndpoints e;
+    e.current_version = std::string(program_version());
+    e.user_agent = std::string(kProductName) + "/" + e.current_version;
+    e.feed_url = "https://" + std::string(release::kApiHost) + "/repos/" +
+                 std::string(release::kOwner) + "/" + std::string(release::kName) +
+                 "/releases/latest";
+    e.release_page_url = release::repo_url() + "/releases";
+    // A constant of our own: a key that does not read is a build fault.
+    const auto key = updates::parse_release_key(release::kReleasePublicKey);
+    if (!key) std::abort();
+    e.key = *key;
+    return e;
+  }();
+  return endpoints;
+}
+
+namespace {
+
+// Registers the installers under the policy's lock; a poisoned lock skips
+// the registration silently.
+void register_installers(AppState& state, const std::vector<fs::path>& paths) {
+  auto policy = state.path_policy.lock();
+  if (!policy) return;
+  for (const fs::path& p : paths) register_update_file(**policy, p);
+}
+
+}  // namespace
+
+void check_for_updates(Shell&, CommandCall& call, const updates::UpdateEndpoints& e) {
+  call.reply.resolve(updates::write_update_check_result(updates::fetch_latest_release(e)));
+}
+
+void download_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
+  auto url = required_arg<json::String>(call, "downloadUrl");
+  if (!url) return call.reply.reject(url.error());
+  AppState& state = *shell.state;
+  const auto result = updates::download_update_installer(
+      e, state.data_dir, *url, shell.events,
+      [&state](const fs::path& installer) { register_installers(state, {installer}); });
+  call.reply.resolve(updates::write_download_result(result));
+}
+
+void scan_usb_updates(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e,
+                      const std::vector<fs::path>& roots) {
+  const auto found = updates::scan_offline_installers(roots, e.current_version, e.key);
+  std::vector<fs::path> verified;
+  for (const auto& c : found)
+    if (c.signature_verified.value_or(false)) verified.push_back(c.path);
+  register_installers(*shell.state, verified);
+  call.reply.resolve(updates::write_offline_update_candidates(found));
+}
+
+void inspect_offline_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
+  auto file = required_arg<json::String>(call, "filePath");
+  if (!file) return call.reply.reject(file.error());
+  std::expected<fs::path, std::string> checked;
+  {
+    auto policy = shell.state->path_policy.lock();
+    if (!policy) return call.reply.reject(policy.error());
+    checked = check_update_path(**policy, *file);
+  }
+  if (!checked) return call.reply.reject(checked.error());
+  const auto candidate = updates::inspect_offline_installer(*checked, e.current_version);
+  call.reply.resolve(candidate ? updates::write_offline_update_candidate(*candidate)
+                               : answer_null());
+}
+
+void apply_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
+  auto file = required_arg<json::String>(call, "filePath");
+  if (!file) return call.reply.reject(file.error());
+  auto silent = optional_arg<json::Bool>(call, "silent");
+  if (!silent) return call.reply.reject(silent.error());
+  auto result = updates::apply_update(*shell.state, e, shell.opener, *file, silent->value_or(false));
+  if (!result) return call.reply.reject(result.error());
+  call.reply.resolve(updates::write_launch_result(*result));
+}
+
+void open_release_url(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
+  auto url = optional_arg<json::String>(call, "url");
+  if (!url) return call.reply.reject(url.error());
+  if (!shell.opener) return call.reply.reject("no opener");
+  const auto opened = shell.opener->open_url(updates::release_url_to_open(*url, e));
+  if (!opened) return call.reply.reject(opened.error());
+  call.reply.resolve(answer_null());
+}
+
+void add_update_commands(CommandHandlers& h) {
+  h.set("vmr_check_for_updates", [](Shell& shell, CommandCall& call) {
+    check_for_updates(shell, call, production_update_endpoints());
+  });
+  h.set("vmr_download_update", [](Shell& shell, CommandCall& call) {
+    download_update(shell, call, production_update_endpoints());
+  });
+  h.set("vmr_scan_usb_updates", [](Shell& shell, CommandCall& call) {
+    scan_usb_updates(shell, call, production_update_endpoints(), updates::removable_roots());
+  });
+  h.set("vmr_inspect_offline_update", [](Shell& shell, CommandCall& call) {
+    inspect_offline_update(shell, call, production_update_endpoints());
+  });
+  h.set("vmr_apply_update", [](Shell& shell, CommandCall& call) {
+    apply_update(shell, call, production_update_endpoints());
+  });
+  h.set("vmr_open_release_url", [](Shell& shell, CommandCall& call) {
+    open_release_url(shell, call, production_update_endpoints());
+  });
+}
+
+}  // namespace vmr::app
