@@ -13,6 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { rng } from "./proseBook.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const RUNS = 15;
@@ -39,16 +40,6 @@ async function loadServices() {
   }
 }
 
-// A small fixed-seed generator, so every run measures the same document.
-function rng(seed) {
-  let x = seed >>> 0 || 1;
-  return () => {
-    x ^= x << 13;
-    x ^= x >>> 17;
-    x ^= x << 5;
-    return (x >>> 0) / 4294967296;
-  };
-}
 
 const WORDS = ["בְּרֵאשִׁית", "בָּרָא", "אֱלֹהִים", "אֵת", "הַשָּׁמַיִם", "וְאֵת", "הָאָרֶץ", "אָמַר", "רָבָא", "תָּנוּ", "רַבָּנַן", "מַתְנִיתִין", "וְהִלְכְתָא", "כְּוָתֵיהּ", "(שבת", "קנו:)", "רש\"י", "דְּאָמַר", "מָר"];
 const FLOWS = [

@@ -2,6 +2,7 @@
 // the page does not have, and installs a TrueType font for a family.
 import { getHostBridge } from "../host/getHostBridge.ts";
 import { t, tf } from "../i18n/i18n.ts";
+import { getAvailableFonts, registerFontFamily } from "../document/templates/fontRegistry.ts";
 import { getPageFonts, type PageFontLoader, type PageFontSource } from "../fonts/pageFonts.ts";
 import { button, el, iconButton } from "../ui/kit.ts";
 import { OverlayDialog } from "./dialogParts.ts";
@@ -11,14 +12,14 @@ export interface FontRegistryEntry {
   label?: string;
 }
 
-// The page's font registry, as this dialog uses it.
+// The page's font registry, as this dialog uses it; tests hand in their own.
 export interface FontRegistry {
   getAvailableFonts(): readonly FontRegistryEntry[];
   registerFontFamily(name: string, label?: string): unknown;
 }
 
 export interface MissingFontsDependencies {
-  registry: FontRegistry;
+  registry?: FontRegistry;
   fonts?: PageFontLoader;
 }
 
@@ -66,9 +67,9 @@ export class MissingFontsModal {
   constructor(
     private readonly onApplySubstitutions: (map: Record<string, string>) => void,
     private readonly onCancel: (() => void) | undefined,
-    dependencies: MissingFontsDependencies,
+    dependencies: MissingFontsDependencies = {},
   ) {
-    this.registry = dependencies.registry;
+    this.registry = dependencies.registry ?? { getAvailableFonts, registerFontFamily };
     this.fonts = dependencies.fonts ?? getPageFonts();
     this.dialog = new OverlayDialog("vmr-overlay vmr-missing-fonts-overlay", () => this.cancel(), (overlay) => this.draw(overlay));
     this.dialog.overlay.setAttribute("data-modal", "missing-fonts");

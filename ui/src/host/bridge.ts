@@ -39,7 +39,8 @@ export interface HostOperations {
   saveDraftRecovery(snapshot: unknown): Promise<unknown>;
   loadDraftRecovery(): Promise<unknown>;
   clearDraftRecovery(): Promise<unknown>;
-  typesetDocument(payload: unknown): Promise<unknown>;
+  /** `glyphs` "first" asks for each line's first glyph only. */
+  typesetDocument(payload: unknown, glyphs?: "first" | "all"): Promise<unknown>;
   runPreflight(payload: unknown): Promise<unknown>;
   inspectFont(fontPath: string): Promise<unknown>;
   installFont(fontPath: string): Promise<unknown>;

@@ -1,5 +1,15 @@
 // The probe's subcommands. Each parses its arguments and prints what one
 // service of the page gives; none has logic of its own.
+import { alignFrames, frameRect } from "../../src/canvas/alignment.ts";
+import { frameRecord } from "../../src/canvas/frameRecord.ts";
+import { safeCssColor } from "../../src/canvas/lineHtml.ts";
+import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
+import { marginGuideInsets, readPageMargins } from "../../src/canvas/marginGuide.ts";
+import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
+import { computeActiveWindow, groupIntoSpreads } from "../../src/canvas/spreads.ts";
+import { readTypesetResponse } from "../../src/canvas/typesetAnswer.ts";
+import { fitZoom } from "../../src/canvas/zoom.ts";
+import { toHebrewGematria } from "../../src/document/hebrew/gematria.ts";
 import { HOST_OPERATIONS } from "../../src/host/capabilities.ts";
 import { validateBootstrap } from "../../src/host/bootstrap.ts";
 import { MESSAGES } from "../../src/i18n/messages.ts";
@@ -10,6 +20,13 @@ import { evaluateLiveGrepSpansInUi } from "../../src/document/liveGrep.ts";
 import { CONVERSION_PURPOSES, documentStateToDocumentRoot, type ConversionPurpose } from "../../src/document/toRoot.ts";
 import { isObject, type DocumentState } from "../../src/document/types.ts";
 import { countWords } from "../../src/document/wordCount.ts";
+import { FontRegistry } from "../../src/document/templates/fontRegistry.ts";
+import { partitionParagraphs } from "../../src/document/templates/partition.ts";
+import { getDefaultFlowsForTemplate } from "../../src/document/templates/sampleStories.ts";
+import { getFlowsForTemplate } from "../../src/document/templates/templateFlows.ts";
+import { getTemplateStyles } from "../../src/document/templates/templateStyles.ts";
+import { thumbHeightPx } from "../../src/canvas/pageMiniature.ts";
+import { FlowPaginator } from "../../src/document/templates/flowPaginator.ts";
 import {
   highlightParts,
   isPaletteSlashHotkey,
@@ -133,6 +150,15 @@ async function withDom<T>(run: () => Promise<T>, options: { darkScheme?: boolean
     await GlobalRegistrator.unregister();
   }
 }
+
+// A number argument; anything else is a usage error.
+function numberArg(text: string | undefined, usage: string): number {
+  const value = text === undefined || text.trim() === "" ? Number.NaN : Number(text);
+  if (!Number.isFinite(value)) throw new UsageError(usage);
+  return value;
+}
+
+const num = (value: unknown, fallback = 0): number => (typeof value === "number" && Number.isFinite(value) ? value : fallback);
 
 export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   async capabilities(args) {
@@ -350,6 +376,136 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
       return importHostAnswer(answer as Record<string, never>);
     });
     return { kind: "json", value };
+  },
+
+  async "layout-pages"(args) {
+    noArgs(args);
+    const input = await readJson();
+    if (isObject(input) && "answer" in input) {
+      const idMap = isObject(input["idMap"]) ? new Map(Object.entries(input["idMap"]).map(([k, v]) => [k, String(v)])) : undefined;
+      const paragraphs = Array.isArray(input["paragraphs"]) ? input["paragraphs"] : [];
+      const lookup = buildLineRunLookup({ flows: { story: paragraphs } }, idMap);
+      return { kind: "json", value: layoutToPageDescriptors(readTypesetResponse(input["answer"]).pages, lookup) };
+    }
+    return { kind: "json", value: layoutToPageDescriptors(readTypesetResponse(input).pages) };
+  },
+
+  async spreads(args) {
+    return { kind: "json", value: groupIntoSpreads(numberArg(oneArg(args, "spreads N"), "spreads takes a number")) };
+  },
+
+  async "active-window"(args) {
+    const usage = "usage: active-window ACTIVE COUNT";
+    if (args.length !== 2) throw new UsageError(usage);
+    return { kind: "json", value: computeActiveWindow(numberArg(args[0], usage), numberArg(args[1], usage)) };
+  },
+
+  async "fit-zoom"(args) {
+    const usage = "usage: fit-zoom WIDTH HEIGHT [PAGE_W_PT PAGE_H_PT] [--single]";
+    const single = args.includes("--single");
+    const numbers = args.filter((a) => a !== "--single").map((a) => numberArg(a, usage));
+    if ((numbers.length !== 2 && numbers.length !== 4) || args.filter((a) => a === "--single").length > 1) throw new UsageError(usage);
+    const [width, height, pageWidth, pageHeight] = numbers as [number, number, number?, number?];
+    return { kind: "json", value: fitZoom(width, height, pageWidth, pageHeight, single) };
+  },
+
+  async align(args) {
+    const action = oneArg(args, "align ACTION");
+    const input = await readJson();
+    if (!Array.isArray(input)) throw new Error("align takes a list of rectangles");
+    const rects = input.map((r, i) => {
+      const rect = isObject(r) ? r : {};
+      return frameRect(String(rect["id"] ?? `r${i}`), num(rect["x"]), num(rect["y"]), num(rect["w"] ?? rect["width"]), num(rect["h"] ?? rect["height"]));
+    });
+    return { kind: "json", value: alignFrames(rects, action) };
+  },
+
+  async "safe-color"(args) {
+    return { kind: "json", value: safeCssColor(oneArg(args, "safe-color TEXT")) ?? null };
+  },
+
+  async gematria(args) {
+    return { kind: "text", text: toHebrewGematria(numberArg(oneArg(args, "gematria N"), "gematria takes a number")) + "\n" };
+  },
+
+  async "frame-record"(args) {
+    noArgs(args);
+    const input = await readJson();
+    const r = isObject(input) ? input : {};
+    return {
+      kind: "json",
+      value: frameRecord({ id: String(r["id"] ?? ""), flowId: String(r["flowId"] ?? "gemara"), x: num(r["x"]), y: num(r["y"]), w: num(r["w"]), h: num(r["h"]) }),
+    };
+  },
+
+  async "margin-guide"(args) {
+    const usage = "usage: margin-guide INDEX [SETTINGS_JSON] [--rtl]";
+    const rtl = args.includes("--rtl");
+    const rest = args.filter((a) => a !== "--rtl");
+    if (rest.length < 1 || rest.length > 2 || args.length - rest.length > 1) throw new UsageError(usage);
+    const index = numberArg(rest[0], usage);
+    let settings: unknown = {};
+    if (rest[1] !== undefined) {
+      try {
+        settings = JSON.parse(rest[1]);
+      } catch (error) {
+        throw new Error(`invalid JSON: ${(error as Error).message}`);
+      }
+    }
+    return { kind: "json", value: marginGuideInsets(index, readPageMargins(settings), rtl ? "Rtl" : "Ltr") };
+  },
+
+  async partition(args) {
+    const text = oneArg(args, "partition BUDGET");
+    const budget = Number(text);
+    if (text.trim() === "" || !Number.isFinite(budget)) throw new UsageError("partition takes a number of words");
+    const input = await readJson();
+    if (!Array.isArray(input)) throw new Error("partition takes a list of paragraphs");
+    const paragraphs = input.filter(isObject).map((p) => ({ id: String(p["id"] ?? ""), text: typeof p["text"] === "string" ? p["text"] : "" }));
+    return { kind: "json", value: partitionParagraphs(paragraphs, budget).map((group) => group.map((p) => p.id)) };
+  },
+
+  async "thumb-height"(args) {
+    if (args.length !== 2) throw new UsageError("usage: thumb-height W H");
+    const [widthPt, heightPt] = args.map(Number);
+    return { kind: "json", value: thumbHeightPx({ widthPt, heightPt }) ?? null };
+  },
+
+  async fonts(args) {
+    const [action, ...names] = args;
+    const registry = new FontRegistry();
+    if (action === "list" && names.length === 0) return lines(registry.getAvailableFonts().map((entry) => JSON.stringify(entry)));
+    if (action === "register") return lines(names.map((name) => JSON.stringify(registry.registerFontFamily(name))));
+    throw new UsageError("usage: fonts list | fonts register NAME...");
+  },
+
+  async "default-flows"(args) {
+    return { kind: "json", value: getDefaultFlowsForTemplate(oneArg(args, "default-flows TEMPLATE")) };
+  },
+
+  async "template-flows"(args) {
+    return { kind: "json", value: getFlowsForTemplate(oneArg(args, "template-flows TEMPLATE")) };
+  },
+
+  async "template-styles"(args) {
+    return { kind: "json", value: getTemplateStyles(oneArg(args, "template-styles TEMPLATE")) };
+  },
+
+  async estimate(args) {
+    let minimum = 1;
+    let engine = false;
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      if (arg === "--min") {
+        const value = args[++i];
+        if (value === undefined || !/^\d+$/.test(value)) throw new UsageError("--min takes a whole number");
+        minimum = Number(value);
+      } else if (arg === "--engine") engine = true;
+      else throw new UsageError(`unexpected argument: ${arg}`);
+    }
+    const input = await readJson();
+    if (!isObject(input)) throw new Error("estimate takes a document state object");
+    return { kind: "json", value: FlowPaginator.paginateDocument(input as DocumentState, minimum, engine) };
   },
 
   async "export-name"(args) {

@@ -1,0 +1,140 @@
+// One engine frame as page HTML: its lines at the engine's positions, the
+// separator rule of a notes frame, or the notice of an empty frame.
+import { escapeHtml, pt } from "./escape.ts";
+import { formatEngineFont, renderLineText, renderStyledLine, renderVisualRunsHtml, safeCssColor } from "./lineHtml.ts";
+import type { LocatedLine } from "./locateLines.ts";
+import { finiteOr, listOf, type EngineFrame, type EngineLine, type EngineVisualRun } from "./typesetAnswer.ts";
+
+const NOTES_FLOWS = new Set(["notes", "footnote", "heorot", "biurim", "mekorot"]);
+const FOOTNOTE_FLOWS = new Set([...NOTES_FLOWS, "footnotes"]);
+const MAIN_FLOWS = new Set(["gemara", "main", "primary"]);
+
+const readFlow = (flow: string): string => (flow === "main" || flow === "primary" ? "gemara" : flow);
+
+/** Whether the engine sent this frame for a footnote apparatus. */
+export function isFootnoteFrame(frame: EngineFrame): boolean {
+  const flow = typeof frame.flow_id === "string" ? frame.flow_id.toLowerCase() : "";
+  const id = typeof frame.frame_id === "string" ? frame.frame_id.toLowerCase() : "";
+  return FOOTNOTE_FLOWS.has(flow) || id.includes("_footnote_");
+}
+
+/** The page's footnote frames, top first, as a frame → rank map. */
+export function footnoteRanks(frames: readonly EngineFrame[]): Map<EngineFrame, number> {
+  const notes = frames.filter(isFootnoteFrame);
+  const y = (frame: EngineFrame) => finiteOr(frame.rect?.y, 0);
+  notes.sort((a, b) => y(a) - y(b));
+  return new Map(notes.map((frame, rank) => [frame, rank]));
+}
+
+export interface FrameKind {
+  flowId: string;
+  frameId: string;
+  baseFlowId: string;
+  isExpansion: boolean;
+  isNotes: boolean;
+  flowClass: string;
+}
+
+export function frameKind(frame: EngineFrame, pageIndex: number, rank: number): FrameKind {
+  const flowId = readFlow(typeof frame.flow_id === "string" && frame.flow_id !== "" ? frame.flow_id : "gemara");
+  const frameId = typeof frame.frame_id === "string" && frame.frame_id !== "" ? frame.frame_id : `frame_${pageIndex}_${flowId}`;
+  const isExpansion = flowId.endsWith("_expansion");
+  const baseFlowId = isExpansion ? readFlow(flowId.slice(0, -"_expansion".length)) : flowId;
+  const isNotes = rank >= 0 || NOTES_FLOWS.has(baseFlowId);
+  const flowClass = MAIN_FLOWS.has(baseFlowId)
+    ? "vmr-frame-gemara"
+    : isNotes
+      ? "vmr-frame-notes"
+      : isExpansion
+        ? "vmr-frame-comm vmr-frame-expansion vmr-frame-l-shape"
+        : "vmr-frame-comm";
+  return { flowId, frameId, baseFlowId, isExpansion, isNotes, flowClass };
+}
+
+function separatorRule(rank: number): string {
+  const primary = rank <= 0;
+  const [tier, width, height] = primary ? ["primary", "33%", "0.75pt"] : ["inter-apparatus", "18%", "0.5pt"];
+  return (
+    `<div class="vmr-footnote-separator-rule" data-rule-tier="${tier}" ` +
+    `style="position: absolute; top: 0; right: 0; width: ${width}; height: ${height}; background: var(--vmr-ink-rule, #222);"></div>`
+  );
+}
+
+/** The font size of a line: its first glyph's, else from the line height. */
+export function lineFontSize(line: EngineLine): number {
+  const glyph = listOf<{ height?: number }>(line.glyphs)[0];
+  const glyphHeight = glyph ? finiteOr(glyph.height, 0) : 0;
+  if (glyphHeight > 0) return glyphHeight;
+  return Math.max(7, Math.round(finiteOr(line.height, 0) * 0.76 * 10) / 10);
+}
+
+const dataNumber = (name: string, value: unknown): string => (value === undefined ? "" : ` ${name}="${escapeHtml(value)}"`);
+
+export function renderLine(line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined): string {
+  const height = finiteOr(line.height, 0);
+  const font = formatEngineFont(listOf<string>(line.fonts)[0], mainFlow);
+  const runs = listOf<EngineVisualRun>(line.visual_runs);
+  const style = [
+    "position: absolute",
+    `top: ${pt(Math.max(0, finiteOr(line.baseline_y, 0) - height))}`,
+    "left: 0",
+    "right: 0",
+    `height: ${pt(Math.max(1, height))}`,
+    `line-height: ${pt(Math.max(1, height))}`,
+    `font-family: ${font.fontFamily}`,
+    `font-size: ${pt(lineFontSize(line))}`,
+  ];
+  if (line.is_drop_cap || font.fontWeight === 700) style.push("font-weight: 700");
+  const color = runs.length === 0 ? safeCssColor(located?.source.color) : undefined;
+  if (color) style.push(`color: ${color}`);
+  const xOffset = finiteOr(line.x_offset, 0);
+  if (xOffset !== 0) style.push(`${line.is_rtl ? "margin-right" : "margin-left"}: ${pt(xOffset)}`);
+  style.push(
+    `direction: ${line.is_rtl ? "rtl" : "ltr"}`,
+    'font-feature-settings: "kern" 1, "mark" 1, "mkmk" 1',
+    "text-rendering: optimizeLegibility",
+    "white-space: nowrap",
+    "overflow: visible",
+    "contain: layout style",
+  );
+  const text = typeof line.text === "string" ? line.text : "";
+  let content: string | undefined;
+  if (runs.length > 0) content = renderVisualRunsHtml(runs, mainFlow);
+  else if (located) content = renderStyledLine(text, located, (family) => formatEngineFont(family, mainFlow).fontFamily);
+  content ??= renderLineText(text, Boolean(line.is_drop_cap));
+  const paraId = line.paragraph_id === undefined || line.paragraph_id === null ? "" : dataNumber("data-para-id", line.paragraph_id);
+  return (
+    `<div class="vmr-line-box vmr-line"${dataNumber("data-line-index", line.line_index)}${paraId}` +
+    `${dataNumber("data-baseline-y", line.baseline_y)}${dataNumber("data-line-height", line.height)}${dataNumber("data-line-width", line.width)}` +
+    ` style="${escapeHtml(style.join("; ") + ";")}">${content}</div>`
+  );
+}
+
+export function renderFrame(
+  frame: EngineFrame,
+  pageIndex: number,
+  rank: number,
+  locatedLines: ReadonlyMap<EngineLine, LocatedLine> | undefined,
+): string {
+  const kind = frameKind(frame, pageIndex, rank);
+  const lines = listOf<EngineLine>(frame.lines);
+  const mainFlow = MAIN_FLOWS.has(kind.baseFlowId);
+  let inner = "";
+  if (lines.length > 0) {
+    if (kind.isNotes) inner += separatorRule(rank);
+    for (const line of lines) inner += renderLine(line, mainFlow, locatedLines?.get(line));
+  } else {
+    inner +=
+      '<div class="vmr-frame-empty" style="display: flex; align-items: center; justify-content: center; height: 100%; ' +
+      'font-size: 10px; font-style: italic; color: var(--vmr-text-muted, #777);">[אין טקסט בעמוד זה]</div>';
+  }
+  const rect = frame.rect ?? {};
+  const [x, y, w, h] = [rect.x, rect.y, rect.width, rect.height];
+  return (
+    `<div class="vmr-interactive-frame vmr-frame-engine ${kind.flowClass}" data-frame-id="${escapeHtml(kind.frameId)}"` +
+    ` data-flow-id="${escapeHtml(kind.flowId)}" data-base-flow-id="${escapeHtml(kind.baseFlowId)}" data-is-expansion="${kind.isExpansion}"` +
+    `${dataNumber("data-rect-x", x)}${dataNumber("data-rect-y", y)}${dataNumber("data-rect-w", w)}${dataNumber("data-rect-h", h)}` +
+    ` style="position: absolute; left: ${pt(finiteOr(x, 0))}; top: ${pt(finiteOr(y, 0))}; width: ${pt(finiteOr(w, 0))}; height: ${pt(finiteOr(h, 0))}; overflow: hidden;">` +
+    `<div class="vmr-frame-inner" style="position: relative; width: 100%; height: 100%;">${inner}</div></div>`
+  );
+}

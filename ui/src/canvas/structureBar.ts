@@ -1,0 +1,442 @@
+// The structure bar beside the canvas: a rail of four tabs and the panel of
+// the chosen one (the pages as spread cards with live miniatures, the text
+// flows, the paragraph styles, the canvas layers). It holds display copies
+// only; every action goes to the controller through its callbacks.
+import { getFlowsForTemplate, RASHI_ABBREVIATION, type FlowEntry } from "../document/templates/templateFlows.ts";
+import { getI18n, t, tf } from "../i18n/i18n.ts";
+import { el, icon, iconButton, kbd } from "../ui/kit.ts";
+import { mountPageMiniature, pageThumbDrawing, thumbHeightPx } from "./pageMiniature.ts";
+import { escapeHtml } from "./escape.ts";
+import { groupIntoSpreads, isRightHandPage, sideLabel } from "./spreads.ts";
+
+export type StructureTab = "pages" | "flows" | "styles" | "layers";
+const TABS: ReadonlyArray<[StructureTab, string, string]> = [
+  ["pages", "pages", "sidebarPages"],
+  ["flows", "flows", "sidebarFlows"],
+  ["styles", "typography", "sidebarStyles"],
+  ["layers", "layers", "sidebarLayers"],
+];
+const PANEL_TITLES: Readonly<Record<StructureTab, string>> = {
+  pages: "sidebarPages",
+  flows: "structureFlowsTitle",
+  styles: "structureStylesTitle",
+  layers: "structureLayersTitle",
+};
+
+export interface PageItem {
+  pageIndex: number;
+  gematria: string;
+  label?: string;
+  isSpreadRight?: boolean;
+  htmlContent?: string;
+  widthPt?: number;
+  heightPt?: number;
+}
+
+export interface StyleEntry {
+  id: string;
+  name: string;
+  fontFamily: string;
+  fontSizePt: number;
+  fontWeight: number;
+  flowId?: string;
+}
+
+export interface LayerEntry {
+  id: string;
+  name: string;
+  visible: boolean;
+  locked: boolean;
+  lockable?: boolean;
+}
+
+export interface StructureBarCallbacks {
+  onSelectPage: (pageIndex: number) => void;
+  onAddPage: () => void;
+  onSelectFlow: (flowId: string) => void;
+  onSelectStyle: (styleId: string) => void;
+  onToggleLayer: (layerId: string, visible: boolean) => void;
+  onLockLayer?: (layerId: string, locked: boolean) => void;
+  onAddFlow?: () => void;
+  onChangeTemplate?: () => void;
+  onOpenAbout?: () => void;
+  onPanelToggle?: (open: boolean) => void;
+  onActiveTabChange?: (tab: StructureTab, open: boolean) => void;
+}
+
+/** The Talmud page's four flows, until the template's list replaces them. */
+export const defaultStructureFlows = (): FlowEntry[] => getFlowsForTemplate("gemara");
+
+export function defaultStructureStyles(): StyleEntry[] {
+  return [
+    { id: "style-gemara-heading", name: "כותרת פרק", fontFamily: "Frank Ruhl Libre", fontSizePt: 20, fontWeight: 700, flowId: "gemara" },
+    { id: "style-gemara-main", name: "גמרא ראשי", fontFamily: "Frank Ruhl Libre", fontSizePt: 15, fontWeight: 700, flowId: "gemara" },
+    { id: "style-rashi-body", name: `${RASHI_ABBREVIATION} רציף`, fontFamily: "Noto Rashi Hebrew", fontSizePt: 12, fontWeight: 400, flowId: "rashi" },
+    { id: "style-tosafot-body", name: "תוספות רציף", fontFamily: "Noto Rashi Hebrew", fontSizePt: 11.5, fontWeight: 400, flowId: "tosafot" },
+    { id: "style-dibur-hamatchil", name: "דיבור המתחיל", fontFamily: "Frank Ruhl Libre", fontSizePt: 12.5, fontWeight: 700, flowId: "rashi" },
+    { id: "style-footnotes", name: "הערות שוליים", fontFamily: "Frank Ruhl Libre", fontSizePt: 10, fontWeight: 400, flowId: "notes" },
+  ];
+}
+
+export function defaultStructureLayers(): LayerEntry[] {
+  return [
+    { id: "text-main", name: "שכבת טקסט ראשי", visible: true, locked: false, lockable: true },
+    { id: "text-commentary", name: "שכבת פירושים", visible: true, locked: false, lockable: true },
+    { id: "decorations", name: "עיטורים ומסגרות", visible: true, locked: false, lockable: false },
+    { id: "guides", name: "קווי עזר ושוליים", visible: true, locked: true, lockable: true },
+  ];
+}
+
+// Cards are given their miniature once they come this near the visible window.
+const MINIATURE_MARGIN = "200px";
+
+export class StructureBar {
+  readonly element: HTMLElement;
+  private readonly rail: HTMLElement;
+  private readonly panel: HTMLElement;
+  private activeTab: StructureTab = "pages";
+  private panelOpen = true;
+  private activePageIndex = 0;
+  private activeFlowId = "gemara";
+  private pages: PageItem[] = [];
+  private flows: FlowEntry[] = defaultStructureFlows();
+  private styles: StyleEntry[] = defaultStructureStyles();
+  private layers: LayerEntry[] = defaultStructureLayers();
+  private observer: IntersectionObserver | undefined;
+  private readonly waiting = new Map<Element, PageItem>();
+
+  constructor(private readonly callbacks: StructureBarCallbacks) {
+    this.element = el("div", "vmr-structure");
+    this.rail = el("nav", "vmr-rail");
+    this.panel = el("aside", "vmr-structure-bar", { id: "vmr-side-panel" });
+    this.element.append(this.rail, this.panel);
+    getI18n().onChange(() => this.render());
+    this.render();
+  }
+
+  getActiveTab(): StructureTab {
+    return this.activeTab;
+  }
+
+  setPages(items: readonly PageItem[], activeIndex = 0): void {
+    this.pages = items.map((item) => ({ ...item }));
+    this.activePageIndex = activeIndex;
+    this.renderTab("pages");
+  }
+
+  setActivePage(index: number): void {
+    this.activePageIndex = index;
+    if (this.activeTab === "pages" && this.panelOpen) this.highlightActivePage();
+  }
+
+  setActiveFlow(id: string): void {
+    this.activeFlowId = id;
+    for (const entry of this.flows) entry.isActive = entry.id === id;
+    this.renderTab("flows");
+  }
+
+  updateFlowWordCounts(counts: Readonly<Record<string, unknown>>): void {
+    for (const entry of this.flows) {
+      const count = Object.hasOwn(counts, entry.id) ? counts[entry.id] : undefined;
+      if (typeof count === "number" && Number.isFinite(count)) entry.wordCount = count;
+    }
+    this.renderTab("flows");
+  }
+
+  getVisibleStyles(): StyleEntry[] {
+    const ids = new Set(this.flows.map((f) => f.id));
+    return this.styles.filter((s) => !s.flowId || ids.has(s.flowId)).map((s) => ({ ...s }));
+  }
+
+  addStyle(entry: StyleEntry): void {
+    if (this.styles.some((s) => s.id === entry.id)) return;
+    this.styles.push({ ...entry });
+    this.renderTab("styles");
+  }
+
+  addFlow(entry: FlowEntry): void {
+    if (this.flows.some((f) => f.id === entry.id)) return;
+    this.flows.push({ ...entry });
+    this.setActiveFlow(entry.id);
+  }
+
+  setFlows(list: readonly FlowEntry[]): void {
+    this.flows = list.map((f) => ({ ...f }));
+    if (!this.flows.some((f) => f.id === this.activeFlowId)) this.activeFlowId = this.flows[0]?.id ?? "gemara";
+    for (const entry of this.flows) entry.isActive = entry.id === this.activeFlowId;
+    this.renderTab("flows");
+    this.renderTab("styles");
+  }
+
+  getFlows(): FlowEntry[] {
+    return this.flows.map((f) => ({ ...f }));
+  }
+
+  getLayers(): LayerEntry[] {
+    return this.layers.map((l) => ({ ...l }));
+  }
+
+  setLayerVisibility(id: string, visible: boolean): void {
+    const layer = this.layers.find((l) => l.id === id);
+    if (layer) layer.visible = visible;
+    this.renderTab("layers");
+  }
+
+  setLayerLocked(id: string, locked: boolean): void {
+    const layer = this.layers.find((l) => l.id === id);
+    if (layer) layer.locked = locked;
+    this.renderTab("layers");
+  }
+
+  setPanelOpen(open: boolean): void {
+    this.panelOpen = open;
+    this.render();
+  }
+
+  isPanelOpen(): boolean {
+    return this.panelOpen;
+  }
+
+  showTab(tab: StructureTab): void {
+    this.activeTab = tab;
+    this.panelOpen = true;
+    this.render();
+  }
+
+  private renderTab(tab: StructureTab): void {
+    if (this.activeTab === tab && this.panelOpen) this.renderPanel();
+  }
+
+  private clickTab(tab: StructureTab): void {
+    if (tab === this.activeTab && this.panelOpen) {
+      this.closePanel();
+      return;
+    }
+    const wasClosed = !this.panelOpen;
+    this.activeTab = tab;
+    this.panelOpen = true;
+    this.render();
+    if (wasClosed) this.callbacks.onPanelToggle?.(true);
+    this.callbacks.onActiveTabChange?.(tab, true);
+  }
+
+  private closePanel(): void {
+    this.panelOpen = false;
+    this.render();
+    this.callbacks.onPanelToggle?.(false);
+    this.callbacks.onActiveTabChange?.(this.activeTab, false);
+  }
+
+  private render(): void {
+    this.element.dir = getI18n().getDirection();
+    this.renderRail();
+    this.renderPanel();
+  }
+
+  private renderRail(): void {
+    this.rail.replaceChildren();
+    this.rail.setAttribute("aria-label", t("railLabel"));
+    for (const [tab, iconName, labelKey] of TABS) {
+      const shown = this.panelOpen && tab === this.activeTab;
+      const b = el("button", "vmr-rail-btn", {
+        type: "button",
+        "data-tab": tab,
+        "aria-controls": "vmr-side-panel",
+        "aria-pressed": String(shown),
+        "aria-expanded": String(shown),
+        "aria-label": t(labelKey),
+        title: t(labelKey),
+      });
+      b.append(icon(iconName, 20), el("span", "vmr-rail-label", undefined, t(labelKey)));
+      b.addEventListener("click", () => this.clickTab(tab));
+      this.rail.append(b);
+    }
+    this.rail.append(el("div", "vmr-rail-spacer"));
+    const about = el("button", "vmr-rail-btn vmr-rail-about", { type: "button", "aria-label": t("sidebarAbout"), title: t("sidebarAbout") });
+    about.append(icon("info", 20));
+    about.addEventListener("click", () => this.callbacks.onOpenAbout?.());
+    this.rail.append(about);
+  }
+
+  private renderPanel(): void {
+    this.observer?.disconnect();
+    this.observer = undefined;
+    this.waiting.clear();
+    this.panel.replaceChildren();
+    this.panel.hidden = !this.panelOpen;
+    if (!this.panelOpen) return;
+    const title = t(PANEL_TITLES[this.activeTab]);
+    this.panel.setAttribute("aria-label", title);
+    const head = el("div", "vmr-panel-head");
+    head.append(el("h2", "vmr-panel-title", undefined, title), el("span", "vmr-count-badge", undefined, String(this.countFor(this.activeTab))));
+    const action = this.actionButton();
+    if (action) head.append(action);
+    const chevron = getI18n().getDirection() === "rtl" ? "chevronRight" : "chevronLeft";
+    head.append(iconButton(chevron, t("railHidePanel"), () => this.closePanel(), { className: "vmr-panel-collapse-btn" }));
+    const body = el("div", "vmr-structure-body");
+    this.panel.append(head, body);
+    if (this.activeTab === "pages") this.renderPages(body);
+    else if (this.activeTab === "flows") this.renderFlows(body);
+    else if (this.activeTab === "styles") this.renderStyles(body);
+    else this.renderLayers(body);
+  }
+
+  private countFor(tab: StructureTab): number {
+    if (tab === "pages") return this.pages.length;
+    if (tab === "flows") return this.flows.length;
+    if (tab === "styles") return this.getVisibleStyles().length;
+    return this.layers.length;
+  }
+
+  private actionButton(): HTMLButtonElement | undefined {
+    if (this.activeTab === "pages") {
+      const b = iconButton("plus", t("sidebarAddPage"), () => this.callbacks.onAddPage(), { className: "vmr-icon-btn vmr-panel-action" });
+      b.title = `${t("sidebarAddPage")} (Ctrl+Enter)`;
+      b.append(kbd("Ctrl+Enter"));
+      return b;
+    }
+    if (this.activeTab === "flows" && this.callbacks.onChangeTemplate) {
+      const change = this.callbacks.onChangeTemplate;
+      return iconButton("templateBook", t("structureChangeTemplate"), () => change(), { className: "vmr-icon-btn vmr-panel-action" });
+    }
+    return undefined;
+  }
+
+  private pageDescription(item: PageItem): string {
+    const right = typeof item.isSpreadRight === "boolean" ? item.isSpreadRight : isRightHandPage(item.pageIndex);
+    const label = item.label || tf("structurePageLabel", { g: item.gematria });
+    const side = t(right ? "structureSpreadRight" : "structureSpreadLeft");
+    return `${label} · ${tf("structurePageNumber", { n: item.pageIndex + 1 })} · ${side} (${sideLabel(item.pageIndex).replace("״", '"')})`;
+  }
+
+  // One markup build for the whole list and one click handler on it: a book
+  // of hundreds of pages opens the tab without a node-by-node build.
+  private renderPages(body: HTMLElement): void {
+    const drawing = pageThumbDrawing();
+    let html = "";
+    for (const spread of groupIntoSpreads(this.pages.length)) {
+      html += `<div class="vmr-spread-card" data-spread="${spread.join("-")}"><div class="vmr-spread-pages">`;
+      if (spread.length === 1 && !isRightHandPage(spread[0]!)) html += '<div class="vmr-thumb vmr-thumb-empty" aria-hidden="true"></div>';
+      for (const index of spread) {
+        const item = this.pages[index]!;
+        const description = escapeHtml(this.pageDescription(item));
+        const height = thumbHeightPx(item);
+        html +=
+          `<button type="button" class="vmr-thumb vmr-page-card" data-page-index="${index}" aria-label="${description}" title="${description}"` +
+          `${height !== undefined ? ` style="height: ${height}px"` : ""}>${drawing}</button>`;
+      }
+      html += `</div><div class="vmr-spread-label">${escapeHtml(spread.map((i) => this.pages[i]!.gematria).join(" – "))}</div></div>`;
+    }
+    const list = el("div", "vmr-spread-list");
+    list.innerHTML = html;
+    list.addEventListener("click", (event) => {
+      const card = (event.target as Element).closest?.(".vmr-page-card");
+      if (!card) return;
+      const index = Number(card.getAttribute("data-page-index"));
+      this.activePageIndex = index;
+      this.highlightActivePage();
+      this.callbacks.onSelectPage(index);
+    });
+    body.append(list);
+    const cards = list.querySelectorAll<HTMLElement>(".vmr-page-card");
+    if (typeof IntersectionObserver === "function") {
+      const observer = new IntersectionObserver((entries) => this.reveal(entries), { rootMargin: MINIATURE_MARGIN });
+      this.observer = observer;
+      cards.forEach((card, index) => {
+        this.waiting.set(card, this.pages[index]!);
+        observer.observe(card);
+      });
+    } else cards.forEach((card, index) => mountPageMiniature(card, this.pages[index]!));
+    this.highlightActivePage();
+  }
+
+  private reveal(entries: IntersectionObserverEntry[]): void {
+    for (const entry of entries) {
+      if (!entry.isIntersecting) continue;
+      const item = this.waiting.get(entry.target);
+      this.observer?.unobserve(entry.target);
+      this.waiting.delete(entry.target);
+      if (item) mountPageMiniature(entry.target as HTMLElement, item);
+    }
+  }
+
+  private highlightActivePage(): void {
+    for (const card of this.panel.querySelectorAll(".vmr-page-card[aria-current]")) card.removeAttribute("aria-current");
+    for (const spread of this.panel.querySelectorAll(".vmr-spread-card.vmr-active")) spread.classList.remove("vmr-active");
+    const card = this.panel.querySelector(`.vmr-page-card[data-page-index="${this.activePageIndex}"]`);
+    if (!card) return;
+    card.setAttribute("aria-current", "page");
+    const spread = card.closest(".vmr-spread-card");
+    spread?.classList.add("vmr-active");
+    spread?.scrollIntoView?.({ block: "nearest" });
+  }
+
+  private renderFlows(body: HTMLElement): void {
+    for (const entry of this.flows) {
+      const row = el("button", "vmr-list-row vmr-flow-row", { type: "button", "data-flow-id": entry.id, "aria-pressed": String(entry.id === this.activeFlowId) });
+      const swatch = el("span", "vmr-flow-swatch", { "aria-hidden": "true" });
+      swatch.style.background = entry.color;
+      const text = el("span", "vmr-flow-text");
+      text.append(
+        el("span", "vmr-flow-name", undefined, entry.name),
+        el("span", "vmr-flow-role", undefined, `${t("structureFlowPosition")}: ${entry.role}`),
+        el("span", "vmr-flow-words", undefined, `${entry.wordCount.toLocaleString(getI18n().getLanguage())} ${t("statusWords")}`),
+      );
+      row.append(swatch, text);
+      row.addEventListener("click", () => {
+        this.setActiveFlow(entry.id);
+        this.callbacks.onSelectFlow(entry.id);
+      });
+      body.append(row);
+    }
+    body.append(el("p", "vmr-panel-note", undefined, t("structureFlowsDesc")));
+    if (this.callbacks.onAddFlow) {
+      const add = this.callbacks.onAddFlow;
+      const b = el("button", "vmr-btn vmr-btn-small vmr-add-flow", { type: "button" });
+      b.append(icon("plus", 14), el("span", undefined, undefined, t("structureAddFlowCompact")));
+      b.addEventListener("click", () => add());
+      body.append(b);
+    }
+  }
+
+  private renderStyles(body: HTMLElement): void {
+    for (const style of this.getVisibleStyles()) {
+      const row = el("button", "vmr-list-row vmr-style-row", { type: "button", "data-style-id": style.id });
+      const name = el("span", "vmr-style-name", undefined, style.name);
+      name.style.fontWeight = String(style.fontWeight);
+      row.append(name, el("span", "vmr-style-meta", { dir: "ltr" }, [style.fontFamily, String(style.fontWeight), `${style.fontSizePt}pt`].join(" · ")));
+      const owner = style.flowId ? this.flows.find((f) => f.id === style.flowId) : undefined;
+      if (owner) {
+        const swatch = el("span", "vmr-flow-swatch", { title: owner.name });
+        swatch.style.background = owner.color;
+        row.append(swatch);
+      }
+      row.addEventListener("click", () => this.callbacks.onSelectStyle(style.id));
+      body.append(row);
+    }
+  }
+
+  private renderLayers(body: HTMLElement): void {
+    body.append(el("p", "vmr-panel-note", undefined, t("structureLayersDesc")));
+    for (const layer of this.layers) {
+      const lockable = layer.lockable !== false;
+      const row = el("div", "vmr-list-row vmr-layer-row", { "data-layer-id": layer.id });
+      const eye = iconButton(layer.visible ? "eye" : "eyeOff", t(layer.visible ? "structureHideLayer" : "structureShowLayer"), () => {
+        this.setLayerVisibility(layer.id, !layer.visible);
+        this.callbacks.onToggleLayer(layer.id, layer.visible);
+      }, { className: "vmr-icon-btn vmr-layer-eye", attrs: { "aria-pressed": String(layer.visible) } });
+      const state = t(layer.visible ? "structureLayerVisible" : "structureLayerHidden") + (lockable ? ` · ${t(layer.locked ? "structureLayerLocked" : "structureLayerUnlocked")}` : "");
+      const text = el("span", "vmr-layer-text");
+      text.append(el("span", "vmr-layer-name", undefined, layer.name), el("span", "vmr-layer-state", undefined, state));
+      row.append(eye, text);
+      if (lockable) {
+        const lock = iconButton(layer.locked ? "lock" : "unlock", t(layer.locked ? "structureUnlockLayer" : "structureLockLayer"), () => {
+          this.setLayerLocked(layer.id, !layer.locked);
+          this.callbacks.onLockLayer?.(layer.id, layer.locked);
+        }, { className: layer.locked ? "vmr-icon-btn vmr-layer-lock vmr-warning" : "vmr-icon-btn vmr-layer-lock" });
+        row.append(lock);
+      }
+      body.append(row);
+    }
+  }
+}

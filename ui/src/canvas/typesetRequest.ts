@@ -1,0 +1,16 @@
+// The page's one typeset request. It asks for the small form of the answer:
+// the page reads only each line's first glyph, so the host sends no more.
+import type { HostBridge } from "../host/bridge.ts";
+
+export const PAGE_GLYPHS = "first";
+
+export interface TypesetPayload {
+  document?: unknown;
+  inputPath?: string;
+  assetsFrom?: string;
+  withPreflight?: boolean;
+}
+
+export function requestTypeset(bridge: Pick<HostBridge, "typesetDocument">, payload: TypesetPayload): Promise<unknown> {
+  return bridge.typesetDocument(payload, PAGE_GLYPHS);
+}

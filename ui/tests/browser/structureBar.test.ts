@@ -1,0 +1,168 @@
+// The structure bar on its component test page: tabs, spread cards with lazy
+// miniatures, flow, style and layer rows, and the callbacks they raise.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import type { Page } from "playwright-core";
+import { useBrowserSession } from "../support/browserSession.ts";
+
+const session = useBrowserSession();
+
+// Builds the bar with recording callbacks and `pages` estimated prose pages.
+async function openBar(pages: number, lang = "en"): Promise<Page> {
+  const { page, errors } = await session.openPage("structure", { bootstrap: { settings: { vmr_lang: lang } } });
+  await page.evaluate((count) => {
+    const w = window as any;
+    const v = w.__VMR_PAGE__;
+    w.__calls = [];
+    const record = (name: string) => (...args: unknown[]) => w.__calls.push([name, ...args]);
+    w.__bar = new v.StructureBar({
+      onSelectPage: record("page"),
+      onAddPage: record("add-page"),
+      onSelectFlow: record("flow"),
+      onSelectStyle: record("style"),
+      onToggleLayer: record("layer"),
+      onLockLayer: record("lock"),
+      onAddFlow: record("add-flow"),
+      onPanelToggle: record("panel"),
+      onActiveTabChange: record("tab"),
+    });
+    document.getElementById("app")!.append(w.__bar.element);
+    const flows = { gemara: Array.from({ length: count }, (_, i) => ({ id: `p${i}`, text: "מלה ".repeat(200) })) };
+    const descriptors = v.FlowPaginator.paginateDocument({ title: "t", templateType: "prose", flows }, count);
+    w.__items = descriptors.map((d: any) => ({ pageIndex: d.pageIndex, gematria: d.gematriaNumber, htmlContent: d.htmlContent, widthPt: d.widthPt, heightPt: d.heightPt }));
+  }, pages);
+  (page as any).__errors = errors;
+  return page;
+}
+
+const calls = (page: Page) => page.evaluate(() => (window as any).__calls.splice(0));
+
+test("five pages make three spread cards: a lone first page beside an empty slot, then pairs", async () => {
+  const page = await openBar(5);
+  await page.evaluate(() => (window as any).__bar.setPages((window as any).__items, 2));
+  const cards = await page.evaluate(() =>
+    Array.from(document.querySelectorAll(".vmr-spread-card"), (card) => ({
+      slots: Array.from(card.querySelector(".vmr-spread-pages")!.children, (c) => c.getAttribute("data-page-index") ?? "empty"),
+      label: card.querySelector(".vmr-spread-label")!.textContent,
+      active: card.classList.contains("vmr-active"),
+    })),
+  );
+  assert.deepEqual(cards, [
+    { slots: ["empty", "0"], label: "א׳", active: false },
+    { slots: ["1", "2"], label: "ב׳ – ג׳", active: true },
+    { slots: ["3", "4"], label: "ד׳ – ה׳", active: false },
+  ]);
+  const first = await page.evaluate(() => {
+    const card = document.querySelector('.vmr-page-card[data-page-index="1"]') as HTMLElement;
+    return { name: card.getAttribute("aria-label"), height: card.style.height, current: document.querySelector("[aria-current=page]")!.getAttribute("data-page-index") };
+  });
+  assert.deepEqual(first, { name: 'Page ב׳ · p. 2 · Right-hand page (ע"ב)', height: "71px", current: "2" });
+  await page.click('.vmr-page-card[data-page-index="3"]');
+  assert.deepEqual(await calls(page), [["page", 3]]);
+  assert.equal(await page.evaluate(() => document.querySelector("[aria-current=page]")!.getAttribute("data-page-index")), "3");
+  await page.click(".vmr-panel-action");
+  assert.deepEqual(await calls(page), [["add-page"]]);
+  assert.deepEqual((page as any).__errors, []);
+  await page.close();
+});
+
+test("miniatures are built only near the view, and never answer the canvas's selectors", async () => {
+  const page = await openBar(60);
+  await page.setViewportSize({ width: 1200, height: 700 });
+  await page.evaluate(() => (window as any).__bar.setPages((window as any).__items, 0));
+  await page.waitForFunction(() => document.querySelectorAll(".vmr-thumb-mini").length > 0);
+  const seen = await page.evaluate(() => ({
+    built: document.querySelectorAll(".vmr-thumb-mini").length,
+    cards: document.querySelectorAll(".vmr-page-card").length,
+    leaks: document.querySelectorAll(".vmr-page-card [data-frame-id], .vmr-page-card [data-para-id], .vmr-page-card .vmr-interactive-frame, .vmr-page-card [id]").length,
+  }));
+  assert.equal(seen.cards, 60);
+  assert.ok(seen.built < 60, `built ${seen.built}`);
+  assert.equal(seen.leaks, 0);
+  await page.evaluate(() => document.querySelector('.vmr-page-card[data-page-index="59"]')!.scrollIntoView());
+  await page.waitForFunction(() => document.querySelector('.vmr-page-card[data-page-index="59"] .vmr-thumb-mini') !== null);
+  await page.close();
+});
+
+test("the open tab's button closes the panel and opens it again on the same tab", async () => {
+  const page = await openBar(1);
+  const state = () => page.evaluate(() => ({ tab: (window as any).__bar.getActiveTab(), open: (window as any).__bar.isPanelOpen(), hidden: document.getElementById("vmr-side-panel")!.hidden }));
+  await page.click('.vmr-rail-btn[data-tab="pages"]');
+  assert.deepEqual(await state(), { tab: "pages", open: false, hidden: true });
+  assert.deepEqual(await calls(page), [["panel", false], ["tab", "pages", false]]);
+  await page.click('.vmr-rail-btn[data-tab="pages"]');
+  assert.deepEqual(await state(), { tab: "pages", open: true, hidden: false });
+  assert.deepEqual(await calls(page), [["panel", true], ["tab", "pages", true]]);
+  await page.click('.vmr-rail-btn[data-tab="layers"]');
+  assert.deepEqual(await calls(page), [["tab", "layers", true]]);
+  assert.equal(await page.getAttribute('.vmr-rail-btn[data-tab="layers"]', "aria-pressed"), "true");
+  assert.equal(await page.textContent(".vmr-count-badge"), "4");
+  // A change of language turns the bar and renders it in the new language.
+  await page.evaluate(() => (window as any).__VMR_PAGE__.getI18n().setLanguage("he"));
+  const turned = await page.evaluate(() => ({
+    dir: (window as any).__bar.element.dir,
+    rail: document.querySelector(".vmr-rail")!.getAttribute("aria-label"),
+    title: document.querySelector(".vmr-panel-title")!.textContent,
+  }));
+  assert.deepEqual(turned, { dir: "rtl", rail: "סרגל כלים", title: "שכבות" });
+  await page.close();
+});
+
+test("flow rows: template flows, counts, selection and adding", async () => {
+  const page = await openBar(1);
+  await page.evaluate(() => {
+    const bar = (window as any).__bar;
+    bar.showTab("flows");
+    bar.setFlows((window as any).__VMR_PAGE__.getFlowsForTemplate("notes"));
+    bar.updateFlowWordCounts({ gemara: 1234, notes: "x" });
+  });
+  const rows = () => page.evaluate(() => Array.from(document.querySelectorAll(".vmr-flow-row"), (r) => [r.getAttribute("data-flow-id"), r.getAttribute("aria-pressed"), r.querySelector(".vmr-flow-words")!.textContent]));
+  assert.deepEqual(await rows(), [["gemara", "true", "1,234 words"], ["notes", "false", "0 words"]]);
+  await page.click('.vmr-flow-row[data-flow-id="notes"]');
+  assert.deepEqual(await calls(page), [["flow", "notes"]]);
+  assert.deepEqual((await rows()).map((r) => r[1]), ["false", "true"]);
+  await page.click(".vmr-add-flow");
+  assert.deepEqual(await calls(page), [["add-flow"]]);
+  await page.evaluate(() => (window as any).__bar.addFlow({ id: "flow_custom_x", name: "x", color: "#000000", role: "r", wordCount: 0, isActive: false }));
+  assert.deepEqual((await rows()).map((r) => r[0] + ":" + r[1]), ["gemara:false", "notes:false", "flow_custom_x:true"]);
+  await page.close();
+});
+
+test("styles show only those of the current flows; a click reports the style", async () => {
+  const page = await openBar(1);
+  await page.evaluate(() => {
+    const bar = (window as any).__bar;
+    bar.setFlows((window as any).__VMR_PAGE__.getFlowsForTemplate("notes"));
+    bar.showTab("styles");
+  });
+  const rows = await page.evaluate(() => Array.from(document.querySelectorAll(".vmr-style-row"), (r) => [r.getAttribute("data-style-id"), r.querySelector(".vmr-style-meta")!.textContent]));
+  assert.deepEqual(rows, [
+    ["style-gemara-heading", "Frank Ruhl Libre · 700 · 20pt"],
+    ["style-gemara-main", "Frank Ruhl Libre · 700 · 15pt"],
+    ["style-footnotes", "Frank Ruhl Libre · 400 · 10pt"],
+  ]);
+  await page.click('.vmr-style-row[data-style-id="style-footnotes"]');
+  assert.deepEqual(await calls(page), [["style", "style-footnotes"]]);
+  await page.close();
+});
+
+test("layers: the eye flips visibility, the lock flips locking, decorations have no lock", async () => {
+  const page = await openBar(1);
+  await page.evaluate(() => (window as any).__bar.showTab("layers"));
+  const rows = () =>
+    page.evaluate(() =>
+      Array.from(document.querySelectorAll(".vmr-layer-row"), (r) => [r.getAttribute("data-layer-id"), r.querySelector(".vmr-layer-state")!.textContent, r.querySelector(".vmr-layer-lock") !== null]),
+    );
+  assert.deepEqual(await rows(), [
+    ["text-main", "Visible · Unlocked", true],
+    ["text-commentary", "Visible · Unlocked", true],
+    ["decorations", "Visible", false],
+    ["guides", "Visible · Locked", true],
+  ]);
+  await page.click('[data-layer-id="decorations"] .vmr-layer-eye');
+  await page.click('[data-layer-id="guides"] .vmr-layer-lock');
+  assert.deepEqual(await calls(page), [["layer", "decorations", false], ["lock", "guides", false]]);
+  assert.deepEqual((await rows()).map((r) => r[1]), ["Visible · Unlocked", "Visible · Unlocked", "Hidden", "Visible · Unlocked"]);
+  assert.equal(await page.getAttribute('[data-layer-id="decorations"] .vmr-layer-eye', "aria-pressed"), "false");
+  await page.close();
+});

@@ -1,0 +1,284 @@
+// The host's typeset answer as page HTML: reading both forms, locating lines
+// in their paragraphs, and the HTML of lines, frames and pages.
+import "../support/dom.ts";
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
+import {
+  cssForFormat,
+  formatEngineFont,
+  hasVisibleFormat,
+  renderLineText,
+  safeCssColor,
+  sanitizeInlineMarkup,
+} from "../../src/canvas/lineHtml.ts";
+import { findWithCollapsedSpaces, locateLines, type LineSource } from "../../src/canvas/locateLines.ts";
+import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
+import { readTypesetResponse, type EngineLine, type EnginePage } from "../../src/canvas/typesetAnswer.ts";
+import { requestTypeset } from "../../src/canvas/typesetRequest.ts";
+import { ShellHostAdapter } from "../../src/host/shellHostAdapter.ts";
+import type { DocumentState } from "../../src/document/types.ts";
+import { fakeShell } from "../support/dom.ts";
+import answerFixture from "../fixtures/typeset/answer.json";
+import paragraphsFixture from "../fixtures/typeset/paragraphs.json";
+
+const answer = answerFixture as unknown as { pages: EnginePage[] };
+const { paragraphs, idMap } = paragraphsFixture as unknown as { paragraphs: DocumentState; idMap: Record<string, string> };
+const lookup = buildLineRunLookup(paragraphs, new Map(Object.entries(idMap)));
+
+// The page's DOM of one page's HTML.
+function pageDom(html: string): HTMLElement {
+  const host = document.createElement("div");
+  host.innerHTML = html;
+  return host;
+}
+
+// A declaration as the page's HTML writes it (the DOM would normalise it).
+function declared(element: Element, name: string): string | undefined {
+  const style = element.getAttribute("style") ?? "";
+  return new RegExp(`(?:^|;)\\s*${name}:\\s*([^;]*)`).exec(style)?.[1]?.trim();
+}
+
+// The first-glyph form of an answer, as the host makes it.
+function firstGlyphForm(full: { pages: EnginePage[] }): { pages: EnginePage[] } {
+  const copy = structuredClone(full);
+  for (const page of copy.pages) for (const frame of page.frames ?? []) for (const line of frame.lines ?? []) line.glyphs = (line.glyphs ?? []).slice(0, 1);
+  return copy;
+}
+
+const line = (extra: Partial<EngineLine>): EngineLine => ({ line_index: 0, baseline_y: 20, height: 14, is_rtl: true, text: "א", ...extra });
+const onePage = (lines: EngineLine[], flow = "gemara"): EnginePage[] => [
+  { page_index: 0, frames: [{ frame_id: "f", flow_id: flow, rect: { x: 0, y: 0, width: 100, height: 100 }, lines }] },
+];
+const lineElement = (lines: EngineLine[], source?: LineSource): HTMLElement => {
+  const pages = layoutToPageDescriptors(onePage(lines), source ? () => source : undefined);
+  return pageDom(pages[0]!.htmlContent).querySelector(".vmr-line") as HTMLElement;
+};
+
+describe("reading the answer", () => {
+  const cases: Array<[string, unknown, number, unknown]> = [
+    ["pages and preflight", { success: true, pages: [{}, {}], preflight: { overall_status: "Pass" } }, 2, { overall_status: "Pass" }],
+    ["layoutJson holding an array", { success: true, layoutJson: "[{},{},{}]" }, 3, null],
+    ["layoutJson holding an object", { success: true, layoutJson: '{"pages":[{}],"preflight":null}' }, 1, null],
+    ["pages that are not a list", { success: true, pages: { 0: {} } }, 0, null],
+    ["not an object", "text", 0, null],
+  ];
+  for (const [name, input, count, preflight] of cases) {
+    test(name, () => {
+      const read = readTypesetResponse(input);
+      assert.equal(read.pages.length, count);
+      assert.deepEqual(read.preflight, preflight);
+    });
+  }
+  test("a layoutJson that does not parse is the caller's error", () => {
+    assert.throws(() => readTypesetResponse({ success: true, layoutJson: "{" }), SyntaxError);
+  });
+
+  test("both forms of one answer give the same descriptors", () => {
+    const full = readTypesetResponse(answer).pages;
+    const small = readTypesetResponse(firstGlyphForm(answer)).pages;
+    assert.notDeepEqual(full, small);
+    assert.deepEqual(layoutToPageDescriptors(small, lookup), layoutToPageDescriptors(full, lookup));
+  });
+
+  test("the page's typeset request asks the host for the first-glyph form", async () => {
+    const shell = fakeShell();
+    const payload = { document: { id: "d" }, withPreflight: true };
+    await requestTypeset(new ShellHostAdapter(shell), payload);
+    assert.deepEqual(shell.calls, [{ command: "vmr_typeset_document", args: { payload, glyphs: "first" } }]);
+  });
+});
+
+describe("locating lines", () => {
+  const cases: Array<[string, string, number, { start: number; end: number } | undefined]> = [
+    ["one blank in the line for two in the text", "אבג  דהו", 0, { start: 0, end: 8 }],
+    ["two blanks in the line for one", "אבג דהו", 0, { start: 0, end: 7 }],
+    ["found after the cursor only", "דהו אבג דהו", 1, { start: 8, end: 11 }],
+    ["a different letter abandons the start", "אבג דהז", 0, undefined],
+  ];
+  const needles: Record<string, string> = {
+    "one blank in the line for two in the text": "אבג דהו",
+    "two blanks in the line for one": "אבג  דהו",
+    "found after the cursor only": "דהו",
+    "a different letter abandons the start": "אבג דהו",
+  };
+  for (const [name, text, from, expected] of cases) {
+    test(`findWithCollapsedSpaces: ${name}`, () => assert.deepEqual(findWithCollapsedSpaces(text, needles[name]!, from), expected));
+  }
+  test("an empty needle finds nothing", () => assert.equal(findWithCollapsedSpaces("אב", "", 0), undefined));
+
+  test("lines of one paragraph move its cursor; offsets count code points", () => {
+    const source: LineSource = { text: "𝔸 ab ab", spans: [] };
+    const lines = [line({ paragraph_id: "p", text: "ab" }), line({ paragraph_id: "p", text: "ab" }), line({ paragraph_id: "p", text: "zz" })];
+    const located = locateLines(lines, () => source);
+    assert.deepEqual([lines.map((l) => located.get(l)?.start)], [[2, 5, undefined]]);
+  });
+
+  test("drop caps, lines without a paragraph and unknown paragraphs stay unlocated", () => {
+    const lines = [line({ paragraph_id: "p", is_drop_cap: true }), line({ text: "א" }), line({ paragraph_id: "q" }), line({ paragraph_id: "p", text: "" })];
+    const located = locateLines(lines, (id) => (id === "p" ? { text: "א", spans: [] } : undefined));
+    assert.equal(located.size, 0);
+  });
+
+  test("a line found across collapsed blanks keeps its formatting on the right letters", () => {
+    const source: LineSource = { text: "אבג  דהו", spans: [{ start: 5, end: 8, format: { fontWeight: 700 } }] };
+    const element = lineElement([line({ paragraph_id: "p", text: "אבג דהו" })], source);
+    const bold = element.querySelector("span") as HTMLElement;
+    assert.equal(bold.textContent, "דהו");
+    assert.match(bold.getAttribute("style")!, /font-weight: 700/);
+    assert.equal(element.textContent, "אבג דהו");
+  });
+  test("lines of paragraphs sent under a mapped id find their page paragraph", () => {
+    const pages = layoutToPageDescriptors(readTypesetResponse(answer).pages, lookup);
+    const dom = pageDom(pages[0]!.htmlContent);
+    const mapped = dom.querySelector('[data-para-id="01HZX0000000000000000000B2"]') as HTMLElement;
+    assert.match(mapped.getAttribute("style")!, /color: #336699/);
+  });
+});
+
+describe("line HTML", () => {
+  const colors: Array<[unknown, string | undefined]> = [
+    [" #abc ", "#abc"],
+    ["#11223344", "#11223344"],
+    ["#12", undefined],
+    ["rgba(10, 20, 30, 0.5)", "rgba(10, 20, 30, 0.5)"],
+    ["hsl(120deg, 50%, 50%)", "hsl(120deg, 50%, 50%)"],
+    ["DarkRed", "DarkRed"],
+    ["red;background:url(x)", undefined],
+    ["url(x)", undefined],
+    ["rgb(1,2,3) x", undefined],
+    [42, undefined],
+  ];
+  for (const [text, expected] of colors) test(`safeCssColor ${JSON.stringify(text)}`, () => assert.equal(safeCssColor(text), expected));
+
+  test("engine fonts: bold faces, the flow's default, and names that cannot leave their quotes", () => {
+    assert.deepEqual(formatEngineFont("David Bold", true).fontWeight, 700);
+    assert.match(formatEngineFont("David Bold", true).fontFamily, /^'David', 'Frank Ruhl Libre'/);
+    assert.match(formatEngineFont(undefined, true).fontFamily, /^'Frank Ruhl Libre', 'Frank Ruhl Libre'/);
+    assert.match(formatEngineFont("", false).fontFamily, /^'Noto Rashi Hebrew', 'Frank/);
+    assert.match(formatEngineFont("X'; position: fixed; inset: 0; '", true).fontFamily, /^'X position fixed inset 0', /);
+  });
+
+  test("formats: visibility and declarations in order", () => {
+    assert.equal(hasVisibleFormat({ color: "url(x)" }), false);
+    assert.equal(hasVisibleFormat({ fontSizePt: 0 }), false);
+    assert.equal(hasVisibleFormat({ fontWeight: 400 }), true);
+    assert.equal(
+      cssForFormat({ color: "blue", underline: true, italic: true, fontWeight: 650, fontSizePt: 9, fontFamily: "Keter" }, (f) => `'${f}'`),
+      "font-family: 'Keter'; font-size: 9pt; font-weight: 700; font-style: italic; text-decoration: underline; color: blue;",
+    );
+  });
+
+  test("document markup is rebuilt without attributes", () => {
+    assert.equal(sanitizeInlineMarkup('<span style="position:fixed;inset:0" class="vmr-overlay vmr-open" id="app" onclick="x">y</span>'), "<span>y</span>");
+    assert.equal(renderLineText("<b>a</b><script>alert(1)</script><img src=x onerror=y>", false), "<b>a</b>alert(1)");
+    assert.equal(renderLineText("<script>alert(1)</script>", false), "&lt;script&gt;alert(1)&lt;/script&gt;");
+    assert.equal(sanitizeInlineMarkup("<b>a<i>b</b>c</i>"), "<b>a<i>b</i></b>c");
+    assert.equal(sanitizeInlineMarkup("<em>open"), "<em>open</em>");
+  });
+
+  test("a drop-cap line opens with its first word", () => {
+    assert.equal(renderLineText("  בראשית ברא", true).replace(/ style="[^"]*"/, ""), '  <strong class="vmr-opening-word">בראשית</strong> ברא');
+  });
+
+  const placements: Array<[string, Partial<EngineLine>, string, string]> = [
+    ["never above the frame", { baseline_y: 10, height: 14, glyphs: [{ height: 11 }] }, "0.00pt", "11.00pt"],
+    ["no glyphs, height 20", { baseline_y: 30, height: 20, glyphs: [] }, "10.00pt", "15.20pt"],
+    ["no glyphs, height 5", { baseline_y: 30, height: 5 }, "25.00pt", "7.00pt"],
+    ["a zero glyph height", { baseline_y: 30, height: 10, glyphs: [{ height: 0 }] }, "20.00pt", "7.60pt"],
+  ];
+  for (const [name, extra, top, size] of placements) {
+    test(`line placement: ${name}`, () => {
+      const element = lineElement([line(extra)]);
+      assert.equal(declared(element, "top"), top);
+      assert.equal(declared(element, "font-size"), size);
+    });
+  }
+
+  test("visual runs win over the page's spans", () => {
+    const source: LineSource = { text: "אב", spans: [{ start: 0, end: 2, format: { fontWeight: 700 } }] };
+    const withRuns = lineElement([line({ paragraph_id: "p", text: "אב", visual_runs: [{ text: "אב", italic: true }] })], source);
+    assert.equal(withRuns.innerHTML, '<span style="font-style: italic;">אב</span>');
+    const without = lineElement([line({ paragraph_id: "p", text: "אב" })], source);
+    assert.match(without.querySelector("span")!.getAttribute("style")!, /font-weight: 700/);
+  });
+});
+
+describe("pages", () => {
+  const pages = layoutToPageDescriptors(readTypesetResponse(answer).pages, lookup);
+  const [first, blank, third] = pages.map((p) => pageDom(p.htmlContent));
+
+  test("one descriptor per page, numbered and sized", () => {
+    assert.deepEqual(
+      pages.map((p) => [p.pageIndex, p.gematriaNumber, p.widthPt, p.heightPt]),
+      [
+        [0, "א", 595.28, 841.89],
+        [1, "", 595.28, 841.89],
+        [2, "ג׳", 595.28, 841.89],
+      ],
+    );
+  });
+
+  test("a blank page shows its notice", () => {
+    assert.equal(blank!.querySelector(".vmr-page-blank .vmr-blank-page-notice")!.textContent, "[עמוד חלק]");
+  });
+
+  test("two footnote frames: the upper one's rule is primary, the lower one's inter-apparatus", () => {
+    const rule = (id: string) => first!.querySelector(`[data-frame-id="${id}"] .vmr-footnote-separator-rule`) as HTMLElement;
+    const upper = rule("frame_1_footnote_1");
+    const lower = rule("frame_1_footnote_2");
+    assert.deepEqual([upper.dataset.ruleTier, upper.style.width, upper.style.height], ["primary", "33%", "0.75pt"]);
+    assert.deepEqual([lower.dataset.ruleTier, lower.style.width, lower.style.height], ["inter-apparatus", "18%", "0.5pt"]);
+    assert.equal(first!.querySelector('[data-frame-id="frame_1_gemara"] .vmr-footnote-separator-rule'), null);
+  });
+
+  test("frames carry their flow, base flow and classes", () => {
+    const frame = (id: string) => first!.querySelector(`[data-frame-id="${id}"]`) as HTMLElement;
+    const expansion = frame("frame_1_rashi_expansion");
+    assert.deepEqual([expansion.dataset.baseFlowId, expansion.dataset.isExpansion], ["rashi", "true"]);
+    assert.ok(["vmr-frame-comm", "vmr-frame-expansion", "vmr-frame-l-shape"].every((c) => expansion.classList.contains(c)));
+    const main = frame("frame_1_gemara");
+    assert.deepEqual([main.dataset.flowId, main.classList.contains("vmr-frame-gemara"), declared(main, "left")], ["gemara", true, "85.04pt"]);
+    assert.ok(frame("frame_1_footnote_2").classList.contains("vmr-frame-notes"));
+    assert.equal(third!.querySelector(".vmr-frame-empty")!.textContent, "[אין טקסט בעמוד זה]");
+  });
+
+  test("lines: engine runs, a refused run colour, a line without a paragraph, offsets", () => {
+    const lines = [...first!.querySelectorAll('[data-frame-id="frame_1_gemara"] .vmr-line')] as HTMLElement[];
+    assert.equal(lines.length, 4);
+    assert.equal(lines[0]!.querySelector("span")!.textContent, "דהו");
+    assert.match(lines[1]!.innerHTML, /font-weight: 700/);
+    assert.doesNotMatch(lines[1]!.innerHTML, /url/);
+    assert.equal(lines[2]!.hasAttribute("data-para-id"), false);
+    assert.equal(declared(lines[3]!, "margin-right"), "12.00pt");
+    assert.equal(declared(lines[3]!, "font-weight"), "700");
+  });
+
+  test("column rules, images and ornaments", () => {
+    const rule = first!.querySelector(".vmr-column-rule") as HTMLElement;
+    assert.deepEqual([declared(rule, "left"), declared(rule, "height")], ["374.50pt", "500.00pt"]);
+    const low = first!.querySelector(".vmr-placed-image") as HTMLElement;
+    assert.deepEqual([low.classList.contains("vmr-low-dpi"), low.dataset.dpi, low.textContent], [true, "240", "assets/plate.png (240 DPI)"]);
+    assert.equal(third!.querySelector(".vmr-placed-image")!.classList.contains("vmr-low-dpi"), false);
+    const ornament = first!.querySelector(".vmr-placed-ornament") as HTMLElement;
+    assert.deepEqual([ornament.dataset.ornamentId, declared(ornament, "color")], ["star_tailpiece", "rgb(128, 0, 0)"]);
+    assert.equal(third!.querySelector(".vmr-placed-ornament")!.getAttribute("data-ornament-id"), "<unknown>");
+  });
+
+  test("nothing from the data becomes markup", () => {
+    const hostile = "\"><img src=x onerror=alert(1)>";
+    const html = layoutToPageDescriptors([
+      { frames: [{ frame_id: hostile, flow_id: hostile, lines: [line({ paragraph_id: hostile, text: hostile })] }], images: [{ asset_path: hostile }] },
+    ])[0]!.htmlContent;
+    assert.equal(pageDom(html).querySelector("img"), null);
+  });
+
+  const malformed: Array<[string, unknown, number]> = [
+    ["not a list", { pages: [] }, 0],
+    ["holes in the list", [null, 3, {}], 1],
+  ];
+  for (const [name, input, count] of malformed) test(`a malformed page list: ${name}`, () => assert.equal(layoutToPageDescriptors(input).length, count));
+  test("a page without number or size is numbered from its index and sized A4", () => {
+    assert.deepEqual(layoutToPageDescriptors([{ page_index: 14 }]).map((p) => [p.gematriaNumber, p.widthPt, p.heightPt]), [["ט״ו", 595.28, 841.89]]);
+  });
+});
