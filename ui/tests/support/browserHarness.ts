@@ -5,5 +5,23 @@ import { runWhenIdle } from "../../src/document/idle.ts";
 import { getHostBridge } from "../../src/host/getHostBridge.ts";
 import { HostSettingsStore, MIGRATION_KEYS } from "../../src/host/settingsStore.ts";
 import { ModalController } from "../../src/ui/modalController.ts";
+import * as find from "../../src/editor/find.ts";
+import * as paragraphDom from "../../src/editor/paragraphDom.ts";
+import * as paragraphs from "../../src/editor/paragraphs.ts";
+import * as spans from "../../src/editor/spans.ts";
+import { StoryHistory } from "../../src/editor/history.ts";
+import { StoryEditor } from "../../src/editor/storyEditor.ts";
 
-(window as unknown as Record<string, unknown>)["__VMR_HARNESS__"] = { getHostBridge, HostSettingsStore, MIGRATION_KEYS, ModalController, runWhenIdle };
+(window as unknown as Record<string, unknown>)["__VMR_HARNESS__"] = {
+  getHostBridge,
+  HostSettingsStore,
+  MIGRATION_KEYS,
+  ModalController,
+  runWhenIdle,
+  StoryEditor,
+  StoryHistory,
+  ...spans,
+  ...paragraphs,
+  ...paragraphDom,
+  ...find,
+};

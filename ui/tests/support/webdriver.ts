@@ -79,6 +79,17 @@ export class WebDriverSession {
     return this.send("POST", "/execute/async", { script, args }) as Promise<T>;
   }
 
+  // Presses keys as the user does, through the driver's input: each item is a
+  // key (a character or a WebDriver key point such as "\uE007" for Enter)
+  // pressed and released while the given modifier keys are held.
+  async pressKeys(keys: readonly string[], modifiers: readonly string[] = []): Promise<void> {
+    const actions: Array<{ type: string; value: string }> = [];
+    for (const m of modifiers) actions.push({ type: "keyDown", value: m });
+    for (const k of keys) actions.push({ type: "keyDown", value: k }, { type: "keyUp", value: k });
+    for (const m of [...modifiers].reverse()) actions.push({ type: "keyUp", value: m });
+    await this.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  }
+
   async close(): Promise<void> {
     try {
       await WebDriverSession.call(this.base, "DELETE", `/session/${this.id}`);

@@ -37,6 +37,11 @@ import {
   type PaletteSearchFields,
 } from "../../src/ui/paletteSearch.ts";
 import type { DocumentImportOptions } from "../../src/document/import/errors.ts";
+import type { StoryParagraph, StorySpan, StorySpanFormat } from "../../src/document/types.ts";
+import { findAllInParagraphs, type FindOptions } from "../../src/editor/find.ts";
+import { mergeParagraphs, splitParagraph } from "../../src/editor/paragraphs.ts";
+import { clearRangeInSpans, formatRangeInSpans, insertSpanRange, normalizeSpans, removeSpanRange } from "../../src/editor/spans.ts";
+import { splitIdFor } from "../../src/editor/splitId.ts";
 
 export class UsageError extends Error {}
 
@@ -159,6 +164,71 @@ function numberArg(text: string | undefined, usage: string): number {
 }
 
 const num = (value: unknown, fallback = 0): number => (typeof value === "number" && Number.isFinite(value) ? value : fallback);
+
+// Whole numbers given as arguments, by name for the usage message.
+function numbers(args: string[], names: readonly string[]): number[] {
+  if (args.length !== names.length) throw new UsageError(`expected ${names.join(" ")}`);
+  return args.map((arg, i) => {
+    if (!/^-?\d+$/.test(arg)) throw new UsageError(`${names[i]} is not a whole number: ${arg}`);
+    return Number(arg);
+  });
+}
+
+function asSpans(value: unknown): StorySpan[] {
+  if (!Array.isArray(value)) throw new Error("expected a list of spans");
+  return value.map((s, i) => {
+    if (!isObject(s) || typeof s["start"] !== "number" || typeof s["end"] !== "number" || (s["format"] !== undefined && !isObject(s["format"]))) {
+      throw new Error(`span ${i}: expected start, end and a format`);
+    }
+    return { start: s["start"], end: s["end"], format: (s["format"] ?? {}) as StorySpanFormat };
+  });
+}
+
+function asParagraph(value: unknown, what = "paragraph"): StoryParagraph {
+  if (!isObject(value) || typeof value["id"] !== "string" || typeof value["text"] !== "string") throw new Error(`${what}: expected an object with an id and a text`);
+  if (value["spans"] !== undefined) asSpans(value["spans"]);
+  return value as StoryParagraph;
+}
+
+function asParagraphs(value: unknown, count?: number): StoryParagraph[] {
+  if (!Array.isArray(value) || (count !== undefined && value.length !== count)) throw new Error(count === undefined ? "expected a list of paragraphs" : `expected a list of ${count} paragraphs`);
+  return value.map((p, i) => asParagraph(p, `paragraph ${i}`));
+}
+
+const json = (value: unknown): Output => ({ kind: "json", value });
+
+// Each parses its arguments first, so a usage error does not wait for stdin.
+type SpanEdit = (spans: StorySpan[]) => StorySpan[];
+const SPAN_OPERATIONS: Record<string, (args: string[]) => SpanEdit> = {
+  normalize(args) {
+    const [length] = numbers(args, ["LEN"]) as [number];
+    return (spans) => normalizeSpans(spans, length);
+  },
+  delete(args) {
+    const [from, to, length] = numbers(args, ["FROM", "TO", "LEN"]) as [number, number, number];
+    return (spans) => removeSpanRange(spans, from, to, length);
+  },
+  insert(args) {
+    const [at, count, length] = numbers(args, ["AT", "COUNT", "LEN"]) as [number, number, number];
+    return (spans) => insertSpanRange(spans, at, count, [], length);
+  },
+  format(args) {
+    if (args.length !== 4) throw new UsageError("expected FROM TO LEN FORMAT_JSON");
+    const [from, to, length] = numbers(args.slice(0, 3), ["FROM", "TO", "LEN"]) as [number, number, number];
+    let format: unknown;
+    try {
+      format = JSON.parse(args[3]!);
+    } catch {
+      throw new UsageError("FORMAT_JSON is not JSON");
+    }
+    if (!isObject(format)) throw new UsageError("FORMAT_JSON is not an object");
+    return (spans) => formatRangeInSpans(spans, from, to, format as StorySpanFormat, length);
+  },
+  clear(args) {
+    const [from, to, length] = numbers(args, ["FROM", "TO", "LEN"]) as [number, number, number];
+    return (spans) => clearRangeInSpans(spans, from, to, length);
+  },
+};
 
 export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   async capabilities(args) {
@@ -506,6 +576,56 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
     const input = await readJson();
     if (!isObject(input)) throw new Error("estimate takes a document state object");
     return { kind: "json", value: FlowPaginator.paginateDocument(input as DocumentState, minimum, engine) };
+  },
+
+  // spans normalize LEN | delete FROM TO LEN | insert AT COUNT LEN | format FROM TO LEN FORMAT_JSON | clear FROM TO LEN
+  async spans(args) {
+    const [operation, ...rest] = args;
+    if (operation === undefined || !Object.hasOwn(SPAN_OPERATIONS, operation)) throw new UsageError(`expected one of ${Object.keys(SPAN_OPERATIONS).join(", ")}`);
+    const edit = SPAN_OPERATIONS[operation]!(rest);
+    return json(edit(asSpans(await readJson())));
+  },
+
+  // find [--ignore-niqqud] [--whole-word] [--match-case] QUERY
+  async find(args) {
+    const options: FindOptions = { query: "" };
+    const rest: string[] = [];
+    for (const arg of args) {
+      if (arg === "--ignore-niqqud") options.ignoreNiqqud = true;
+      else if (arg === "--whole-word") options.wholeWord = true;
+      else if (arg === "--match-case") options.matchCase = true;
+      else if (arg.startsWith("--")) throw new UsageError(`unknown option: ${arg}`);
+      else rest.push(arg);
+    }
+    if (rest.length !== 1) throw new UsageError("expected one QUERY");
+    options.query = rest[0]!;
+    return json(findAllInParagraphs(asParagraphs(await readJson()), options));
+  },
+
+  async "dom-roundtrip"(args) {
+    noArgs(args);
+    const paragraph = asParagraph(await readJson());
+    return json(
+      await withDom(async () => {
+        const { parseParagraphDom, renderParagraphDom } = await import("../../src/editor/paragraphDom.ts");
+        // Through markup, as the surface holds it.
+        const host = document.createElement("div");
+        host.innerHTML = renderParagraphDom(paragraph).outerHTML;
+        return parseParagraphDom(host.firstElementChild as HTMLElement);
+      }),
+    );
+  },
+
+  async split(args) {
+    const [offset] = numbers(args, ["OFFSET"]) as [number];
+    const paragraph = asParagraph(await readJson());
+    return json(splitParagraph(paragraph, offset, splitIdFor(paragraph.id)));
+  },
+
+  async merge(args) {
+    noArgs(args);
+    const [first, second] = asParagraphs(await readJson(), 2) as [StoryParagraph, StoryParagraph];
+    return json(mergeParagraphs(first, second));
   },
 
   async "export-name"(args) {

@@ -1,0 +1,153 @@
+// A paragraph's element on the editing surface: a `p` with its id and style id,
+// its patch, and its text with a `span` for each formatted piece. A span's
+// whole format rides on the element in a data attribute and is preferred when
+// reading back, so properties the surface cannot show survive an edit; the
+// style-based rules read what is pasted from elsewhere.
+import { codePointLength, sliceByCodePoints } from "../document/codePoints.ts";
+import type { StoryParagraph, StorySpan, StorySpanFormat } from "../document/types.ts";
+import { isObject } from "../document/types.ts";
+import { applyPatchToElement, extractPatchFromElement, readPoints, unquoteFamily } from "./patchDom.ts";
+import { isFormatEmpty, normalizeSpans } from "./spans.ts";
+
+export const FORMAT_ATTRIBUTE = "data-vmr-format";
+
+const FORMAT_TYPES: Record<keyof StorySpanFormat, "string" | "number" | "boolean"> = {
+  characterStyleId: "string",
+  fontFamily: "string",
+  fontSizePt: "number",
+  fontScale: "number",
+  fontWeight: "number",
+  italic: "boolean",
+  underline: "boolean",
+  trackingEm: "number",
+  color: "string",
+  linkUrl: "string",
+};
+
+/** A span format from its data attribute; unknown keys and mistyped values are left out. */
+export function readFormatAttribute(text: string | null): StorySpanFormat | undefined {
+  if (text === null) return undefined;
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+  if (!isObject(value)) return undefined;
+  const format: Record<string, unknown> = {};
+  for (const [key, type] of Object.entries(FORMAT_TYPES)) {
+    const v = value[key];
+    if (typeof v === type && (type !== "number" || Number.isFinite(v))) format[key] = v;
+  }
+  return format as StorySpanFormat;
+}
+
+function renderSpan(doc: Document, text: string, format: StorySpanFormat): HTMLElement {
+  const element = doc.createElement("span");
+  const style = element.style;
+  if (typeof format.fontWeight === "number" && format.fontWeight >= 600) style.setProperty("font-weight", "bold");
+  if (format.italic) style.setProperty("font-style", "italic");
+  if (format.underline) style.setProperty("text-decoration", "underline");
+  if (format.fontFamily) style.setProperty("font-family", format.fontFamily);
+  if (typeof format.fontSizePt === "number") style.setProperty("font-size", `${format.fontSizePt}pt`);
+  // Assigned through the style object, which refuses what is not a colour.
+  if (format.color) style.setProperty("color", format.color);
+  element.setAttribute(FORMAT_ATTRIBUTE, JSON.stringify(format));
+  element.textContent = text;
+  return element;
+}
+
+export function renderParagraphDom(paragraph: StoryParagraph, doc: Document = document): HTMLParagraphElement {
+  const element = doc.createElement("p");
+  element.setAttribute("data-para-id", paragraph.id);
+  element.setAttribute("data-style-id", paragraph.styleId ?? "");
+  applyPatchToElement(element, paragraph.patch);
+  const text = paragraph.text;
+  const length = codePointLength(text);
+  const spans = normalizeSpans(paragraph.spans, length);
+  if (spans.length === 0) {
+    if (text !== "") element.textContent = text;
+    return element;
+  }
+  const cuts = new Set<number>([0, length]);
+  for (const s of spans) cuts.add(s.start).add(s.end);
+  const points = [...cuts].sort((a, b) => a - b);
+  for (let i = 0; i + 1 < points.length; i++) {
+    const from = points[i]!;
+    const to = points[i + 1]!;
+    const piece = sliceByCodePoints(text, from, to);
+    const cover = spans.find((s) => s.start <= from && s.end >= to);
+    element.append(cover && !isFormatEmpty(cover.format) ? renderSpan(doc, piece, cover.format) : doc.createTextNode(piece));
+  }
+  return element;
+}
+
+// A style value that names a format: WebKit's paste wraps what it inserts in
+// the surrounding style, variables and keywords included, which are not the text's own.
+function styleValue(style: CSSStyleDeclaration, property: string): string {
+  const value = style.getPropertyValue(property).trim();
+  return /var\(|^(inherit|initial|unset|revert|currentcolor)$/i.test(value) ? "" : value;
+}
+
+// The format an element adds to the one its parent passes down.
+function elementFormat(element: HTMLElement, inherited: StorySpanFormat): StorySpanFormat {
+  const stored = readFormatAttribute(element.getAttribute(FORMAT_ATTRIBUTE));
+  if (stored) return stored;
+  const format: StorySpanFormat = { ...inherited };
+  const tag = element.tagName.toUpperCase();
+  const style = element.style;
+  const weight = style ? style.getPropertyValue("font-weight").trim() : "";
+  if (tag === "B" || tag === "STRONG" || weight === "bold" || (/^\d+$/.test(weight) && Number(weight) >= 600)) format.fontWeight = 700;
+  if (tag === "I" || tag === "EM" || style?.getPropertyValue("font-style").trim() === "italic") format.italic = true;
+  if (tag === "U" || (style?.getPropertyValue("text-decoration") ?? "").includes("underline") || (style?.getPropertyValue("text-decoration-line") ?? "").includes("underline")) {
+    format.underline = true;
+  }
+  if (!style) return format;
+  const family = styleValue(style, "font-family");
+  if (family !== "") format.fontFamily = unquoteFamily(family);
+  const size = readPoints(style.getPropertyValue("font-size"), false);
+  if (size !== undefined) format.fontSizePt = size;
+  const color = styleValue(style, "color");
+  if (color !== "") format.color = color;
+  return format;
+}
+
+/** The text and spans of an element's content, offsets in code points. */
+export function readContent(root: Node): { text: string; spans: StorySpan[] } {
+  let text = "";
+  let length = 0;
+  const spans: StorySpan[] = [];
+  const add = (piece: string, format: StorySpanFormat): void => {
+    if (piece === "") return;
+    const count = codePointLength(piece);
+    if (!isFormatEmpty(format)) spans.push({ start: length, end: length + count, format: { ...format } });
+    text += piece;
+    length += count;
+  };
+  const walk = (node: Node, format: StorySpanFormat): void => {
+    for (const child of Array.from(node.childNodes)) {
+      if (child.nodeType === 3) add(child.nodeValue ?? "", format);
+      else if (child.nodeType === 1) {
+        const element = child as HTMLElement;
+        const inner = elementFormat(element, format);
+        if (element.childNodes.length === 0) add(element.textContent ?? "", inner);
+        else walk(element, inner);
+      }
+    }
+  };
+  walk(root, {});
+  return { text, spans: normalizeSpans(spans, length) };
+}
+
+export function parseParagraphDom(element: HTMLElement): StoryParagraph {
+  const { text, spans } = readContent(element);
+  const paragraph: StoryParagraph = {
+    id: element.getAttribute("data-para-id") ?? "",
+    styleId: element.getAttribute("data-style-id") ?? "",
+    text,
+  };
+  if (spans.length > 0) paragraph.spans = spans;
+  const patch = extractPatchFromElement(element);
+  if (patch) paragraph.patch = patch;
+  return paragraph;
+}

@@ -1,0 +1,566 @@
+// The story editor: one flow's paragraphs on a contenteditable surface, read
+// back into the span model on every input, with its own undo history and find
+// and replace. The model mirrors the surface; every change notice hands out copies.
+import { codePointLength, sliceByCodePoints } from "../document/codePoints.ts";
+import type { ParagraphPatch, StoryParagraph, StorySpanFormat } from "../document/types.ts";
+import { findAllInParagraphs, findNextInParagraphs, findPrevInParagraphs, type FindMatch, type FindOptions } from "./find.ts";
+import { StoryHistory } from "./history.ts";
+import { shortcutFor } from "./keys.ts";
+import { renderParagraphDom } from "./paragraphDom.ts";
+import { cloneParagraph, cloneParagraphs, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
+import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
+import { findParagraphElement, paragraphElementOf, readStorySelection, writeStorySelection } from "./selection.ts";
+import type { StorySelection } from "./selectionTypes.ts";
+import { splitIdFor } from "./splitId.ts";
+import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty, normalizeSpans } from "./spans.ts";
+import { adoptStrayContent, dedupeParagraphIds, isParagraphNode, paragraphElements, readParagraphElement } from "./surface.ts";
+import { SurfaceTracker } from "./surfaceTracker.ts";
+
+export type ToggleProperty = "bold" | "italic" | "underline";
+type HistoryListener = (canUndo: boolean, canRedo: boolean) => void;
+
+export const INDENT_STEP_PT = 14.17;
+export class StoryEditor {
+  private readonly surface: HTMLDivElement;
+  // The model's paragraphs are never changed in place, so history copies are shared.
+  private readonly history = new StoryHistory(150, Date.now, { reuseCopies: true });
+  private readonly tracker: SurfaceTracker;
+  private lastSavedParagraphs: StoryParagraph[] = [];
+  private lastSelection: StorySelection | undefined;
+  private textChange: ((paraId: string, text: string) => void) | undefined;
+  private storyChange: ((paragraphs: StoryParagraph[]) => void) | undefined;
+  private readonly historyListeners = new Set<HistoryListener>();
+  private timer: ReturnType<typeof setTimeout> | undefined;
+  private debounceMs = 200;
+  private readonly onSelectionChange = (): void => this.selectionChanged();
+
+  constructor(container: HTMLElement) {
+    const doc = container.ownerDocument;
+    const surface = doc.createElement("div");
+    surface.className = "vmr-story-editor-content";
+    surface.dir = "rtl";
+    surface.lang = "he";
+    surface.contentEditable = "true";
+    surface.spellcheck = false;
+    surface.setAttribute("role", "textbox");
+    surface.setAttribute("aria-multiline", "true");
+    surface.setAttribute("aria-label", "Story editor / עורך סיפור");
+    surface.style.outline = "none";
+    surface.style.userSelect = "text";
+    surface.addEventListener("input", () => this.handleInput());
+    surface.addEventListener("keydown", (event) => this.handleKey(event));
+    surface.addEventListener("beforeinput", (event) => this.handleBeforeInput(event));
+    doc.addEventListener("selectionchange", this.onSelectionChange);
+    container.append(surface);
+    this.surface = surface;
+    this.tracker = new SurfaceTracker(surface);
+  }
+
+  destroy(): void {
+    this.cancelTimer();
+    this.tracker.disconnect();
+    this.surface.ownerDocument.removeEventListener("selectionchange", this.onSelectionChange);
+    this.surface.remove();
+  }
+
+  setDebounceMs(ms: number): void {
+    this.debounceMs = ms;
+  }
+
+  setFontSize(px: number): void {
+    this.surface.style.fontSize = `${px}px`;
+  }
+
+  getElement(): HTMLDivElement {
+    return this.surface;
+  }
+
+  loadStory(paragraphs: readonly StoryParagraph[], clearHistory = true): void {
+    this.show(paragraphs);
+    if (clearHistory) this.history.clear();
+    this.notifyHistory();
+  }
+
+  getStory(force = false): StoryParagraph[] {
+    if (force) {
+      this.cancelTimer();
+      this.adoptSurface();
+    } else if (this.lastSavedParagraphs.length === 0) {
+      this.lastSavedParagraphs = this.readAll();
+    }
+    return cloneParagraphs(this.lastSavedParagraphs);
+  }
+
+  flush(): void {
+    this.cancelTimer();
+    this.adoptSurface();
+    this.storyChange?.(cloneParagraphs(this.lastSavedParagraphs));
+  }
+
+  getParagraph(paraId: string): StoryParagraph | undefined {
+    const model = this.lastSavedParagraphs.find((p) => p.id === paraId);
+    if (model) return cloneParagraph(model);
+    const element = findParagraphElement(this.surface, paraId);
+    return element ? readParagraphElement(element, undefined) : undefined;
+  }
+
+  onTextChange(callback: (paraId: string, text: string) => void): void {
+    this.textChange = callback;
+  }
+
+  onStoryChange(callback: (paragraphs: StoryParagraph[]) => void): void {
+    this.storyChange = callback;
+  }
+
+  onHistoryChange(listener: HistoryListener): () => void {
+    this.historyListeners.add(listener);
+    this.callListener(listener);
+    return () => this.historyListeners.delete(listener);
+  }
+
+  canUndo(): boolean {
+    return this.history.canUndo();
+  }
+
+  canRedo(): boolean {
+    return this.history.canRedo();
+  }
+
+  getUndoCount(): number {
+    return this.history.getUndoCount();
+  }
+
+  getRedoCount(): number {
+    return this.history.getRedoCount();
+  }
+
+  undo(): boolean {
+    return this.applyStep(this.history.undo());
+  }
+
+  redo(): boolean {
+    return this.applyStep(this.history.redo());
+  }
+
+  executeTransaction(description: string, change: () => void, onUndo?: () => void, onRedo?: () => void): void {
+    const before = this.lastSavedParagraphs;
+    const selectionBefore = this.getStorySelection() ?? this.lastSelection;
+    change();
+    const after = this.readAll();
+    const adopted = after.length > 0 || before.length === 0 ? after : before;
+    const selectionAfter = this.getStorySelection();
+    const options: Parameters<StoryHistory["record"]>[2] = { description };
+    if (selectionBefore) options.selectionBefore = selectionBefore;
+    if (selectionAfter) options.selectionAfter = selectionAfter;
+    if (onUndo) options.onUndo = onUndo;
+    if (onRedo) options.onRedo = onRedo;
+    this.history.record(before, adopted, options);
+    this.lastSavedParagraphs = adopted;
+    this.lastSelection = selectionAfter;
+    this.cancelTimer();
+    this.notifyHistory();
+    this.textChange?.("", "");
+    this.storyChange?.(cloneParagraphs(adopted));
+  }
+
+  getSelectionFormat(): StorySpanFormat {
+    const selection = this.getStorySelection();
+    if (!selection) return {};
+    const paragraph = this.modelParagraph(selection.paraId);
+    const spans = paragraph?.spans ?? [];
+    const at = selection.start;
+    const found = spans.find((s) => s.start <= at && at < s.end) ?? (at !== 0 ? spans.find((s) => s.end === at) : undefined);
+    return found ? { ...found.format } : {};
+  }
+
+  toggleFormatSelection(property: ToggleProperty): void {
+    const current = this.getSelectionFormat();
+    let format: StorySpanFormat;
+    if (property === "bold") format = { fontWeight: (current.fontWeight ?? 400) >= 600 ? 400 : 700 };
+    else format = { [property]: !current[property] };
+    // Formatting replaces the range's formatting, so turning italic or
+    // underline off (an empty format) clears the range.
+    if (isFormatEmpty(format)) this.changeSelectionSpans("החלת עיצוב תווים", (spans, from, to, length) => clearRangeInSpans(spans, from, to, length));
+    else this.formatSelection(format);
+  }
+
+  formatSelection(format: StorySpanFormat): void {
+    this.changeSelectionSpans("החלת עיצוב תווים", (spans, from, to, length) => formatRangeInSpans(spans, from, to, format, length));
+  }
+
+  clearFormattingSelection(): void {
+    this.changeSelectionSpans("ניקוי עיצוב", (spans, from, to, length) => clearRangeInSpans(spans, from, to, length));
+  }
+
+  setParagraphPatch(paraId: string, patch: ParagraphPatch): void {
+    this.changeParagraph("עיצוב פסקה", paraId, (p) => {
+      if (Object.keys(patch).length > 0) p.patch = { ...(p.patch ?? {}), ...patch };
+    });
+  }
+
+  setParagraphStyle(paraId: string, styleId: string): void {
+    this.changeParagraph("סגנון פסקה", paraId, (p) => {
+      p.styleId = styleId;
+    });
+  }
+
+  indentParagraph(paraId: string, step = INDENT_STEP_PT): void {
+    this.shiftIndent(paraId, step);
+  }
+
+  outdentParagraph(paraId: string, step = INDENT_STEP_PT): void {
+    this.shiftIndent(paraId, -step);
+  }
+
+  splitParagraphAtCaret(): void {
+    const selection = this.getStorySelection();
+    if (!selection) return;
+    const paragraph = this.modelParagraph(selection.paraId);
+    const element = findParagraphElement(this.surface, selection.paraId);
+    if (!paragraph || !element) return;
+    // A selection is not deleted: Enter splits at its start.
+    const offset = Math.min(selection.start, codePointLength(paragraph.text));
+    const [first, second] = splitParagraph(paragraph, offset, splitIdFor(paragraph.id));
+    this.executeTransaction("פיצול פסקה", () => {
+      const secondElement = renderParagraphDom(second, this.doc);
+      element.replaceWith(renderParagraphDom(first, this.doc), secondElement);
+      writeStorySelection(this.surface, { paraId: second.id, start: 0, end: 0 });
+    });
+  }
+
+  mergeParagraphWithPrevious(paraId: string): void {
+    const element = findParagraphElement(this.surface, paraId);
+    const previousElement = element?.previousElementSibling as HTMLElement | null | undefined;
+    if (!element || !previousElement || previousElement.tagName !== "P" || !previousElement.hasAttribute("data-para-id")) return;
+    const previous = this.readElement(previousElement);
+    const current = this.readElement(element);
+    const join = codePointLength(previous.text);
+    const merged = mergeParagraphs(previous, current);
+    this.executeTransaction("מיזוג פסקאות", () => {
+      previousElement.replaceWith(renderParagraphDom(merged, this.doc));
+      element.remove();
+      writeStorySelection(this.surface, { paraId: merged.id, start: join, end: join });
+    });
+  }
+
+  findAll(options: FindOptions): FindMatch[] {
+    return findAllInParagraphs(this.lastSavedParagraphs, options);
+  }
+
+  findNext(options: FindOptions): FindMatch | undefined {
+    const selection = this.getStorySelection();
+    const first = this.lastSavedParagraphs[0];
+    const match = selection
+      ? findNextInParagraphs(this.lastSavedParagraphs, selection.paraId, selection.end, options)
+      : findNextInParagraphs(this.lastSavedParagraphs, first?.id ?? "", 0, options);
+    if (match) this.selectMatch(match);
+    return match;
+  }
+
+  findPrev(options: FindOptions): FindMatch | undefined {
+    const selection = this.getStorySelection();
+    const last = this.lastSavedParagraphs[this.lastSavedParagraphs.length - 1];
+    // Without a selection the search starts at the end of the story, so its last match is found.
+    const match = selection
+      ? findPrevInParagraphs(this.lastSavedParagraphs, selection.paraId, selection.start, options)
+      : findPrevInParagraphs(this.lastSavedParagraphs, last?.id ?? "", last ? codePointLength(last.text) : 0, options);
+    if (match) this.selectMatch(match);
+    return match;
+  }
+
+  replaceNext(replacement: string, options: FindOptions): boolean {
+    let occurrence: { paraId: string; start: number; end: number } | undefined;
+    const selection = this.getStorySelection();
+    if (selection && !selection.isCollapsed && selection.anchorParaId === selection.focusParaId) {
+      const paragraph = this.modelParagraph(selection.paraId);
+      const selected = paragraph ? sliceByCodePoints(paragraph.text, selection.start, selection.end) : "";
+      const own = findAllInParagraphs([{ id: "", text: selected }], options)[0];
+      if (own && own.start === 0 && own.end === codePointLength(selected)) occurrence = selection;
+    }
+    occurrence ??= this.findNext(options);
+    if (!occurrence) return false;
+    const found = occurrence;
+    const paragraph = this.modelParagraph(found.paraId);
+    const element = findParagraphElement(this.surface, found.paraId);
+    if (!paragraph || !element) return false;
+    const replaced = replaceRangeInParagraph(paragraph, found.start, found.end, replacement);
+    this.executeTransaction("החלפה", () => {
+      element.replaceWith(renderParagraphDom(replaced, this.doc));
+      const end = found.start + codePointLength(replacement);
+      writeStorySelection(this.surface, { paraId: found.paraId, start: found.start, end, anchorOffset: found.start, focusOffset: end });
+    });
+    return true;
+  }
+
+  replaceAll(replacement: string, options: FindOptions): number {
+    const chosen = nonOverlappingMatches(this.findAll(options));
+    if (chosen.length === 0) return 0;
+    const byParagraph = new Map<string, FindMatch[]>();
+    for (const m of chosen) byParagraph.set(m.paraId, [...(byParagraph.get(m.paraId) ?? []), m]);
+    this.executeTransaction("החלף הכל", () => {
+      for (const [paraId, matches] of byParagraph) {
+        const element = findParagraphElement(this.surface, paraId);
+        let paragraph = this.modelParagraph(paraId);
+        if (!element || !paragraph) continue;
+        for (let i = matches.length - 1; i >= 0; i--) paragraph = replaceRangeInParagraph(paragraph, matches[i]!.start, matches[i]!.end, replacement);
+        element.replaceWith(renderParagraphDom(paragraph, this.doc));
+      }
+    });
+    return chosen.length;
+  }
+
+  getStorySelection(): StorySelection | undefined {
+    return readStorySelection(this.surface);
+  }
+
+  setStorySelection(selection: StorySelection): void {
+    writeStorySelection(this.surface, selection);
+  }
+
+  // ---- inside ----
+
+  private get doc(): Document {
+    return this.surface.ownerDocument;
+  }
+
+  // Shows the paragraphs and makes copies of them, as the surface reads back, the model.
+  private show(paragraphs: readonly StoryParagraph[]): void {
+    const model = paragraphs.map((p) => {
+      const copy = cloneParagraph(p);
+      const spans = normalizeSpans(p.spans, codePointLength(p.text));
+      if (spans.length > 0) copy.spans = spans;
+      else delete copy.spans;
+      return copy;
+    });
+    const elements = model.map((p) => renderParagraphDom(p, this.doc));
+    this.surface.replaceChildren(...elements);
+    this.lastSavedParagraphs = model;
+    this.tracker.settle(elements, model);
+  }
+
+  private modelParagraph(paraId: string): StoryParagraph | undefined {
+    return this.lastSavedParagraphs.find((p) => p.id === paraId);
+  }
+
+  private readElement(element: HTMLElement): StoryParagraph {
+    return readParagraphElement(element, this.modelParagraph(element.getAttribute("data-para-id") ?? ""));
+  }
+
+  // The whole surface, after making its paragraph elements sound; untouched
+  // elements answer the paragraphs last read from them.
+  private readAll(): StoryParagraph[] {
+    if (this.tracker.changes().structural) {
+      adoptStrayContent(this.surface);
+      // Ids are checked whenever paragraph elements came or went: a paste can
+      // bring a copy of a paragraph in place of another, count unchanged.
+      dedupeParagraphIds(this.surface);
+      this.tracker.changes();
+    }
+    const elements = paragraphElements(this.surface);
+    let byId: Map<string, StoryParagraph> | undefined;
+    const modelOf = (id: string): StoryParagraph | undefined => (byId ??= new Map(this.lastSavedParagraphs.map((p) => [p.id, p]))).get(id);
+    const read = elements.map((e) => this.tracker.read(e, modelOf(e.getAttribute("data-para-id")!)));
+    this.tracker.settle(elements, read);
+    return read;
+  }
+
+  // The forced read: an empty surface keeps a story that was not empty.
+  private adoptSurface(): void {
+    const read = this.readAll();
+    if (read.length > 0 || this.lastSavedParagraphs.length === 0) this.lastSavedParagraphs = read;
+  }
+
+  private handleInput(): void {
+    const before = this.lastSavedParagraphs;
+    const { structural, dirty } = this.tracker.changes();
+    let after: StoryParagraph[] | undefined;
+    if (!structural && this.surface.childNodes.length === before.length) {
+      // Ordinary typing: the same paragraph elements, and only those the edit
+      // touched (the caret's) are read again.
+      const changed = [...dirty];
+      after = before.slice();
+      const children = Array.prototype.slice.call(this.surface.childNodes) as Node[];
+      for (const element of changed) {
+        const index = children.indexOf(element);
+        if (index < 0 || !isParagraphNode(element)) {
+          after = undefined;
+          break;
+        }
+        after[index] = readParagraphElement(element as HTMLElement, before[index]);
+      }
+      if (after) this.tracker.settle(changed, changed.map((e) => after![children.indexOf(e)]!));
+    }
+    after ??= this.readAll();
+    const selection = this.getStorySelection();
+    const options: Parameters<StoryHistory["record"]>[2] = { isTyping: true };
+    if (this.lastSelection) options.selectionBefore = this.lastSelection;
+    if (selection) options.selectionAfter = selection;
+    this.history.record(before, after, options);
+    this.lastSavedParagraphs = after;
+    if (selection) this.lastSelection = selection;
+    this.notifyHistory();
+    if (selection) {
+      const paragraph = after.find((p) => p.id === selection.paraId);
+      this.textChange?.(selection.paraId, paragraph?.text ?? "");
+    } else this.textChange?.("", "");
+    this.restartTimer();
+  }
+
+  private handleKey(event: KeyboardEvent): void {
+    const action = shortcutFor(event);
+    if (action) {
+      event.preventDefault();
+      if (action === "undo") this.undo();
+      else if (action === "redo") this.redo();
+      else if (action === "clear") this.clearFormattingSelection();
+      else this.toggleFormatSelection(action);
+      return;
+    }
+    if (event.key === "Tab") {
+      const selection = this.getStorySelection();
+      event.preventDefault();
+      if (!selection) return;
+      if (event.shiftKey) this.outdentParagraph(selection.paraId);
+      else this.indentParagraph(selection.paraId);
+      return;
+    }
+    if (event.key === "Enter" && !event.shiftKey) {
+      event.preventDefault();
+      this.splitParagraphAtCaret();
+      return;
+    }
+    if (event.key === "Backspace") {
+      const selection = this.getStorySelection();
+      if (!selection || !selection.isCollapsed || selection.start !== 0) return;
+      const element = findParagraphElement(this.surface, selection.paraId);
+      const previous = element?.previousElementSibling;
+      if (!previous || previous.tagName !== "P" || !previous.hasAttribute("data-para-id")) return;
+      event.preventDefault();
+      this.mergeParagraphWithPrevious(selection.paraId);
+    }
+  }
+
+  private handleBeforeInput(event: InputEvent): void {
+    if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
+      event.preventDefault();
+      if (event.inputType === "historyUndo") this.undo();
+      else this.redo();
+    }
+  }
+
+  private selectionChanged(): void {
+    const selection = this.doc.getSelection();
+    const anchor = paragraphElementOf(this.surface, selection?.anchorNode ?? null);
+    for (const element of Array.from(this.surface.querySelectorAll(".vmr-current"))) if (element !== anchor) element.classList.remove("vmr-current");
+    anchor?.classList.add("vmr-current");
+    const story = this.getStorySelection();
+    if (story) this.lastSelection = story;
+  }
+
+  private applyStep(step: { paragraphs: StoryParagraph[]; selection?: StorySelection | undefined } | undefined): boolean {
+    if (!step) return false;
+    this.cancelTimer();
+    this.show(step.paragraphs);
+    if (step.selection) {
+      writeStorySelection(this.surface, step.selection);
+      this.lastSelection = step.selection;
+    }
+    this.notifyHistory();
+    this.textChange?.("", "");
+    this.storyChange?.(cloneParagraphs(step.paragraphs));
+    return true;
+  }
+
+  // Applies a span change to the selection: within one paragraph its range;
+  // across paragraphs the first end to its text's end, whole paragraphs between,
+  // and the second end from 0, whichever way the user dragged.
+  private changeSelectionSpans(description: string, change: (spans: StoryParagraph["spans"], from: number, to: number, length: number) => StoryParagraph["spans"]): void {
+    const selection = this.getStorySelection();
+    if (!selection || selection.isCollapsed) return;
+    this.executeTransaction(description, () => {
+      const ends = new Map([
+        [selection.anchorParaId, selection.anchorOffset],
+        [selection.focusParaId, selection.focusOffset],
+      ]);
+      let inside = false;
+      for (const element of paragraphElements(this.surface)) {
+        const id = element.getAttribute("data-para-id")!;
+        const paragraph = this.readElement(element);
+        const length = codePointLength(paragraph.text);
+        let range: [number, number] | undefined;
+        if (selection.anchorParaId === selection.focusParaId) {
+          if (id !== selection.paraId) continue;
+          range = [selection.start, selection.end];
+        } else if (ends.has(id)) {
+          range = inside ? [0, ends.get(id)!] : [ends.get(id)!, length];
+          inside = !inside;
+        } else if (inside) range = [0, length];
+        if (!range) continue;
+        const spans = change(paragraph.spans, range[0], range[1], length) ?? [];
+        const next: StoryParagraph = { ...paragraph };
+        if (spans.length > 0) next.spans = spans;
+        else delete next.spans;
+        element.replaceWith(renderParagraphDom(next, this.doc));
+        if (selection.anchorParaId === selection.focusParaId) break;
+        if (!inside) break;
+      }
+      writeStorySelection(this.surface, selection);
+    });
+  }
+
+  private changeParagraph(description: string, paraId: string, change: (paragraph: StoryParagraph) => void): void {
+    const element = findParagraphElement(this.surface, paraId);
+    if (!element) return;
+    const selection = this.getStorySelection();
+    this.executeTransaction(description, () => {
+      const paragraph = { ...this.readElement(element) };
+      change(paragraph);
+      element.replaceWith(renderParagraphDom(paragraph, this.doc));
+      if (selection) writeStorySelection(this.surface, selection);
+    });
+  }
+
+  private shiftIndent(paraId: string, step: number): void {
+    const paragraph = this.getParagraph(paraId);
+    if (!paragraph) return;
+    const indent = Math.max(0, (paragraph.patch?.firstLineIndentPt ?? 0) + step);
+    this.setParagraphPatch(paraId, { firstLineIndentPt: Math.round(indent * 100) / 100 });
+  }
+
+  private selectMatch(match: FindMatch): void {
+    writeStorySelection(this.surface, {
+      paraId: match.paraId,
+      start: match.start,
+      end: match.end,
+      anchorParaId: match.paraId,
+      anchorOffset: match.start,
+      focusParaId: match.paraId,
+      focusOffset: match.end,
+    });
+  }
+
+  private notifyHistory(): void {
+    for (const listener of [...this.historyListeners]) this.callListener(listener);
+  }
+
+  private callListener(listener: HistoryListener): void {
+    try {
+      listener(this.history.canUndo(), this.history.canRedo());
+    } catch (error) {
+      console.error("[VMR] history listener failed:", error);
+    }
+  }
+
+  private restartTimer(): void {
+    this.cancelTimer();
+    this.timer = setTimeout(() => {
+      this.timer = undefined;
+      this.storyChange?.(cloneParagraphs(this.lastSavedParagraphs));
+    }, this.debounceMs);
+  }
+
+  private cancelTimer(): void {
+    if (this.timer !== undefined) clearTimeout(this.timer);
+    this.timer = undefined;
+  }
+}

@@ -1,0 +1,285 @@
+// The story editor in Chromium, mounted in an element of a component test page
+// through the harness, driven by real key presses where the platform's editing matters.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import type { Page } from "playwright-core";
+import type { StoryParagraph } from "../../src/document/types.ts";
+import { useBrowserSession } from "../support/browserSession.ts";
+
+const session = useBrowserSession();
+const SHMA = "שְׁמַע";
+
+// A page with a fresh editor on `story`, reachable in the page as `window.ed`.
+async function editorPage(story: StoryParagraph[]): Promise<{ page: Page; errors: string[] }> {
+  const opened = await session.openPage("bars", { harness: true });
+  await opened.page.evaluate((paragraphs) => {
+    const w = window as any;
+    const host = document.createElement("div");
+    host.id = "editor-host";
+    document.body.replaceChildren(host);
+    w.ed = new w.__VMR_HARNESS__.StoryEditor(host);
+    w.ed.loadStory(paragraphs);
+    w.ed.getElement().focus();
+  }, story);
+  return opened;
+}
+
+// Puts the caret or selection at code-point offsets.
+const select = (page: Page, paraId: string, start: number, end = start, focusParaId = paraId): Promise<void> =>
+  page.evaluate(
+    ([p, s, e, f]) => (window as any).ed.setStorySelection({ paraId: p, start: s, end: e, anchorParaId: p, anchorOffset: s, focusParaId: f, focusOffset: e }),
+    [paraId, start, end, focusParaId] as const,
+  );
+const story = (page: Page, force = true): Promise<StoryParagraph[]> => page.evaluate((f) => (window as any).ed.getStory(f), force);
+const selection = (page: Page) => page.evaluate(() => (window as any).ed.getStorySelection());
+const texts = (paragraphs: StoryParagraph[]) => paragraphs.map((p) => p.text);
+
+describe("story editor keys", () => {
+  const shortcuts: Array<[string, { key: string; code: string; ctrlKey?: boolean; metaKey?: boolean; altKey?: boolean }, boolean]> = [
+    ["Ctrl with the Hebrew letter on KeyB", { key: "נ", code: "KeyB", ctrlKey: true }, true],
+    ["Ctrl with the character b on another key", { key: "b", code: "KeyX", ctrlKey: true }, true],
+    ["Cmd+B", { key: "b", code: "KeyB", metaKey: true }, true],
+    ["Ctrl+Alt+B", { key: "b", code: "KeyB", ctrlKey: true, altKey: true }, false],
+    ["B without a modifier", { key: "נ", code: "KeyB" }, false],
+  ];
+  test("bold by physical key, character or Hebrew-layout letter; never with Alt", async () => {
+    const { page, errors } = await editorPage([{ id: "a", styleId: "", text: "שלום עולם" }]);
+    for (const [name, init, bold] of shortcuts) {
+      await page.evaluate(() => (window as any).ed.loadStory([{ id: "a", styleId: "", text: "שלום עולם" }]));
+      await select(page, "a", 0, 4);
+      const handled = await page.evaluate((i) => !(window as any).ed.getElement().dispatchEvent(new KeyboardEvent("keydown", { ...i, bubbles: true, cancelable: true })), init);
+      const spans = (await story(page))[0]!.spans;
+      assert.deepEqual(spans, bold ? [{ start: 0, end: 4, format: { fontWeight: 700 } }] : undefined, name);
+      assert.equal(handled, bold, name);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  const toggles: Array<[string, StoryParagraph["spans"], string[], StoryParagraph["spans"]]> = [
+    ["Ctrl+I twice on plain text leaves no span", undefined, ["Control+KeyI", "Control+KeyI"], undefined],
+    ["Ctrl+U on underlined text removes the underline", [{ start: 0, end: 4, format: { underline: true } }], ["Control+KeyU"], undefined],
+    ["Ctrl+B over bold italic text gives weight 400 and no italic", [{ start: 0, end: 4, format: { fontWeight: 700, italic: true } }], ["Control+KeyB"], [{ start: 0, end: 4, format: { fontWeight: 400 } }]],
+    ["Ctrl+\\ clears", [{ start: 0, end: 4, format: { fontWeight: 700 } }], ["Control+Backslash"], undefined],
+  ];
+  test("format toggles replace the selection's formatting", async () => {
+    const { page } = await editorPage([]);
+    for (const [name, spans, keys, expected] of toggles) {
+      await page.evaluate((s) => (window as any).ed.loadStory([{ id: "a", styleId: "", text: "abcdef", ...(s ? { spans: s } : {}) }]), spans);
+      await select(page, "a", 0, 4);
+      for (const key of keys) await page.keyboard.press(key);
+      assert.deepEqual((await story(page))[0]!.spans, expected, name);
+      assert.equal(await page.evaluate(() => (window as any).ed.getUndoCount()), keys.length, name);
+    }
+    await page.close();
+  });
+
+  test("undo after bold restores the plain text and redo makes it bold; the platform's undo input goes to the history", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: "abcdef" }]);
+    await select(page, "a", 1, 3);
+    await page.keyboard.press("Control+KeyB");
+    await page.keyboard.press("Control+KeyZ");
+    assert.equal((await story(page))[0]!.spans, undefined);
+    await page.keyboard.press("Control+Shift+KeyZ");
+    assert.deepEqual((await story(page))[0]!.spans, [{ start: 1, end: 3, format: { fontWeight: 700 } }]);
+    const cancelled = await page.evaluate(() => !(window as any).ed.getElement().dispatchEvent(new InputEvent("beforeinput", { inputType: "historyUndo", bubbles: true, cancelable: true })));
+    assert.ok(cancelled);
+    assert.equal((await story(page))[0]!.spans, undefined);
+    await page.close();
+  });
+});
+
+describe("story editor typing and paragraphs", () => {
+  test("Enter with three letters selected splits at the selection's start; the caret lands at the new paragraph's start", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "st", text: "abcdefgh" }]);
+    await select(page, "a", 2, 5);
+    await page.keyboard.press("Enter");
+    const after = await story(page);
+    assert.deepEqual(texts(after), ["ab", "cdefgh"]);
+    assert.match(after[1]!.id, /^a_[0-9a-z]{5}$/);
+    assert.equal(after[1]!.styleId, "st");
+    assert.deepEqual(await selection(page), { paraId: after[1]!.id, start: 0, end: 0, isCollapsed: true, anchorParaId: after[1]!.id, anchorOffset: 0, focusParaId: after[1]!.id, focusOffset: 0 });
+    await page.close();
+  });
+
+  test("Backspace at the first paragraph's start does nothing special; at the second's it joins them with the caret at the join", async () => {
+    const { page } = await editorPage([
+      { id: "a", styleId: "", text: "😀ab", spans: [{ start: 1, end: 3, format: { italic: true } }] },
+      { id: "b", styleId: "", text: "cd", spans: [{ start: 0, end: 1, format: { italic: true } }] },
+    ]);
+    await select(page, "a", 0);
+    await page.keyboard.press("Backspace");
+    assert.deepEqual(texts(await story(page)), ["😀ab", "cd"]);
+    await select(page, "b", 0);
+    await page.keyboard.press("Backspace");
+    const after = await story(page);
+    assert.deepEqual(after, [{ id: "a", styleId: "", text: "😀abcd", spans: [{ start: 1, end: 4, format: { italic: true } }] }]);
+    const sel = await selection(page);
+    assert.deepEqual([sel.paraId, sel.start, sel.end], ["a", 3, 3]);
+    await page.close();
+  });
+
+  test("typing abc quickly is one undo step; the notices follow", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: `😀${SHMA}` }]);
+    await page.evaluate(() => {
+      const w = window as any;
+      w.seen = { text: [] as string[], stories: 0, history: [] as boolean[][] };
+      w.ed.setDebounceMs(50);
+      w.ed.onTextChange((id: string, text: string) => w.seen.text.push(`${id}:${text}`));
+      w.ed.onStoryChange(() => w.seen.stories++);
+      w.ed.onHistoryChange((u: boolean, r: boolean) => w.seen.history.push([u, r]));
+    });
+    await select(page, "a", 7);
+    await page.keyboard.type("abc");
+    assert.deepEqual(texts(await story(page, false)), [`😀${SHMA}abc`]);
+    assert.equal(await page.evaluate(() => (window as any).ed.getUndoCount()), 1);
+    await page.waitForFunction(() => (window as any).seen.stories === 1);
+    const seen = await page.evaluate(() => (window as any).seen);
+    assert.deepEqual(seen.text, [`a:😀${SHMA}a`, `a:😀${SHMA}ab`, `a:😀${SHMA}abc`]);
+    assert.deepEqual(seen.history, [[false, false], [true, false], [true, false], [true, false]]);
+    assert.equal(await page.evaluate(() => (window as any).ed.undo()), true);
+    assert.deepEqual(texts(await story(page)), [`😀${SHMA}`]);
+    await page.close();
+  });
+
+  test("the selection counts code points: an emoji and pointed letters before a span", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: `😀${SHMA} שלום`, spans: [{ start: 8, end: 12, format: { fontWeight: 700 } }] }]);
+    await select(page, "a", 9, 11);
+    const sel = await selection(page);
+    assert.deepEqual([sel.start, sel.end], [9, 11]);
+    assert.equal(await page.evaluate(() => getSelection()!.toString()), "לו");
+    await select(page, "a", 0, 7);
+    assert.equal(await page.evaluate(() => getSelection()!.toString()), `😀${SHMA}`);
+    await page.close();
+  });
+
+  test("typing keeps a picture, a link span, a footnote reference and a patch key the surface cannot show", async () => {
+    const para: StoryParagraph = {
+      id: "a",
+      styleId: "",
+      text: "ab cd ef",
+      spans: [
+        { start: 0, end: 2, format: { linkUrl: "https://example.org/" } },
+        { start: 3, end: 5, format: { characterStyleId: "footnote-ref", fontScale: 0.6 } },
+      ],
+      patch: { columnSpan: "SpanAllColumns" },
+      image: { assetPath: "assets/p.png", widthPt: 20, heightPt: 10 },
+      tableRowMeta: { row: 2 },
+    };
+    const { page } = await editorPage([para, { id: "b", styleId: "", text: "x" }]);
+    await select(page, "a", 8);
+    await page.keyboard.type("gh");
+    const after = await story(page);
+    assert.deepEqual(after[0], { ...para, text: "ab cd efgh" });
+    await page.close();
+  });
+
+  test("select all and typing a word leaves exactly that word in the story", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: "one" }, { id: "b", styleId: "", text: "two" }]);
+    await select(page, "a", 1);
+    await page.keyboard.press("Control+KeyA");
+    await page.keyboard.type("word");
+    const after = await story(page);
+    assert.deepEqual(texts(after), ["word"]);
+    assert.deepEqual(texts(await page.evaluate(() => (window as any).ed.getStory(false))), ["word"]);
+    await page.close();
+  });
+
+  test("a surface without text keeps the last story on a forced read", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: "one" }]);
+    await page.evaluate(() => (window as any).ed.getElement().replaceChildren());
+    assert.deepEqual(texts(await story(page)), ["one"]);
+    await page.close();
+  });
+
+  test("a paste that replaces a paragraph by a copy of another keeps both with distinct ids", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: "first" }, { id: "b", styleId: "", text: "second" }]);
+    await page.evaluate(() => {
+      const surface = (window as any).ed.getElement() as HTMLElement;
+      const copy = surface.children[0]!.cloneNode(true) as HTMLElement;
+      copy.textContent = "first again";
+      surface.children[1]!.replaceWith(copy);
+      getSelection()!.collapse(copy.firstChild, 5);
+      surface.dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));
+      copy.firstChild!.textContent = "first again!";
+      surface.dispatchEvent(new InputEvent("input", { inputType: "insertText", bubbles: true }));
+    });
+    const after = await story(page);
+    assert.deepEqual(after.map((p) => [p.id, p.text]), [["a", "first"], ["a.1", "first again!"]]);
+    await page.close();
+  });
+
+  test("a bold word pasted from another program arrives bold", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: "ab" }]);
+    await select(page, "a", 1);
+    await page.evaluate(() => document.execCommand("insertHTML", false, "<b>XY</b>"));
+    assert.deepEqual((await story(page))[0], { id: "a", styleId: "", text: "aXYb", spans: [{ start: 1, end: 3, format: { fontWeight: 700 } }] });
+    await page.close();
+  });
+
+  test("Shift+Enter is left to the platform: no text is lost and no paragraph is made", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: "abcd" }]);
+    await select(page, "a", 2);
+    await page.keyboard.press("Shift+Enter");
+    assert.deepEqual(texts(await story(page)), ["abcd"]);
+    await page.close();
+  });
+});
+
+describe("story editor find and replace", () => {
+  const paragraphs: StoryParagraph[] = [
+    { id: "a", styleId: "", text: `${SHMA} ישראל`, spans: [{ start: 0, end: 12, format: { fontWeight: 700 } }] },
+    { id: "b", styleId: "", text: "שמע קולי שמע" },
+  ];
+  const O = { query: "שמע", ignoreNiqqud: true };
+
+  test("next wraps to the first match; previous without a selection selects the last", async () => {
+    const { page } = await editorPage(paragraphs);
+    const found = await page.evaluate((o) => {
+      const ed = (window as any).ed;
+      getSelection()!.removeAllRanges();
+      const last = ed.findPrev(o);
+      const sel = ed.getStorySelection();
+      const next = ed.findNext(o);
+      return { last: [last.paraId, last.start], sel: [sel.paraId, sel.start, sel.end], next: [next.paraId, next.start, next.end] };
+    }, O);
+    assert.deepEqual(found, { last: ["b", 9], sel: ["b", 9, 12], next: ["a", 0, 6] });
+    await page.close();
+  });
+
+  test("replace all answers the count and is undone in one step; the new word carries no formatting", async () => {
+    const { page } = await editorPage(paragraphs);
+    const count = await page.evaluate((o) => (window as any).ed.replaceAll("X", o), O);
+    assert.equal(count, 3);
+    const after = await story(page);
+    assert.deepEqual(after, [
+      { id: "a", styleId: "", text: "X ישראל", spans: [{ start: 1, end: 7, format: { fontWeight: 700 } }] },
+      { id: "b", styleId: "", text: "X קולי X" },
+    ]);
+    assert.equal(await page.evaluate(() => (window as any).ed.getUndoCount()), 1);
+    await page.evaluate(() => (window as any).ed.undo());
+    assert.deepEqual(await story(page), paragraphs);
+    assert.equal(await page.evaluate(() => (window as any).ed.replaceAll("X", { query: "nothing" })), 0);
+    assert.equal(await page.evaluate(() => (window as any).ed.getUndoCount()), 0);
+    await page.close();
+  });
+
+  test("replace next replaces a selected occurrence, else the next one", async () => {
+    const { page } = await editorPage(paragraphs);
+    await select(page, "b", 9, 12);
+    assert.equal(await page.evaluate((o) => (window as any).ed.replaceNext("Y", o), O), true);
+    assert.deepEqual(texts(await story(page)), [`${SHMA} ישראל`, "שמע קולי Y"]);
+    const sel = await selection(page);
+    assert.deepEqual([sel.paraId, sel.start, sel.end], ["b", 9, 10]);
+    assert.equal(await page.evaluate((o) => (window as any).ed.replaceNext("Z", o), O), true);
+    assert.deepEqual(texts(await story(page)), [`Z ישראל`, "שמע קולי Y"]);
+    await page.close();
+  });
+
+  test("replace all over overlapping matches replaces those chosen from the left", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: "aaaaa" }]);
+    assert.equal(await page.evaluate(() => (window as any).ed.replaceAll("b", { query: "aa" })), 2);
+    assert.deepEqual(texts(await story(page)), ["bba"]);
+    await page.close();
+  });
+});
