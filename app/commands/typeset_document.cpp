@@ -49,7 +49,8 @@ std::expected<std::string, std::string> write_answer(const engine::TypesetOutcom
   w.plain_key("pages");
   static const std::vector<typeset::PageLayout> kNoPages;
   const auto& pages = outcome.pages ? *outcome.pages : kNoPages;
-  if (auto s = typeset::write_answer_pages(w, pages, glyphs); !s)
+  if (auto s = typeset::write_answer_pages(w, pages, glyphs, outcome.answer_texts.get());
+      !s)
     return std::unexpected(write_fault_text(json::in_member(std::move(s), "pages").error()));
   w.plain_key("preflight");
   if (outcome.preflight) {

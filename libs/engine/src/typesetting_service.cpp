@@ -3,6 +3,10 @@
 // an equal page setup, which is what makes a retypeset after an edit fast.
 #include "vmr/engine/workspace_session.hpp"
 
+#include <tbb/task_arena.h>
+
+#include <utility>
+
 #include "vmr/engine/session_font_store.hpp"
 #include "vmr/typeset/records/page_setup.hpp"
 #include "vmr/typeset/typeset_document.hpp"
@@ -14,6 +18,18 @@ SharedPages typeset_pages(const typeset::TypesetEngine& engine,
                           const core::DocumentRoot& document) {
   return std::make_shared<const std::vector<typeset::PageLayout>>(
       typeset::typeset_document(engine, document));
+}
+
+// What a run leaves of the previous one (its pages, its document) is a
+// book's worth of records to free: a pool thread does it, off the answer's
+// path.
+void release_on_pool(std::optional<typeset::TypesetMemo> memo, SharedDocument document) {
+  struct Held {
+    std::optional<typeset::TypesetMemo> memo;
+    SharedDocument document;
+  };
+  auto held = std::make_shared<Held>(Held{std::move(memo), std::move(document)});
+  tbb::this_task_arena::enqueue([held] { *held = Held{}; });
 }
 
 }  // namespace
@@ -44,7 +60,15 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
     session.cached_pages.reset();
   }
 
-  SharedPages pages = typeset_pages(engine, *document);
+  // The last run's pages go to this one, which takes them over when nothing
+  // else holds them (an answer still being written keeps its own).
+  session.cached_pages.reset();
+  std::optional<typeset::TypesetMemo> previous = std::move(session.layout_memo);
+  session.layout_memo.reset();
+  typeset::TypesetMemo memo =
+      typeset::typeset_document_again(engine, document, previous ? &*previous : nullptr);
+  SharedPages pages = memo.pages;
+  std::shared_ptr<typeset::AnswerPageTexts> texts = memo.answer_texts;
   VmrManifest manifest = manifest_for_document(*document);
   std::optional<pdf::PreflightReport> report;
   if (with_preflight)
@@ -52,10 +76,12 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
                               session.package ? &*session.package : nullptr, PreflightOptions{});
 
   session.cached_document_id = document->id;
-  session.current_document = std::move(document);
+  SharedDocument replaced = std::exchange(session.current_document, std::move(document));
   session.manifest = std::move(manifest);
   session.cached_pages = pages;
-  return TypesetOutcome{std::move(pages), std::move(report)};
+  session.layout_memo = std::move(memo);
+  release_on_pool(std::move(previous), std::move(replaced));
+  return TypesetOutcome{std::move(pages), std::move(report), std::move(texts)};
 }
 
 EngineResult<TypesetDocument> typeset_current_document(WorkspaceSession& session) {

@@ -74,10 +74,20 @@ TEST(WorkspaceSession, LayoutCacheSurvivesRetypesetAndClearsOnNewSetupOrDocument
   const Counts cold = counts(s);
   EXPECT_GT(cold.misses, 0u);
 
-  // The same id again: every paragraph from the cache.
-  ASSERT_TRUE(typeset_loaded_document(s, new_shared_document(*doc), false));
+  // The same document again: nothing laid out, the same pages.
+  const std::vector<typeset::PageLayout> cold_pages = *first->pages;
+  auto again = typeset_loaded_document(s, new_shared_document(*doc), false);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again->pages, cold_pages);
+  EXPECT_EQ(counts(s).misses, cold.misses);
+
+  // One paragraph edited: it alone is laid out anew, the others come from
+  // the cache.
+  core::DocumentRoot edited = *doc;
+  edited.sections.front().flows.front().paragraphs.front().text += "א";
+  ASSERT_TRUE(typeset_loaded_document(s, new_shared_document(std::move(edited)), false));
   const Counts warm = counts(s);
-  EXPECT_EQ(warm.misses, cold.misses);
+  EXPECT_EQ(warm.misses, cold.misses + 1);
   EXPECT_GT(warm.hits, cold.hits);
   EXPECT_EQ(warm.discarded, cold.discarded);
 

@@ -4,9 +4,12 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -145,45 +148,69 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
 
 namespace {
 
-// Every section's pages in order, not yet numbered.
-std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
-                                      const core::DocumentRoot& document) {
-  const Rect area = page_content_area(engine.page_setup(), false);
-  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+// Pages as they are made, with their marks and the first page of each
+// section's run (a run: consecutive single-column sections, paginated as one).
+struct Laid {
+  std::vector<PageLayout> pages;
+  std::vector<PageMark> marks;
+  // Pages taken over at their own index, unchanged: (new index = old index).
+  std::vector<std::size_t> unchanged;
+  std::vector<std::size_t> first_page;
+  bool fallback = false;  // the one page of a document that yields nothing
+};
 
-  // Each paragraph of the running text prepared once, before the plans that
-  // read its column span; sections with commentaries prepare their own
-  // paragraphs (their flows give the faces).
-  std::vector<std::vector<PreparedParagraph>> running(document.sections.size());
+PageMark unpositioned() { return {}; }
+
+// The running paragraphs of sections [from, end) prepared (each once, in
+// parallel); sections with commentaries prepare their own (their flows give
+// the faces).
+void prepare_running(const TypesetEngine& engine, const core::DocumentRoot& document,
+                     std::size_t from, std::vector<std::vector<PreparedParagraph>>& running) {
+  running.resize(document.sections.size());
+  for (std::size_t s = from; s < document.sections.size(); ++s) {
+    const core::SectionNode& section = document.sections[s];
+    const core::Flow* flow = active_flows(section) < 2 ? running_flow(section) : nullptr;
+    if (!flow) continue;
+    std::vector<PreparedParagraph>& records = running[s];
+    records.resize(flow->paragraphs.size());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size()),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t j = r.begin(); j != r.end(); ++j)
+                          records[j] =
+                              prepare_paragraph(engine.font_store(), document, flow->paragraphs[j]);
+                      });
+  }
+}
+
+std::vector<SectionPlan> plan_prepared(const core::DocumentRoot& document,
+                                       const std::vector<std::vector<PreparedParagraph>>& running) {
   std::vector<SectionPlan> plans;
   plans.reserve(document.sections.size());
   for (std::size_t s = 0; s < document.sections.size(); ++s) {
-    const core::SectionNode& section = document.sections[s];
-    const core::Flow* flow = active_flows(section) < 2 ? running_flow(section) : nullptr;
-    if (flow) {
-      std::vector<PreparedParagraph>& records = running[s];
-      records.resize(flow->paragraphs.size());
-      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size()),
-                        [&](const tbb::blocked_range<std::size_t>& r) {
-                          for (std::size_t j = r.begin(); j != r.end(); ++j)
-                            records[j] =
-                                prepare_paragraph(engine.font_store(), document, flow->paragraphs[j]);
-                        });
-    }
-    plans.push_back(plan_with(section, [&] {
+    plans.push_back(plan_with(document.sections[s], [&] {
       return std::any_of(running[s].begin(), running[s].end(), [](const PreparedParagraph& p) {
         return p.style.column_span == core::ColumnSpan::SpanAllColumns;
       });
     }));
   }
-  if (plans.size() == 1 && plans.front().mode == SectionMode::MultiFlow)
-    return multi_flow_pages(engine, document, document.sections);
+  return plans;
+}
+
+// Sections from `from` on, after the pages `laid` holds; `running` holds the
+// prepared running paragraphs of those sections.
+void lay_out_sections(const TypesetEngine& engine, const core::DocumentRoot& document,
+                      const std::vector<SectionPlan>& plans,
+                      const std::vector<std::vector<PreparedParagraph>>& running, std::size_t from,
+                      Laid& laid) {
+  const Rect area = page_content_area(engine.page_setup(), false);
+  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+  laid.first_page.resize(document.sections.size());
 
   AttachmentMap attachments;
   std::vector<ParagraphWorkItem> body_items;
   std::vector<ParagraphWorkItem> note_items;
   std::vector<std::vector<PreparedParagraph>> notes_prepared(document.sections.size());
-  for (std::size_t s = 0; s < document.sections.size(); ++s) {
+  for (std::size_t s = from; s < document.sections.size(); ++s) {
     const core::SectionNode& section = document.sections[s];
     const SectionPlan plan = plans[s];
     if (plan.mode == SectionMode::MultiFlow) continue;
@@ -243,15 +270,20 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
   }
 
   const bool odd_flag = odd_page_flag(document);
-  std::vector<PageLayout> pages;
+  std::vector<PageLayout>& pages = laid.pages;
   std::vector<ParagraphLines> pending;
+  auto append = [&](std::vector<PageLayout> made) {
+    laid.marks.resize(laid.marks.size() + made.size(), unpositioned());
+    std::move(made.begin(), made.end(), std::back_inserter(pages));
+  };
   auto flush = [&] {
     if (pending.empty()) return;
-    std::vector<PageLayout> made =
-        assemble_pages(engine, document, std::move(pending),
-                       AssemblyRun{pages.size() + 1, odd_flag, &attachments, rtl});
+    AssembledPages made =
+        assemble_marked_pages(engine, document, std::move(pending),
+                              AssemblyRun{pages.size() + 1, odd_flag, &attachments, rtl});
     pending.clear();
-    std::move(made.begin(), made.end(), std::back_inserter(pages));
+    std::move(made.pages.begin(), made.pages.end(), std::back_inserter(pages));
+    std::move(made.marks.begin(), made.marks.end(), std::back_inserter(laid.marks));
   };
   auto take = [](auto& map, std::size_t key) {
     typename std::remove_reference_t<decltype(map)>::mapped_type out{};
@@ -259,8 +291,10 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
     return out;
   };
 
-  for (std::size_t s = 0; s < document.sections.size(); ++s) {
+  for (std::size_t s = from; s < document.sections.size(); ++s) {
     const SectionPlan plan = plans[s];
+    if (plan.mode != SectionMode::Plain) flush();
+    laid.first_page[s] = pages.size();
     switch (plan.mode) {
       case SectionMode::Plain: {
         std::vector<ParagraphLines> lines = take(body_by_section, s);
@@ -268,7 +302,6 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
         break;
       }
       case SectionMode::Columns: {
-        flush();
         FootnoteLines footnotes = take(notes_by_section, s);
         ColumnSectionRun run;
         run.section_index = s;
@@ -278,42 +311,400 @@ std::vector<PageLayout> lay_out_pages(const TypesetEngine& engine,
         run.sections_start_on_odd_page = odd_flag;
         run.rtl = rtl;
         run.first_page = pages.size() + 1;
-        std::vector<PageLayout> made =
-            paginate_column_section(engine, document, take(body_by_section, s), std::move(run));
-        std::move(made.begin(), made.end(), std::back_inserter(pages));
+        append(paginate_column_section(engine, document, take(body_by_section, s), std::move(run)));
         break;
       }
       case SectionMode::MultiFlow: {
-        flush();
         const core::SectionNode& section = document.sections[s];
         if (section_asks_for_odd_pages(section, s, odd_flag) && pages.size() % 2 == 1)
-          pages.push_back(blank_page(engine));
-        std::vector<PageLayout> made =
-            multi_flow_pages(engine, document, std::span(&section, 1), pages.size() + 1);
-        std::move(made.begin(), made.end(), std::back_inserter(pages));
+          append({blank_page(engine)});
+        append(multi_flow_pages(engine, document, std::span(&section, 1), pages.size() + 1));
         break;
       }
     }
   }
   flush();
+}
 
-  if (pages.empty()) {
+// Every section's pages in order, not yet numbered.
+Laid lay_out_pages(const TypesetEngine& engine, const core::DocumentRoot& document,
+                   std::vector<SectionPlan>& plans) {
+  std::vector<std::vector<PreparedParagraph>> running;
+  prepare_running(engine, document, 0, running);
+  plans = plan_prepared(document, running);
+  Laid laid;
+  if (plans.size() == 1 && plans.front().mode == SectionMode::MultiFlow) {
+    laid.pages = multi_flow_pages(engine, document, document.sections);
+    laid.marks.resize(laid.pages.size(), unpositioned());
+    laid.first_page.assign(1, 0);
+    laid.fallback = true;  // one whole-document pass: nothing to start again from
+  } else {
+    lay_out_sections(engine, document, plans, running, 0, laid);
+  }
+  if (laid.pages.empty()) {
+    const Rect area = page_content_area(engine.page_setup(), false);
+    const bool rtl = document.metadata.progression == core::Direction::Rtl;
     std::string_view flow_id = "gemara";
     if (!document.sections.empty()) {
       if (const core::Flow* flow = running_flow(document.sections.front())) flow_id = flow->id;
     }
-    pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id, rtl));
+    laid.pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id, rtl));
+    laid.marks.push_back(unpositioned());
+    laid.fallback = true;
   }
-  return pages;
+  return laid;
+}
+
+// The fields of a document that layout reads, sections apart (the outline,
+// the cross-references and the dependency bookkeeping it does not read).
+bool same_outside_sections(const core::DocumentRoot& a, const core::DocumentRoot& b) {
+  return a.id == b.id && a.metadata == b.metadata && a.paragraph_styles == b.paragraph_styles &&
+         a.character_styles == b.character_styles && a.running_header == b.running_header &&
+         a.footnote_apparatus == b.footnote_apparatus &&
+         a.footnote_apparatuses == b.footnote_apparatuses && a.grep_rules == b.grep_rules &&
+         a.multi_flow_anchors == b.multi_flow_anchors &&
+         a.sections.size() == b.sections.size();
+}
+
+// A section's fields and its flows' fields, their paragraphs apart.
+bool same_frame(const core::SectionNode& a, const core::SectionNode& b) {
+  const auto fields = [](const core::SectionNode& x) {
+    return std::tie(x.id, x.name, x.page_style, x.layout_kind, x.column_proportions,
+                    x.expansion_flow_id, x.anchors, x.start_on_odd_page, x.page_break_mode,
+                    x.column_count, x.column_gutter_pt, x.column_distribution,
+                    x.draw_column_rule);
+  };
+  if (fields(a) != fields(b) || a.flows.size() != b.flows.size()) return false;
+  for (std::size_t f = 0; f < a.flows.size(); ++f) {
+    const core::Flow& x = a.flows[f];
+    const core::Flow& y = b.flows[f];
+    if (std::tie(x.id, x.flow_type, x.width_ratio, x.placement_role) !=
+        std::tie(y.id, y.flow_type, y.width_ratio, y.placement_role))
+      return false;
+  }
+  return true;
+}
+
+// Where the paragraphs of one section differ between two runs: the first
+// changed index, the last changed index in the new numbering, and how many
+// paragraphs the section gained. A section with commentaries or columns
+// counts as changed all through when any of its flows changed.
+struct SectionChange {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::ptrdiff_t gained = 0;
+};
+
+std::optional<SectionChange> section_change(const core::SectionNode& was,
+                                            const core::SectionNode& now, SectionMode mode) {
+  if (mode != SectionMode::Plain) {
+    if (was.flows == now.flows) return std::nullopt;
+    return SectionChange{0, SIZE_MAX / 2, 0};
+  }
+  const core::Flow* old_flow = running_flow(was);
+  const core::Flow* new_flow = running_flow(now);
+  if (!old_flow || !new_flow) return std::nullopt;  // no flow in either: same frame
+  const auto& a = old_flow->paragraphs;
+  const auto& b = new_flow->paragraphs;
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t first = 0;
+  while (first < shorter && a[first] == b[first]) ++first;
+  if (first == shorter && a.size() == b.size()) return std::nullopt;
+  std::size_t same_tail = 0;
+  while (same_tail < shorter - first && a[a.size() - 1 - same_tail] == b[b.size() - 1 - same_tail])
+    ++same_tail;
+  const std::size_t last = b.size() - same_tail;  // one past; may equal first (a deletion)
+  return SectionChange{first, last == 0 ? 0 : last - 1,
+                       static_cast<std::ptrdiff_t>(b.size()) - static_cast<std::ptrdiff_t>(a.size())};
+}
+
+// The old pages, moved out when the old list has no other owner.
+class OldPages {
+ public:
+  explicit OldPages(TypesetMemo& memo)
+      : memo_(memo), sole_(memo.pages && memo.pages.use_count() == 1) {}
+  PageLayout take(std::size_t i) const {
+    if (sole_) return std::move((*memo_.pages)[i]);
+    return (*memo_.pages)[i];
+  }
+  std::size_t size() const { return memo_.pages->size(); }
+
+ private:
+  TypesetMemo& memo_;
+  bool sole_;
+};
+
+void keep_old(Laid& laid, const OldPages& old, const TypesetMemo& memo, std::size_t from,
+              std::size_t to, bool unchanged = true) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (unchanged && laid.pages.size() == i) laid.unchanged.push_back(i);
+    laid.pages.push_back(old.take(i));
+    laid.marks.push_back(memo.marks[i]);
+  }
+}
+
+// The pages of the edited document from the previous run's memo, or none
+// when the previous run cannot be built on.
+std::optional<Laid> lay_out_again(const TypesetEngine& engine, const core::DocumentRoot& document,
+                                  TypesetMemo& memo, std::vector<SectionPlan>& plans) {
+  if (!memo.reusable || !memo.document || !memo.pages || memo.generation != engine.generation() ||
+      memo.pages->size() != memo.marks.size() ||
+      memo.plans.size() != document.sections.size() ||
+      memo.first_page.size() != document.sections.size())
+    return std::nullopt;
+  const core::DocumentRoot& was = *memo.document;
+  if (!same_outside_sections(was, document)) return std::nullopt;
+  const std::size_t section_count = document.sections.size();
+
+  std::optional<std::size_t> s0;
+  std::size_t s1 = 0;
+  SectionChange first_change;
+  SectionChange last_change;
+  for (std::size_t s = 0; s < section_count; ++s) {
+    const core::SectionNode& a = was.sections[s];
+    const core::SectionNode& b = document.sections[s];
+    if (!same_frame(a, b)) return std::nullopt;
+    const std::optional<SectionChange> change = section_change(a, b, memo.plans[s].mode);
+    if (!change) continue;
+    if (memo.plans[s].mode == SectionMode::Plain) {
+      // Still single-column: none of the changed paragraphs spans the columns.
+      const core::Flow& flow = *running_flow(b);
+      for (std::size_t j = change->first; j <= change->last && j < flow.paragraphs.size(); ++j) {
+        if (core::resolve_paragraph_style(flow.paragraphs[j], document.paragraph_styles)
+                .column_span == core::ColumnSpan::SpanAllColumns)
+          return std::nullopt;
+      }
+    } else if (!(plan_section(document, b) == memo.plans[s])) {
+      return std::nullopt;
+    }
+    if (!s0) {
+      s0 = s;
+      first_change = *change;
+    }
+    s1 = s;
+    last_change = *change;
+  }
+  plans = memo.plans;
+  OldPages old(memo);
+  Laid laid;
+  if (!s0) {  // nothing changed
+    keep_old(laid, old, memo, 0, old.size());
+    laid.first_page = memo.first_page;
+    return laid;
+  }
+
+  if (plans[*s0].mode != SectionMode::Plain) {
+    const std::size_t restart = memo.first_page[*s0];
+    keep_old(laid, old, memo, 0, restart);
+    laid.first_page = memo.first_page;
+    std::vector<std::vector<PreparedParagraph>> running;
+    prepare_running(engine, document, *s0, running);
+    lay_out_sections(engine, document, plans, running, *s0, laid);
+    return laid;
+  }
+
+  // The run of single-column sections that holds the first change, and the
+  // first of its old pages whose break read anything changed.
+  std::size_t rb = *s0;
+  while (rb > 0 && plans[rb - 1].mode == SectionMode::Plain) --rb;
+  std::size_t re = *s0 + 1;
+  while (re < section_count && plans[re].mode == SectionMode::Plain) ++re;
+  const std::size_t old_run_first = memo.first_page[rb];
+  const std::size_t old_run_end = re < section_count ? memo.first_page[re] : old.size();
+  const PagePosition changed{*s0, first_change.first, 0};
+  std::size_t p = old_run_first;
+  while (p < old_run_end && !(memo.marks[p].by_position && changed < memo.marks[p].examined_end))
+    ++p;
+  PagePosition resume{rb, 0, 0};
+  if (p == old_run_end || p == old_run_first) {
+    p = old_run_first;
+  } else {
+    resume = memo.marks[p].start;
+  }
+  keep_old(laid, old, memo, 0, p);
+  laid.first_page = memo.first_page;
+
+  // Past the last change (and the paragraph after it, whose spacing it
+  // gives) the paragraphs are the old ones, those of the last changed section
+  // shifted by what it gained.
+  const bool tail_in_section = plans[s1].mode == SectionMode::Plain;
+  const std::size_t tail_from = last_change.last + 2;
+  const std::ptrdiff_t gained = tail_in_section ? last_change.gained : 0;
+  auto in_tail = [&](const PagePosition& at) {
+    return at.section > s1 || (tail_in_section && at.section == s1 && at.paragraph >= tail_from);
+  };
+  auto to_old = [&](PagePosition at) {
+    if (at.section == s1) at.paragraph = static_cast<std::size_t>(
+                              static_cast<std::ptrdiff_t>(at.paragraph) - gained);
+    return at;
+  };
+  std::optional<std::size_t> found;  // the old page the new ones met
+  auto meets_old = [&](const PagePosition& at, std::size_t page_number) {
+    if (at.section == SIZE_MAX || !in_tail(at)) return false;
+    const PagePosition target = to_old(at);
+    const auto begin = memo.marks.begin() + static_cast<std::ptrdiff_t>(p);
+    const auto end = memo.marks.begin() + static_cast<std::ptrdiff_t>(old_run_end);
+    auto it = std::lower_bound(begin, end, target, [](const PageMark& m, const PagePosition& t) {
+      return m.start < t;
+    });
+    for (; it != end && it->start == target; ++it) {
+      const std::size_t q = static_cast<std::size_t>(it - memo.marks.begin());
+      if (it->by_position && (q + 1) % 2 == page_number % 2) {
+        found = q;
+        return true;
+      }
+    }
+    return false;
+  };
+
+  // The run's paragraphs in order, and the window of them laid out at a time:
+  // from the resume point past the last change, grown while no old page is
+  // met.
+  std::vector<std::pair<std::size_t, std::size_t>> refs;
+  for (std::size_t s = rb; s < re; ++s) {
+    if (const core::Flow* flow = running_flow(document.sections[s]))
+      for (std::size_t j = 0; j < flow->paragraphs.size(); ++j) refs.emplace_back(s, j);
+  }
+  const auto flat = [&](std::size_t s, std::size_t j) {
+    return static_cast<std::size_t>(
+        std::lower_bound(refs.begin(), refs.end(), std::pair{s, j}) - refs.begin());
+  };
+  std::size_t a = flat(resume.section, resume.paragraph);
+  std::size_t skip = resume.line;
+  constexpr std::size_t kMargin = 32;
+  std::size_t b = s1 < re ? std::min(refs.size(), flat(s1, tail_from) + kMargin) : refs.size();
+  b = std::max(b, std::min(refs.size(), a + kMargin));
+  const Rect area = page_content_area(engine.page_setup(), false);
+  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+  const bool odd_flag = odd_page_flag(document);
+  while (true) {
+    std::vector<PreparedParagraph> prepared(b - a);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(a, b),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                          const auto [s, j] = refs[i];
+                          prepared[i - a] = prepare_paragraph(
+                              engine.font_store(), document,
+                              running_flow(document.sections[s])->paragraphs[j]);
+                        }
+                      });
+    AttachmentMap attachments;
+    std::vector<ParagraphWorkItem> items;
+    items.reserve(b - a);
+    for (std::size_t i = a; i < b; ++i) {
+      const auto [s, j] = refs[i];
+      const core::Flow& flow = *running_flow(document.sections[s]);
+      const core::ParagraphNode& paragraph = flow.paragraphs[j];
+      if (paragraph.image || paragraph.ornament) attachments.insert_or_assign(paragraph.id, &paragraph);
+      items.push_back({&paragraph, s, j, area.width, flow.id, &prepared[i - a]});
+    }
+    std::vector<std::vector<LineLayout>> lines = layout_paragraphs_cached(engine, document, items);
+    std::vector<ParagraphLines> paragraphs;
+    paragraphs.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      paragraphs.push_back({std::move(lines[i]), items[i].prepared, items[i].section_index,
+                            items[i].paragraph_index, items[i].flow_id});
+    AssemblyResume resume_here;
+    resume_here.skip_lines = skip;
+    resume_here.ends_early = b < refs.size();
+    resume_here.stop_before = meets_old;
+    AssembledPages made = assemble_marked_pages(
+        engine, document, std::move(paragraphs),
+        AssemblyRun{laid.pages.size() + 1, odd_flag, &attachments, rtl}, resume_here);
+    std::move(made.pages.begin(), made.pages.end(), std::back_inserter(laid.pages));
+    std::move(made.marks.begin(), made.marks.end(), std::back_inserter(laid.marks));
+    if (made.stopped_at || !resume_here.ends_early) break;
+    // The window ended before the run: go on from the page left out.
+    if (made.resume_at) {
+      a = flat(made.resume_at->section, made.resume_at->paragraph);
+      skip = made.resume_at->line;
+    }
+    b = std::min(refs.size(), b + std::max(b - a, kMargin));
+  }
+
+  if (!found) {
+    if (re < section_count) {
+      std::vector<std::vector<PreparedParagraph>> running;
+      prepare_running(engine, document, re, running);
+      lay_out_sections(engine, document, plans, running, re, laid);
+    }
+    return laid;
+  }
+  // The old pages from the one met: renumbered, their starts and break
+  // tokens in the new paragraph numbering.
+  const std::size_t q = *found;
+  const std::size_t shift_from = laid.pages.size();
+  const bool same_numbers = shift_from == q;
+  const std::size_t keep_to = same_numbers ? old.size() : old_run_end;
+  keep_old(laid, old, memo, q, keep_to, gained == 0);
+  const auto to_new = [&](PagePosition& at) {
+    if (at.section == s1 && at.paragraph != SIZE_MAX && gained != 0)
+      at.paragraph = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at.paragraph) + gained);
+  };
+  for (std::size_t i = shift_from; i < laid.pages.size(); ++i) {
+    PageLayout& page = laid.pages[i];
+    if (gained != 0) {
+      to_new(laid.marks[i].start);
+      to_new(laid.marks[i].examined_end);
+      if (page.break_token && page.break_token->section_index == s1) {
+        PagePosition at{s1, page.break_token->paragraph_index, 0};
+        to_new(at);
+        page.break_token->paragraph_index = at.paragraph;
+      }
+    }
+    if (!same_numbers)
+      for (FrameLayout& frame : page.frames)
+        frame.frame_id = single_frame_id(i + 1, frame.flow_id);
+  }
+  if (!same_numbers && re < section_count) {
+    std::vector<std::vector<PreparedParagraph>> running;
+    prepare_running(engine, document, re, running);
+    lay_out_sections(engine, document, plans, running, re, laid);
+  }
+  return laid;
 }
 
 }  // namespace
 
 std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
                                             const core::DocumentRoot& document) {
-  std::vector<PageLayout> pages = lay_out_pages(engine, document);
+  std::vector<SectionPlan> plans;
+  std::vector<PageLayout> pages = lay_out_pages(engine, document, plans).pages;
   number_pages(pages);
   return pages;
+}
+
+TypesetMemo typeset_document_again(const TypesetEngine& engine,
+                                   std::shared_ptr<const core::DocumentRoot> document,
+                                   TypesetMemo* previous) {
+  TypesetMemo memo;
+  std::vector<LayoutDiagnostic> problems;
+  const PageSetup setup =
+      usable_page_setup(reread_millimetre_settings(engine.page_setup(), *document), problems);
+  const bool usable_as_is =
+      setup == engine.page_setup() &&
+      !usable_text_sizes(*document, page_content_area(setup, false).height, problems) &&
+      problems.empty() && engine.keeps_layouts();
+  if (!usable_as_is) {
+    memo.pages = std::make_shared<std::vector<PageLayout>>(typeset_document(engine, *document));
+    memo.answer_texts = std::make_shared<AnswerPageTexts>(memo.pages->size());
+    memo.document = std::move(document);
+    return memo;
+  }
+  std::optional<Laid> laid;
+  if (previous) laid = lay_out_again(engine, *document, *previous, memo.plans);
+  if (!laid) laid = lay_out_pages(engine, *document, memo.plans);
+  number_pages(laid->pages);
+  memo.answer_texts = std::make_shared<AnswerPageTexts>(laid->pages.size());
+  if (previous && previous->answer_texts)
+    for (const std::size_t i : laid->unchanged) memo.answer_texts->carry(*previous->answer_texts, i, i);
+  memo.pages = std::make_shared<std::vector<PageLayout>>(std::move(laid->pages));
+  memo.marks = std::move(laid->marks);
+  memo.first_page = std::move(laid->first_page);
+  memo.generation = engine.generation();
+  memo.reusable = !laid->fallback;
+  memo.document = std::move(document);
+  return memo;
 }
 
 }  // namespace vmr::typeset

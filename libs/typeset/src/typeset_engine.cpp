@@ -105,6 +105,7 @@ void clear_layout_cache(TypesetEngine& engine) {
   const std::size_t removed = engine.cache_.entries.size();
   engine.cache_.entries.clear();  // keeps the buckets
   engine.counters_.discarded.fetch_add(removed, std::memory_order_relaxed);
+  engine.generation_.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace vmr::typeset

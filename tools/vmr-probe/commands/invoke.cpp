@@ -92,16 +92,16 @@ int run_lines(probe::ProbeShell& p) {
       answer = call_command(p, std::move(call->command), std::move(call->args));
     }
     rejected |= !answer.ok;
+    // An answer can be a book's pages: written where it lies, not copied.
     if (answer.ok) {
-      out.reserve(answer.payload.size() + 24);
-      out += R"({"ok":true,"answer":)";
-      out += answer.payload;
+      std::fputs(R"({"ok":true,"answer":)", stdout);
+      std::fwrite(answer.payload.data(), 1, answer.payload.size(), stdout);
     } else {
       out += R"({"ok":false,"error":)";
       json::append_json_string(out, answer.payload);
+      std::fwrite(out.data(), 1, out.size(), stdout);
     }
-    out += "}\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fputs("}\n", stdout);
     std::fflush(stdout);
     const CacheCounts after = cache_counts(p);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;

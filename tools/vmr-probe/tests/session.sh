@@ -24,7 +24,7 @@ assert len(lines) == 8, lines
 c = [tuple(map(int, re.search(r"hits (\d+) misses (\d+) discarded (\d+)$", l).groups())) for l in lines]
 assert lines[0].startswith("opened "), lines[0]
 assert c[1][1] > 0, ("the first typeset lays out", lines[1])
-assert c[2][1] == c[1][1] and c[2][0] > c[1][0], ("a retypeset hits the cache", lines[2])
+assert c[2][1] == c[1][1] and c[2][2] == c[1][2], ("a retypeset lays out nothing again", lines[2])
 assert lines[3].startswith("touched "), lines[3]
 assert c[4][2] > c[3][2] and c[4][1] > c[3][1], ("a touched font rebuilds", lines[4])
 assert lines[5] == "saved " + sys.argv[1].rsplit("/", 1)[0] + "/a.vmr | " + lines[5].split(" | ")[1], lines[5]

@@ -7,8 +7,24 @@ const ENTITIES: Readonly<Record<string, string>> = {
   "'": "&#039;",
 };
 
+const SPECIAL = /[&<>"']/;
+const SPECIAL_ALL = /[&<>"']/g;
+const SPECIAL_IN_QUOTES = /[&<>"]/;
+const SPECIAL_IN_QUOTES_ALL = /[&<>"]/g;
+const entity = (c: string): string => ENTITIES[c]!;
+
 export function escapeHtml(text: unknown): string {
-  return String(text ?? "").replace(/[&<>"']/g, (c) => ENTITIES[c]!);
+  const value = typeof text === "string" ? text : String(text ?? "");
+  // Most texts hold nothing to escape; they are returned as they are.
+  return SPECIAL.test(value) ? value.replace(SPECIAL_ALL, entity) : value;
+}
+
+/**
+ * For a value written between double quotes only (the page's style
+ * attributes, whose font names are quoted with apostrophes).
+ */
+export function escapeQuotedAttribute(text: string): string {
+  return SPECIAL_IN_QUOTES.test(text) ? text.replace(SPECIAL_IN_QUOTES_ALL, entity) : text;
 }
 
 export const escapeText = escapeHtml;

@@ -1,6 +1,6 @@
 // One engine frame as page HTML: its lines at the engine's positions, the
 // separator rule of a notes frame, or the notice of an empty frame.
-import { escapeHtml, pt } from "./escape.ts";
+import { escapeHtml, escapeQuotedAttribute, pt } from "./escape.ts";
 import { formatEngineFont, renderLineText, renderStyledLine, renderVisualRunsHtml, safeCssColor } from "./lineHtml.ts";
 import type { LocatedLine } from "./locateLines.ts";
 import { finiteOr, listOf, type EngineFrame, type EngineLine, type EngineVisualRun } from "./typesetAnswer.ts";
@@ -70,33 +70,36 @@ export function lineFontSize(line: EngineLine): number {
 
 const dataNumber = (name: string, value: unknown): string => (value === undefined ? "" : ` ${name}="${escapeHtml(value)}"`);
 
+// A book names a handful of fonts over thousands of lines: their declarations are made once.
+const fontDeclarations = new Map<string, string>();
+function fontDeclaration(name: unknown, mainFlow: boolean): string {
+  const key = `${mainFlow ? 1 : 0}${typeof name === "string" ? name : ""}`;
+  let text = fontDeclarations.get(key);
+  if (text === undefined) {
+    const font = formatEngineFont(name, mainFlow);
+    text = escapeQuotedAttribute(`font-family: ${font.fontFamily};${font.fontWeight === 700 ? " font-weight: 700;" : ""}`);
+    fontDeclarations.set(key, text);
+  }
+  return text;
+}
+
+// What every line shares (absolute across its frame, kerning and marks, no
+// wrapping, contained) is in the style sheet's rule for engine lines; the
+// style is made of numbers, fixed words, a checked colour and the escaped
+// font declaration only, so it is written as it is.
 export function renderLine(line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined): string {
   const height = finiteOr(line.height, 0);
-  const font = formatEngineFont(listOf<string>(line.fonts)[0], mainFlow);
   const runs = listOf<EngineVisualRun>(line.visual_runs);
-  const style = [
-    "position: absolute",
-    `top: ${pt(Math.max(0, finiteOr(line.baseline_y, 0) - height))}`,
-    "left: 0",
-    "right: 0",
-    `height: ${pt(Math.max(1, height))}`,
-    `line-height: ${pt(Math.max(1, height))}`,
-    `font-family: ${font.fontFamily}`,
-    `font-size: ${pt(lineFontSize(line))}`,
-  ];
-  if (line.is_drop_cap || font.fontWeight === 700) style.push("font-weight: 700");
+  const box = pt(Math.max(1, height));
+  let style =
+    `top: ${pt(Math.max(0, finiteOr(line.baseline_y, 0) - height))}; height: ${box}; line-height: ${box}; ` +
+    `${fontDeclaration(listOf<string>(line.fonts)[0], mainFlow)} font-size: ${pt(lineFontSize(line))};`;
+  if (line.is_drop_cap && !style.includes("font-weight: 700")) style += " font-weight: 700;";
   const color = runs.length === 0 ? safeCssColor(located?.source.color) : undefined;
-  if (color) style.push(`color: ${color}`);
+  if (color) style += ` color: ${color};`;
   const xOffset = finiteOr(line.x_offset, 0);
-  if (xOffset !== 0) style.push(`${line.is_rtl ? "margin-right" : "margin-left"}: ${pt(xOffset)}`);
-  style.push(
-    `direction: ${line.is_rtl ? "rtl" : "ltr"}`,
-    'font-feature-settings: "kern" 1, "mark" 1, "mkmk" 1',
-    "text-rendering: optimizeLegibility",
-    "white-space: nowrap",
-    "overflow: visible",
-    "contain: layout style",
-  );
+  if (xOffset !== 0) style += ` ${line.is_rtl ? "margin-right" : "margin-left"}: ${pt(xOffset)};`;
+  style += ` direction: ${line.is_rtl ? "rtl" : "ltr"};`;
   const text = typeof line.text === "string" ? line.text : "";
   let content: string | undefined;
   if (runs.length > 0) content = renderVisualRunsHtml(runs, mainFlow);
@@ -106,7 +109,7 @@ export function renderLine(line: EngineLine, mainFlow: boolean, located: Located
   return (
     `<div class="vmr-line-box vmr-line"${dataNumber("data-line-index", line.line_index)}${paraId}` +
     `${dataNumber("data-baseline-y", line.baseline_y)}${dataNumber("data-line-height", line.height)}${dataNumber("data-line-width", line.width)}` +
-    ` style="${escapeHtml(style.join("; ") + ";")}">${content}</div>`
+    ` style="${style}">${content}</div>`
   );
 }
 

@@ -2,7 +2,7 @@
 // span formatting re-applied to the located line, or the line's bare text.
 import { sliceByCodePoints } from "../document/codePoints.ts";
 import type { StorySpanFormat } from "../document/types.ts";
-import { escapeHtml } from "./escape.ts";
+import { escapeHtml, escapeQuotedAttribute } from "./escape.ts";
 import type { LocatedLine } from "./locateLines.ts";
 import type { EngineVisualRun } from "./typesetAnswer.ts";
 
@@ -70,7 +70,7 @@ export function cssForFormat(format: StorySpanFormat, mapFamily: FamilyMapping):
   return parts.join(" ");
 }
 
-const styled = (style: string, inner: string): string => (style === "" ? inner : `<span style="${escapeHtml(style)}">${inner}</span>`);
+const styled = (style: string, inner: string): string => (style === "" ? inner : `<span style="${escapeQuotedAttribute(style)}">${inner}</span>`);
 
 /**
  * The line with the spans of its paragraph that overlap it; undefined when

@@ -58,5 +58,18 @@ for s in "" "$settings"; do
 1 --rtl -
 ROWS
 done
+# The engine's frames of the right-to-left tractate span the guide's area.
+tractate=$(dirname "$0")/../../../tools/vmr-probe/tests/data/tractate.json
+args=$("$node" -e 'const fs = require("fs"); console.log(JSON.stringify({ payload: { document: JSON.parse(fs.readFileSync(process.argv[1], "utf8")), withPreflight: false }, glyphs: "first" }))' "$tractate")
+answer=$("$vmr_probe" invoke vmr_typeset_document "$args")
+for index in 0 1; do
+  spans=$(echo "$answer" | "$node" -e '
+    const page = JSON.parse(require("fs").readFileSync(0, "utf8")).pages[Number(process.argv[1])];
+    const left = Math.min(...page.frames.map((f) => f.rect.x));
+    const right = page.dimensions.width - Math.max(...page.frames.map((f) => f.rect.x + f.rect.width));
+    console.log(left.toFixed(2), right.toFixed(2));' "$index")
+  guide=$(guide_insets "$index" --rtl | cut -d" " -f1,2)
+  if [ "$spans" != "$guide" ]; then echo "tractate page $index: frames span insets $spans, guide $guide"; fail=1; fi
+done
 [ "$fail" -eq 0 ] && echo ok
 exit "$fail"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -159,11 +160,20 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
                                        std::vector<ParagraphLines> paragraphs,
                                        const AssemblyRun& run) {
-  std::vector<PageLayout> pages;
-  if (paragraphs.empty()) return pages;
+  return assemble_marked_pages(engine, document, std::move(paragraphs), run).pages;
+}
+
+AssembledPages assemble_marked_pages(const TypesetEngine& engine,
+                                     const core::DocumentRoot& document,
+                                     std::vector<ParagraphLines> paragraphs,
+                                     const AssemblyRun& run, const AssemblyResume& resume) {
+  AssembledPages out;
+  std::vector<PageLayout>& pages = out.pages;
+  if (paragraphs.empty()) return out;
   const float content_height = page_content_area(engine.page_setup(), false).height;
 
   std::vector<PageBreakBlock> blocks;
+  std::vector<PagePosition> positions;  // of each block, then of the end
   float carried = 0;
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
     ParagraphLines& item = paragraphs[k];
@@ -198,7 +208,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
         (later_section && section && section->page_break_mode == core::PageBreakMode::Page);
     const std::size_t count = item.lines.size();
     CharCounter counter(paragraph.text);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = k == 0 ? std::min(resume.skip_lines, count) : 0; i < count; ++i) {
       PageBreakBlock block;
       block.token =
           BreakToken{item.section_index, item.paragraph_index,
@@ -217,13 +227,30 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
       block.starts_on_odd_page = i == 0 && odd;
       block.starts_on_even_page = i == 0 && rules.forces_even_page && !odd;
       blocks.push_back(std::move(block));
+      positions.push_back({item.section_index, item.paragraph_index, i});
     }
     carried = rules.space_after;
   }
 
+  positions.push_back({SIZE_MAX, 0, 0});
+  StopBefore stop;
+  if (resume.stop_before) {
+    stop = [&](std::size_t block, std::size_t page_number) {
+      if (!resume.stop_before(positions[block], page_number)) return false;
+      out.stopped_at = positions[block];
+      return true;
+    };
+  }
   std::vector<PagePlan> plans = choose_page_breaks(PageBreakSettings{kLookback, content_height},
-                                                   std::move(blocks), run.first_page);
+                                                   std::move(blocks), run.first_page, stop);
+  if (resume.ends_early && !out.stopped_at && !plans.empty()) {
+    out.resume_at = positions[plans.back().first_block];
+    plans.pop_back();
+  }
   pages.reserve(plans.size());
+  out.marks.reserve(plans.size());
+  for (const PagePlan& plan : plans)
+    out.marks.push_back({true, positions[plan.first_block], positions[plan.examined_end]});
   const std::string_view flow_id = paragraphs.front().flow_id;
   for (std::size_t k = 0; k < plans.size(); ++k) {
     const std::size_t n = run.first_page + k;
@@ -235,7 +262,7 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
       place_attachments(page, *run.attachments, run.rtl);
     pages.push_back(std::move(page));
   }
-  return pages;
+  return out;
 }
 
 std::vector<ColumnFlowItem> column_flow_items(std::vector<LaidOutParagraph> paragraphs) {

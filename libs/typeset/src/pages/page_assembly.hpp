@@ -5,6 +5,7 @@
 // are placed where their attachment lines landed. Also the one-frame page
 // every path makes, and the items column filling works on.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "vmr/core/document.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
+#include "vmr/typeset/typeset_document.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::typeset {
@@ -39,6 +41,26 @@ struct AssemblyRun {
   bool rtl = true;
 };
 
+// A run taken up again part of the way: at a page start, to an early end.
+struct AssemblyResume {
+  // The run starts at a page start inside its first paragraph: the lines of
+  // that paragraph before it are on earlier pages.
+  std::size_t skip_lines = 0;
+  // The paragraphs stop before the end of the running text: the last page,
+  // whose break depends on what follows, is left out.
+  bool ends_early = false;
+  // Asked with each page's start and number before the page is made; true
+  // ends the run there.
+  std::function<bool(const PagePosition&, std::size_t page_number)> stop_before;
+};
+
+struct AssembledPages {
+  std::vector<PageLayout> pages;
+  std::vector<PageMark> marks;  // one per page
+  std::optional<PagePosition> stopped_at;  // where stop_before ended the run
+  std::optional<PagePosition> resume_at;   // the start of the page left out at an early end
+};
+
 // Pages in order, from run.first_page on (which decides their sides and frame
 // names; they are numbered when the document's pages are joined); paragraphs
 // without lines give no page.
@@ -46,6 +68,12 @@ std::vector<PageLayout> assemble_pages(const TypesetEngine& engine,
                                        const core::DocumentRoot& document,
                                        std::vector<ParagraphLines> paragraphs,
                                        const AssemblyRun& run);
+
+// assemble_pages with each page's mark and the place the run stopped.
+AssembledPages assemble_marked_pages(const TypesetEngine& engine,
+                                     const core::DocumentRoot& document,
+                                     std::vector<ParagraphLines> paragraphs,
+                                     const AssemblyRun& run, const AssemblyResume& resume = {});
 
 // One page with a single frame "frame_{page}_{flow}" of the given lines,
 // its inside margin on the binding side of a book read in that direction.

@@ -112,18 +112,22 @@ std::vector<LineLayout> position_lines(std::span<PageBreakBlock> page) {
 
 std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
                                          std::vector<PageBreakBlock> blocks,
-                                         std::size_t first_page) {
+                                         std::size_t first_page,
+                                         const StopBefore& stop_before) {
   std::vector<PagePlan> plans;
   const float content_height = settings.content_height;
   std::size_t start = 0;
   std::vector<Candidate> candidates;
   while (start < blocks.size()) {
+    if (stop_before && stop_before(start, first_page + plans.size())) break;
     const PageBreakBlock& head = blocks[start];
     const bool next_is_even = (first_page + plans.size()) % 2 == 0;
     if (head.line_index == 0 && ((head.starts_on_odd_page && next_is_even) ||
                                  (head.starts_on_even_page && !next_is_even))) {
       PagePlan blank;
       blank.is_blank = true;
+      blank.first_block = start;
+      blank.examined_end = start + 1;
       plans.push_back(std::move(blank));
     }
 
@@ -131,8 +135,10 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
     Geometry g;
     bool stopped = false;
     std::optional<std::size_t> forced;
+    std::size_t examined = blocks.size();
     for (std::size_t j = 0; start + j < blocks.size(); ++j) {
       const PageBreakBlock& block = blocks[start + j];
+      examined = start + j + 1;
       if (j > 0 && block.line_index == 0 &&
           (block.break_before || block.starts_on_odd_page || block.starts_on_even_page)) {
         stopped = true;
@@ -189,6 +195,8 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
         candidates[forced ? *forced : choose(candidates, !stopped, settings.lookback)];
     const std::size_t end = start + chosen.end;
     PagePlan plan;
+    plan.first_block = start;
+    plan.examined_end = stopped || forced ? examined : blocks.size();
     if (end < blocks.size()) plan.break_token = blocks[end].token;
     plan.lines = position_lines(std::span(blocks).subspan(start, chosen.end));
     plan.used_height = chosen.height;

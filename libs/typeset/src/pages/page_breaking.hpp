@@ -6,6 +6,7 @@
 // a paragraph that must begin on an odd page.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,13 +41,20 @@ struct PagePlan {
   std::vector<LineLayout> lines;          // positioned, line_index numbered on the page
   float used_height = 0;
   bool is_blank = false;
+  std::size_t first_block = 0;   // the block the page was decided from
+  std::size_t examined_end = 0;  // one past the last block the decision read
 };
+
+// Asked with a page's first block and its page number before the page is
+// decided (before any blank page in front of it); true ends the plans there.
+using StopBefore = std::function<bool(std::size_t block, std::size_t page_number)>;
 
 // The k-th plan is page number first_page + k; only its parity is read.
 // Never fails; no blocks give no plans. The blocks' lines move into the
 // plans, so that a book's glyphs are not copied once more.
 std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
                                          std::vector<PageBreakBlock> blocks,
-                                         std::size_t first_page);
+                                         std::size_t first_page,
+                                         const StopBefore& stop_before = {});
 
 }  // namespace vmr::typeset

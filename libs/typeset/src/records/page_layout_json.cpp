@@ -196,9 +196,37 @@ PageLayout with_first_glyphs(const PageLayout& page) {
 
 // Pages are written apart on the pool's threads, a batch at a time so that
 // only one batch's texts are held beside the answer, and joined in order.
+std::shared_ptr<const std::string> AnswerPageTexts::find(std::size_t page,
+                                                         GlyphForm form) const {
+  const std::lock_guard lock(mutex_);
+  if (form != form_ || page >= texts_.size()) return nullptr;
+  return texts_[page];
+}
+
+void AnswerPageTexts::keep(std::size_t page, GlyphForm form,
+                           std::shared_ptr<const std::string> text) {
+  const std::lock_guard lock(mutex_);
+  if (page >= texts_.size()) return;
+  if (form != form_) {
+    for (auto& t : texts_) t.reset();
+    form_ = form;
+  }
+  texts_[page] = std::move(text);
+}
+
+void AnswerPageTexts::carry(const AnswerPageTexts& other, std::size_t from, std::size_t to) {
+  const std::scoped_lock lock(mutex_, other.mutex_);
+  if (from >= other.texts_.size() || to >= texts_.size() || !other.texts_[from]) return;
+  if (other.form_ != form_) {
+    for (auto& t : texts_) t.reset();
+    form_ = other.form_;
+  }
+  texts_[to] = other.texts_[from];
+}
+
 json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
-                                     GlyphForm form) {
-  if (w.layout() != json::Layout::kAnswer || pages.size() < 2) {
+                                     GlyphForm form, AnswerPageTexts* kept) {
+  if (w.layout() != json::Layout::kAnswer || (pages.size() < 2 && !kept)) {
     w.begin_array();
     for (std::size_t i = 0; i < pages.size(); ++i) {
       auto s = form == GlyphForm::kAll ? PageLayoutReader::write(w, pages[i])
@@ -210,26 +238,37 @@ json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout
   }
   const std::size_t batch = 64;
   std::vector<std::string> texts(std::min(batch, pages.size()));
+  std::vector<std::shared_ptr<const std::string>> found(texts.size());
   std::vector<json::WriteStatus> status(texts.size());
   w.begin_array();
   for (std::size_t first = 0; first < pages.size(); first += batch) {
     const std::size_t count = std::min(batch, pages.size() - first);
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t k) {
+      status[k] = json::WriteStatus{};
+      found[k] = kept ? kept->find(first + k, form) : nullptr;
+      if (found[k]) return;
       texts[k].clear();
       json::Writer page_writer(texts[k], w.layout());
       const PageLayout& page = pages[first + k];
       status[k] = form == GlyphForm::kAll
                       ? PageLayoutReader::write(page_writer, page)
                       : PageLayoutReader::write(page_writer, with_first_glyphs(page));
+      if (kept && status[k]) {
+        found[k] = std::make_shared<const std::string>(std::move(texts[k]));
+        kept->keep(first + k, form, found[k]);
+      }
     });
+    const auto text = [&](std::size_t k) -> const std::string& {
+      return found[k] ? *found[k] : texts[k];
+    };
     if (first == 0) {  // the whole answer's room, guessed from the first batch
       std::size_t bytes = 0;
-      for (std::size_t k = 0; k < count; ++k) bytes += texts[k].size() + 1;
+      for (std::size_t k = 0; k < count; ++k) bytes += text(k).size() + 1;
       w.buffer().reserve(w.buffer().size() + bytes / count * pages.size() + bytes / 8);
     }
     for (std::size_t k = 0; k < count; ++k) {
       if (!status[k]) return json::in_element(std::move(status[k]), first + k);
-      w.written_value(texts[k]);
+      w.written_value(text(k));
     }
   }
   w.end_array();

@@ -22,6 +22,7 @@
 #include "vmr/pdf/preflight.hpp"
 #include "vmr/plugins/plugin_host.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
+#include "vmr/typeset/typeset_document.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
 namespace vmr::engine {
@@ -62,11 +63,17 @@ struct WorkspaceSession {
   std::optional<FontFolderListing> font_listing;
   SharedDocument current_document;  // null: no document yet
   plugins::PluginHost plugins;      // filled at creation; no operation here runs a plugin
+  // The last typeset run's pages with where they began, for the next run of
+  // the same document to start where its edit does.
+  std::optional<typeset::TypesetMemo> layout_memo;
 };
 
 struct TypesetOutcome {
   SharedPages pages;
   std::optional<pdf::PreflightReport> preflight;
+  // The answer's text of those pages, kept from the last run for the pages
+  // it did not change; null: none kept.
+  std::shared_ptr<typeset::AnswerPageTexts> answer_texts;
 };
 
 // A document and the pages typeset from it, handed on together.
@@ -102,8 +109,10 @@ EngineResult<SharedDocument> load_document_source(
     const std::optional<std::filesystem::path>& assets_from, std::size_t sample_paragraphs);
 
 // Typesets through the engine's cache (kept for the same document id and an
-// equal page setup, cleared otherwise) and makes the document current with
-// its manifest record and pages. The preflight, when asked for, judges a
+// equal page setup, cleared otherwise), paginating again only from where the
+// document differs from the last run's, and makes the document current with
+// its manifest record and pages. The last run's pages are freed on the pool,
+// after the answer. The preflight, when asked for, judges a
 // PDF/X-1a export with 3 mm bleed.
 EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
                                                      SharedDocument document, bool with_preflight);

@@ -5,12 +5,16 @@
 // columns by the column section pagination), sections with commentaries by
 // the multi-flow layout; the pages of all sections are joined with
 // continuous indices and Hebrew folios.
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "vmr/base/error.hpp"
 #include "vmr/core/document.hpp"
+#include "vmr/typeset/records/page_answer.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
 #include "vmr/typeset/typeset_engine.hpp"
 
@@ -21,6 +25,7 @@ enum class SectionMode : std::uint8_t { Plain, Columns, MultiFlow };
 struct SectionPlan {
   SectionMode mode = SectionMode::Plain;
   std::size_t column_count = 1;  // 1 to 6
+  friend bool operator==(const SectionPlan&, const SectionPlan&) = default;
 };
 
 // How the section is set on the general path.
@@ -36,5 +41,52 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
 // gets one page.
 std::vector<PageLayout> run_layout_pipeline(const TypesetEngine& engine,
                                             const core::DocumentRoot& document);
+
+// A place in a section's running text: paragraph of its running flow and
+// line of that paragraph.
+struct PagePosition {
+  std::size_t section = 0;
+  std::size_t paragraph = 0;
+  std::size_t line = 0;
+  friend auto operator<=>(const PagePosition&, const PagePosition&) = default;
+};
+
+// How a page was made. A page of single-column running text is found again
+// by where it begins; its break was chosen from what lies between its start
+// and `examined_end` (the first place the choice did not read), nothing else.
+struct PageMark {
+  bool by_position = false;
+  PagePosition start;
+  PagePosition examined_end;
+};
+
+// A run's pages with what the next run of the same document needs to redo
+// only what an edit reaches. `reusable` is false when the run was not made
+// on the engine itself (other millimetre settings, settings set aside) or
+// when the engine keeps no layouts.
+struct TypesetMemo {
+  std::shared_ptr<const core::DocumentRoot> document;
+  std::shared_ptr<std::vector<PageLayout>> pages;
+  std::vector<PageMark> marks;          // one per page
+  std::vector<SectionPlan> plans;       // one per section
+  std::vector<std::size_t> first_page;  // per section: the first page of its run
+  std::uint64_t generation = 0;         // the engine's, when the run was made
+  bool reusable = false;
+  // The answer's text of the pages, for the writer to fill; a page taken
+  // over unchanged at its own index keeps its text.
+  std::shared_ptr<AnswerPageTexts> answer_texts;
+};
+
+// The pages typeset_document gives. With the memo of an earlier run of this
+// document on the same engine (same id, cache generation and everything but
+// the sections' text equal), the pages before the first one an edit reaches
+// are taken from it, pagination starts there, and as soon as a new page
+// begins where an old one did with nothing changed after it, the old pages
+// follow (renumbered). `previous` is taken apart: its pages are moved when
+// it alone holds them, and what remains of it is the caller's to drop (off
+// the answer's path).
+TypesetMemo typeset_document_again(const TypesetEngine& engine,
+                                   std::shared_ptr<const core::DocumentRoot> document,
+                                   TypesetMemo* previous);
 
 }  // namespace vmr::typeset

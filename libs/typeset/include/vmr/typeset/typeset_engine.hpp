@@ -88,6 +88,9 @@ class TypesetEngine {
   // The entry of a paragraph id, for tests and diagnosis. Only while no run
   // stores into the cache.
   const CachedParagraphLayout* cached_layout(const core::Ulid& paragraph_id) const;
+  // Grows each time the cache is cleared (another setup or font store):
+  // pages kept from a run of an older generation were set in what is gone.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_relaxed); }
   // A writer left the cache by an exception; it is used all the same.
   bool cache_poisoned() const { return cache_lock_.poisoned(); }
 
@@ -138,6 +141,7 @@ class TypesetEngine {
   mutable ParagraphLayoutCache cache_;
   mutable PoisonableSharedMutex cache_lock_;
   mutable Counters counters_;
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 // A fresh engine: the setup, the built-in faces, an empty cache, zero counters.

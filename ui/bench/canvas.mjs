@@ -1,0 +1,85 @@
+// The spread canvas in Chromium given a generated 600-page book: the time
+// from `setPages` to the first spread painted, the frame times while
+// scrolling through all pages (95th percentile of the intervals between
+// animation frames; 16.7 ms is one frame at 60 Hz), and the DOM nodes and JS heap after `setPages`. Medians of 5 runs.
+//   node bench/canvas.mjs <build>/ui     (the dev or release front-end build)
+import { build } from "esbuild";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const out = path.resolve(process.argv[2] ?? path.join(uiDir, "..", "build", "dev", "ui"));
+const RUNS = 5;
+
+async function loadSupport() {
+  const result = await build({
+    stdin: {
+      contents: 'export { startTestServer } from "./tests/support/testServer.ts"; export { launchChromium } from "./tests/support/chromium.ts";',
+      resolveDir: uiDir,
+      loader: "ts",
+    },
+    bundle: true,
+    format: "cjs",
+    platform: "node",
+    target: "node20",
+    external: ["playwright-core"],
+    write: false,
+    logLevel: "warning",
+  });
+  const module = { exports: {} };
+  const { createRequire } = await import("node:module");
+  new Function("module", "exports", "require", "__dirname", result.outputFiles[0].text)(module, module.exports, createRequire(path.join(uiDir, "package.json")), uiDir);
+  return module.exports;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const { startTestServer, launchChromium } = await loadSupport();
+const server = await startTestServer(out);
+const browser = await launchChromium();
+const rows = [];
+try {
+  for (let run = 0; run < RUNS; run++) {
+    const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+    await page.goto(server.origin + server.addCase({ bootstrap: { settings: {} } }, "canvas"));
+    const painted = await page.evaluate(async () => {
+      const w = window;
+      w.__canvas = w.__VMR_PAGE__.mount(600);
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return performance.now() - w.__canvas.setPagesAt;
+    });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("HeapProfiler.collectGarbage");
+    await cdp.send("Performance.enable");
+    const metrics = Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+    // One scroll step of half the view each animation frame; a frame's time is
+    // the interval between its frame and the next, so the canvas's scroll
+    // handling, the window's moves and the layout and paint they cause count.
+    const frames = await page.evaluate(async () => {
+      const scroller = document.querySelector(".vmr-canvas-container");
+      const step = scroller.clientHeight / 2;
+      const stamps = [];
+      await new Promise((resolve) => {
+        const tick = (now) => {
+          stamps.push(now);
+          if (scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1) return resolve();
+          scroller.scrollTop += step;
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
+      const times = stamps.slice(1).map((t, i) => t - stamps[i]);
+      return { times, active: window.__canvas.canvas.getActivePage() };
+    });
+    const work = [...frames.times].sort((a, b) => a - b);
+    rows.push({ painted, p95: work[Math.floor(work.length * 0.95)], nodes: metrics.Nodes, heap: metrics.JSHeapUsedSize / 1048576, frames: work.length, last: frames.active });
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+const pick = (key) => median(rows.map((r) => r[key]));
+console.log(`first spread painted after setPages\t${pick("painted").toFixed(1)} ms (target 200 ms)`);
+console.log(`scrolling all pages: frame time p95\t${pick("p95").toFixed(2)} ms over ${rows[0].frames} frames, reached page ${rows[0].last} (target 16 ms)`);
+console.log(`after setPages\t${Math.round(pick("nodes"))} DOM nodes\t${pick("heap").toFixed(1)} MiB JS heap`);

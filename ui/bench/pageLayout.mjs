@@ -1,0 +1,69 @@
+// The engine layout to page HTML on a generated 600-page book of about 48
+// lines a page, with the line lookup built from its paragraphs as the
+// controller builds it: median of 15 runs after 3 warm-up runs; and the
+// typeset answer's bytes per page in the host's full and first-glyph forms.
+//   node bench/pageLayout.mjs
+import { build } from "esbuild";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const RUNS = 15;
+const WARM_UP = 3;
+const PAGES = 600;
+
+async function loadServices() {
+  const result = await build({
+    stdin: {
+      contents: [
+        'export { layoutToPageDescriptors } from "./src/canvas/pageHtml.ts";',
+        'export { buildLineRunLookup } from "./src/canvas/lineRunLookup.ts";',
+        'export { generateBook } from "./tests/support/generatedBook.ts";',
+      ].join("\n"),
+      resolveDir: uiDir,
+      loader: "ts",
+    },
+    bundle: true,
+    format: "cjs",
+    platform: "node",
+    target: "node20",
+    write: false,
+    logLevel: "warning",
+  });
+  const module = { exports: {} };
+  new Function("module", "exports", "require", result.outputFiles[0].text)(module, module.exports, () => ({}));
+  return module.exports;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const { layoutToPageDescriptors, buildLineRunLookup, generateBook } = await loadServices();
+const book = generateBook(PAGES);
+// The full form: one glyph per character of every line (dropped once measured).
+let full = structuredClone(book.pages);
+for (const page of full)
+  for (const frame of page.frames)
+    for (const line of frame.lines) {
+      const size = line.glyphs[0].height;
+      line.glyphs = Array.from(line.text, (_, k) => ({ glyph_id: 1 + k, x: k * 6, y: 0, advance: 6, height: size }));
+    }
+const bytes = (pages) => Buffer.byteLength(JSON.stringify({ success: true, pages, preflight: null }));
+console.log(`answer bytes per page\tfull ${Math.round(bytes(full) / PAGES)}\tfirst glyph ${Math.round(bytes(book.pages) / PAGES)}`);
+full = null;
+
+// Wall-clock and the main thread's CPU time (on a loaded machine the second says more).
+const times = [];
+const cpu = [];
+let count = 0;
+for (let i = 0; i < WARM_UP + RUNS; i++) {
+  const start = process.hrtime.bigint();
+  const startCpu = process.threadCpuUsage ? process.threadCpuUsage() : process.cpuUsage();
+  const lookup = buildLineRunLookup({ flows: { gemara: book.paragraphs } });
+  count = layoutToPageDescriptors(book.pages, lookup).length;
+  const used = process.threadCpuUsage ? process.threadCpuUsage(startCpu) : process.cpuUsage(startCpu);
+  if (i >= WARM_UP) {
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    cpu.push((used.user + used.system) / 1000);
+  }
+}
+console.log(`layoutToPageDescriptors with lookup, ${count} pages\t${median(times).toFixed(1)} ms wall, ${median(cpu).toFixed(1)} ms CPU (medians of ${RUNS}; target 150 ms)`);

@@ -1,0 +1,165 @@
+// The spread canvas in Chromium over generated pages: the window of pages
+// that hold HTML, zoom and its stored setting, selection, layer locks, and
+// dragging and resizing by the pointer.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import type { Page } from "playwright-core";
+import { useBrowserSession } from "../support/browserSession.ts";
+
+const session = useBrowserSession();
+
+async function openCanvas(pageCount: number, settings: Record<string, string> = {}): Promise<{ page: Page; errors: string[] }> {
+  const opened = await session.openPage("canvas", { bootstrap: { settings } });
+  await opened.page.setViewportSize({ width: 1200, height: 900 });
+  await opened.page.evaluate((count) => {
+    const w = window as any;
+    w.__canvas = w.__VMR_PAGE__.mount(count);
+    w.__zoomAtStart = w.__canvas.canvas.getZoom();
+  }, pageCount);
+  // Let the first frame fit the zoom and reveal the active page.
+  await opened.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return opened;
+}
+
+const hydrated = (page: Page) =>
+  page.evaluate(() => [...document.querySelectorAll<HTMLElement>('.vmr-page-sheet[data-hydrated="true"]')].map((s) => Number(s.dataset.pageIndex)));
+
+test("of 600 pages only the window around the active page holds HTML, and it follows the active page", async () => {
+  const { page, errors } = await openCanvas(600);
+  assert.equal(await page.locator(".vmr-page-sheet").count(), 600);
+  assert.deepEqual(await hydrated(page), [0, 1, 2, 3]);
+  await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(300));
+  const around = await hydrated(page);
+  assert.deepEqual(around, [297, 298, 299, 300, 301, 302, 303]);
+  const state = await page.evaluate(() => ({
+    mounted: [...document.querySelectorAll<HTMLElement>('.vmr-page-sheet[data-virtual-mounted="true"]')].map((s) => Number(s.dataset.pageIndex)),
+    withLines: document.querySelectorAll(".vmr-page-sheet .vmr-line").length,
+    changes: (window as any).__canvas.recorded.pageChanges,
+  }));
+  assert.deepEqual(state.mounted, [299, 300, 301]);
+  assert.equal(state.withLines, 7 * 48);
+  assert.deepEqual(state.changes.slice(-1), [300]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+const storedZooms: Array<[string, number]> = [
+  ["500", 100],
+  ["400", 400],
+  ["24", 100],
+  ["abc", 100],
+];
+for (const [stored, expected] of storedZooms) {
+  test(`a stored zoom of ${stored} gives ${expected} at start`, async () => {
+    const { page } = await openCanvas(3, { vmr_canvas_zoom: stored });
+    assert.equal(await page.evaluate(() => (window as any).__zoomAtStart), expected);
+    await page.close();
+  });
+}
+
+test("zoom goes through the transform and is stored; Ctrl with the wheel steps it", async () => {
+  const { page } = await openCanvas(5);
+  const after = await page.evaluate(() => {
+    const { canvas } = (window as any).__canvas;
+    canvas.setZoom(3);
+    const wrapper = document.querySelector<HTMLElement>(".vmr-spreads-wrapper")!;
+    return { zoom: canvas.getZoom(), stored: (window as any).__VMR_PAGE__.getSettingsStore().get("vmr_canvas_zoom"), transform: wrapper.style.transform };
+  });
+  assert.deepEqual(after, { zoom: 25, stored: "25", transform: "scale(0.25)" });
+  await page.evaluate(() => (window as any).__canvas.canvas.setZoom(100));
+  await page.mouse.move(600, 450);
+  await page.keyboard.down("Control");
+  await page.mouse.wheel(0, -10);
+  await page.keyboard.up("Control");
+  await page.waitForFunction(() => (window as any).__canvas.canvas.getZoom() === 103);
+  await page.close();
+});
+
+test("a horizontal swipe turns to the next page of a right-to-left book", async () => {
+  const { page } = await openCanvas(5);
+  await page.mouse.move(600, 450);
+  await page.mouse.wheel(120, 0);
+  await page.waitForFunction(() => (window as any).__canvas.canvas.getActivePage() === 1);
+  await page.close();
+});
+
+async function boxOf(page: Page, selector: string) {
+  const element = page.locator(selector);
+  await element.scrollIntoViewIfNeeded();
+  return (await element.boundingBox())!;
+}
+
+const frameBox = (page: Page, id: string) => boxOf(page, `.vmr-page-sheet .vmr-interactive-frame[data-frame-id="${id}"]`);
+
+test("selection: a click selects one frame, Shift adds a second and reports multi; a locked layer selects nothing", async () => {
+  const { page } = await openCanvas(3);
+  await page.evaluate(() => (window as any).__canvas.canvas.setZoom(100));
+  const main = await frameBox(page, "frame_1_gemara");
+  await page.mouse.click(main.x + 20, main.y + 20);
+  const notes = await frameBox(page, "frame_1_footnote_1");
+  await page.keyboard.down("Shift");
+  await page.mouse.click(notes.x + 20, notes.y + notes.height - 10);
+  await page.keyboard.up("Shift");
+  const state = await page.evaluate(() => {
+    const { canvas, recorded } = (window as any).__canvas;
+    return { ids: canvas.getSelectedFrameIds(), modes: recorded.modes.map(([m]: [string]) => m), selected: document.querySelectorAll(".vmr-selected").length };
+  });
+  assert.deepEqual(state, { ids: ["frame_1_gemara", "frame_1_footnote_1"], modes: ["text-frame", "multi"], selected: 2 });
+
+  await page.evaluate(() => {
+    const { canvas, recorded } = (window as any).__canvas;
+    canvas.clearFrameSelection();
+    canvas.setLayerLocked("text-main", true);
+    recorded.modes.length = 0;
+  });
+  await page.mouse.click(main.x + 20, main.y + 20);
+  const locked = await page.evaluate(() => {
+    const { canvas, recorded } = (window as any).__canvas;
+    const frame = document.querySelector<HTMLElement>('.vmr-page-sheet [data-frame-id="frame_1_gemara"]')!;
+    return { ids: canvas.getSelectedFrameIds(), modes: recorded.modes.map(([m]: [string]) => m), classes: frame.classList.contains("vmr-layer-locked"), aria: frame.getAttribute("aria-disabled") };
+  });
+  assert.deepEqual(locked.ids, []);
+  assert.ok(!locked.modes.includes("text-frame"));
+  assert.deepEqual([locked.classes, locked.aria], [true, "true"]);
+  await page.evaluate(() => (window as any).__canvas.canvas.setLayerVisibility("text-commentary", false));
+  assert.equal(await page.locator('.vmr-page-sheet [data-frame-id="frame_1_footnote_1"]').isVisible(), false);
+  await page.close();
+});
+
+test("dragging by the tag and resizing by a corner move the frame in points; a locked frame stays", async () => {
+  const { page } = await openCanvas(3);
+  await page.evaluate(() => (window as any).__canvas.canvas.setZoom(100));
+  const box = await frameBox(page, "frame_1_footnote_1");
+  await page.mouse.click(box.x + 20, box.y + box.height - 10);
+  const rect = () => page.evaluate(() => (window as any).__canvas.canvas.getFrameRect("frame_1_footnote_1"));
+  const start = await rect();
+  const tag = await boxOf(page, '.vmr-page-sheet [data-frame-id="frame_1_footnote_1"] .vmr-frame-tag');
+  await page.mouse.move(tag.x + 5, tag.y + 5);
+  await page.mouse.down();
+  await page.mouse.move(tag.x + 45, tag.y + 25, { steps: 4 });
+  await page.mouse.up();
+  const dragged = await rect();
+  // 40 by 20 pixels at 100 % are 30 by 15 points.
+  // The rectangle keeps whole points.
+  assert.deepEqual([dragged.x, dragged.y, dragged.w, dragged.h], [start.x + 30, start.y + 15, start.w, start.h].map(Math.round));
+
+  const handle = await boxOf(page, '.vmr-page-sheet [data-frame-id="frame_1_footnote_1"] .vmr-resize-handle[data-corner="bottom-right"]');
+  await page.mouse.move(handle.x + 4, handle.y + 4);
+  await page.mouse.down();
+  await page.mouse.move(handle.x + 4 - 40, handle.y + 4 + 40, { steps: 4 });
+  await page.mouse.up();
+  const resized = await rect();
+  assert.deepEqual([resized.x, resized.y, resized.w, resized.h], [dragged.x, dragged.y, dragged.w - 30, dragged.h + 30]);
+  const record = await page.evaluate(() => (window as any).__canvas.recorded.modes.at(-1)[1]);
+  assert.equal(record.widthMm, Math.round(((resized.w * 25.4) / 72) * 10) / 10);
+
+  await page.evaluate(() => (window as any).__canvas.canvas.setFrameLocked("frame_1_footnote_1", true));
+  assert.equal(await page.locator('.vmr-page-sheet [data-frame-id="frame_1_footnote_1"] .vmr-resize-handle').count(), 0);
+  const lockedTag = await boxOf(page, '.vmr-page-sheet [data-frame-id="frame_1_footnote_1"] .vmr-frame-tag');
+  await page.mouse.move(lockedTag.x + 5, lockedTag.y + 5);
+  await page.mouse.down();
+  await page.mouse.move(lockedTag.x + 60, lockedTag.y + 60, { steps: 3 });
+  await page.mouse.up();
+  assert.deepEqual(await rect(), resized);
+  await page.close();
+});

@@ -1,0 +1,45 @@
+// Component test page for the spread canvas: the page's services start as the
+// application's entry starts them; the test builds a canvas with recording
+// callbacks over generated pages through `window.__VMR_PAGE__`.
+import "../../src/app/scriptStart.ts";
+import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
+import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
+import { SpreadCanvas, type SpreadCanvasCallbacks } from "../../src/canvas/spreadCanvas.ts";
+import { getSettingsStore } from "../../src/host/settingsStore.ts";
+import { getI18n } from "../../src/i18n/i18n.ts";
+import { getThemeManager } from "../../src/ui/themeManager.ts";
+import { generateBook } from "../support/generatedBook.ts";
+
+getSettingsStore();
+getI18n();
+getThemeManager();
+
+interface Recorded {
+  modes: Array<[string, unknown]>;
+  pageChanges: number[];
+  zooms: number[];
+}
+
+function mount(pageCount: number): { canvas: SpreadCanvas; recorded: Recorded; layoutMs: number; setPagesAt: number } {
+  const recorded: Recorded = { modes: [], pageChanges: [], zooms: [] };
+  const callbacks: SpreadCanvasCallbacks = {
+    onSelectionModeChange: (mode, record) => recorded.modes.push([mode, record ?? null]),
+    onRequestActionHud: () => {},
+    onDismissActionHud: () => {},
+    onPageChange: (index) => recorded.pageChanges.push(index),
+    onZoomChange: (percent) => recorded.zooms.push(percent),
+  };
+  const book = generateBook(pageCount);
+  const started = performance.now();
+  const pages = layoutToPageDescriptors(book.pages, buildLineRunLookup({ flows: { gemara: book.paragraphs } }));
+  const layoutMs = performance.now() - started;
+  const canvas = new SpreadCanvas(callbacks);
+  const app = document.getElementById("app")!;
+  app.replaceChildren(canvas.element);
+  canvas.element.style.cssText = "position: fixed; inset: 0;";
+  const setPagesAt = performance.now();
+  canvas.setPages(pages, 0);
+  return { canvas, recorded, layoutMs, setPagesAt };
+}
+
+(window as unknown as Record<string, unknown>)["__VMR_PAGE__"] = { mount, getSettingsStore };
