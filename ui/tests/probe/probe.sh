@@ -61,6 +61,22 @@ case "$out" in '{"title":"t","templateType":"prose"'*'"documentId":"01ARZ3NDEKTS
 out=$(echo '{"text":"😀 (א)","rules":[{"id":"c","name":"c","pattern":"\\([^()]+\\)","format":{"italic":true}}]}' | run live-grep)
 [ "$out" = '[{"start":2,"end":5,"format":{"italic":true}}]' ] || fail "live-grep: $out"
 
+# The start screen's and the export dialog's rules.
+[ "$(run export-name 'ספר: שני — שלישי.vmr')" = "ספר-שני-שלישי.pdf" ] || fail "export-name of a Hebrew title"
+[ "$(run export-name ' --- ')" = Velmora.pdf ] || fail "export-name of dashes"
+run export-name 2>/dev/null; [ $? -eq 2 ] || fail "export-name without a title is not a usage error"
+[ "$(run is-demo 'My Book.vmr' 'My Book.vmr')" = true ] || fail "is-demo of a bare path"
+[ "$(run is-demo 'My Book.vmr' '/home/u/My Book.vmr')" = false ] || fail "is-demo of a real project"
+run is-demo a b c 2>/dev/null; [ $? -eq 2 ] || fail "is-demo with three arguments is not a usage error"
+[ "$(run timestamp 'not a date')" = "not a date" ] || fail "timestamp of a non-date"
+[ "$(run timestamp '2020-01-02T03:04:05' --lang en)" = "02/01/2020 03:04" ] || fail "timestamp of an old date"
+run timestamp x --lang fr 2>/dev/null; [ $? -eq 2 ] || fail "timestamp --lang fr is not a usage error"
+out=$(echo '[{"op":"add","entry":{"name":"a.vmr","path":"/h/a.vmr","lastSavedAt":"2020-01-02T03:04:05"}},{"op":"add","entry":{"name":"b.vmr","path":"b.vmr"}},{"op":"add","entry":{"name":"c.vmr","path":"/h/c.vmr","pages":3}},{"op":"rename","old":"c.vmr","new":" d.vmr "},{"op":"remove","value":"/h/a.vmr"},{"op":"get"},{"op":"purge"}]' | run recent)
+case "$out" in '[{"name":"d.vmr","path":"/h/c.vmr","lastSavedAt":"'*'"pages":3,"template":0}]') ;; *) fail "recent: $out" ;; esac
+[ "$(echo '[]' | run recent)" = null ] || fail "recent without a get"
+echo '[{"op":"fly"}]' | run recent >/dev/null; [ $? -eq 1 ] || fail "recent with an unknown operation"
+run recent extra </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "recent with an argument is not a usage error"
+
 run no-such 2>/dev/null; [ $? -eq 2 ] || fail "unknown subcommand is not a usage error"
 run 2>/dev/null; [ $? -eq 2 ] || fail "no subcommand is not a usage error"
 run capabilities extra 2>/dev/null; [ $? -eq 2 ] || fail "extra argument is not a usage error"

@@ -627,6 +627,83 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
     const [first, second] = asParagraphs(await readJson(), 2) as [StoryParagraph, StoryParagraph];
     return json(mergeParagraphs(first, second));
   },
+
+  async "export-name"(args) {
+    const title = oneArg(args, "export-name TITLE");
+    const { defaultExportFileName } = await import("../../src/dialogs/exportDialog.ts");
+    return lines([defaultExportFileName(title)]);
+  },
+
+  async "is-demo"(args) {
+    if (args.length < 1 || args.length > 2) throw new UsageError("usage: is-demo NAME [PATH]");
+    const { isDemoProject } = await import("../../src/dialogs/recentProjects.ts");
+    return lines([String(isDemoProject(args[0], args[1]))]);
+  },
+
+  async timestamp(args) {
+    let text: string | undefined;
+    let lang = "he";
+    for (let i = 0; i < args.length; i++) {
+      const arg = args[i]!;
+      if (arg === "--lang") {
+        const value = args[++i];
+        if (value !== "he" && value !== "en") throw new UsageError("--lang takes he or en");
+        lang = value;
+      } else if (text === undefined) {
+        text = arg;
+      } else {
+        throw new UsageError(`unexpected argument: ${arg}`);
+      }
+    }
+    if (text === undefined) throw new UsageError("usage: timestamp TEXT [--lang he|en]");
+    const { formatProjectTimestamp } = await import("../../src/dialogs/recentProjects.ts");
+    return lines([formatProjectTimestamp(text, lang)]);
+  },
+
+  // Applies a list of operations to a fresh, empty list and prints what the
+  // last "get" answered.
+  async recent(args) {
+    noArgs(args);
+    const ops = await readJson();
+    if (!Array.isArray(ops)) throw new Error("the input is not a list of operations");
+    return withDom(async () => {
+      const r = await import("../../src/dialogs/recentProjects.ts");
+      let text: string | null = null;
+      const store = { get: () => text, set: (_key: string, value: unknown) => void (text = String(value)) };
+      let answer: unknown = null;
+      const textOf = (op: Record<string, unknown>, key: string): string => {
+        if (typeof op[key] !== "string") throw new Error(`operation ${String(op["op"])} needs a text "${key}"`);
+        return op[key] as string;
+      };
+      for (const op of ops) {
+        if (!isObject(op)) throw new Error("an operation is not an object");
+        switch (op["op"]) {
+          case "add":
+            if (!isObject(op["entry"])) throw new Error('operation add needs an object "entry"');
+            r.addRecentProject(op["entry"] as unknown as Parameters<typeof r.addRecentProject>[0], store);
+            break;
+          case "closed":
+            r.updateProjectClosedTime(textOf(op, "value"), store);
+            break;
+          case "remove":
+            r.removeRecentProject(textOf(op, "value"), store);
+            break;
+          case "rename":
+            r.renameRecentProject(textOf(op, "old"), textOf(op, "new"), store);
+            break;
+          case "purge":
+            r.purgeAllDemoProjects(store);
+            break;
+          case "get":
+            answer = r.getRecentProjects(store);
+            break;
+          default:
+            throw new Error(`unknown operation: ${JSON.stringify(op["op"])}`);
+        }
+      }
+      return { kind: "json", value: answer } as Output;
+    });
+  },
 };
 
 /** An import error prints as its code and its English message. */
