@@ -5,6 +5,8 @@
 #include <csignal>
 #include <memory>
 
+#include "vmr/base/ascii.hpp"
+
 namespace vmr::app::updates {
 
 namespace {
@@ -39,13 +41,8 @@ struct Transfer {
 };
 
 bool starts_with_nocase(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+  return line.size() >= prefix.size() &&
+         equals_ascii_ignoring_case(line.substr(0, prefix.size()), prefix);
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {

@@ -1,7 +1,6 @@
 #include "installer_signature.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "base64.hpp"
 #include "installer_files.hpp"
+#include "vmr/app/bounded_file.hpp"
 
 namespace vmr::app::updates {
 
@@ -124,28 +124,7 @@ bool signature_verifies(std::string_view signature_file, const ReleaseKey& key,
 }
 
 std::optional<std::string> read_signature_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) <= kMaxSignatureBytes) {
-    std::string bytes;
-    char buffer[16 * 1024];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) text = std::move(bytes);
-        break;
-      }
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      // The file may have grown since it was measured.
-      if (bytes.size() > kMaxSignatureBytes) break;
-    }
-  }
-  ::close(fd);
-  return text;
+  return read_bounded_file(path, kMaxSignatureBytes);
 }
 
 std::expected<InstallerDigest, std::string> digest_file(const std::filesystem::path& path) {
