@@ -13,6 +13,7 @@
 #include "document_task.hpp"
 #include "file_kind.hpp"
 #include "maintenance_commands.hpp"
+#include "vmr/app/bounded_file.hpp"
 #include "vmr/base/utf8.hpp"
 
 namespace vmr::app {
@@ -52,6 +53,10 @@ std::int64_t log_cutoff(std::int64_t now, std::uint64_t days) {
 
 namespace {
 
+// A log file larger than this is skipped by the recent lines rather than read
+// whole into memory.
+constexpr std::size_t kMaxLogFileBytes = std::size_t{64} << 20;
+
 // The regular files (links followed) directly in the folder whose extension
 // is "log" in any case; none when the folder cannot be read.
 std::vector<fs::path> log_files(const fs::path& logs_dir) {
@@ -84,7 +89,7 @@ std::vector<std::string> recent_log_lines(const fs::path& logs_dir, std::size_t 
   std::ranges::sort(files);
   std::vector<std::string> newest_first;
   for (auto file = files.rbegin(); file != files.rend() && newest_first.size() < limit; ++file) {
-    const auto text = read_whole_file(*file);
+    const auto text = read_bounded_file(*file, kMaxLogFileBytes);
     if (!text || !utf8::is_valid(*text)) continue;
     // Lines end at "\n" (a "\r" before it dropped); a last line without an
     // end counts, an end at the very end starts none.

@@ -36,12 +36,13 @@ std::string FileLogger::line_for(std::int64_t seconds, std::string_view level,
 }
 
 void FileLogger::log(std::string_view level, std::string_view message) {
-  const std::string line = line_for(clock_(), level, message);
+  const std::int64_t now = clock_();
+  const std::string line = line_for(now, level, message);
   auto held = write_lock_.lock();
   if (!held) return;
   std::error_code ec;
   std::filesystem::create_directories(logs_dir_, ec);
-  const auto file = logs_dir_ / file_name_for(clock_());
+  const auto file = logs_dir_ / file_name_for(now);
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return;
   [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
