@@ -50,15 +50,9 @@ pdf::PreflightReport preflight_driver(const core::DocumentRoot& document,
 EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
                                                      SharedDocument document, bool with_preflight) {
   typeset::TypesetEngine& engine = *session.engine;
-  if (session.cached_document_id != document->id) {
-    typeset::clear_layout_cache(engine);
-    session.cached_pages.reset();
-  }
+  if (session.cached_document_id != document->id) typeset::clear_layout_cache(engine);
   typeset::PageSetup setup = typeset::read_page_setup(*document);
-  if (!(setup == engine.page_setup())) {
-    typeset::set_page_setup(engine, std::move(setup));
-    session.cached_pages.reset();
-  }
+  if (!(setup == engine.page_setup())) typeset::set_page_setup(engine, std::move(setup));
 
   // The last run's pages go to this one, which takes them over when nothing
   // else holds them (an answer still being written keeps its own).
