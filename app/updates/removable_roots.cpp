@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
+
+#include "document_task.hpp"
 
 namespace vmr::app::updates {
 
@@ -72,8 +73,8 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
 }
 
 std::vector<fs::path> removable_roots(const fs::path& mountinfo, const fs::path& sysfs) {
-  std::ifstream in(mountinfo, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A file that cannot be read lists no mounts.
+  const std::string text = read_whole_file(mountinfo).value_or("");
   std::set<std::string> roots;  // byte order, each once
   for (const MountEntry& entry : parse_mountinfo(text))
     if (is_removable(sysfs, entry.device)) roots.insert(entry.mount_point.string());

@@ -58,10 +58,7 @@ int run_typeset(vmr::probe::Args args) {
   if (pages_json) {
     std::string out;
     vmr::json::Writer w(out, vmr::json::Layout::kAnswer);
-    if (auto s = ts::write_answer_pages(w, pages); !s) {
-      std::cout << s.error().path << ' ' << s.error().reason << '\n';
-      return 1;
-    }
+    if (auto s = ts::write_answer_pages(w, pages); !s) return vmr::probe::write_fault_error(s.error());
     std::cout << out << '\n';
     return 0;
   }

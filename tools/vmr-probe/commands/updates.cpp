@@ -4,13 +4,12 @@
 // key, CA and cap option lives here only; the program has none.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "document_task.hpp"
 #include "installer_download.hpp"
 #include "installer_launch.hpp"
 #include "network_diagnosis.hpp"
@@ -75,9 +74,7 @@ std::optional<up::UpdateEndpoints> endpoints_of(const Options& o) {
     auto key = up::parse_release_key(*key_text);
     if (!key) {
       // A key file in place of the key itself.
-      std::ifstream in(*key_text, std::ios::binary);
-      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      key = up::parse_release_key(text);
+      key = up::parse_release_key(app::read_whole_file(*key_text).value_or(""));
     }
     if (!key) {
       probe::usage_error("--pubkey is no minisign public key: " + *key_text);
