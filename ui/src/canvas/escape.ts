@@ -27,7 +27,5 @@ export function escapeQuotedAttribute(text: string): string {
   return SPECIAL_IN_QUOTES.test(text) ? text.replace(SPECIAL_IN_QUOTES_ALL, entity) : text;
 }
 
-export const escapeText = escapeHtml;
-
 /** A number in points with two decimals, for inline styles. */
 export const pt = (value: number): string => `${value.toFixed(2)}pt`;

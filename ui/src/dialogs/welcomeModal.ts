@@ -4,8 +4,8 @@
 import { fillAppVersion } from "../host/appVersion.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { button, el, icon, iconButton } from "../ui/kit.ts";
-import { ModalController } from "../ui/modalController.ts";
 import { confirmDialog } from "./confirmDialog.ts";
+import { OverlayDialog } from "./dialogParts.ts";
 import { getRecentProjects, removeRecentProject, renameRecentProject, type RecentProject } from "./recentProjects.ts";
 
 export type ArtRect = readonly [top: number, right: number, width: number, height: number, kind: string];
@@ -79,18 +79,14 @@ export function droppedFilePath(file: unknown): string | null {
 
 export class WelcomeModal {
   readonly overlay: HTMLElement;
-  private readonly modal: ModalController;
+  private readonly dialog: OverlayDialog;
   private hasOpenDocument = false;
   private showAll = false;
   private dropZone: HTMLElement | null = null;
 
   constructor(private readonly callbacks: WelcomeCallbacks) {
-    this.overlay = el("div", "vmr-welcome-overlay");
-    document.body.append(this.overlay);
-    this.modal = new ModalController(this.overlay, () => this.close());
-    getI18n().onChange(() => {
-      if (this.isOpen()) this.render();
-    });
+    this.dialog = new OverlayDialog("vmr-welcome-overlay", () => this.close(), (overlay) => overlay.append(this.top(), this.body(), this.foot()));
+    this.overlay = this.dialog.overlay;
     this.overlay.addEventListener("dragenter", (event) => this.dragOver(event));
     this.overlay.addEventListener("dragover", (event) => this.dragOver(event));
     this.overlay.addEventListener("dragleave", (event) => {
@@ -100,19 +96,16 @@ export class WelcomeModal {
   }
 
   isOpen(): boolean {
-    return this.overlay.classList.contains("vmr-open");
+    return this.dialog.isOpen();
   }
 
   show(): void {
-    this.overlay.classList.add("vmr-open");
-    this.render();
-    this.modal.opened();
+    this.dialog.open();
   }
 
   hide(): void {
-    this.overlay.classList.remove("vmr-open");
     this.dropZone?.classList.remove("vmr-drag");
-    this.modal.closed();
+    this.dialog.close();
   }
 
   close(): void {
@@ -126,7 +119,7 @@ export class WelcomeModal {
 
   setHasOpenDocument(flag: boolean): void {
     this.hasOpenDocument = flag;
-    if (this.isOpen()) this.render();
+    if (this.isOpen()) this.dialog.render();
   }
 
   private dragOver(event: DragEvent): void {
@@ -144,13 +137,6 @@ export class WelcomeModal {
     if (path === null) return;
     this.hide();
     this.callbacks.onOpenProject(path);
-  }
-
-  private render(): void {
-    const focusKey = this.modal.captureFocus();
-    this.overlay.setAttribute("dir", getI18n().getDirection());
-    this.overlay.replaceChildren(this.top(), this.body(), this.foot());
-    this.modal.afterRender(focusKey);
   }
 
   private top(): HTMLElement {
@@ -222,7 +208,7 @@ export class WelcomeModal {
           attrs: { "data-action": "recent-toggle", "data-focus-key": "recent-toggle" },
           onClick: () => {
             this.showAll = !this.showAll;
-            this.render();
+            this.dialog.render();
           },
         }),
       );
@@ -267,7 +253,7 @@ export class WelcomeModal {
       finished = true;
       const next = input.value.trim();
       if (save && next !== "" && next !== current) renameRecentProject(project.name, `${next}.vmr`);
-      this.render();
+      this.dialog.render();
     };
     input.addEventListener("click", (event) => event.stopPropagation());
     input.addEventListener("keydown", (event) => {
@@ -296,7 +282,7 @@ export class WelcomeModal {
     });
     if (!consent) return;
     removeRecentProject(project.name);
-    this.render();
+    this.dialog.render();
   }
 
   private foot(): HTMLElement {

@@ -1,18 +1,12 @@
 // Component test page for the spread canvas: the page's services start as the
 // application's entry starts them; the test builds a canvas with recording
 // callbacks over generated pages through `window.__VMR_PAGE__`.
-import "../../src/app/scriptStart.ts";
+import { exposePage } from "../support/pageStart.ts";
 import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
 import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
 import { SpreadCanvas, type SpreadCanvasCallbacks } from "../../src/canvas/spreadCanvas.ts";
 import { getSettingsStore } from "../../src/host/settingsStore.ts";
-import { getI18n } from "../../src/i18n/i18n.ts";
-import { getThemeManager } from "../../src/ui/themeManager.ts";
 import { generateBook } from "../support/generatedBook.ts";
-
-getSettingsStore();
-getI18n();
-getThemeManager();
 
 interface Recorded {
   modes: Array<[string, unknown]>;
@@ -42,4 +36,4 @@ function mount(pageCount: number): { canvas: SpreadCanvas; recorded: Recorded; l
   return { canvas, recorded, layoutMs, setPagesAt };
 }
 
-(window as unknown as Record<string, unknown>)["__VMR_PAGE__"] = { mount, getSettingsStore };
+exposePage({ mount, getSettingsStore });

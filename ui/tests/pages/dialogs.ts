@@ -2,11 +2,9 @@
 // services start as the application's entry starts them, and the dialogs are
 // handed to the test as `window.__VMR_PAGE__`, each to be built with fake
 // callbacks.
-import "../../src/app/scriptStart.ts";
+import { exposePage } from "../support/pageStart.ts";
 import { getHostBridge } from "../../src/host/getHostBridge.ts";
-import { getSettingsStore } from "../../src/host/settingsStore.ts";
 import { getI18n, t } from "../../src/i18n/i18n.ts";
-import { getThemeManager } from "../../src/ui/themeManager.ts";
 import { confirmDialog } from "../../src/dialogs/confirmDialog.ts";
 import { CustomFlowModal } from "../../src/dialogs/customFlowModal.ts";
 import { ExportDialog } from "../../src/dialogs/exportDialog.ts";
@@ -18,11 +16,7 @@ import { UserGuideModal } from "../../src/dialogs/userGuideModal.ts";
 import { WelcomeModal } from "../../src/dialogs/welcomeModal.ts";
 import { cssString, getPageFonts } from "../../src/fonts/pageFonts.ts";
 
-getSettingsStore();
-getI18n();
-getThemeManager();
-
-(window as unknown as Record<string, unknown>)["__VMR_PAGE__"] = {
+exposePage({
   getHostBridge,
   getI18n,
   t,
@@ -38,4 +32,4 @@ getThemeManager();
   getRecentProjects,
   getPageFonts,
   cssString,
-};
+});
