@@ -88,7 +88,8 @@ function hasOffsets(span: unknown): span is StorySpan {
 
 function paragraphNode(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
   const given = Array.isArray(paragraph.spans) ? paragraph.spans : [];
-  const stripped = typeof paragraph.text === "string" && !paragraph.text.includes("<") ? { text: paragraph.text, spans: given } : stripInlineTags(paragraph.text, given);
+  // stripInlineTags hands a text without "<" and its spans back as they are.
+  const stripped = stripInlineTags(paragraph.text, given);
   const patch = paragraph.patch === undefined ? undefined : patchToStylePatchJson(paragraph.patch);
   const node: JsonObject = {
     id: sentIdFor(paragraph.id, idMap),

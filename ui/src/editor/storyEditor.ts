@@ -296,7 +296,11 @@ export class StoryEditor {
     const chosen = nonOverlappingMatches(this.findAll(options));
     if (chosen.length === 0) return 0;
     const byParagraph = new Map<string, FindMatch[]>();
-    for (const m of chosen) byParagraph.set(m.paraId, [...(byParagraph.get(m.paraId) ?? []), m]);
+    for (const m of chosen) {
+      const list = byParagraph.get(m.paraId);
+      if (list) list.push(m);
+      else byParagraph.set(m.paraId, [m]);
+    }
     this.executeTransaction("החלף הכל", () => {
       for (const [paraId, matches] of byParagraph) {
         const element = findParagraphElement(this.surface, paraId);

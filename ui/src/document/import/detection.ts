@@ -31,7 +31,6 @@ export function describeText(text: string): { detectedLanguage: "he" | "en" | "m
   return { detectedLanguage: languageOf(counts), detectedDirection: directionOf(counts), wordCount: countWords(text) };
 }
 
-/** Runs of non-blank characters. */
 /** The white space of JavaScript's `\s`. */
 export function isWhiteSpace(c: number): boolean {
   if (c <= 0x20) return c === 0x20 || (c >= 0x09 && c <= 0x0d);
@@ -39,6 +38,7 @@ export function isWhiteSpace(c: number): boolean {
   return c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
 }
 
+/** Runs of non-blank characters. */
 export function countWords(text: string): number {
   let words = 0;
   let inWord = false;
