@@ -271,6 +271,12 @@ describe("Word lists", () => {
     assert.equal(result.paragraphs[21]!.patch, undefined);
   });
 
+  test("a start beyond any word processor's is taken as the highest one", () => {
+    const numbering = `<w:numbering><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1e12"/><w:numFmt w:val="hebrew1"/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>`;
+    const [marked] = texts(parseDocxXml(documentPart(item("1", "0", "x")), { numberingXml: numbering }));
+    assert.equal(marked, "ת".repeat(81) + "שסז. x");
+  });
+
   test("a list without numbering definitions counts in decimal", () => {
     assert.deepEqual(texts(parseDocxXml(documentPart(item("7", "0", "a") + item("7", "1", "b")))), ["1. a", "1.1. b"]);
   });

@@ -20,6 +20,9 @@ export interface DocxNumbering {
 }
 
 const LEVELS = 10;
+// The highest start a word processor lets a list take. A larger number from a
+// file would make markers of millions of letters (and fail building them).
+const MAX_START = 32767;
 
 function levelOf(value: string | undefined): number {
   const n = number(value);
@@ -45,7 +48,7 @@ export function parseDocxNumberingXml(xml: string | undefined): DocxNumbering {
       const start = number(val(lvl, "w:start"));
       const level: NumberingLevel = {
         ilvl,
-        start: start === undefined || start === 0 ? 1 : start,
+        start: start === undefined || start === 0 ? 1 : Math.min(start, MAX_START),
         numFmt: val(lvl, "w:numFmt") ?? "decimal",
         lvlText: val(lvl, "w:lvlText") ?? `%${ilvl + 1}.`,
       };
