@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "font_test_files.hpp"
 #include "sfnt_builder.hpp"
 
@@ -194,9 +196,11 @@ TEST(FontStore, LookupFontInfo) {
 class FontFolder : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps the tests of one suite, which CTest runs as
+    // separate processes at the same time, out of each other's folders.
     dir_ = std::filesystem::temp_directory_path() /
-           ("vmr-font-folder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+           ("vmr-font-folder-" + std::to_string(::getpid()) + "-" +
+            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
