@@ -2,7 +2,13 @@
 // diagnosis. `node vmr-ui-probe.cjs SUBCOMMAND [ARGS]`, input on stdin.
 // Results print as compact JSON unless a subcommand prints text; a service
 // error prints one line and exits 1; a usage error exits 2.
-import { SUBCOMMANDS, UsageError } from "./subcommands.ts";
+import { UsageError, type Subcommand } from "./common.ts";
+import { SUBCOMMANDS as CORE } from "./subcommands.ts";
+
+// Each group of subcommands lives in its own file; a new group adds one line here.
+const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
+  ...CORE,
+};
 
 async function main(argv: string[]): Promise<number> {
   const [name, ...args] = argv;

@@ -42,61 +42,28 @@ import { findAllInParagraphs, type FindOptions } from "../../src/editor/find.ts"
 import { mergeParagraphs, splitParagraph } from "../../src/editor/paragraphs.ts";
 import { clearRangeInSpans, formatRangeInSpans, insertSpanRange, normalizeSpans, removeSpanRange } from "../../src/editor/spans.ts";
 import { splitIdFor } from "../../src/editor/splitId.ts";
-
-export class UsageError extends Error {}
-
-export type Output = { kind: "text"; text: string } | { kind: "json"; value: unknown };
-export type Subcommand = (args: string[]) => Promise<Output>;
-
-async function readStdin(limit = 16 * 1024 * 1024): Promise<string> {
-  const chunks: Buffer[] = [];
-  let size = 0;
-  for await (const chunk of process.stdin) {
-    const buffer = chunk as Buffer;
-    size += buffer.length;
-    if (size > limit) throw new Error(`input larger than ${limit} bytes`);
-    chunks.push(buffer);
-  }
-  return Buffer.concat(chunks).toString("utf8");
-}
-
-async function readJson(): Promise<unknown> {
-  const text = await readStdin();
-  try {
-    return JSON.parse(text);
-  } catch (error) {
-    throw new Error(`invalid JSON: ${(error as Error).message}`);
-  }
-}
-
-function oneArg(args: string[], usage: string): string {
-  if (args.length !== 1) throw new UsageError(`usage: ${usage}`);
-  return args[0]!;
-}
-
-function noArgs(args: string[]): void {
-  if (args.length > 0) throw new UsageError(`unexpected argument: ${args[0]}`);
-}
-
-function exactArgs(args: string[], names: readonly string[]): string[] {
-  if (args.length !== names.length) throw new UsageError(`usage: ${names.map((n) => n.toUpperCase()).join(" ")}`);
-  return args;
-}
-
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
-
-function optionalText(record: Record<string, unknown>, name: string, where: string): string | undefined {
-  const value = record[name];
-  if (value === undefined || value === null) return undefined;
-  if (typeof value !== "string") throw new Error(`${where}: ${name} is not a text`);
-  return value;
-}
-
-function requiredText(record: Record<string, unknown>, name: string, where: string): string {
-  const value = optionalText(record, name, where);
-  if (value === undefined) throw new Error(`${where}: ${name} is missing`);
-  return value;
-}
+import {
+  UsageError,
+  type Output,
+  type Subcommand,
+  readJson,
+  readStdin,
+  oneArg,
+  noArgs,
+  exactArgs,
+  isRecord,
+  optionalText,
+  requiredText,
+  lines,
+  withDom,
+  numberArg,
+  num,
+  numbers,
+  asSpans,
+  asParagraph,
+  asParagraphs,
+  json,
+} from "./common.ts";
 
 function paletteRecords(value: unknown): Array<PaletteSearchFields & { id: string }> {
   if (!Array.isArray(value)) throw new Error("the items are not a list");
@@ -142,61 +109,6 @@ function keyRecord(value: unknown): { event: PaletteKey; target: object } {
   return { event, target };
 }
 
-const lines = (rows: readonly string[]): Output => ({ kind: "text", text: rows.map((r) => r + "\n").join("") });
-
-// A fresh DOM for the subcommands that build the page's objects; loaded only
-// by them, so the others cost little more than Node's start.
-async function withDom<T>(run: () => Promise<T>, options: { darkScheme?: boolean } = {}): Promise<T> {
-  const { GlobalRegistrator } = await import("@happy-dom/global-registrator");
-  GlobalRegistrator.register({ url: "http://localhost/", settings: { device: { prefersColorScheme: options.darkScheme ? "dark" : "light" } } });
-  try {
-    return await run();
-  } finally {
-    await GlobalRegistrator.unregister();
-  }
-}
-
-// A number argument; anything else is a usage error.
-function numberArg(text: string | undefined, usage: string): number {
-  const value = text === undefined || text.trim() === "" ? Number.NaN : Number(text);
-  if (!Number.isFinite(value)) throw new UsageError(usage);
-  return value;
-}
-
-const num = (value: unknown, fallback = 0): number => (typeof value === "number" && Number.isFinite(value) ? value : fallback);
-
-// Whole numbers given as arguments, by name for the usage message.
-function numbers(args: string[], names: readonly string[]): number[] {
-  if (args.length !== names.length) throw new UsageError(`expected ${names.join(" ")}`);
-  return args.map((arg, i) => {
-    if (!/^-?\d+$/.test(arg)) throw new UsageError(`${names[i]} is not a whole number: ${arg}`);
-    return Number(arg);
-  });
-}
-
-function asSpans(value: unknown): StorySpan[] {
-  if (!Array.isArray(value)) throw new Error("expected a list of spans");
-  return value.map((s, i) => {
-    if (!isObject(s) || typeof s["start"] !== "number" || typeof s["end"] !== "number" || (s["format"] !== undefined && !isObject(s["format"]))) {
-      throw new Error(`span ${i}: expected start, end and a format`);
-    }
-    return { start: s["start"], end: s["end"], format: (s["format"] ?? {}) as StorySpanFormat };
-  });
-}
-
-function asParagraph(value: unknown, what = "paragraph"): StoryParagraph {
-  if (!isObject(value) || typeof value["id"] !== "string" || typeof value["text"] !== "string") throw new Error(`${what}: expected an object with an id and a text`);
-  if (value["spans"] !== undefined) asSpans(value["spans"]);
-  return value as StoryParagraph;
-}
-
-function asParagraphs(value: unknown, count?: number): StoryParagraph[] {
-  if (!Array.isArray(value) || (count !== undefined && value.length !== count)) throw new Error(count === undefined ? "expected a list of paragraphs" : `expected a list of ${count} paragraphs`);
-  return value.map((p, i) => asParagraph(p, `paragraph ${i}`));
-}
-
-const json = (value: unknown): Output => ({ kind: "json", value });
-
 // Each parses its arguments first, so a usage error does not wait for stdin.
 type SpanEdit = (spans: StorySpan[]) => StorySpan[];
 const SPAN_OPERATIONS: Record<string, (args: string[]) => SpanEdit> = {
@@ -230,6 +142,7 @@ const SPAN_OPERATIONS: Record<string, (args: string[]) => SpanEdit> = {
   },
 };
 
+// The groups in their own files add theirs in main.ts.
 export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   async capabilities(args) {
     noArgs(args);
