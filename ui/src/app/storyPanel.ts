@@ -20,6 +20,9 @@ export const CANVAS_KEEP_PX = 520;
 export const DIVIDER_KEY_STEP_PX = 24;
 // Layout delays of the layout loop: typing and other edits, formatting.
 export const EDIT_LAYOUT_MS = 150;
+// The performance mark of the last key typed into the editor: the start of
+// the interval that ends when the spread shows its layout.
+export const KEYSTROKE_MARK = "vmr-story-keystroke";
 
 const ERROR_COLOR = "var(--vmr-status-error, #ef4444)";
 const HIGHLIGHT = "var(--vmr-bg-surface-hover)";
@@ -151,6 +154,10 @@ export class StoryPanel {
     });
     editor.onHistoryChange((canUndo, canRedo) => this.setHistoryButtons(canUndo, canRedo));
     editor.getElement().addEventListener("keydown", (event) => {
+      if (!event.ctrlKey && !event.metaKey && (event.key.length === 1 || event.key === "Backspace" || event.key === "Delete" || event.key === "Enter")) {
+        performance.clearMarks(KEYSTROKE_MARK);
+        performance.mark(KEYSTROKE_MARK);
+      }
       if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === "f" || event.key === "F")) {
         event.preventDefault();
         event.stopPropagation();
