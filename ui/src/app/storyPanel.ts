@@ -137,16 +137,19 @@ export class StoryPanel {
     this.toolbar = this.buildStoryToolbar();
     this.findBar = this.buildFindReplaceBar();
     this.scroll = el("div", "vmr-story-scroll");
-    this.scroll.append(host.editor.getElement());
     this.element = el("section", "vmr-story-panel", { "aria-labelledby": "vmr-story-title" });
     this.element.append(heading, this.toolbar, this.findBar, this.scroll);
-    host.editor.setFontSize(this.storyFontPx);
-    this.wireEditor();
   }
 
-  // The editor's changes go into the page document; Ctrl+F inside it opens the find bar.
-  private wireEditor(): void {
+  /**
+   * Wires the editor built in the panel's scroller (`scroll`): its changes go
+   * into the page document, its history into the undo buttons, Ctrl+F inside
+   * it opens the find bar, and each key typed is marked.
+   */
+  attachEditor(): void {
     const editor = this.host.editor;
+    if (!this.scroll.contains(editor.getElement())) this.scroll.append(editor.getElement());
+    editor.setFontSize(this.storyFontPx);
     editor.onStoryChange((paragraphs) => this.syncStoryToDocument(paragraphs));
     editor.onTextChange(() => {
       this.host.scheduleWordCount();
@@ -199,7 +202,10 @@ export class StoryPanel {
     });
     this.undoButton = toolButton("", "ביטול פעולה (Ctrl+Z)", () => this.runEditCommand("undo"), "undo");
     this.redoButton = toolButton("", "ביצוע חוזר (Ctrl+Y)", () => this.runEditCommand("redo"), "redo");
-    this.setHistoryButtons(false, false);
+    for (const b of [this.undoButton, this.redoButton]) {
+      b.disabled = true;
+      b.style.opacity = "0.4";
+    }
     const formats: Array<[ToggleProperty, string, string]> = [
       ["bold", "B", "הדגשה (Ctrl+B)"],
       ["italic", "I", "נטוי (Ctrl+I)"],
@@ -229,7 +235,7 @@ export class StoryPanel {
     const smaller = toolButton("א⁻", "הקטנת גודל טקסט בעורך (Ctrl+-)", () => this.setStoryFont(this.storyFontPx - 1));
     const larger = toolButton("א⁺", "הגדלת גודל טקסט בעורך (Ctrl++)", () => this.setStoryFont(this.storyFontPx + 1));
     this.wordCount = el("span", "vmr-story-words", { "aria-live": "polite" });
-    const showOnPage = el("button", "vmr-btn", { type: "button" }, t("storyShowOnPage"));
+    const showOnPage = el("button", "vmr-btn vmr-story-show-on-page", { type: "button" }, t("storyShowOnPage"));
     showOnPage.addEventListener("click", () => this.host.showOnPage());
     bar.append(
       this.chip,
@@ -582,6 +588,16 @@ export class StoryPanel {
     this.host.layoutNow();
     this.host.toast(tf("toastFlowCreated", { name: flow.name }));
     return id;
+  }
+
+  /** The texts of the interface language: labels, heading, chip and count. */
+  applyLanguage(): void {
+    this.element.querySelector("#vmr-story-title")!.textContent = t("appStoryEditorTitle");
+    this.toolbar.setAttribute("aria-label", t("storyToolbar"));
+    this.chip.title = t("structureFlowsTitle");
+    this.toolbar.querySelector(".vmr-story-show-on-page")!.textContent = t("storyShowOnPage");
+    this.dividerElement?.setAttribute("aria-label", t("splitResize"));
+    this.updateStoryToolbar();
   }
 
   /** The font list again, after fonts were registered. */

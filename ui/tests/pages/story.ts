@@ -101,6 +101,7 @@ function mountStory(flows: Record<string, StoryParagraph[]>, options: { width?: 
     runAction: (action) => record("action", action),
   };
   panel = new StoryPanel(host);
+  panel.attachEditor();
   row.append(panel.element, panel.buildSplitDivider(), canvasPane);
   editor.loadStory(flows["gemara"] ?? []);
   panel.updateStoryToolbar();
