@@ -9,6 +9,9 @@ import type { ActionHudCallbacks } from "../ui/actionHud.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
 import { EDIT_LAYOUT_MS, patchAlignment, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
+import type { FormattingRoutes } from "./storyHooks.ts";
+import { appStoryHost } from "./storyHost.ts";
+import type { VelmoraApp } from "./velmoraApp.ts";
 
 const DEFAULT_BASELINE_GRID_PT = 13;
 const APPARATUS_FLOW_COLOR = "#7C3AED";
@@ -227,4 +230,27 @@ function patchWholeFlow(host: FormattingHost, patch: ParagraphPatch): void {
   for (const p of story) host.editor.setParagraphPatch(p.id, patch);
   const stored: StoryParagraph[] | undefined = host.getDocument().flows[flowId];
   for (const p of stored ?? []) p.patch = { ...(p.patch ?? {}), ...patch };
+}
+
+/** The controller's routes: the inspector's formatting callbacks, the HUD's, the structure bar's style and the flows. */
+export function createFormattingRoutes(app: VelmoraApp): FormattingRoutes {
+  const host = appStoryHost(app);
+  const inspector = inspectorRoutes(host);
+  const { onDismiss: _dismiss, ...hud } = actionHudRoutes(host);
+  return {
+    inspector: {
+      onDocumentChange: inspector.onDocumentChange,
+      onFrameChange: inspector.onFrameChange,
+      onTypographyChange: inspector.onTypographyChange,
+      onSyncStyleToken: inspector.onSyncStyleToken,
+      onAlignFrames: inspector.onAlignFrames,
+      onGrepRulesChange: inspector.onGrepRulesChange,
+      onFootnoteApparatusesChange: inspector.onFootnoteApparatusesChange,
+    },
+    hud,
+    applyStyle: (styleId) => applyStructureStyle(host, styleId),
+    selectFrame: (flowId, paragraphId) => host.panel.handleCanvasFrameSelect(flowId, paragraphId),
+    switchActiveFlow: (flowId) => host.panel.switchActiveFlow(flowId),
+    addCustomFlow: (definition) => void host.panel.handleAddCustomFlow(definition),
+  };
 }

@@ -8,6 +8,9 @@ import { flowDisplayName } from "../document/flowNames.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { changeParagraphTexts, normalizeHebrewText, shieldDivineNames } from "./hebrewText.ts";
 import { EDIT_LAYOUT_MS, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
+import type { HebrewActions } from "./storyHooks.ts";
+import { appStoryHost } from "./storyHost.ts";
+import type { VelmoraApp } from "./velmoraApp.ts";
 
 export const HEBREW_ACTIONS = ["normalize-hebrew", "shield-divine-names", "apply-justification"] as const;
 export type HebrewAction = (typeof HEBREW_ACTIONS)[number];
@@ -116,4 +119,20 @@ export function openTextCleanupWizard(host: HebrewActionsHost): boolean {
     apply: (options) => applyTextCleanup(host, options),
   });
   return true;
+}
+
+/** The controller's Hebrew actions and the clean-up wizard's action. */
+export function createHebrewActions(app: VelmoraApp): HebrewActions {
+  return {
+    run(action) {
+      const host = appStoryHost(app);
+      if (action === "open-text-cleanup") {
+        openTextCleanupWizard(host);
+        return true;
+      }
+      if (!isHebrewAction(action)) return false;
+      runHebrewAction(host, action);
+      return true;
+    },
+  };
 }

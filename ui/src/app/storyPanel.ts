@@ -10,6 +10,9 @@ import type { CustomFlowMeta, DocumentState, ParagraphAlignment, StoryParagraph,
 import type { StoryEditor, ToggleProperty } from "../editor/storyEditor.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { el, icon } from "../ui/kit.ts";
+import type { StoryPanel as StoryPanelHook } from "./storyHooks.ts";
+import { appStoryHost, rememberEditor } from "./storyHost.ts";
+import type { VelmoraApp } from "./velmoraApp.ts";
 
 export const STORY_FONT_MIN_PX = 13;
 export const STORY_FONT_MAX_PX = 32;
@@ -457,6 +460,11 @@ export class StoryPanel {
     this.afterReplace();
   }
 
+  focusReplaceField(): void {
+    this.replaceInput.focus();
+    this.replaceInput.select();
+  }
+
   isFindBarOpen(): boolean {
     return !this.findBar.hidden;
   }
@@ -608,3 +616,29 @@ export class StoryPanel {
   }
 }
 
+
+/** The controller's story panel: hidden until a view shows it, the editor built in its scroller. */
+export function createStoryPanel(app: VelmoraApp): StoryPanelHook & { readonly impl: StoryPanel } {
+  const panel = new StoryPanel(appStoryHost(app));
+  const divider = panel.buildSplitDivider();
+  panel.element.style.display = "none";
+  divider.style.display = "none";
+  return {
+    element: panel.element,
+    editorHost: panel.scroll,
+    divider,
+    impl: panel,
+    attachEditor(editor) {
+      rememberEditor(app, editor);
+      panel.attachEditor();
+    },
+    refreshToolbar: () => panel.updateStoryToolbar(),
+    showFindBar(focusReplace) {
+      panel.toggleFindReplaceBar(true);
+      if (focusReplace) panel.focusReplaceField();
+    },
+    hideFindBar: () => panel.toggleFindReplaceBar(false),
+    isFindBarShown: () => panel.isFindBarOpen(),
+    applyLanguage: () => panel.applyLanguage(),
+  };
+}
