@@ -26,9 +26,10 @@ case "$marks" in
 esac
 case "$marks" in *'[VMR-TRACE] main-shown|[VMR-MEM] host-rss|'*) ;; *) fail "main-shown and memory: $marks" ;; esac
 case "$marks" in *'[VMR-TRACE] main-ready-to-show|'*) ;; *) fail "main-ready-to-show missing" ;; esac
-# The page builds nothing yet, so it sets no "vmr-ui-built" mark.
-renderer='[VMR-TRACE] renderer-navStart|[VMR-TRACE] renderer-htmlLoaded|[VMR-TRACE] renderer-scriptStart|[VMR-TRACE] renderer-dclStart|[VMR-TRACE] renderer-domContentLoaded|'
-case "$marks" in *"$renderer"*'[VMR-TRACE] trace-done|') ;; *) fail "renderer marks: $marks" ;; esac
+# The page's marks in the host's order, the built workbench and its first
+# contentful paint among them, before the trace ends.
+renderer='[VMR-TRACE] renderer-navStart|[VMR-TRACE] renderer-htmlLoaded|[VMR-TRACE] renderer-scriptStart|[VMR-TRACE] renderer-dclStart|[VMR-TRACE] renderer-uiBuilt|[VMR-TRACE] renderer-domContentLoaded|[VMR-TRACE] renderer-fcp|'
+case "$marks" in *"$renderer"'[VMR-TRACE] trace-done|') ;; *) fail "renderer marks: $marks" ;; esac
 rss=$(grep -E '^\[VMR-MEM\] host-rss ' "$out" | cut -d' ' -f3)
 [ "$(grep -c '^\[VMR-MEM\]' "$out")" -eq 1 ] && [ "$rss" -gt 0 ] || fail "memory line"
 
