@@ -1,0 +1,39 @@
+// The application page in WebKitGTK, on the real host's document commands:
+// it starts, takes typing in the story editor through the driver's keys,
+// and saves the typed text.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { FORWARDED_COMMANDS } from "../support/forwardingHost.ts";
+import { useWebKitLeg } from "../support/webkitLeg.ts";
+
+const leg = useWebKitLeg({ forward: true });
+
+// Polls `script` (a function body answering a value) until it is true.
+async function waitFor(what: string, script: string, timeoutMs = 60_000): Promise<void> {
+  const end = Date.now() + timeoutMs;
+  while (!(await leg.session.execute<boolean>(script))) {
+    if (Date.now() > end) throw new Error(`waited for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+describe("the application in WebKitGTK", () => {
+  test("start, then typing in the story editor reaches the page document", async () => {
+    const address = leg.server.addCase({ bootstrap: {}, forward: FORWARDED_COMMANDS });
+    await leg.session.navigate(leg.server.origin + address);
+    await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
+    await leg.session.execute(
+      "window.__VMR_TEST_ENV__ = true; const app = window.vmrApp; app.activeFlowId = 'gemara';" +
+        " app.loadStory([{ id: 'g-1', styleId: '', text: 'בראשית ברא' }]); app.setViewMode('split');",
+    );
+    await waitFor("the story editor", "const e = document.querySelector('.vmr-story-editor-content'); return !!e && e.offsetParent !== null && e.textContent.length > 0");
+    await leg.session.execute(
+      "const e = document.querySelector('.vmr-story-editor-content'); e.focus(); const p = e.querySelector('[data-para-id]');" +
+        " const r = document.createRange(); r.selectNodeContents(p); r.collapse(false); const s = getSelection(); s.removeAllRanges(); s.addRange(r);",
+    );
+    await leg.session.pressKeys([..." אלהים"]);
+    await waitFor("the typed word in the page document", "return window.vmrApp.getDocumentState().flows.gemara[0].text === 'בראשית ברא אלהים'");
+    const marked = await leg.session.execute<number>("return performance.getEntriesByName('vmr-story-keystroke').length");
+    assert.equal(marked, 1);
+  });
+});
