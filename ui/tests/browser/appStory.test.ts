@@ -73,4 +73,13 @@ describe("the story panel in the application", () => {
     await page.evaluate(() => (window as any).vmrApp.undoOrRedo(false));
     assert.deepEqual(await storyText(page), ["אל שדי"]);
   });
+
+  test("the clean-up action opens the wizard on the active flow; applying it is one undo step", async () => {
+    const page = await appWithStory([{ id: "g-1", styleId: "", text: "שלום  עולם ." }]);
+    await page.evaluate(() => (window as any).vmrApp.handleSystemAction("open-text-cleanup"));
+    await page.click("[data-action=cleanup-apply]");
+    assert.deepEqual(await storyText(page), ["שלום עולם."]);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.storyEditor.getUndoCount()), 1);
+    assert.equal(await page.locator("[data-action=cleanup-apply]").count() === 0 || !(await page.locator("[data-action=cleanup-apply]").isVisible()), true);
+  });
 });
