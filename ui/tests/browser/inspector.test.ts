@@ -249,6 +249,11 @@ test("text mode: style override and sync, typography, justification tiers and th
     ["normalize"],
   ]);
   assert.equal(await page.getAttribute('[data-letter="ל"]', "aria-pressed"), "false");
+  // A partial justification record from the caller updates the held one.
+  await insp(page, 'setMode("text-edit", undefined, { justification: { tier1WordSpacingMin: 90 } })');
+  assert.equal(await field(page, "tier1WordSpacingMin").inputValue(), "90");
+  assert.equal(await field(page, "tier1WordSpacingMax").inputValue(), "126");
+  assert.equal(await page.getAttribute('[data-letter="ל"]', "aria-pressed"), "false");
   // A render keeps the focused control focused.
   await page.focus('[data-letter="ת"]');
   await page.keyboard.press("Enter");
@@ -340,6 +345,10 @@ test("the apparatus card: the dual preset twice leaves the two defaults, and eac
   ]);
   const last = (await calls(page)).at(-1)![1] as Array<{ id: string; columns: number; numbering_style: string }>;
   assert.deepEqual(last.map((e) => [e.id, e.columns, e.numbering_style]), [["notes", 1, "HebrewGematria"], ["biurim", 1, "HebrewGematria"]]);
+  // Entries from a document file that are not records are left out, not shown broken.
+  await page.evaluate(() => (window as any).__insp.setFootnoteApparatuses([null, 3, { name: "no id" }, { id: "x", name: "<u>ח</u>", numbering_style: "Roman", columns: 3 }]));
+  assert.deepEqual(await rows(), [["<u>ח</u>", "* · 3 טורים", "טור 1", "ספרות"]]);
+  assert.equal(await page.locator(".vmr-inspector-bar u").count(), 0);
   await page.close();
 });
 
