@@ -74,6 +74,12 @@ test("document mode: its cards in order, and the page's fields commit what they 
   await width.fill("");
   await width.pressSequentially("12,5");
   assert.equal(await width.inputValue(), "125");
+  // Pasted text with anything but digits and one point is refused whole, so "12,5" never becomes 125.
+  await width.fill("");
+  await page.keyboard.insertText("12,5");
+  assert.equal(await width.inputValue(), "");
+  await page.keyboard.insertText("7.5");
+  assert.equal(await width.inputValue(), "7.5");
   await width.fill("500");
   await width.press("Tab");
   assert.equal(await width.inputValue(), "400");
