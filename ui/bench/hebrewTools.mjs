@@ -5,28 +5,13 @@
 // on every option change and the clean-up runs on the interface's thread.
 // Medians of 15 runs after 3 warm-up runs.
 //   node bench/hebrewTools.mjs
-import { build } from "esbuild";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
-import { median } from "./proseBook.mjs";
+import { loadModule, median } from "./proseBook.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const PARAGRAPHS = 10_000;
-const bundle = path.join(os.tmpdir(), `vmr-bench-hebrew-${process.pid}.cjs`);
-await build({
-  entryPoints: [path.join(uiDir, "src/document/hebrew/index.ts")],
-  outfile: bundle,
-  bundle: true,
-  format: "cjs",
-  platform: "node",
-  target: "node20",
-  logLevel: "warning",
-});
-const { analyzeParagraphs, cleanupParagraphs, findHolyNames } = createRequire(import.meta.url)(bundle);
-fs.rmSync(bundle, { force: true });
+const { analyzeParagraphs, cleanupParagraphs, findHolyNames } = await loadModule(path.join(uiDir, "src/document/hebrew/index.ts"), "hebrew");
 
 // The story editor benchmark's words and spans.
 const WORDS = ["בְּרֵאשִׁ֖ית", "בָּרָ֣א", "אֱלֹהִ֑ים", "אֵ֥ת", "הַשָּׁמַ֖יִם", "וְאֵ֥ת", "הָאָֽרֶץ׃", "שְׁמַע", "יִשְׂרָאֵל"];
