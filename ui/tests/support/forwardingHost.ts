@@ -15,6 +15,8 @@ export interface ForwardedCall {
   requestBytes: number;
   answerBytes: number;
   ok: boolean;
+  // The host's refusal text, for a call it refused.
+  error?: string;
   hits: number;
   misses: number;
   discarded: number;
@@ -88,6 +90,7 @@ export function startForwardingHost(probe = hostProbePath()): ForwardingHost {
     waiting.line = line;
     waiting.record.answerBytes = Buffer.byteLength(line);
     waiting.record.ok = line.startsWith('{"ok":true');
+    if (!waiting.record.ok) waiting.record.error = (JSON.parse(line) as { error?: string }).error ?? "";
     settle();
   });
   // Other lines on stderr (dialogs asked for, opened addresses) are not counts.
