@@ -18,22 +18,25 @@ async function waitFor(what: string, script: string, timeoutMs = 60_000): Promis
 }
 
 describe("the application in WebKitGTK", () => {
-  test("start, then typing in the story editor reaches the page document", async () => {
+  test("start, typing in the story editor, save", async () => {
     const address = leg.server.addCase({ bootstrap: {}, forward: FORWARDED_COMMANDS });
     await leg.session.navigate(leg.server.origin + address);
     await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
-    await leg.session.execute(
-      "window.__VMR_TEST_ENV__ = true; const app = window.vmrApp; app.activeFlowId = 'gemara';" +
-        " app.loadStory([{ id: 'g-1', styleId: '', text: 'בראשית ברא' }]); app.setViewMode('split');",
-    );
+    await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.handleTemplateSelect('gemara').then(() => window.vmrApp.setViewMode('split'));");
     await waitFor("the story editor", "const e = document.querySelector('.vmr-story-editor-content'); return !!e && e.offsetParent !== null && e.textContent.length > 0");
     await leg.session.execute(
       "const e = document.querySelector('.vmr-story-editor-content'); e.focus(); const p = e.querySelector('[data-para-id]');" +
         " const r = document.createRange(); r.selectNodeContents(p); r.collapse(false); const s = getSelection(); s.removeAllRanges(); s.addRange(r);",
     );
     await leg.session.pressKeys([..." אלהים"]);
-    await waitFor("the typed word in the page document", "return window.vmrApp.getDocumentState().flows.gemara[0].text === 'בראשית ברא אלהים'");
-    const marked = await leg.session.execute<number>("return performance.getEntriesByName('vmr-story-keystroke').length");
-    assert.equal(marked, 1);
+    await waitFor("the typed word in the page document", "return JSON.stringify(window.vmrApp.getDocumentState().flows.gemara).includes('אלהים')");
+    assert.equal(await leg.session.execute<number>("return performance.getEntriesByName('vmr-story-keystroke').length"), 1);
+    await waitFor("the unsaved mark", "return document.title.startsWith('• ')");
+    await leg.session.pressKeys(["s"], ["\uE009"]);
+    await waitFor("the save", "return !document.title.startsWith('• ')");
+    const save = leg.host!.calls.find((c) => c.command === "vmr_save_document");
+    assert.ok(save, "no save reached the host");
+    assert.equal(save.ok, true, save.error);
+    assert.match(JSON.stringify(save.args), /אלהים/);
   });
 });
