@@ -72,6 +72,7 @@ describe("the story panel in the application", () => {
     assert.deepEqual(await storyText(page), ["אל \u2060שדי\u2060"]);
     await page.evaluate(() => (window as any).vmrApp.undoOrRedo(false));
     assert.deepEqual(await storyText(page), ["אל שדי"]);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.documentState.flows.gemara[0].text), "אל שדי");
   });
 
   test("the clean-up action opens the wizard on the active flow; applying it is one undo step", async () => {
