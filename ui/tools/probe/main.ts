@@ -8,6 +8,7 @@ import { SUBCOMMANDS as INSPECTOR } from "./inspector.ts";
 import { SUBCOMMANDS as HEBREW } from "./hebrew.ts";
 import { SUBCOMMANDS as UPDATES } from "./updates.ts";
 import { SUBCOMMANDS as PLUGINS } from "./plugins.ts";
+import { SUBCOMMANDS as HEBREW_ACTIONS } from "./hebrewActions.ts";
 
 // Each group of subcommands lives in its own file; a new group adds one line here.
 const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
@@ -16,6 +17,7 @@ const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   ...HEBREW,
   ...UPDATES,
   ...PLUGINS,
+  ...HEBREW_ACTIONS,
 };
 
 async function main(argv: string[]): Promise<number> {
