@@ -154,7 +154,10 @@ export class StoryPanel {
     if (!this.scroll.contains(editor.getElement())) this.scroll.append(editor.getElement());
     editor.setFontSize(this.storyFontPx);
     editor.onStoryChange((paragraphs) => this.syncStoryToDocument(paragraphs));
+    // Each edit marks the document at once: the layout reads the editor's
+    // story before the editor's own change notice would come.
     editor.onTextChange(() => {
+      if (this.host.getActiveFlowId() !== undefined) this.host.markDirty();
       this.host.scheduleWordCount();
       this.host.scheduleLayout(EDIT_LAYOUT_MS);
     });

@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 import type { Page } from "playwright-core";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import { useBrowserSession } from "../support/browserSession.ts";
-import { startApp } from "../support/appDriver.ts";
+import { startApp, typeInStory } from "../support/appDriver.ts";
 
 const session = useBrowserSession();
 
@@ -82,5 +82,15 @@ describe("the story panel in the application", () => {
     assert.deepEqual(await storyText(page), ["שלום עולם."]);
     assert.equal(await page.evaluate(() => (window as any).vmrApp.storyEditor.getUndoCount()), 1);
     assert.equal(await page.locator("[data-action=cleanup-apply]").count() === 0 || !(await page.locator("[data-action=cleanup-apply]").isVisible()), true);
+  });
+
+  test("typing marks the document unsaved, though the layout reads the story before the editor's change notice", async () => {
+    const page = await appWithStory([{ id: "g-1", styleId: "", text: "שלום" }]);
+    await page.evaluate(() => (window as any).vmrApp.setDirty(false));
+    await typeInStory(page, " עולם");
+    await page.waitForFunction(() => (window as any).vmrApp.isDirty === true && document.title.startsWith("• "));
+    // Once the layout has read the story into the document it is still unsaved.
+    await page.waitForFunction(() => (window as any).vmrApp.documentState.flows.gemara[0].text === "שלום עולם");
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.isDirty), true);
   });
 });

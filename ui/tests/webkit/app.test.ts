@@ -12,14 +12,18 @@ const leg = useWebKitLeg({ forward: true });
 async function waitFor(what: string, script: string, timeoutMs = 60_000): Promise<void> {
   const end = Date.now() + timeoutMs;
   while (!(await leg.session.execute<boolean>(script))) {
-    if (Date.now() > end) throw new Error(`waited for ${what}`);
+    if (Date.now() > end) {
+      const state = await leg.session.execute<string>("return JSON.stringify([document.title, window.vmrApp?.isDirty])");
+      throw new Error(`waited for ${what}: ${state}`);
+    }
     await new Promise((r) => setTimeout(r, 100));
   }
 }
 
 describe("the application in WebKitGTK", () => {
   test("start, typing in the story editor, save", async () => {
-    const address = leg.server.addCase({ bootstrap: {}, forward: FORWARDED_COMMANDS });
+    // Autosave off: the save is the one Ctrl+S asks for.
+    const address = leg.server.addCase({ bootstrap: { settings: { vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
     await leg.session.navigate(leg.server.origin + address);
     await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
     await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.handleTemplateSelect('gemara').then(() => window.vmrApp.setViewMode('split'));");
@@ -29,12 +33,12 @@ describe("the application in WebKitGTK", () => {
         " const r = document.createRange(); r.selectNodeContents(p); r.collapse(false); const s = getSelection(); s.removeAllRanges(); s.addRange(r);",
     );
     await leg.session.pressKeys([..." אלהים"]);
-    await waitFor("the typed word in the page document", "return JSON.stringify(window.vmrApp.getDocumentState().flows.gemara).includes('אלהים')");
-    assert.equal(await leg.session.execute<number>("return performance.getEntriesByName('vmr-story-keystroke').length"), 1);
     await waitFor("the unsaved mark", "return document.title.startsWith('• ')");
+    await waitFor("the typed word in the page document", "return JSON.stringify(window.vmrApp.documentState.flows.gemara).includes('אלהים')");
+    assert.equal(await leg.session.execute<number>("return performance.getEntriesByName('vmr-story-keystroke').length"), 1);
     await leg.session.pressKeys(["s"], ["\uE009"]);
     await waitFor("the save", "return !document.title.startsWith('• ')");
-    const save = leg.host!.calls.find((c) => c.command === "vmr_save_document");
+    const save = leg.host!.calls.find((c) => c.command === "vmr_save_document" && JSON.stringify(c.args).includes("אלהים"));
     assert.ok(save, "no save reached the host");
     assert.equal(save.ok, true, save.error);
     assert.match(JSON.stringify(save.args), /אלהים/);
