@@ -27,9 +27,20 @@ interface ParsedColor {
 const parsedTexts = new Map<string, ParsedColor | null>();
 const PARSED_LIMIT = 1024;
 
+// Spans in a row mostly share one colour: the last text asked for skips the map.
+let lastText: string | undefined;
+let lastParsed: ParsedColor | null = null;
+
 function parsedColor(css: string): ParsedColor | null {
-  const known = parsedTexts.get(css);
-  if (known !== undefined) return known;
+  if (css === lastText) return lastParsed;
+  let parsed = parsedTexts.get(css);
+  if (parsed === undefined) parsed = parseColor(css);
+  lastText = css;
+  lastParsed = parsed;
+  return parsed;
+}
+
+function parseColor(css: string): ParsedColor | null {
   const text = css.trim().toLowerCase();
   const rgb = text === "" ? undefined : channels(text);
   let parsed: ParsedColor | null = null;

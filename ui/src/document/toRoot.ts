@@ -186,11 +186,14 @@ function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
           ? { id: a, primary_flow_id: link.primaryFlowId, primary_node_id: primary, primary_anchor: at }
           : { id: a, primary_flow_id: link.primaryFlowId, primary_node_id: primary, primary_anchor: at, label: link.label };
       setOwn(anchors, a, definition);
-      if (Object.hasOwn(primaryToAnchors, primary)) primaryToAnchors[primary]!.push(a);
-      else setOwn(primaryToAnchors, primary, [a]);
+      // Node ids are ULIDs, never a name that objects inherit, so the tables
+      // keyed by them need no own-key guard.
+      const known = primaryToAnchors[primary];
+      if (known !== undefined) known.push(a);
+      else primaryToAnchors[primary] = [a];
       setOwn(anchorToCommentaries, a, [entry]);
     }
-    setOwn(commentaryToAnchor, commentary, a);
+    commentaryToAnchor[commentary] = a;
   }
   if (!any) return undefined;
   return {
