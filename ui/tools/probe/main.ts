@@ -5,11 +5,13 @@
 import { UsageError, type Subcommand } from "./common.ts";
 import { SUBCOMMANDS as CORE } from "./subcommands.ts";
 import { SUBCOMMANDS as UPDATES } from "./updates.ts";
+import { SUBCOMMANDS as PLUGINS } from "./plugins.ts";
 
 // Each group of subcommands lives in its own file; a new group adds one line here.
 const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   ...CORE,
   ...UPDATES,
+  ...PLUGINS,
 };
 
 async function main(argv: string[]): Promise<number> {
