@@ -188,6 +188,7 @@ export function selectField(
     if (option.value === selected) o.selected = true;
     select.append(o);
   }
+  if (options.some((option) => option.value === selected)) select.value = selected;
   select.addEventListener("change", () => onChange(select.value));
   return select;
 }
