@@ -7,6 +7,7 @@ import { SUBCOMMANDS as CORE } from "./subcommands.ts";
 import { SUBCOMMANDS as HEBREW } from "./hebrew.ts";
 import { SUBCOMMANDS as UPDATES } from "./updates.ts";
 import { SUBCOMMANDS as PLUGINS } from "./plugins.ts";
+import { SUBCOMMANDS as INSPECTOR } from "./inspector.ts";
 
 // Each group of subcommands lives in its own file; a new group adds one line here.
 const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
@@ -14,6 +15,7 @@ const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   ...HEBREW,
   ...UPDATES,
   ...PLUGINS,
+  ...INSPECTOR,
 };
 
 async function main(argv: string[]): Promise<number> {
