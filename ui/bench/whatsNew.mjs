@@ -28,9 +28,9 @@ async function pageScript() {
     `import { CHANGELOG } from ${JSON.stringify(path.join(src, "updates/changelog.ts"))};`,
     `import { UpdatesStateManager } from ${JSON.stringify(path.join(src, "updates/updatesState.ts"))};`,
     `import { UpdatesDrawer } from ${JSON.stringify(path.join(src, "updates/updatesDrawer.ts"))};`,
-    `import { SettingsScreens } from ${JSON.stringify(path.join(src, "app/settingsWiring.ts"))};`,
+    `import { createSettingsModal } from ${JSON.stringify(path.join(src, "app/settingsWiring.ts"))};`,
     `getSettingsStore(); getI18n(); getThemeManager();`,
-    `window.__BENCH__ = { CHANGELOG, UpdatesStateManager, UpdatesDrawer, SettingsScreens };`,
+    `window.__BENCH__ = { CHANGELOG, UpdatesStateManager, UpdatesDrawer, createSettingsModal };`,
   ];
   return bundle(uiDir, entry);
 }
@@ -88,19 +88,21 @@ async function main() {
     const shipped = await typeInto(B.CHANGELOG);
     const large = await typeInto(generated);
 
-    const screens = new B.SettingsScreens({ showToast: () => {}, runAction: () => {} });
+    // The controller's "open-settings" shows the dialog it made on first use.
+    const noop = () => {};
+    const settings = B.createSettingsModal({ pluginEngine: null, showToast: noop, onLanguageChanged: noop, onClose: noop, getGuides: () => ({ margins: true, baseline: false }), setGuide: noop, getZoom: () => 100, setZoom: noop, openWhatsNew: noop });
     const tabs = {};
     for (const tab of ["appearance", "accessibility", "plugins", "updates", "logs"]) {
-      screens.openSettings(tab);
-      screens.settingsModal.hide();
+      settings.show(tab);
+      settings.hide();
       const times = [];
       for (let i = 0; i < 3 + openings; i++) {
         const start = performance.now();
-        screens.runAction("open-settings");
+        settings.show();
         const built = performance.now() - start;
         await painted();
         if (i >= 3) times.push([performance.now() - start, built]);
-        screens.settingsModal.hide();
+        settings.hide();
         await painted();
       }
       tabs[tab] = times;

@@ -1,113 +1,81 @@
-// The settings, about and what's-new screens as the controller reaches them:
-// each made on first use and appended to the workbench, opened by the menu and
-// palette actions, and the major-release check at idle time after start.
+// The settings, about and what's-new screens handed to the controller through
+// its seams: each made on first use by the controller, the start-up
+// announcement check, and the inspector's bell. Imported once by the entry.
 import { AboutModal } from "../dialogs/aboutModal.ts";
-import { SettingsModal, type SettingsModalOptions } from "../dialogs/settings/settingsModal.ts";
 import { emptyPluginEngine, type SettingsPluginEngine } from "../dialogs/settings/pluginsTab.ts";
+import { SettingsModal } from "../dialogs/settings/settingsModal.ts";
 import { getAppVersion } from "../host/appVersion.ts";
+import type { BellFactory } from "../inspector/contextualInspector.ts";
 import { MajorUpdateModal } from "../updates/majorUpdateModal.ts";
-import { UpdatesBellButton, type UpdatesBellOptions } from "../updates/updatesBell.ts";
+import { UpdatesBellButton } from "../updates/updatesBell.ts";
 import { UpdatesDrawer } from "../updates/updatesDrawer.ts";
 import { UpdatesStateManager } from "../updates/updatesState.ts";
+import { provideSeams, type AppSeams, type InfoDialogDeps, type PluginEngineLike, type SettingsDialogDeps } from "./seams.ts";
 
-export interface SettingsWiringHost {
-  // Where the screens are appended; the page body when absent.
-  container?: HTMLElement;
-  showToast: (text: string) => void;
-  pluginEngine?: SettingsPluginEngine;
-  // Runs one of the controller's actions, such as "quit-app" after an installer launched.
-  runAction: (action: string) => void;
-  // Called when a screen closed: the controller shows the start screen when no document is open.
-  onScreenClosed?: () => void;
-  onLanguageChange?: (language: string) => void;
-  view?: Pick<SettingsModalOptions, "getZoom" | "setZoom" | "getGuides" | "setGuide">;
-  manager?: UpdatesStateManager;
+const TAB_OPERATIONS = ["getPlugins", "isActivated", "togglePlugin", "setSafeMode", "getIsSafeMode", "getIsSaferActive", "openPluginsFolder", "loadPlugins"] as const;
+
+// The controller's engine when it serves the plugins tab, else one with no plugins.
+export function asSettingsEngine(engine: PluginEngineLike | null): SettingsPluginEngine {
+  if (engine && TAB_OPERATIONS.every((name) => typeof (engine as unknown as Record<string, unknown>)[name] === "function")) return engine as unknown as SettingsPluginEngine;
+  return emptyPluginEngine();
 }
 
-export const SETTINGS_ACTIONS = ["open-settings", "open-about", "open-whats-new"] as const;
-
-export class SettingsScreens {
-  private settings: SettingsModal | null = null;
-  private about: AboutModal | null = null;
-  private drawer: UpdatesDrawer | null = null;
-  private major: MajorUpdateModal | null = null;
-
-  constructor(private readonly host: SettingsWiringHost) {}
-
-  private get manager(): UpdatesStateManager {
-    return this.host.manager ?? UpdatesStateManager.getInstance();
-  }
-
-  private place<T extends { element: HTMLElement }>(screen: T): T {
-    (this.host.container ?? document.body).append(screen.element);
-    return screen;
-  }
-
-  private closed = (): void => this.host.onScreenClosed?.();
-
-  get settingsModal(): SettingsModal {
-    this.settings ??= this.place(
-      new SettingsModal({
-        ...this.host.view,
-        pluginEngine: this.host.pluginEngine ?? emptyPluginEngine(),
-        showToast: this.host.showToast,
-        onClose: this.closed,
-        onLanguageChange: this.host.onLanguageChange,
-        onOpenWhatsNew: () => this.openWhatsNew(),
-        onUpdateLaunched: () => this.host.runAction("quit-app"),
-      }),
-    );
-    return this.settings;
-  }
-
-  get aboutModal(): AboutModal {
-    this.about ??= this.place(new AboutModal({ onClose: this.closed, onCheckUpdates: () => this.openSettings("updates"), onOpenWhatsNew: () => this.openWhatsNew() }));
-    return this.about;
-  }
-
-  get updatesDrawer(): UpdatesDrawer {
-    this.drawer ??= this.place(new UpdatesDrawer({ onClose: this.closed, onCheckUpdates: () => this.openSettings("updates"), onOpenSettings: () => this.openSettings("updates") }, this.manager));
-    return this.drawer;
-  }
-
-  get majorUpdateModal(): MajorUpdateModal {
-    this.major ??= this.place(new MajorUpdateModal({ onClose: this.closed, onExploreAll: () => this.openWhatsNew() }, this.manager));
-    return this.major;
-  }
-
-  openSettings(tab?: string): void {
-    this.settingsModal.show(tab);
-  }
-
-  openAbout(): void {
-    this.aboutModal.show();
-  }
-
-  openWhatsNew(version?: string): void {
-    this.updatesDrawer.show(version);
-  }
-
-  // The menu and palette actions these screens answer; false for any other.
-  runAction(action: string): boolean {
-    if (action === "open-settings") this.openSettings();
-    else if (action === "open-about") this.openAbout();
-    else if (action === "open-whats-new") this.openWhatsNew();
-    else return false;
-    return true;
-  }
-
-  // The inspector's bell: its click opens the drawer without a version, which marks everything seen.
-  createBell(options: Omit<UpdatesBellOptions, "onClick"> = {}): UpdatesBellButton {
-    return new UpdatesBellButton({ ...options, onClick: () => this.openWhatsNew() }, this.manager);
-  }
-
-  // At idle time after start: the running version's announcement, once.
-  async checkStartupUpdatesPrompt(): Promise<void> {
-    try {
-      const version = (await getAppVersion()) || this.manager.getLatestEntry()?.version || "";
-      if (version && this.manager.shouldPromptMajorUpdate(version)) this.majorUpdateModal.show(version);
-    } catch (error) {
-      console.error("[UPDATES] Startup check error:", error);
-    }
-  }
+// The page's action route, as the host's events and the menus use it.
+export function runPageAction(action: string): void {
+  window.dispatchEvent(new CustomEvent("vmr-action", { detail: { action } }));
 }
+
+function appended<T extends { element: HTMLElement }>(screen: T): T {
+  if (!screen.element.isConnected) document.body.append(screen.element);
+  return screen;
+}
+
+export function createSettingsModal(deps: SettingsDialogDeps): SettingsModal {
+  return appended(
+    new SettingsModal({
+      pluginEngine: asSettingsEngine(deps.pluginEngine),
+      showToast: (text) => deps.showToast(text),
+      onLanguageChange: (language) => deps.onLanguageChanged(language),
+      onClose: () => deps.onClose(),
+      getZoom: () => deps.getZoom(),
+      setZoom: (percent) => deps.setZoom(percent),
+      getGuides: () => deps.getGuides(),
+      setGuide: (guide, on) => deps.setGuide(guide, on),
+      onOpenWhatsNew: () => deps.openWhatsNew(),
+      // The success text promises that launching closes the program; the quit asks first when the document is dirty.
+      onUpdateLaunched: () => runPageAction("quit-app"),
+    }),
+  );
+}
+
+export function createAboutModal(deps: InfoDialogDeps): AboutModal {
+  return appended(new AboutModal({ onClose: () => deps.onClose(), onCheckUpdates: () => deps.openSettingsUpdates(), onOpenWhatsNew: () => deps.openWhatsNew() }));
+}
+
+export function createUpdatesDrawer(deps: InfoDialogDeps): UpdatesDrawer {
+  return appended(new UpdatesDrawer({ onClose: () => deps.onClose(), onCheckUpdates: () => deps.openSettingsUpdates(), onOpenSettings: () => deps.openSettingsUpdates() }));
+}
+
+export function createMajorUpdateModal(deps: InfoDialogDeps): MajorUpdateModal {
+  return appended(new MajorUpdateModal({ onClose: () => deps.onClose(), onExploreAll: () => deps.openWhatsNew() }));
+}
+
+// The running version when its announcement is due: the host's version, or
+// the newest entry's when the host tells none.
+export async function startupUpdatesPrompt(manager: UpdatesStateManager = UpdatesStateManager.getInstance()): Promise<string | null> {
+  const version = (await getAppVersion()) || manager.getLatestEntry()?.version || "";
+  return version !== "" && manager.shouldPromptMajorUpdate(version) ? version : null;
+}
+
+export const bellFactory: BellFactory = (onClick, size) => new UpdatesBellButton({ onClick, size }).element;
+
+export const SETTINGS_SEAMS: AppSeams = {
+  settingsModal: createSettingsModal,
+  aboutModal: createAboutModal,
+  updatesDrawer: createUpdatesDrawer,
+  majorUpdateModal: createMajorUpdateModal,
+  startupUpdatesPrompt: () => startupUpdatesPrompt(),
+  bellFactory,
+};
+
+provideSeams(SETTINGS_SEAMS);

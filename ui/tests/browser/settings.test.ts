@@ -17,11 +17,7 @@ async function open(testCase: StandInCase = {}): Promise<Page> {
   await page.evaluate(() => {
     const w = window as any;
     w.__calls = [];
-    w.__screens = new w.__VMR_PAGE__.SettingsScreens({
-      showToast: (text: string) => w.__calls.push(["toast", text]),
-      runAction: (action: string) => w.__calls.push(["action", action]),
-      onScreenClosed: () => w.__calls.push(["closed"]),
-    });
+    w.__screens = w.__VMR_PAGE__.makeScreens((entry: unknown[]) => w.__calls.push(entry));
   });
   return page;
 }
@@ -106,7 +102,7 @@ test("plugins: effective permissions; an errored plugin's switch is disabled", a
       { manifest: { id: "bad", name: "Bad", permissions: ["canvas:read"] }, enabled: true, error: "boom" },
     ];
     const engine = { ...w.__VMR_PAGE__.emptyPluginEngine(), getPlugins: () => items.map((i) => w.__VMR_PAGE__.normalizePluginEntry(i)) };
-    w.__screens = new w.__VMR_PAGE__.SettingsScreens({ showToast: () => {}, runAction: () => {}, pluginEngine: engine });
+    w.__screens = w.__VMR_PAGE__.makeScreens(() => {}, engine);
     w.__screens.openSettings("plugins");
   });
   const tags = (id: string) => page.locator(`[data-plugin="${id}"] .vmr-plugin-perms .vmr-tag`).allTextContents();
@@ -124,10 +120,10 @@ test("bell and drawer: 99+ for 100 unseen, the drawer from the bell clears it; t
     const w = window as any;
     const entry = (i: number) => ({ version: `1.${i}.0`, releaseDate: "2026-01-01", importance: i % 10 === 0 ? "major" : "minor", title: { he: `כ${i}`, en: `Release ${i}` }, summary: { he: "ת", en: "S" }, changes: [{ category: "fixes", text: { he: "ת", en: i === 7 ? "unique-fix" : "fix" } }], highlights: [] });
     w.__VMR_PAGE__.UpdatesStateManager.getInstance(Array.from({ length: 100 }, (_, i) => entry(i)));
-    w.__screens = new w.__VMR_PAGE__.SettingsScreens({ showToast: () => {}, runAction: () => {} });
+    w.__screens = w.__VMR_PAGE__.makeScreens(() => {});
     const bell = w.__screens.createBell();
-    bell.element.id = "bell";
-    document.body.append(bell.element);
+    bell.id = "bell";
+    document.body.append(bell);
   });
   assert.equal(await page.locator("#bell .vmr-updates-unread-dot").textContent(), "99+");
   await page.locator("#bell").click();
@@ -150,7 +146,7 @@ test("the major-release dialog shows once at start with no stored state, not aft
     page.evaluate(async () => {
       const w = window as any;
       w.__VMR_PAGE__.UpdatesStateManager.resetInstance();
-      const screens = new w.__VMR_PAGE__.SettingsScreens({ showToast: () => {}, runAction: () => {} });
+      const screens = w.__VMR_PAGE__.makeScreens(() => {});
       await screens.checkStartupUpdatesPrompt();
       w.__major = screens.majorUpdateModal;
       return w.__major.isOpen();

@@ -23,7 +23,7 @@ const whenDirection = (dir: string) =>
 test("choosing English rebuilds the open dialog left to right with the focus on the choice, and back", async () => {
   await leg.session.navigate(leg.server.origin + leg.server.addCase({ bootstrap: { settings: { vmr_lang: "he" } } }, "settings"));
   await leg.session.execute(
-    "const w = window; w.__screens = new w.__VMR_PAGE__.SettingsScreens({ showToast: () => {}, runAction: () => {} });" +
+    "const w = window; w.__screens = w.__VMR_PAGE__.makeScreens(() => {});" +
       "w.__screens.openSettings('appearance'); document.querySelector('[data-focus-key=\"language-en\"]').focus();",
   );
   assert.deepEqual(await whenDirection("rtl"), { dir: "rtl", title: "הגדרות", focused: "language-en", pressed: "false" });
