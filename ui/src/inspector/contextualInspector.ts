@@ -8,7 +8,7 @@ import { frameRecord, type FrameRecord } from "../canvas/frameRecord.ts";
 import { flowNameKey } from "../document/flowNames.ts";
 import { DEFAULT_FONT_ENTRY, getAvailableFonts, type FontRegistryEntry } from "../document/templates/fontRegistry.ts";
 import { standardFlowColor } from "../document/templates/templateFlows.ts";
-import type { DocumentSettings, GrepRuleJson, PageApparatusEntry } from "../document/types.ts";
+import { isObject, type DocumentSettings, type GrepRuleJson, type PageApparatusEntry } from "../document/types.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { button, el, icon, iconButton, segmented, selectField, switchRow } from "../ui/kit.ts";
 import { renderApparatusCard } from "./apparatusCard.ts";
@@ -216,7 +216,12 @@ export class ContextualInspector {
   setMode(mode: InspectorMode, frame?: Partial<InspectorFrame>, typography?: Partial<TypographySettings>, selectionCount?: number): void {
     this.mode = mode;
     if (frame) this.frame = { ...this.frame, ...frame };
-    if (typography) this.typography = { ...this.typography, ...structuredClone(typography) };
+    if (typography) {
+      const given = structuredClone(typography);
+      // A partial justification record updates the held one rather than replacing it.
+      const justification = { ...this.typography.justification, ...given.justification };
+      this.typography = { ...this.typography, ...given, justification };
+    }
     if (selectionCount !== undefined) this.selectionCount = selectionCount;
     this.render();
   }
@@ -262,7 +267,8 @@ export class ContextualInspector {
   }
 
   setFootnoteApparatuses(entries: readonly PageApparatusEntry[]): void {
-    this.apparatuses = Array.isArray(entries) ? structuredClone([...entries]) : [];
+    // Entries come from the document file: anything but a record is left out rather than shown broken.
+    this.apparatuses = Array.isArray(entries) ? structuredClone(entries.filter((entry) => isObject(entry) && typeof entry.id === "string")) : [];
     this.render();
   }
 
@@ -677,6 +683,7 @@ export class ContextualInspector {
   private textCards(): HTMLElement[] {
     const ty = this.typography;
     const j = ty.justification;
+    const letters = Array.isArray(j.tier2OheltaremLetters) ? j.tier2OheltaremLetters : [];
     const styleRow = el("div", "vmr-card-row");
     styleRow.append(el("span", "vmr-insp-style-name", undefined, ty.styleTokenName));
     if (ty.isOverride) styleRow.append(el("span", "vmr-badge vmr-badge-warning", undefined, t("inspLocalOverride")));
@@ -693,10 +700,9 @@ export class ContextualInspector {
       this.changeJustification({ [key]: value }, false);
     const chips = el("div", "vmr-letter-chips", { role: "group", "aria-label": t("inspTier2") });
     for (const letter of HEBREW_STRETCH_LETTERS) {
-      const pressed = j.tier2OheltaremLetters.includes(letter);
+      const pressed = letters.includes(letter);
       const chip = el("button", "vmr-letter-chip", { type: "button", "aria-pressed": pressed ? "true" : "false", "data-letter": letter, "data-focus-key": `letter-${letter}` }, letter);
       chip.addEventListener("click", () => {
-        const letters = this.typography.justification.tier2OheltaremLetters;
         const next = letters.includes(letter) ? letters.filter((l) => l !== letter) : [...letters, letter];
         this.changeJustification({ tier2OheltaremLetters: next }, true);
       });
@@ -715,20 +721,20 @@ export class ContextualInspector {
       inspectorCard(t("inspJustify3"), [
         el("div", "vmr-inspector-sub", undefined, t("inspTier1")),
         this.row(
-          this.scrubber(percent("tier1WordSpacingMin", "inspMin", 60, 100), j.tier1WordSpacingMin, justify("tier1WordSpacingMin")),
-          this.scrubber(percent("tier1WordSpacingMax", "inspMax", 100, 160), j.tier1WordSpacingMax, justify("tier1WordSpacingMax")),
+          this.scrubber(percent("tier1WordSpacingMin", "inspMin", 60, 100), numberOr(j.tier1WordSpacingMin, 85), justify("tier1WordSpacingMin")),
+          this.scrubber(percent("tier1WordSpacingMax", "inspMax", 100, 160), numberOr(j.tier1WordSpacingMax, 125), justify("tier1WordSpacingMax")),
         ),
         el("div", "vmr-inspector-sub", undefined, t("inspTier2")),
-        switchRow(t("inspEnableStretch"), j.tier2OheltaremEnabled, (on) => this.changeJustification({ tier2OheltaremEnabled: on }, false), { focusKey: "stretch" }),
+        switchRow(t("inspEnableStretch"), j.tier2OheltaremEnabled === true, (on) => this.changeJustification({ tier2OheltaremEnabled: on }, false), { focusKey: "stretch" }),
         chips,
-        this.scrubber(percent("tier2OheltaremMaxStretch", "inspMaxStretch", 100, 180), j.tier2OheltaremMaxStretch, justify("tier2OheltaremMaxStretch")),
+        this.scrubber(percent("tier2OheltaremMaxStretch", "inspMaxStretch", 100, 180), numberOr(j.tier2OheltaremMaxStretch, 120), justify("tier2OheltaremMaxStretch")),
         el("div", "vmr-inspector-sub", undefined, t("inspTier3")),
-        this.scrubber(percent("tier3MicroTrackingRange", "inspTrackingRange", 0, 5), j.tier3MicroTrackingRange, justify("tier3MicroTrackingRange")),
+        this.scrubber(percent("tier3MicroTrackingRange", "inspTrackingRange", 0, 5), numberOr(j.tier3MicroTrackingRange, 2), justify("tier3MicroTrackingRange")),
       ]),
       inspectorCard(t("inspSacred"), [
         button(t("menuTextCleanup"), { className: "vmr-btn vmr-btn-block", attrs: { "data-action": "open-text-cleanup" }, onClick: () => this.callbacks.onOpenTextCleanup() }),
         button(t("inspNormalize"), { className: "vmr-btn vmr-btn-block", attrs: { "data-action": "normalize-niqqud" }, onClick: () => this.callbacks.onNormalizeNiqqud() }),
-        switchRow(t("inspDivineShield"), ty.shieldDivineNames, (on) => this.changeTypography({ shieldDivineNames: on }, false), { focusKey: "divine-shield" }),
+        switchRow(t("inspDivineShield"), ty.shieldDivineNames === true, (on) => this.changeTypography({ shieldDivineNames: on }, false), { focusKey: "divine-shield" }),
       ]),
       this.grepCard(),
       this.apparatusCard(),

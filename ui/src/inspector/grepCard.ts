@@ -52,12 +52,18 @@ export function customGrepRule(pattern: string, choice: GrepFormatChoice, now: n
 
 export type AddRuleOutcome = { kind: "empty" } | { kind: "invalid" } | { kind: "added"; rule: GrepRuleJson };
 
-/** What adding the field's text does: nothing for blanks, a refusal for a pattern that does not compile, else a rule. */
-export function addGrepRule(text: string, choice: GrepFormatChoice, now?: number): AddRuleOutcome {
+/**
+ * What adding the field's text does: nothing for blanks, a refusal for a pattern that does not compile, else a rule.
+ * Two rules added within one millisecond still get ids of their own: the later takes the next free millisecond.
+ */
+export function addGrepRule(text: string, choice: GrepFormatChoice, existing: readonly GrepRuleJson[] = [], now: number = Date.now()): AddRuleOutcome {
   const pattern = text.trim();
   if (pattern === "") return { kind: "empty" };
   if (!isValidGrepPattern(pattern)) return { kind: "invalid" };
-  return { kind: "added", rule: customGrepRule(pattern, choice, now) };
+  const taken = new Set(existing.map((rule) => rule.id));
+  let stamp = now;
+  while (taken.has(CUSTOM_RULE_PREFIX + String(stamp))) stamp++;
+  return { kind: "added", rule: customGrepRule(pattern, choice, stamp) };
 }
 
 export interface GrepCardHost {
@@ -110,7 +116,7 @@ export function renderGrepCard(host: GrepCardHost): HTMLElement {
   );
   const add = el("button", "vmr-btn vmr-btn-primary", { type: "button", "data-action": "add-grep-rule" }, t("inspLiveGrepAddBtn"));
   add.addEventListener("click", () => {
-    const outcome = addGrepRule(field.value, choice);
+    const outcome = addGrepRule(field.value, choice, host.rules());
     if (outcome.kind === "empty") return;
     if (outcome.kind === "invalid") {
       error.textContent = t("inspLiveGrepInvalid");

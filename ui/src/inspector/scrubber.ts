@@ -135,6 +135,8 @@ export function createScrubber(options: ScrubberOptions): HTMLElement {
     const field = { value: input.value, selectionStart: input.selectionStart ?? 0, selectionEnd: input.selectionEnd ?? 0 };
     if (!scrubberKeyAllowed(event, field)) event.preventDefault();
   });
+  // Inserted text (a paste included) is refused whole unless it is all digits and at most the one point:
+  // stripping "12,5" to "125" would change the value unseen.
   input.addEventListener("beforeinput", (event) => {
     const data = event.data;
     if (data === null || data === "") return;
@@ -151,6 +153,12 @@ export function createScrubber(options: ScrubberOptions): HTMLElement {
   label.addEventListener("pointerdown", (event) => {
     if (event.button !== 0) return;
     event.preventDefault();
+    // Captured, the drag keeps its moves and its release when the pointer leaves the label or the window.
+    try {
+      label.setPointerCapture(event.pointerId);
+    } catch {
+      // A pointer that is already gone: the window's listeners still end the drag.
+    }
     const startX = event.clientX;
     const startValue = current();
     const body = document.body;

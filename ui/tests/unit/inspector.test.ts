@@ -136,7 +136,7 @@ describe("adding a rule", () => {
   ];
   for (const [name, text, want] of cases) test(name, () => assert.equal(addGrepRule(text, "bold-700").kind, want));
   test("a new rule: its id, name, format and target", () => {
-    const outcome = addGrepRule("  \\d+  ", "rashi-font", 1700000000000);
+    const outcome = addGrepRule("  \\d+  ", "rashi-font", [], 1700000000000);
     assert.equal(outcome.kind, "added");
     if (outcome.kind !== "added") return;
     assert.deepEqual(outcome.rule, {
@@ -148,6 +148,12 @@ describe("adding a rule", () => {
       enabled: true,
     });
   });
+});
+
+test("a rule added in the same millisecond as another gets an id of its own", () => {
+  const existing = [1700000000000, 1700000000001].map((ms) => ({ id: `grep-custom-${ms}`, name: "", pattern: "a" }));
+  const outcome = addGrepRule("b", "bold-700", existing, 1700000000000);
+  assert.equal(outcome.kind === "added" && outcome.rule.id, "grep-custom-1700000000002");
 });
 
 describe("flow names", () => {
