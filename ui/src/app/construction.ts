@@ -12,6 +12,7 @@ import { ActionHud } from "../ui/actionHud.ts";
 import { CommandPalette } from "../ui/commandPalette.ts";
 import { StatusBar } from "../ui/statusBar.ts";
 import { TopSystemBar } from "../ui/topSystemBar.ts";
+import { onStoryEdited } from "./layoutLoop.ts";
 import { getSeams } from "./seams.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
@@ -102,7 +103,7 @@ export function createStoryEditor(app: VelmoraApp): StoryEditor {
   const editor = new StoryEditor(app.story.panel.editorHost);
   editor.setFontSize(app.storyFontPx);
   app.story.panel.attachEditor(editor);
-  editor.onStoryChange(() => app.syncAndScheduleRepaginate());
+  editor.onTextChange(() => onStoryEdited(app));
   return editor;
 }
 
