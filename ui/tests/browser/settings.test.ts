@@ -174,3 +174,34 @@ test("about: the host's version and repository, the team's initial, no thanks", 
   assert.equal(await page.locator(".vmr-about-overlay.vmr-open").count(), 0);
   await page.close();
 });
+
+test("in the whole page: a launched update is followed by the host's quit when the document is clean", async () => {
+  const seen = JSON.stringify({ lastSeenVersion: "0.37.0", lastSeenMajorVersion: "0.37.0", dismissedVersions: [] });
+  const page = await session.browser.newPage();
+  const errors: string[] = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(
+    session.server.origin +
+      session.server.addCase({
+        bootstrap: { settings: { vmr_lang: "en", vmr_updates_state_v1: seen } },
+        answers: {
+          ...APP_INFO,
+          vmr_check_for_updates: { result: { hasUpdate: true, latestVersion: "0.38.0", downloadUrl: "https://example.org/v.AppImage" } },
+          vmr_download_update: { result: { success: true, filePath: "/home/u/Downloads/v.AppImage" } },
+          vmr_apply_update: { result: { success: true } },
+        },
+      }),
+  );
+  await page.waitForFunction(() => (window as any).vmrApp !== undefined);
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent("vmr-action", { detail: { action: "open-settings" } })));
+  await page.locator(".vmr-settings-overlay.vmr-open").waitFor();
+  await key(page, "tab-updates").click();
+  await key(page, "check-updates").click();
+  await key(page, "download-in-app").click();
+  await key(page, "apply-update").click();
+  await page.waitForFunction(() => (window as any).__VMR_TEST__.calls.some((c: any) => c.command === "vmr_quit_app"));
+  const order = await page.evaluate(() => (window as any).__VMR_TEST__.calls.map((c: any) => c.command).filter((c: string) => c === "vmr_apply_update" || c === "vmr_quit_app"));
+  assert.deepEqual(order, ["vmr_apply_update", "vmr_quit_app"]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
