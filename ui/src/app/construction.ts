@@ -12,7 +12,6 @@ import { ActionHud } from "../ui/actionHud.ts";
 import { CommandPalette } from "../ui/commandPalette.ts";
 import { StatusBar } from "../ui/statusBar.ts";
 import { TopSystemBar } from "../ui/topSystemBar.ts";
-import { onStoryEdited } from "./layoutLoop.ts";
 import { getSeams } from "./seams.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
@@ -100,10 +99,9 @@ export function createCanvas(app: VelmoraApp): SpreadCanvas {
 }
 
 export function createStoryEditor(app: VelmoraApp): StoryEditor {
+  // The panel wires the editor's change callbacks into the layout loop.
   const editor = new StoryEditor(app.story.panel.editorHost);
-  editor.setFontSize(app.storyFontPx);
   app.story.panel.attachEditor(editor);
-  editor.onTextChange(() => onStoryEdited(app));
   return editor;
 }
 

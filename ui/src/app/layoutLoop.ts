@@ -71,11 +71,6 @@ export function syncAndScheduleRepaginate(app: VelmoraApp, reset = false, delay 
   scheduleRepaginate(app, delay, reset);
 }
 
-/** An edit in the editor: its story into the flow, then a layout after the typing pause. */
-export function onStoryEdited(app: VelmoraApp): void {
-  syncAndScheduleRepaginate(app, false, TYPING_DELAY_MS);
-}
-
 export function scheduleRepaginate(app: VelmoraApp, delay = TYPING_DELAY_MS, reset = false): void {
   const loop = app.loop;
   if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
