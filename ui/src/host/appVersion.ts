@@ -1,22 +1,39 @@
-// The application's version, asked of the host at most once per page load.
+// The application's information (version, name, repository address), asked
+// of the host at most once per page load; every screen reads this one answer.
 import { getHostBridge } from "./getHostBridge.ts";
 
-let versionPromise: Promise<string> | null = null;
+export interface AppInfo {
+  version: string;
+  name: string;
+  repoUrl: string;
+}
 
-export function getAppVersion(): Promise<string> {
-  if (!versionPromise) {
-    versionPromise = (async () => {
+const EMPTY_INFO: Readonly<AppInfo> = Object.freeze({ version: "", name: "", repoUrl: "" });
+
+let infoPromise: Promise<Readonly<AppInfo>> | null = null;
+
+const textOf = (record: Record<string, unknown>, key: string): string => (typeof record[key] === "string" ? (record[key] as string) : "");
+
+export function getAppInfo(): Promise<Readonly<AppInfo>> {
+  if (!infoPromise) {
+    infoPromise = (async () => {
       try {
         const bridge = getHostBridge();
-        if (!bridge.has("getAppInfo")) return "";
-        const info = (await bridge.getAppInfo()) as { version?: unknown } | null;
-        return info && typeof info.version === "string" ? info.version : "";
+        if (!bridge.has("getAppInfo")) return EMPTY_INFO;
+        const info = (await bridge.getAppInfo()) as unknown;
+        if (typeof info !== "object" || info === null) return EMPTY_INFO;
+        const record = info as Record<string, unknown>;
+        return Object.freeze({ version: textOf(record, "version"), name: textOf(record, "name"), repoUrl: textOf(record, "repoUrl") });
       } catch {
-        return "";
+        return EMPTY_INFO;
       }
     })();
   }
-  return versionPromise;
+  return infoPromise;
+}
+
+export async function getAppVersion(): Promise<string> {
+  return (await getAppInfo()).version;
 }
 
 export async function fillAppVersion(
@@ -28,5 +45,5 @@ export async function fillAppVersion(
 }
 
 export function resetAppVersionForTesting(): void {
-  versionPromise = null;
+  infoPromise = null;
 }

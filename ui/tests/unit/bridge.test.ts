@@ -8,7 +8,7 @@ import { normalizeRenderPayload } from "../../src/host/renderPayload.ts";
 import { ShellHostAdapter } from "../../src/host/shellHostAdapter.ts";
 import { WebPreviewAdapter } from "../../src/host/webPreviewAdapter.ts";
 import { ElectronHostAdapter } from "../../src/host/electronHostAdapter.ts";
-import { getAppVersion, resetAppVersionForTesting } from "../../src/host/appVersion.ts";
+import { getAppInfo, getAppVersion, resetAppVersionForTesting } from "../../src/host/appVersion.ts";
 
 describe("bootstrap reading", () => {
   const cases: Array<[string, unknown, object]> = [
@@ -195,6 +195,22 @@ describe("choosing the bridge", () => {
     assert.equal(await getAppVersion(), "0.37.0");
     assert.equal(await getAppVersion(), "0.37.0");
     assert.equal(shell.calls.length, 1);
+  });
+
+  test("the one answer is kept whole, and a malformed one reads as empty", async () => {
+    const cases: Array<[unknown, object]> = [
+      [{ version: "0.37.0", name: "Velmora", repoUrl: "https://example.org/velmora/velmora" }, { version: "0.37.0", name: "Velmora", repoUrl: "https://example.org/velmora/velmora" }],
+      [{ version: 37, repoUrl: ["x"] }, { version: "", name: "", repoUrl: "" }],
+      ["0.37.0", { version: "", name: "", repoUrl: "" }],
+    ];
+    for (const [answer, want] of cases) {
+      const shell = fakeShell({ vmr_get_app_info: { result: answer } });
+      setGlobals({ shell, bootstrap: {} });
+      resetAppVersionForTesting();
+      assert.deepEqual({ ...(await getAppInfo()) }, want);
+      await getAppVersion();
+      assert.equal(shell.calls.length, 1);
+    }
   });
 });
 

@@ -31,6 +31,12 @@ async function mount(story: StoryParagraph[]): Promise<void> {
       "w.ed = new w.__VMR_HARNESS__.StoryEditor(host); w.ed.loadStory(arguments[0]); w.ed.getElement().focus();",
     [story],
   );
+  // WebKit's select all right after the story's paragraphs were laid out for
+  // the first time can stop at the start of the last paragraph; keys are
+  // pressed once the fonts are in and two frames have been drawn.
+  await session.executeAsync(
+    "const done = arguments[arguments.length - 1]; document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(null))));",
+  );
 }
 
 const select = (paraId: string, start: number, end = start): Promise<unknown> =>

@@ -1,0 +1,233 @@
+// Which released versions the user has seen, and which major-release
+// announcements were dismissed, over the embedded changelog.
+import { getSettingsStore } from "../host/settingsStore.ts";
+import { CHANGELOG, type ChangelogEntry } from "./changelog.ts";
+
+export const UPDATES_STATE_KEY = "vmr_updates_state_v1";
+
+export interface UpdatesState {
+  lastSeenVersion: string;
+  lastSeenMajorVersion: string;
+  dismissedVersions: string[];
+  lastCheckedTime?: number;
+}
+
+export interface FilterOptions {
+  importance?: string;
+  category?: string;
+  searchQuery?: string;
+}
+
+export interface StateStore {
+  get(key: string): string | null;
+  set(key: string, value: string): void;
+}
+
+export type StateListener = (state: UpdatesState) => void;
+
+function stripV(version: string): string {
+  const trimmed = version.trim();
+  return trimmed.startsWith("v") || trimmed.startsWith("V") ? trimmed.slice(1).trim() : trimmed;
+}
+
+// Each dotted part counts by its leading digits, so "3-beta" is 3 and a tag is ignored.
+export function compareSemver(a: string, b: string): number {
+  const parts = (text: string): number[] =>
+    stripV(String(text)).split(".").map((part) => {
+      const digits = /^\d+/.exec(part);
+      return digits ? Number.parseInt(digits[0], 10) : 0;
+    });
+  const left = parts(a);
+  const right = parts(b);
+  for (let i = 0; i < Math.max(left.length, right.length); i++) {
+    const x = left[i] ?? 0;
+    const y = right[i] ?? 0;
+    if (x !== y) return x > y ? 1 : -1;
+  }
+  return 0;
+}
+
+const DEFAULT_VERSION = "0.0.0";
+
+export function readUpdatesState(text: string | null): UpdatesState {
+  const state: UpdatesState = { lastSeenVersion: DEFAULT_VERSION, lastSeenMajorVersion: DEFAULT_VERSION, dismissedVersions: [] };
+  if (text === null || text === "") return state;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch (error) {
+    console.warn("[UPDATES] Failed to load updates state:", error);
+    return state;
+  }
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) {
+    console.warn("[UPDATES] Failed to load updates state:", "not an object");
+    return state;
+  }
+  const record = parsed as Record<string, unknown>;
+  if (typeof record["lastSeenVersion"] === "string") state.lastSeenVersion = record["lastSeenVersion"];
+  if (typeof record["lastSeenMajorVersion"] === "string") state.lastSeenMajorVersion = record["lastSeenMajorVersion"];
+  const dismissed = record["dismissedVersions"];
+  if (Array.isArray(dismissed) && dismissed.every((v) => typeof v === "string")) state.dismissedVersions = [...dismissed];
+  if (typeof record["lastCheckedTime"] === "number" && Number.isFinite(record["lastCheckedTime"])) state.lastCheckedTime = record["lastCheckedTime"];
+  return state;
+}
+
+const copyState = (state: UpdatesState): UpdatesState => ({ ...state, dismissedVersions: [...state.dismissedVersions] });
+
+function localized(text: { he: string; en: string } | undefined, language: string): string {
+  if (!text) return "";
+  return (language === "en" ? text.en : text.he) || text.en || "";
+}
+
+// Whether an entry's texts in the given language, in English or in Hebrew hold the query.
+function entryMatches(entry: ChangelogEntry, query: string, language: string): boolean {
+  const holds = (text: string | undefined): boolean => (text ?? "").toLowerCase().includes(query);
+  const anyOf = (text: { he: string; en: string } | undefined): boolean =>
+    text !== undefined && (holds(localized(text, language)) || holds(text.en) || holds(text.he));
+  return anyOf(entry.title) || holds(localized(entry.summary, language)) || holds(entry.version) || entry.changes.some((c) => anyOf(c.text));
+}
+
+export function filterEntries(entries: readonly ChangelogEntry[], options: FilterOptions, language = "he"): ChangelogEntry[] {
+  const importance = options.importance ?? "all";
+  const category = options.category ?? "all";
+  const query = (options.searchQuery ?? "").trim().toLowerCase();
+  return entries.filter(
+    (entry) =>
+      (importance === "all" || entry.importance === importance) &&
+      (category === "all" || entry.changes.some((c) => c.category === category)) &&
+      (query === "" || entryMatches(entry, query, language)),
+  );
+}
+
+let shared: UpdatesStateManager | null = null;
+
+export class UpdatesStateManager {
+  private readonly entries: ChangelogEntry[];
+  private state: UpdatesState;
+  private listeners = new Set<StateListener>();
+
+  static getInstance(entries?: readonly ChangelogEntry[]): UpdatesStateManager {
+    if (entries) shared = new UpdatesStateManager(entries);
+    else if (!shared) shared = new UpdatesStateManager(CHANGELOG);
+    return shared;
+  }
+
+  static resetInstance(): void {
+    shared = null;
+  }
+
+  constructor(entries: readonly ChangelogEntry[] = CHANGELOG, private readonly store: StateStore = getSettingsStore()) {
+    this.entries = [...entries].sort((a, b) => compareSemver(b.version, a.version));
+    let text: string | null = null;
+    try {
+      text = this.store.get(UPDATES_STATE_KEY);
+    } catch (error) {
+      console.warn("[UPDATES] Failed to load updates state:", error);
+    }
+    this.state = readUpdatesState(text);
+  }
+
+  subscribe(listener: StateListener): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  getState(): UpdatesState {
+    return copyState(this.state);
+  }
+
+  getAllEntries(): ChangelogEntry[] {
+    return [...this.entries];
+  }
+
+  getLatestEntry(): ChangelogEntry | undefined {
+    return this.entries[0];
+  }
+
+  getLatestMajorEntry(): ChangelogEntry | undefined {
+    return this.entries.find((entry) => entry.importance === "major");
+  }
+
+  getEntry(version: string): ChangelogEntry | undefined {
+    const wanted = stripV(version);
+    return this.entries.find((entry) => entry.version === wanted);
+  }
+
+  shouldPromptMajorUpdate(version?: string): boolean {
+    const v = version ?? this.getLatestEntry()?.version;
+    if (!v) return false;
+    const entry = this.getEntry(v);
+    if (!entry || entry.importance !== "major") return false;
+    if (this.state.dismissedVersions.includes(v) || this.state.dismissedVersions.includes(stripV(v))) return false;
+    return compareSemver(v, this.state.lastSeenMajorVersion) > 0;
+  }
+
+  hasUnreadMinorUpdates(version?: string): boolean {
+    const v = version ?? this.getLatestEntry()?.version;
+    if (!v) return false;
+    const entry = this.getEntry(v);
+    if (!entry || entry.importance === "major") return false;
+    return compareSemver(v, this.state.lastSeenVersion) > 0;
+  }
+
+  hasUnreadUpdates(version?: string): boolean {
+    const v = version ?? this.getLatestEntry()?.version;
+    return v !== undefined && compareSemver(v, this.state.lastSeenVersion) > 0;
+  }
+
+  getUnreadCount(): number {
+    return this.entries.filter((entry) => compareSemver(entry.version, this.state.lastSeenVersion) > 0).length;
+  }
+
+  markVersionAsSeen(version: string): void {
+    const v = stripV(version);
+    let changed = false;
+    if (compareSemver(v, this.state.lastSeenVersion) > 0) {
+      this.state.lastSeenVersion = v;
+      changed = true;
+    }
+    if (this.getEntry(v)?.importance === "major" && compareSemver(v, this.state.lastSeenMajorVersion) > 0) {
+      this.state.lastSeenMajorVersion = v;
+      changed = true;
+    }
+    if (changed) this.persist();
+  }
+
+  dismissMajorPrompt(version: string): void {
+    const v = stripV(version);
+    if (!this.state.dismissedVersions.includes(v)) this.state.dismissedVersions.push(v);
+    if (compareSemver(v, this.state.lastSeenMajorVersion) > 0) this.state.lastSeenMajorVersion = v;
+    if (compareSemver(v, this.state.lastSeenVersion) > 0) this.state.lastSeenVersion = v;
+    this.persist();
+  }
+
+  markAllAsSeen(): void {
+    const latest = this.getLatestEntry();
+    if (!latest) return;
+    this.state.lastSeenVersion = latest.version;
+    const major = this.getLatestMajorEntry();
+    if (major) this.state.lastSeenMajorVersion = major.version;
+    this.persist();
+  }
+
+  filterEntries(options: FilterOptions, language = "he"): ChangelogEntry[] {
+    return filterEntries(this.entries, options, language);
+  }
+
+  private persist(): void {
+    try {
+      this.store.set(UPDATES_STATE_KEY, JSON.stringify(this.state));
+    } catch (error) {
+      console.warn("[UPDATES] Failed to persist updates state:", error);
+    }
+    for (const listener of [...this.listeners]) {
+      try {
+        listener(copyState(this.state));
+      } catch (error) {
+        console.warn("[UPDATES] Listener error:", error);
+      }
+    }
+  }
+}
