@@ -213,6 +213,11 @@ export class PluginEngine {
           seen.add(entry.id);
           entries.push(entry);
         }
+        // A running plugin's error belongs to this run, which a fresh list does not end.
+        for (const entry of entries) {
+          const error = this.entry(entry.id)?.error;
+          if (this.activated.has(entry.id) && entry.error === undefined && error !== undefined) entry.error = error;
+        }
         this.plugins = entries;
       } catch (error) {
         console.error("[PLUGIN-ENGINE] Failed to fetch plugins from host:", error);
@@ -253,7 +258,7 @@ export class PluginEngine {
         if (this.workersByPlugin.get(entry.id) !== running) return;
         const message = event.message || "worker failed";
         console.error(`[PLUGIN-WORKER] Uncaught error in ${entry.name}:`, message);
-        entry.error = message;
+        (this.entry(entry.id) ?? entry).error = message;
         this.deactivatePlugin(entry.id);
       });
       this.workersByPlugin.set(entry.id, running);

@@ -1,0 +1,39 @@
+// Component test page for the plugin engine: the page's services start as the
+// application's entry starts them; `setup` builds a story editor, the palette
+// and the engine joined to them as the controller joins them, and records what
+// reaches the page: toasts, story changes (the controller's store, dirty flag
+// and layout hang on them) and the palette's items.
+import { exposePage } from "../support/pageStart.ts";
+import { createPluginEngine } from "../../src/app/pluginWiring.ts";
+import { StoryEditor } from "../../src/editor/storyEditor.ts";
+import { CommandPalette } from "../../src/ui/commandPalette.ts";
+import type { StoryParagraph } from "../../src/document/types.ts";
+
+interface Setup {
+  story: StoryParagraph[];
+  title?: string;
+}
+
+function setup(options: Setup) {
+  const app = document.getElementById("app")!;
+  const editor = new StoryEditor(app);
+  editor.loadStory(options.story);
+  const palette = new CommandPalette([]);
+  const record = {
+    toasts: [] as Array<[string, boolean]>,
+    storyChanges: 0,
+    views: [] as string[],
+  };
+  editor.onStoryChange(() => record.storyChanges++);
+  const engine = createPluginEngine({
+    editor: () => editor,
+    palette: () => palette,
+    showToast: (message, isError) => record.toasts.push([message, isError]),
+    getDocumentTitle: () => options.title ?? "",
+    setViewMode: (mode) => record.views.push(mode),
+    getPageCount: () => 3,
+  });
+  return { editor, palette, engine, record };
+}
+
+exposePage({ setup });
