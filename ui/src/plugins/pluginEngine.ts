@@ -7,10 +7,11 @@ import { getAppVersion } from "../host/appVersion.ts";
 import type { HostBridge } from "../host/bridge.ts";
 import { getHostBridge } from "../host/getHostBridge.ts";
 import type { StoryParagraph } from "../document/types.ts";
+import { getParagraphWordCount } from "../document/wordCount.ts";
 import { hasPermission, isNetworkAllowed, normalizePluginEntry, permissionDeniedMessage, type PluginEntry } from "./pluginEntry.ts";
 import { readWorkerMessage, REQUEST_PERMISSIONS, type WorkerRequest } from "./pluginMessages.ts";
 import { toPluginParagraph, type PluginParagraph } from "./storyMerge.ts";
-import { buildWorkerScript, type WorkerSnapshot } from "./workerScript.ts";
+import { buildWorkerScript, packStory, type WorkerSnapshot } from "./workerScript.ts";
 
 export const WORKERS_UNAVAILABLE = "workers unavailable";
 const DEFAULT_APP_VERSION = "0.34.9";
@@ -86,10 +87,27 @@ const itemId = (pluginId: string, commandId: string): string => `plugin:${plugin
 
 const copyEntry = (entry: PluginEntry): PluginEntry => ({ ...entry, permissions: [...entry.permissions] });
 
-function computeStats(story: readonly { text: string }[]): PluginStats {
-  const joined = story.map((p) => p.text).join(" ");
-  const words = joined.split(/\s+/).filter((w) => w !== "").length;
-  return { wordCount: words, charCount: joined.length, paragraphCount: story.length };
+// Words are counted as the page counts them, with the page's memo per paragraph.
+function computeStats(story: readonly PluginParagraph[]): PluginStats {
+  let words = 0;
+  let chars = Math.max(0, story.length - 1);
+  for (const p of story) {
+    words += getParagraphWordCount(p.id, p.text);
+    chars += p.text.length;
+  }
+  return { wordCount: words, charCount: chars, paragraphCount: story.length };
+}
+
+const sameParagraph = (a: PluginParagraph | undefined, b: PluginParagraph): boolean => !!a && a.id === b.id && a.text === b.text && a.styleId === b.styleId;
+
+// What a worker needs to bring its story up to the page's: nothing, the
+// paragraphs that differ by position, or (when most differ) the whole list.
+function storyUpdate(known: readonly PluginParagraph[], story: PluginParagraph[]): Pick<WorkerSnapshot, "storyPacked" | "storyEdits"> {
+  const changed: Array<[number, PluginParagraph]> = [];
+  for (let i = 0; i < story.length; i++) if (!sameParagraph(known[i], story[i]!)) changed.push([i, story[i]!]);
+  if (changed.length === 0 && known.length === story.length) return {};
+  if (changed.length > story.length / 2) return { storyPacked: packStory(story) };
+  return { storyEdits: { length: story.length, changed } };
 }
 
 function errorText(error: unknown): string {
@@ -111,6 +129,8 @@ export class PluginEngine {
   private readonly host: () => HostBridge;
   private readonly readAppVersion: () => Promise<string>;
   private loading: Promise<PluginEntry[]> | null = null;
+  // Per plugin, the story its worker holds: the last one sent, or the last it posted.
+  private readonly workerStories = new Map<string, PluginParagraph[]>();
 
   constructor(options?: PluginEngineOptions);
   constructor(
@@ -265,6 +285,7 @@ export class PluginEngine {
     } catch (error) {
       if (url !== undefined) URL.revokeObjectURL(url);
       this.activated.delete(entry.id);
+      this.workerStories.delete(entry.id);
       entry.error = errorText(error);
       console.error(`[PLUGIN-ENGINE] Failed to activate plugin ${entry.name}:`, error);
       return false;
@@ -288,6 +309,7 @@ export class PluginEngine {
       }
       URL.revokeObjectURL(running.url);
     }
+    this.workerStories.delete(id);
     if (this.activated.delete(id)) console.info(`[PLUGIN-ENGINE] Deactivated plugin: ${id}`);
   }
 
@@ -333,16 +355,20 @@ export class PluginEngine {
   }
 
   // What a worker sees of the page. The story goes only to a plugin that may
-  // read or change it, the selection only to one that may read it.
+  // read or change it, the selection only to one that may read it. A command's
+  // snapshot carries only the paragraphs the worker does not hold already.
   private snapshot(entry: PluginEntry, full: boolean): WorkerSnapshot {
     const d = this.delegate;
     const reads = hasPermission(entry, "document:read");
-    const story = reads || hasPermission(entry, "document:write") ? (d.getStory?.() ?? []).map(toPluginParagraph) : [];
+    const whole = (d.getStory?.() ?? []).map(toPluginParagraph);
+    const story = reads || hasPermission(entry, "document:write") ? whole : [];
+    const known = this.workerStories.get(entry.id);
+    this.workerStories.set(entry.id, story);
     const snapshot: WorkerSnapshot = {
-      story,
+      ...(full || !known ? { story } : storyUpdate(known, story)),
       selectedText: reads ? (d.getSelectedText?.() ?? "") : "",
       documentTitle: d.getDocumentTitle?.() ?? "",
-      stats: d.getStats?.() ?? computeStats(story),
+      stats: d.getStats?.() ?? computeStats(whole),
       viewMode: d.getViewMode?.() ?? "canvas",
       pageCount: d.getPageCount?.() ?? 1,
       activePageIndex: d.getActivePageIndex?.() ?? 0,
@@ -380,6 +406,7 @@ export class PluginEngine {
     if (!entry || this.workersByPlugin.get(pluginId) !== running || !this.activated.has(pluginId) || !this.mayRun(entry)) return;
     const request = readWorkerMessage(data, this.delegate.getPageCount?.() ?? 1);
     if (!request) return;
+    if (request.type === "loadStory") this.workerStories.set(pluginId, request.paragraphs);
     try {
       this.carryOut(entry, request);
     } catch (error) {

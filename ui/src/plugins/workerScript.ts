@@ -9,7 +9,10 @@ import type { PluginParagraph } from "./storyMerge.ts";
 export interface WorkerSnapshot {
   manifest?: Record<string, unknown>;
   env?: { appVersion: string; isSafeMode: boolean; isSaferActive: boolean; platform: string };
-  story: PluginParagraph[];
+  /** The whole story; a command's snapshot may carry `storyEdits` instead, or neither when the worker's story is current. */
+  story?: PluginParagraph[];
+  storyEdits?: { length: number; changed: Array<[index: number, paragraph: PluginParagraph]> };
+  storyPacked?: PackedStory;
   selectedText: string;
   documentTitle: string;
   stats: { wordCount: number; charCount: number; paragraphCount: number };
@@ -19,6 +22,39 @@ export interface WorkerSnapshot {
   pageCount: number;
   activePageIndex: number;
   zoom: number;
+}
+
+/**
+ * A whole story as one text and the lengths of its fields (id, text, style
+ * for each paragraph in turn). A book's story crosses to a worker as one
+ * string copy instead of tens of thousands of objects to clone one by one.
+ */
+export interface PackedStory {
+  text: string;
+  lengths: Uint32Array;
+}
+
+export function packStory(story: readonly PluginParagraph[]): PackedStory {
+  const parts: string[] = new Array(story.length * 3);
+  const lengths = new Uint32Array(story.length * 3);
+  story.forEach((p, i) => {
+    parts[i * 3] = p.id;
+    parts[i * 3 + 1] = p.text;
+    parts[i * 3 + 2] = p.styleId;
+    lengths[i * 3] = p.id.length;
+    lengths[i * 3 + 1] = p.text.length;
+    lengths[i * 3 + 2] = p.styleId.length;
+  });
+  return { text: parts.join(""), lengths };
+}
+
+// The worker's bootstrap has its own copy of this, as text.
+export function unpackStory(packed: PackedStory): PluginParagraph[] {
+  const story: PluginParagraph[] = [];
+  let at = 0;
+  const take = (n: number): string => packed.text.slice(at, (at += n));
+  for (let i = 0; i + 2 < packed.lengths.length; i += 3) story.push({ id: take(packed.lengths[i]!), text: take(packed.lengths[i + 1]!), styleId: take(packed.lengths[i + 2]!) });
+  return story;
 }
 
 export const NETWORK_BLOCKED = "[VMR-SECURITY] Network access blocked in plugin worker.";
@@ -73,6 +109,13 @@ const __vmrStart = (function () {
       crypto.getRandomValues(bytes);
       for (const b of bytes) random += CROCKFORD[b % 32];
       return time + random;
+    }
+    function unpack(packed) {
+      const story = [];
+      let at = 0;
+      const take = (n) => packed.text.slice(at, (at += n));
+      for (let i = 0; i + 2 < packed.lengths.length; i += 3) story.push({ id: take(packed.lengths[i]), text: take(packed.lengths[i + 1]), styleId: take(packed.lengths[i + 2]) });
+      return story;
     }
     const disposable = (fn) => ({ dispose: fn || function () {} });
     const actions = new Map();
@@ -183,7 +226,19 @@ const __vmrStart = (function () {
       const data = event.data;
       if (!data || typeof data !== "object") return;
       if (data.type === "invoke-command") {
-        if (data.snapshot && typeof data.snapshot === "object") Object.assign(snapshot, data.snapshot);
+        const fresh = data.snapshot;
+        if (fresh && typeof fresh === "object") {
+          const edits = fresh.storyEdits;
+          const packed = fresh.storyPacked;
+          delete fresh.storyEdits;
+          delete fresh.storyPacked;
+          Object.assign(snapshot, fresh);
+          if (packed) snapshot.story = unpack(packed);
+          if (edits) {
+            snapshot.story.length = edits.length;
+            for (const [index, paragraph] of edits.changed) snapshot.story[index] = paragraph;
+          }
+        }
         const action = actions.get(data.commandId);
         if (!action) return;
         try { await action(); } catch (error) { reportError(error); }

@@ -2,7 +2,9 @@
 // which plugins start, what stops them, and which worker messages reach the page.
 import assert from "node:assert/strict";
 import { afterEach, beforeEach, test } from "node:test";
+import type { StoryParagraph } from "../../src/document/types.ts";
 import type { HostBridge } from "../../src/host/bridge.ts";
+import { unpackStory, type PackedStory } from "../../src/plugins/workerScript.ts";
 import { PluginEngine, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
 
 class FakeWorker {
@@ -156,20 +158,43 @@ test("worker requests pass the page's permission check", async () => {
 });
 
 test("choosing a command posts a fresh snapshot; the story only to a plugin that may read or write it", async () => {
-  const story = [{ id: "p1", text: "שלום עולם", styleId: "body", spans: [{ start: 0, end: 4, format: { fontWeight: 700 } }] }];
+  let story: StoryParagraph[] = [{ id: "p1", text: "שלום עולם", styleId: "body", spans: [{ start: 0, end: 4, format: { fontWeight: 700 } }] }];
   const delegate: PluginDelegate = { getStory: () => story, getSelectedText: () => "עולם", getDocumentTitle: () => "ספר" };
   const { engine, registered } = makeEngine([plugin("reader"), plugin("toaster", {}, ["ui:commands", "ui:notifications"])], {}, delegate);
   await engine.loadPlugins();
   for (const w of FakeWorker.made) w.send("registerCommand", { id: "c" });
-  for (const c of registered) c.action();
-  const snapshots = FakeWorker.made.map((w) => (w.posted[0] as { snapshot: Record<string, unknown> }).snapshot);
-  assert.deepEqual(FakeWorker.made.map((w) => (w.posted[0] as { type: string; commandId: string }).commandId), ["c", "c"]);
-  assert.deepEqual(snapshots[0]!["story"], [{ id: "p1", text: "שלום עולם", styleId: "body" }]);
-  assert.equal(snapshots[0]!["selectedText"], "עולם");
-  assert.deepEqual(snapshots[1]!["story"], []);
-  assert.equal(snapshots[1]!["selectedText"], "");
-  assert.equal(snapshots[1]!["documentTitle"], "ספר");
-  assert.deepEqual(snapshots[0]!["stats"], { wordCount: 2, charCount: 9, paragraphCount: 1 });
+  const run = () => {
+    for (const w of FakeWorker.made) w.posted.length = 0;
+    for (const c of registered) c.action();
+    return FakeWorker.made.map((w) => (w.posted[0] as { type: string; commandId: string; snapshot: Record<string, unknown> }));
+  };
+  const [reader, toaster] = run();
+  assert.deepEqual([reader!.type, reader!.commandId], ["invoke-command", "c"]);
+  // The worker's script holds the story it started with; an unchanged story is not sent again.
+  assert.equal("story" in reader!.snapshot || "storyEdits" in reader!.snapshot, false);
+  assert.equal(reader!.snapshot["selectedText"], "עולם");
+  assert.deepEqual(reader!.snapshot["stats"], { wordCount: 2, charCount: 9, paragraphCount: 1 });
+  assert.equal(toaster!.snapshot["selectedText"], "");
+  assert.equal(toaster!.snapshot["documentTitle"], "ספר");
+  assert.deepEqual(toaster!.snapshot["stats"], { wordCount: 2, charCount: 9, paragraphCount: 1 }, "stats need no permission");
+
+  const p = (id: string, text: string) => ({ id, text, styleId: "" });
+  const cases: Array<[string, Array<{ id: string; text: string; styleId: string }>, Record<string, unknown>]> = [
+    ["one paragraph added", [p("p1", "a"), p("p2", "b"), p("p3", "c")], { story: [p("p1", "a"), p("p2", "b"), p("p3", "c")] }],
+    ["one changed of three", [p("p1", "a"), p("p2", "B"), p("p3", "c")], { storyEdits: { length: 3, changed: [[1, p("p2", "B")]] } }],
+    ["the last removed", [p("p1", "a"), p("p2", "B")], { storyEdits: { length: 2, changed: [] } }],
+    ["nothing changed", [p("p1", "a"), p("p2", "B")], {}],
+  ];
+  for (const [name, next, expected] of cases) {
+    story = next;
+    const [readerNow, toasterNow] = run();
+    const { storyPacked, storyEdits } = readerNow!.snapshot;
+    assert.deepEqual({ ...(storyPacked ? { story: unpackStory(storyPacked as PackedStory) } : {}), ...(storyEdits ? { storyEdits } : {}) }, expected, name);
+    assert.equal(toasterNow!.snapshot["storyPacked"] ?? toasterNow!.snapshot["storyEdits"], undefined, `${name}: no story for a plugin that may not read it`);
+  }
+  FakeWorker.made[0]!.send("loadStory", { paragraphs: [p("p1", "a"), p("p2", "B"), p("p9", "mine")] });
+  story = [p("p1", "a"), p("p2", "B"), p("p9", "mine")];
+  assert.deepEqual(run()[0]!.snapshot["storyEdits"], undefined, "the worker holds the story it posted");
 });
 
 test("disabling stops the worker and drops what it still sends; enabling starts it afresh", async () => {
