@@ -2,27 +2,12 @@
 // median of 15 runs after 3 warm-up runs (the interface's thread runs it
 // after a failed or empty typeset answer).
 //   node bench/estimate.mjs
-import { build } from "esbuild";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
-import { median, proseBookState } from "./proseBook.mjs";
+import { loadModule, median, proseBookState } from "./proseBook.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const bundle = path.join(os.tmpdir(), `vmr-bench-estimate-${process.pid}.cjs`);
-await build({
-  entryPoints: [path.join(uiDir, "src/document/templates/flowPaginator.ts")],
-  outfile: bundle,
-  bundle: true,
-  format: "cjs",
-  platform: "node",
-  target: "node20",
-  logLevel: "warning",
-});
-const { FlowPaginator } = createRequire(import.meta.url)(bundle);
-fs.rmSync(bundle, { force: true });
+const { FlowPaginator } = await loadModule(path.join(uiDir, "src/document/templates/flowPaginator.ts"), "estimate");
 
 const state = proseBookState();
 let pages = [];

@@ -1,6 +1,12 @@
 // A generated 600-page prose book as the page's DocumentState: 1,200
 // paragraphs of 110 pointed words from a fixed-seed generator, two to a page
 // of the estimate's 220-word budget.
+import { build } from "esbuild";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { createRequire } from "node:module";
+
 const LETTERS = "אבגדהוזחטיכלמנסעפצקרשת";
 const MARKS = ["\u05B0", "\u05B4", "\u05B5", "\u05B6", "\u05B7", "\u05B8", "\u05B9", "\u05BB", ""];
 
@@ -38,4 +44,15 @@ export function median(run, runs = 15, warmUp = 3) {
   }
   times.sort((a, b) => a - b);
   return times[Math.floor(times.length / 2)];
+}
+
+// One of the page's modules bundled for Node and loaded; the bundle is removed after.
+export async function loadModule(entry, name) {
+  const bundle = path.join(os.tmpdir(), `vmr-bench-${name}-${process.pid}.cjs`);
+  try {
+    await build({ entryPoints: [entry], outfile: bundle, bundle: true, format: "cjs", platform: "node", target: "node20", logLevel: "warning" });
+    return createRequire(import.meta.url)(bundle);
+  } finally {
+    fs.rmSync(bundle, { force: true });
+  }
 }

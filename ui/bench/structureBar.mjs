@@ -5,30 +5,13 @@
 //   node bench/structureBar.mjs [<build>/ui]
 // The page is the structure bar's component test page, served from the build
 // with the page's policy header.
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import { launchBenchBrowser, openComponentPage } from "./componentPage.mjs";
 import { proseBookState } from "./proseBook.mjs";
 
 const out = path.resolve(process.argv[2] ?? "../build/release/ui");
-const ORIGIN = "http://vmr.bench";
-const dist = path.join(out, "dist");
-const policy = fs.readFileSync(path.join(out, "content-security-policy.txt"), "utf8");
-const pageHtml = fs.readFileSync(path.join(dist, "index.html"), "utf8").replace('<script src="renderer.js">', '<script src="/structure.js">');
-const script = fs.readFileSync(path.join(out, "tests/pages/structure.js"));
-
-const executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
-const browser = await chromium.launch({ executablePath, headless: true, args: ["--disable-background-networking", "--no-first-run", "--disable-dev-shm-usage"] });
-const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-await page.route(`${ORIGIN}/**`, (route) => {
-  const { pathname } = new URL(route.request().url());
-  if (pathname === "/") return route.fulfill({ contentType: "text/html", headers: { "Content-Security-Policy": policy }, body: pageHtml });
-  if (pathname === "/structure.js") return route.fulfill({ contentType: "text/javascript", body: script });
-  const file = path.join(dist, pathname);
-  return fs.existsSync(file) ? route.fulfill({ body: fs.readFileSync(file) }) : route.fulfill({ status: 404, body: "" });
-});
-await page.goto(`${ORIGIN}/`);
+const browser = await launchBenchBrowser();
+const page = await openComponentPage(browser, out, "structure", { viewport: { width: 1440, height: 900 } });
 
 const result = await page.evaluate(async (state) => {
   const v = window.__VMR_PAGE__;

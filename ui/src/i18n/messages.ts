@@ -477,6 +477,8 @@ export const MESSAGES: ReadonlyArray<readonly [string, MessageText]> = [
   ["inspMultiApparatusSub", { he: "כמה סדרות הערות בתחתית העמוד", en: "Several series of notes at the foot of the page" }],
   ["inspMultiApparatusPresetDual", { he: "שתי סדרות הערות", en: "Two note series" }],
   ["inspMultiApparatusAdd", { he: "הוספת מנגנון", en: "Add apparatus" }],
+  ["inspMultiCountN", { he: "{n} אובייקטים נבחרו", en: "{n} objects selected" }],
+  ["inspDistributeH", { he: "פזר אופקית במרווחים שווים", en: "Distribute Horizontally" }],
   // missing fonts dialog
   ["missingFontsTitle", { he: "גופנים חסרים", en: "Missing fonts" }],
   ["missingFontsDesc", { he: "המסמך משתמש בגופנים שאינם מותקנים. התקינו אותם או בחרו גופן חלופי.", en: "The document uses fonts that are not installed. Install them or choose a replacement." }],

@@ -11,6 +11,7 @@ import * as paragraphs from "../../src/editor/paragraphs.ts";
 import * as spans from "../../src/editor/spans.ts";
 import { StoryHistory } from "../../src/editor/history.ts";
 import { StoryEditor } from "../../src/editor/storyEditor.ts";
+import { cleanStoryInEditor, TextCleanupModal } from "../../src/dialogs/textCleanupModal.ts";
 
 (window as unknown as Record<string, unknown>)["__VMR_HARNESS__"] = {
   getHostBridge,
@@ -24,4 +25,6 @@ import { StoryEditor } from "../../src/editor/storyEditor.ts";
   ...paragraphs,
   ...paragraphDom,
   ...find,
+  TextCleanupModal,
+  cleanStoryInEditor,
 };

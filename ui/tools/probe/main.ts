@@ -4,6 +4,7 @@
 // error prints one line and exits 1; a usage error exits 2.
 import { UsageError, type Subcommand } from "./common.ts";
 import { SUBCOMMANDS as CORE } from "./subcommands.ts";
+import { SUBCOMMANDS as INSPECTOR } from "./inspector.ts";
 import { SUBCOMMANDS as HEBREW } from "./hebrew.ts";
 import { SUBCOMMANDS as UPDATES } from "./updates.ts";
 import { SUBCOMMANDS as PLUGINS } from "./plugins.ts";
@@ -11,6 +12,7 @@ import { SUBCOMMANDS as PLUGINS } from "./plugins.ts";
 // Each group of subcommands lives in its own file; a new group adds one line here.
 const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
   ...CORE,
+  ...INSPECTOR,
   ...HEBREW,
   ...UPDATES,
   ...PLUGINS,

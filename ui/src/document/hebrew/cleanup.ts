@@ -68,24 +68,33 @@ const withBlank: Replacer = (match) => match + " ";
 const toGershayim: Replacer = () => GERSHAYIM;
 const toGeresh: Replacer = () => GERESH;
 
-function isDelimiter(points: readonly string[], i: number, kind: DiburDelimiter): boolean {
-  const c = points[i]!;
+const BLANK = /\s/;
+
+// Whether the character at UTF-16 index i ends the opening words for the kind.
+function isDelimiter(text: string, i: number, kind: DiburDelimiter): boolean {
+  const c = text[i]!;
   const any = kind === "any";
   if (c === ".") return any || kind === "period";
   if (c === ":" || c === "\u05C3") return any || kind === "colon";
   if (!any && kind !== "dash") return false;
   if (c === "\u2013" || c === "\u2014") return true;
   // A hyphen ends the opening words only before a blank or at the end; inside a word it joins.
-  return c === "-" && (i + 1 >= points.length || /\s/.test(points[i + 1]!));
+  return c === "-" && (i + 1 >= text.length || BLANK.test(text[i + 1]!));
 }
 
 /** The code-point index of the character that ends the opening words, or −1. */
 export function findDiburDelimiter(text: string, kind: DiburDelimiter = "any", limit = DIBUR_LIMIT): number {
-  if (typeof text !== "string" || text === "") return -1;
-  // Only the head of the text matters, and one character past it for a hyphen.
-  const points = Array.from(text.slice(0, 2 * limit + 2)).slice(0, limit + 1);
-  const end = Math.min(limit, points.length);
-  for (let i = 0; i < end; i++) if (isDelimiter(points, i, kind)) return i;
+  if (typeof text !== "string") return -1;
+  for (let i = 0, k = 0; i < text.length && k < limit; i++, k++) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length) {
+      // A pair is one character and never a delimiter.
+      const low = text.charCodeAt(i + 1);
+      if (low >= 0xdc00 && low <= 0xdfff) i++;
+      continue;
+    }
+    if (isDelimiter(text, i, kind)) return k;
+  }
   return -1;
 }
 
@@ -185,9 +194,11 @@ export function cleanupParagraphs(paragraphs: readonly StoryParagraph[], options
   return { paragraphs: out, stats: total(stats) };
 }
 
+// The patterns are global and every use runs to the end, which leaves lastIndex at 0.
 const countMatches = (text: string, pattern: RegExp): number => {
   let n = 0;
-  for (const _ of text.matchAll(pattern)) n++;
+  pattern.lastIndex = 0;
+  while (pattern.exec(text) !== null) n++;
   return n;
 };
 

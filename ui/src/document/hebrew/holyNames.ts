@@ -12,32 +12,39 @@ export interface HolyNameMatch {
   len: number;
 }
 
-const NAME_LETTERS = HOLY_NAMES.map((name) => Array.from(name, (c) => c.codePointAt(0)!));
-
 /** Every divine name in the text, also inside longer words, sorted by offset and longer first. */
 export function findHolyNames(text: unknown): HolyNameMatch[] {
   if (typeof text !== "string" || text === "") return [];
-  const points = Array.from(text, (c) => c.codePointAt(0)!);
-  // The letters (every code point that is not a mark) and where they stand.
-  const letters: number[] = [];
+  // The text without its marks, and for each of its UTF-16 units the code
+  // point it came from (both halves of a pair give the pair's), so the names,
+  // all of the BMP, are found with indexOf.
+  let letters = "";
   const positions: number[] = [];
-  for (let i = 0; i < points.length; i++) {
-    if (isNameMark(points[i]!)) continue;
-    letters.push(points[i]!);
-    positions.push(i);
+  const marks: boolean[] = [];
+  let codePoint = 0;
+  for (let i = 0; i < text.length; i++, codePoint++) {
+    const unit = text.charCodeAt(i);
+    const mark = isNameMark(unit);
+    marks.push(mark);
+    if (mark) continue;
+    letters += text[i];
+    positions.push(codePoint);
+    if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length) {
+      const low = text.charCodeAt(i + 1);
+      if (low >= 0xdc00 && low <= 0xdfff) {
+        letters += text[++i];
+        positions.push(codePoint);
+      }
+    }
   }
   const found: HolyNameMatch[] = [];
-  NAME_LETTERS.forEach((name, n) => {
-    const last = letters.length - name.length;
-    for (let i = 0; i <= last; i++) {
-      let k = 0;
-      while (k < name.length && letters[i + k] === name[k]) k++;
-      if (k < name.length) continue;
-      const offset = positions[i]!;
-      let end = positions[i + name.length - 1]! + 1;
-      while (end < points.length && isNameMark(points[end]!)) end++;
-      found.push({ name: HOLY_NAMES[n]!, offset, len: end - offset });
+  for (const name of HOLY_NAMES) {
+    for (let at = letters.indexOf(name); at >= 0; at = letters.indexOf(name, at + 1)) {
+      const offset = positions[at]!;
+      let end = positions[at + name.length - 1]! + 1;
+      while (end < marks.length && marks[end]) end++;
+      found.push({ name, offset, len: end - offset });
     }
-  });
+  }
   return found.sort((a, b) => a.offset - b.offset || b.len - a.len);
 }

@@ -33,9 +33,12 @@ export function normalizeToolSpans(spans: readonly StorySpan[], length = Infinit
   );
 }
 
+// A global pattern is used as given (from its start, left at 0 as String.replace leaves it).
 function globalPattern(pattern: RegExp | string): RegExp {
   if (typeof pattern === "string") return new RegExp(pattern.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "gu");
-  return pattern.global ? new RegExp(pattern.source, pattern.flags) : new RegExp(pattern.source, pattern.flags + "g");
+  if (!pattern.global) return new RegExp(pattern.source, pattern.flags + "g");
+  pattern.lastIndex = 0;
+  return pattern;
 }
 
 /** Replaces every match of the pattern (always globally) and moves the spans with the text. */
@@ -70,6 +73,7 @@ export function applyReplacementWithSpans(
     }
     if (regex.lastIndex > source.length) break;
   }
+  regex.lastIndex = 0;
   if (count === 0) return { newText: source, newSpans: copySpans(spans ?? []), count: 0 };
   out += source.slice(copied);
   return { newText: out, newSpans: normalizeToolSpans(moved, codePointLength(out)), count };

@@ -21,6 +21,9 @@ const FLOW_COLORS: Readonly<Record<string, string>> = {
   notes: "#7C3AED",
 };
 
+/** The colour of one of the standard flows, or nothing for another flow. */
+export const standardFlowColor = (flowId: string): string | undefined => (Object.hasOwn(FLOW_COLORS, flowId) ? FLOW_COLORS[flowId] : undefined);
+
 type FlowRow = readonly [id: string, name: string, role: string];
 
 const DEFAULT_ROWS: readonly FlowRow[] = [
