@@ -88,12 +88,15 @@ describe("the page without its script", () => {
 });
 
 describe("start", () => {
-  test("language and theme come back from the host's settings; nothing is built into #app", async () => {
+  test("language and theme come back from the host's settings; the workbench is built into #app", async () => {
     const settings = { vmr_lang: "en", vmr_theme_settings: JSON.stringify({ paletteId: "navy", version: 2 }) };
     const page = await open({ bootstrap: { platform: "shell", settings } });
-    assert.deepEqual(await rootState(page), { lang: "en", dir: "ltr", theme: "dark", title: "Velmora (VMR)", app: 0 });
-    const marks = await page.evaluate(() => performance.getEntriesByName("vmr-script-start").length);
-    assert.equal(marks, 1);
+    await page.waitForFunction(() => (window as any).vmrApp !== undefined);
+    const { app, ...root } = await rootState(page);
+    assert.deepEqual(root, { lang: "en", dir: "ltr", theme: "dark", title: "Velmora (VMR)" });
+    assert.ok(app > 0);
+    const marks = await page.evaluate(() => ["vmr-script-start", "vmr-ui-built"].map((name) => performance.getEntriesByName(name).length));
+    assert.deepEqual(marks, [1, 1]);
     assert.deepEqual((page as unknown as { errors: string[] }).errors, []);
     await page.close();
   });
@@ -101,7 +104,7 @@ describe("start", () => {
   test("an install language seeds the first start once; a stored he wins", async () => {
     let page = await open({ bootstrap: { installLanguage: "en", settings: {} } });
     assert.equal((await rootState(page)).lang, "en");
-    const calls = await page.evaluate(() => window.__VMR_TEST__!.calls);
+    const calls = await page.evaluate(() => window.__VMR_TEST__!.calls.filter((c) => c.command.includes("setting")));
     assert.deepEqual(calls, [{ command: "vmr_set_setting", args: { key: "vmr_lang", value: "en" } }]);
     await page.close();
     page = await open({ bootstrap: { installLanguage: "en", settings: { vmr_lang: "he" } } });
@@ -163,7 +166,8 @@ describe("bridge and settings against the stand-in host", () => {
     const moved = await page.evaluate(() => new (window as any).__VMR_HARNESS__.HostSettingsStore().syncAndMigrate());
     assert.deepEqual(moved, keys);
     const calls = await page.evaluate(() => window.__VMR_TEST__!.calls);
-    const bulk = calls.filter((c) => c.command === "vmr_set_settings");
+    // The page's own store migrates at idle time too, without the keys its components wrote already.
+    const bulk = calls.filter((c) => c.command === "vmr_set_settings" && Object.keys((c.args as any).entries).length === keys.length);
     assert.deepEqual(bulk, [{ command: "vmr_set_settings", args: { entries: local } }]);
     assert.equal(calls.filter((c) => c.command === "vmr_read_settings").length, 0);
     await page.close();
@@ -190,6 +194,9 @@ describe("policies", () => {
 describe("dialogs with real layout and keys", () => {
   test("nested dialogs: Escape and Tab reach only the one opened last; hidden controls are skipped", async () => {
     const page = await open({ harness: true, bootstrap: {} });
+    // The start screen the page opens without a document is a dialog of its own.
+    await page.waitForFunction(() => (window as any).vmrApp !== undefined);
+    await page.evaluate(() => (window as any).vmrApp.dialogs.welcomeModal().hide());
     await page.evaluate(() => {
       const H = (window as any).__VMR_HARNESS__;
       const make = (id: string, inner: string) => {

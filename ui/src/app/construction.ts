@@ -1,0 +1,160 @@
+// Building the workbench: the top bar, the row of structure bar, story panel,
+// divider, canvas and inspector, the status bar, the HUD and the palette.
+// Every component reports to the controller; none decides about documents.
+import { SpreadCanvas } from "../canvas/spreadCanvas.ts";
+import { StructureBar } from "../canvas/structureBar.ts";
+import { MAIN_FLOW } from "../document/flowIds.ts";
+import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
+import { StoryEditor } from "../editor/storyEditor.ts";
+import { getI18n, t, tf } from "../i18n/i18n.ts";
+import { ContextualInspector } from "../inspector/contextualInspector.ts";
+import { ActionHud } from "../ui/actionHud.ts";
+import { CommandPalette } from "../ui/commandPalette.ts";
+import { StatusBar } from "../ui/statusBar.ts";
+import { TopSystemBar } from "../ui/topSystemBar.ts";
+import { getSeams } from "./seams.ts";
+import type { VelmoraApp } from "./velmoraApp.ts";
+
+export function styleRoot(root: HTMLElement): void {
+  root.classList.add("vmr-workbench-root");
+  root.dir = getI18n().getDirection();
+  Object.assign(root.style, {
+    display: "flex",
+    flexDirection: "column",
+    height: "100vh",
+    overflow: "hidden",
+    position: "relative",
+    background: "var(--vmr-bg-app)",
+    color: "var(--vmr-text-primary)",
+    fontFamily: "var(--vmr-font-system)",
+  });
+}
+
+export function createTopBar(app: VelmoraApp): TopSystemBar {
+  const bar = new TopSystemBar({
+    onMenuAction: (action) => void app.handleSystemAction(action),
+    onOpenCommandPalette: () => app.commandPalette.show(),
+    onViewModeChange: (mode) => app.setViewMode(mode),
+    onOpenProjects: () => app.showStartScreen(),
+    onUndo: () => app.undoOrRedo(false),
+    onRedo: () => app.undoOrRedo(true),
+    onRenameDocument: (title) => void app.renameDocument(title),
+    onExportPdf: () => void app.handleSystemAction("export-pdf"),
+    onOpenSettings: () => app.openSettings(),
+    onOpenAbout: () => app.openAbout(),
+    onOpenWhatsNew: () => app.openWhatsNew(),
+  });
+  app.root.append(bar.element);
+  return bar;
+}
+
+export function createWorkbench(root: HTMLElement): HTMLElement {
+  const workbench = document.createElement("div");
+  workbench.className = "vmr-workbench-main";
+  workbench.dir = getI18n().getDirection();
+  Object.assign(workbench.style, { display: "flex", flexDirection: "row", flex: "1", overflow: "hidden", position: "relative" });
+  root.append(workbench);
+  return workbench;
+}
+
+export function createStructureBar(app: VelmoraApp): StructureBar {
+  return new StructureBar({
+    onSelectPage: (index) => {
+      app.canvas.scrollToPage(index);
+      app.updatePageStats(index);
+    },
+    onAddPage: () => app.addNewPage(),
+    onAddFlow: () => app.dialogs.customFlowModal().show(),
+    onSelectFlow: (flowId) => {
+      app.story.routes.switchActiveFlow(flowId);
+      app.showToast(tf("toastFlowSelected", { name: app.flowDisplayName(flowId) }));
+    },
+    onSelectStyle: (styleId) => app.story.routes.applyStyle(styleId),
+    onToggleLayer: (layerId, visible) => {
+      app.canvas.setLayerVisibility(layerId as never, visible);
+      const layer = app.structureBar.getLayers().find((entry) => entry.id === layerId);
+      app.showToast(tf("toastLayerToggled", { name: layer?.name ?? layerId, state: t(visible ? "appLayerShown" : "appLayerHidden") }));
+    },
+    onLockLayer: (layerId, locked) => app.canvas.setLayerLocked(layerId as never, locked),
+    onChangeTemplate: () => app.promptChangeDocumentTemplate(),
+    onOpenAbout: () => app.openAbout(),
+    onPanelToggle: () => app.story.panel.refreshToolbar(),
+    onActiveTabChange: () => app.story.panel.refreshToolbar(),
+  });
+}
+
+export function createCanvas(app: VelmoraApp): SpreadCanvas {
+  return new SpreadCanvas({
+    onSelectionModeChange: (mode, record) => app.inspector.setMode(mode, record as never),
+    onRequestActionHud: (x, y, hud) => app.actionHud.showAt(x, y, hud),
+    onDismissActionHud: () => app.actionHud.hide(),
+    onPageChange: (index) => app.updatePageStats(index),
+    onZoomChange: (percent) => app.statusBar.updateStats({ zoom: percent }),
+    onSelectFrameFlow: (flowId, paragraphId) => app.story.routes.selectFrame(flowId, paragraphId),
+    onFrameDoubleClick: (flowId, paragraphId) => {
+      app.story.routes.selectFrame(flowId, paragraphId);
+      if (app.currentViewMode === "canvas") app.switchView("split");
+    },
+  });
+}
+
+export function createStoryEditor(app: VelmoraApp): StoryEditor {
+  const editor = new StoryEditor(app.story.panel.editorHost);
+  editor.setFontSize(app.storyFontPx);
+  app.story.panel.attachEditor(editor);
+  editor.onStoryChange(() => app.syncAndScheduleRepaginate());
+  return editor;
+}
+
+export function createInspector(app: VelmoraApp): ContextualInspector {
+  const inspector = new ContextualInspector(
+    {
+      ...app.story.routes.inspector,
+      onNormalizeNiqqud: () => void app.handleSystemAction("normalize-hebrew"),
+      onOpenTextCleanup: () => void app.handleSystemAction("open-text-cleanup"),
+      onOpenSettings: () => app.openSettings(),
+      onOpenWhatsNew: () => app.openWhatsNew(),
+    },
+    {
+      getAvailableFonts,
+      flows: app.structureBar.getFlows().map(({ id, name, color }) => ({ id, name, color })),
+      ...(getSeams().bellFactory ? { bellFactory: getSeams().bellFactory } : {}),
+    },
+  );
+  app.workbench.append(inspector.element);
+  const { marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm } = inspector.getDocumentSettings();
+  app.canvas.setMargins({ marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm });
+  return inspector;
+}
+
+export function createStatusBar(app: VelmoraApp): StatusBar {
+  const bar = new StatusBar({
+    onZoomChange: (percent) => app.canvas.setZoom(percent),
+    onPreflightClick: () => {
+      app.inspector.setMode("zero");
+      app.showToast(t("toastPreflightOk"));
+    },
+    onWordCountClick: () => app.openTextStats(),
+    onPageClick: () => {
+      if (app.currentViewMode !== "canvas") app.switchView("canvas");
+    },
+    onExportPdf: () => void app.handleSystemAction("export-pdf"),
+  });
+  app.root.append(bar.element);
+  app.activeFlowId = MAIN_FLOW;
+  bar.updateStats({ activeFlow: app.flowDisplayName(MAIN_FLOW) });
+  return bar;
+}
+
+export function createActionHud(app: VelmoraApp): ActionHud {
+  const hud = new ActionHud(
+    { ...app.story.routes.hud, onDismiss: () => hud.hide() },
+    { fonts: () => getAvailableFonts().map(({ family, label }) => ({ family, label })) },
+  );
+  app.root.append(hud.element);
+  return hud;
+}
+
+export function createPalette(app: VelmoraApp): CommandPalette {
+  return new CommandPalette(app.paletteItems());
+}

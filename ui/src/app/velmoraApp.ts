@@ -1,0 +1,292 @@
+// The controller: one per page. It owns the page document and the pages,
+// builds the workbench once, and turns every menu entry, palette command,
+// shortcut and host message into one set of actions. The work itself lives
+// in the files beside this one, one concern each; this class keeps the
+// fields and the wiring.
+import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
+import type { StructureBar } from "../canvas/structureBar.ts";
+import type { PageDescriptor } from "../canvas/pageHtml.ts";
+import { purgeAllDemoProjects } from "../dialogs/recentProjects.ts";
+import { emptyFlows } from "../document/flowIds.ts";
+import type { IdMap } from "../document/ids.ts";
+import type { DocumentState, StoryParagraph } from "../document/types.ts";
+import type { StoryEditor } from "../editor/storyEditor.ts";
+import { getHostBridge } from "../host/getHostBridge.ts";
+import type { HostBridge } from "../host/bridge.ts";
+import { getI18n, t } from "../i18n/i18n.ts";
+import type { ContextualInspector } from "../inspector/contextualInspector.ts";
+import type { ActionHud } from "../ui/actionHud.ts";
+import type { CommandPalette } from "../ui/commandPalette.ts";
+import { buildCommands } from "../ui/paletteCommands.ts";
+import type { PaletteItem } from "../ui/paletteSearch.ts";
+import type { StatusBar } from "../ui/statusBar.ts";
+import { getThemeManager } from "../ui/themeManager.ts";
+import type { TopSystemBar, ViewMode } from "../ui/topSystemBar.ts";
+import { clampZoom } from "../canvas/zoom.ts";
+import * as build from "./construction.ts";
+import { AppDialogs } from "./dialogs.ts";
+import { createFormattingRoutes } from "./formattingRoutes.ts";
+import { createHebrewActions } from "./hebrewActions.ts";
+import * as layout from "./layoutLoop.ts";
+import * as lifecycle from "./lifecycle.ts";
+import { paletteHandlers } from "./paletteHandlers.ts";
+import { initPluginEngine } from "./pluginDelegate.ts";
+import type { PluginEngineLike } from "./seams.ts";
+import { handleGlobalKeyDown } from "./shortcuts.ts";
+import { initStartupState } from "./startup.ts";
+import type { FormattingRoutes, HebrewActions, StoryPanel } from "./storyHooks.ts";
+import { createStoryPanel } from "./storyPanel.ts";
+import { handleSystemAction } from "./systemActions.ts";
+import { showToast } from "./toasts.ts";
+import { applyLanguage, flowDisplayName, setViewMode, switchView } from "./viewModes.ts";
+
+export const DEFAULT_STORY_FONT_PX = 19;
+
+export function initialDocumentState(): DocumentState {
+  return { title: "ספר קריאה וטקסט רציף.vmr", templateType: "prose", flows: emptyFlows() };
+}
+
+export class VelmoraApp {
+  readonly bridge: HostBridge = getHostBridge();
+  readonly dialogs = new AppDialogs(this);
+  pluginEngine: PluginEngineLike | null = null;
+  topBar!: TopSystemBar;
+  workbench!: HTMLElement;
+  structureBar!: StructureBar;
+  canvas!: SpreadCanvas;
+  storyEditor!: StoryEditor;
+  inspector!: ContextualInspector;
+  statusBar!: StatusBar;
+  actionHud!: ActionHud;
+  commandPalette!: CommandPalette;
+  /** The story side: panel, formatting routes, Hebrew actions. */
+  story!: { panel: StoryPanel; routes: FormattingRoutes; hebrew: HebrewActions };
+
+  storyFontPx = DEFAULT_STORY_FONT_PX;
+  panelOpenBeforeSplit: boolean | null = null;
+  documentTitle = "";
+  currentFilePath: string | null = null;
+  hasOpenDocument = false;
+  documentState: DocumentState = initialDocumentState();
+  /** Page ids to sent ids, for the page's lifetime: every conversion and every line lookup uses it. */
+  readonly idMap: IdMap = new Map();
+  isDirty = false;
+  currentViewMode: ViewMode = "canvas";
+  pages: PageDescriptor[] = [];
+  activePageIndex = 0;
+  activeFlowId: string | null = null;
+  readonly session = new lifecycle.LifecycleState();
+  readonly loop = new layout.LayoutLoopState();
+
+  private readonly onKeyDown = (event: KeyboardEvent): void => handleGlobalKeyDown(this, event);
+  private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => lifecycle.handleBeforeUnload(this, event);
+  private readonly unsubscribeLanguage: () => void;
+
+  constructor(readonly root: HTMLElement) {
+    build.styleRoot(root);
+    getThemeManager().applyTheme();
+    purgeAllDemoProjects();
+    this.pluginEngine = initPluginEngine(this);
+    this.topBar = build.createTopBar(this);
+    this.workbench = build.createWorkbench(root);
+    this.structureBar = build.createStructureBar(this);
+    this.canvas = build.createCanvas(this);
+    this.story = { panel: createStoryPanel(this), routes: createFormattingRoutes(this), hebrew: createHebrewActions(this) };
+    this.workbench.append(this.structureBar.element, this.story.panel.element, this.story.panel.divider, this.canvas.element);
+    this.storyEditor = build.createStoryEditor(this);
+    this.inspector = build.createInspector(this);
+    this.statusBar = build.createStatusBar(this);
+    this.actionHud = build.createActionHud(this);
+    this.commandPalette = build.createPalette(this);
+    window.addEventListener("keydown", this.onKeyDown);
+    initStartupState(this);
+    void lifecycle.loadUserInstalledFonts(this);
+    this.unsubscribeLanguage = getI18n().onChange(() => applyLanguage(this));
+    const scope = window as unknown as Record<string, unknown>;
+    scope["appInstance"] = this;
+    scope["__vmrIsDirty"] = false;
+    window.addEventListener("beforeunload", this.onBeforeUnload);
+  }
+
+  // ---- actions, views, toasts ----
+  handleSystemAction(action: string, data?: unknown): unknown {
+    return handleSystemAction(this, action, data);
+  }
+  paletteItems(): PaletteItem[] {
+    return buildCommands(paletteHandlers(this), t);
+  }
+  setViewMode(mode: ViewMode): void {
+    setViewMode(this, mode);
+  }
+  getViewMode(): ViewMode {
+    return this.currentViewMode;
+  }
+  switchView(mode: ViewMode): void {
+    switchView(this, mode);
+  }
+  flowDisplayName(flowId: string): string {
+    return flowDisplayName(this, flowId);
+  }
+  showToast(text: string, isError = false): void {
+    showToast(text, isError);
+  }
+  setZoom(percent: number): void {
+    const zoom = clampZoom(percent);
+    this.canvas.setZoom(zoom);
+    this.statusBar.updateStats({ zoom });
+  }
+  undoOrRedo(redo: boolean): void {
+    if (redo) this.storyEditor.redo();
+    else this.storyEditor.undo();
+  }
+  toggleEditorFocus(): void {
+    const editorElement = this.storyEditor.getElement();
+    if (editorElement.contains(document.activeElement)) this.canvas.element.focus();
+    else editorElement.focus();
+  }
+
+  // ---- dialogs ----
+  showStartScreen(): void {
+    const welcome = this.dialogs.welcomeModal();
+    welcome.setHasOpenDocument(this.hasOpenDocument);
+    welcome.show();
+  }
+  showStartScreenIfNoDocument(): void {
+    if (!this.hasOpenDocument) this.showStartScreen();
+  }
+  openWelcome(): void {
+    this.showStartScreen();
+  }
+  openSettings(tab?: string): void {
+    this.dialogs.showOrLog(this.dialogs.settingsModal(), "open-settings", tab);
+  }
+  openAbout(): void {
+    this.dialogs.showOrLog(this.dialogs.aboutModal(), "open-about");
+  }
+  openWhatsNew(version?: string): void {
+    this.dialogs.showOrLog(this.dialogs.updatesDrawer(), "open-whats-new", version);
+  }
+  openMajorUpdate(version: string): void {
+    this.dialogs.showOrLog(this.dialogs.majorUpdateModal(), "open-major-update", version);
+  }
+
+  // ---- the document ----
+  getDocumentState(): DocumentState {
+    if (this.activeFlowId) this.documentState.flows[this.activeFlowId] = this.storyEditor.getStory(true);
+    return this.documentState;
+  }
+  getStoryEditor(): StoryEditor {
+    return this.storyEditor;
+  }
+  loadStory(paragraphs: StoryParagraph[]): void {
+    layout.loadStory(this, paragraphs);
+  }
+  loadDocumentPages(pages: PageDescriptor[]): void {
+    layout.loadDocumentPages(this, pages);
+  }
+  switchActiveFlow(flowId: string): void {
+    layout.switchActiveFlow(this, flowId);
+  }
+  openAnyFile(path: string): Promise<void> {
+    return lifecycle.openAnyFile(this, path);
+  }
+  openProjectFile(path: string): Promise<void> {
+    return lifecycle.openProjectFile(this, path);
+  }
+  openWithDialog(): Promise<void> {
+    return lifecycle.openWithDialog(this);
+  }
+  promptAndImportDocument(path?: string): Promise<void> {
+    return lifecycle.promptAndImportDocument(this, path);
+  }
+  chooseImportTemplate(template: string): Promise<void> {
+    return lifecycle.chooseImportTemplate(this, template);
+  }
+  cancelImportTemplate(): void {
+    lifecycle.cancelImportTemplate(this);
+  }
+  applyFontSubstitutions(map: Record<string, string>): void {
+    lifecycle.applyFontSubstitutions(this, map);
+  }
+  promptNewDocumentTemplate(): void {
+    lifecycle.promptNewDocumentTemplate(this);
+  }
+  promptChangeDocumentTemplate(): void {
+    lifecycle.promptChangeDocumentTemplate(this);
+  }
+  handleTemplateSelect(template: string): Promise<void> {
+    return lifecycle.handleTemplateSelect(this, template);
+  }
+  saveDocument(): Promise<boolean> {
+    return lifecycle.saveDocument(this);
+  }
+  saveDocumentAs(): Promise<boolean> {
+    return lifecycle.saveDocumentAs(this);
+  }
+  renameDocument(title: string): Promise<void> {
+    return lifecycle.renameDocument(this, title);
+  }
+  setDirty(dirty: boolean): void {
+    lifecycle.setDirty(this, dirty);
+  }
+  confirmDiscardUnsaved(): Promise<boolean> {
+    return lifecycle.confirmDiscardUnsaved(this);
+  }
+  closeDocument(): Promise<boolean> {
+    return lifecycle.closeDocument(this);
+  }
+  requestCloseOrExit(mode: "quit" | "close"): Promise<boolean> {
+    return lifecycle.requestCloseOrExit(this, mode);
+  }
+  /** A path handed over by a second start or a file drop. */
+  openHandedOverFile(path: string): Promise<void> {
+    return lifecycle.openHandedOverFile(this, path);
+  }
+  initAutosave(): void {
+    lifecycle.initAutosave(this);
+  }
+  checkDraftRecoveryOnStartup(): Promise<void> {
+    return lifecycle.checkDraftRecoveryOnStartup(this);
+  }
+
+  // ---- layout, statistics, export ----
+  syncAndScheduleRepaginate(reset = false, delay?: number): void {
+    layout.syncAndScheduleRepaginate(this, reset, delay);
+  }
+  scheduleRepaginate(delay?: number, reset = false): void {
+    layout.scheduleRepaginate(this, delay, reset);
+  }
+  scheduleWordCount(): void {
+    layout.scheduleWordCount(this);
+  }
+  updatePageStats(index: number): void {
+    layout.updatePageStats(this, index);
+  }
+  refreshMiniatures(): void {
+    layout.refreshMiniatures(this);
+  }
+  addNewPage(): void {
+    layout.addNewPage(this);
+  }
+  recalculateGematria(): void {
+    layout.recalculateGematria(this);
+  }
+  openTextStats(): void {
+    layout.openTextStats(this);
+  }
+  openExportDialog(): void {
+    layout.openExportDialog(this);
+  }
+  runExport(options: import("../dialogs/exportDialog.ts").ExportOptions): Promise<void> {
+    return layout.runExport(this, options);
+  }
+
+  destroy(): void {
+    layout.cancelPending(this);
+    window.removeEventListener("keydown", this.onKeyDown);
+    window.removeEventListener("beforeunload", this.onBeforeUnload);
+    this.unsubscribeLanguage();
+    this.storyEditor.destroy();
+    this.canvas.destroy();
+  }
+}
