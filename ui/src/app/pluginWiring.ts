@@ -1,54 +1,32 @@
-// The plugin engine joined to the page: its commands become palette items, its
-// toasts the page's, and its delegate works through the story editor, so a
-// plugin's edit is one undoable step that stores, marks the document changed
-// and lays out as every edit of the editor does.
-import { runWhenIdle } from "../document/idle.ts";
+// The plugin engine joined to the page: its commands become palette items with
+// plain-text fields, its toasts the page's, and a plugin's story writes go
+// through the story editor, so each is one undoable step that stores, marks
+// the document changed and lays out as every edit of the editor does.
 import type { StoryParagraph } from "../document/types.ts";
 import type { StoryEditor } from "../editor/storyEditor.ts";
 import { PluginEngine, type PluginCommandItem, type PluginDelegate } from "../plugins/pluginEngine.ts";
-import { mergePluginStory, replaceSelectionInStory, type PluginParagraph } from "../plugins/storyMerge.ts";
+import { mergePluginStory, replaceSelectionInStory, toPluginParagraph } from "../plugins/storyMerge.ts";
 import type { PaletteItem } from "../ui/paletteSearch.ts";
-
-/**
- * What the page offers the plugins, supplied by the controller as a plain
- * object: the editor, the palette and the toasts, and the delegate's reads
- * and canvas operations under their own names.
- */
-export interface PluginPageParts extends Omit<PluginDelegate, "getStory" | "loadStory" | "replaceSelection" | "openModal" | "on"> {
-  editor(): StoryEditor | null | undefined;
-  palette(): { registerItem(item: PaletteItem): void; unregisterItem(id: string): void } | null | undefined;
-  showToast(message: string, isError: boolean): void;
-}
+import { provideSeams, type PluginEngineCallbacks } from "./seams.ts";
 
 // The history's name for the step, in the editor's own way of naming its steps.
 const EDIT_DESCRIPTION = "עריכת תוסף";
 
-function applyStory(editor: StoryEditor, paragraphs: StoryParagraph[] | undefined): void {
-  if (paragraphs) editor.replaceStory(EDIT_DESCRIPTION, paragraphs);
+/** A plugin's whole list merged into the editor's story by id, as one step; nothing when it changes nothing. */
+export function applyPluginStory(editor: StoryEditor | null | undefined, posted: readonly StoryParagraph[]): void {
+  if (!editor) return;
+  const merged = mergePluginStory(editor.getStory(true), posted.map(toPluginParagraph));
+  if (merged.changed) editor.replaceStory(EDIT_DESCRIPTION, merged.paragraphs);
 }
 
-export function pluginDelegate(parts: PluginPageParts): PluginDelegate {
-  const { editor: currentEditor, palette: _palette, showToast: _toast, ...page } = parts;
-  return {
-    ...page,
-    getStory: () => currentEditor()?.getStory(true) ?? [],
-    loadStory: (posted: PluginParagraph[]) => {
-      const editor = currentEditor();
-      if (!editor) return;
-      const merged = mergePluginStory(editor.getStory(true), posted);
-      if (merged.changed) applyStory(editor, merged.paragraphs);
-    },
-    replaceSelection: (text: string) => {
-      const editor = currentEditor();
-      const selection = editor?.getStorySelection();
-      if (!editor || !selection) return;
-      applyStory(editor, replaceSelectionInStory(editor.getStory(true), selection, text));
-    },
-    getSelectedText: page.getSelectedText ?? (() => globalThis.getSelection?.()?.toString() ?? ""),
-  };
+/** The editor's selection replaced by plain text, as one step. */
+export function replacePluginSelection(editor: StoryEditor | null | undefined, text: string): void {
+  const selection = editor?.getStorySelection();
+  if (!editor || !selection) return;
+  const story = replaceSelectionInStory(editor.getStory(true), selection, text);
+  if (story) editor.replaceStory(EDIT_DESCRIPTION, story);
 }
 
-// A palette item from a plugin command: the palette shows its texts as text nodes.
 function paletteItem(command: PluginCommandItem): PaletteItem {
   const item: PaletteItem = { id: command.id, title: command.title, category: command.category, icon: "plugin", action: command.action };
   if (command.shortcut) item.shortcut = command.shortcut;
@@ -56,18 +34,13 @@ function paletteItem(command: PluginCommandItem): PaletteItem {
 }
 
 /** The engine for the page, made before any other component. */
-export function createPluginEngine(parts: PluginPageParts): PluginEngine {
+export function createPluginEngine(callbacks: PluginEngineCallbacks, delegate: PluginDelegate): PluginEngine {
   return new PluginEngine({
-    onCommandRegistered: (command) => parts.palette()?.registerItem(paletteItem(command)),
-    onCommandUnregistered: (id) => parts.palette()?.unregisterItem(id),
-    onToast: (message, isError) => parts.showToast(message, isError),
-    delegate: pluginDelegate(parts),
+    onCommandRegistered: (command) => callbacks.registerCommand(paletteItem(command)),
+    onCommandUnregistered: (id) => callbacks.unregisterCommand(id),
+    onToast: (message, isError) => callbacks.notify(message, isError),
+    delegate,
   });
 }
 
-/** Loads the plugins once the page is idle; a failure leaves the page without plugins. */
-export function loadPluginsWhenIdle(engine: PluginEngine): void {
-  runWhenIdle(() => {
-    engine.loadPlugins().catch((error: unknown) => console.error("[PLUGIN-ENGINE] Failed to load plugins:", error));
-  });
-}
+provideSeams({ pluginEngine: createPluginEngine });

@@ -30,8 +30,8 @@ export interface Disposable {
 /** The page operations the engine carries plugin requests out through; every member is optional. */
 export interface PluginDelegate {
   getStory?(): readonly StoryParagraph[];
-  /** The plugin's whole list, to be merged into the story as one edit. */
-  loadStory?(paragraphs: PluginParagraph[]): void;
+  /** The plugin's whole list (id, text and style of each paragraph), to be merged into the story as one edit. */
+  loadStory?(paragraphs: StoryParagraph[]): void;
   getSelectedText?(): string;
   replaceSelection?(text: string): void;
   getDocumentTitle?(): string;
@@ -87,8 +87,8 @@ const itemId = (pluginId: string, commandId: string): string => `plugin:${plugin
 
 const copyEntry = (entry: PluginEntry): PluginEntry => ({ ...entry, permissions: [...entry.permissions] });
 
-// Words are counted as the page counts them, with the page's memo per paragraph.
-function computeStats(story: readonly PluginParagraph[]): PluginStats {
+/** A story's stats as plugins get them; words counted as the page counts them, with its memo per paragraph. */
+export function pluginStoryStats(story: readonly { id: string; text: string }[]): PluginStats {
   let words = 0;
   let chars = Math.max(0, story.length - 1);
   for (const p of story) {
@@ -368,7 +368,7 @@ export class PluginEngine {
       ...(full || !known ? { story } : storyUpdate(known, story)),
       selectedText: reads ? (d.getSelectedText?.() ?? "") : "",
       documentTitle: d.getDocumentTitle?.() ?? "",
-      stats: d.getStats?.() ?? computeStats(whole),
+      stats: d.getStats?.() ?? pluginStoryStats(whole),
       viewMode: d.getViewMode?.() ?? "canvas",
       pageCount: d.getPageCount?.() ?? 1,
       activePageIndex: d.getActivePageIndex?.() ?? 0,

@@ -11,11 +11,11 @@ import type { StorySelection } from "../editor/selectionTypes.ts";
 import { normalizeSpans } from "../editor/spans.ts";
 
 /** A paragraph as plugins see it. */
-export interface PluginParagraph {
+export type PluginParagraph = {
   id: string;
   text: string;
   styleId: string;
-}
+};
 
 export const toPluginParagraph = (p: StoryParagraph): PluginParagraph => ({ id: p.id, text: p.text, styleId: p.styleId ?? "" });
 

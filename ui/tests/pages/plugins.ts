@@ -1,10 +1,11 @@
 // Component test page for the plugin engine: the page's services start as the
 // application's entry starts them; `setup` builds a story editor, the palette
-// and the engine joined to them as the controller joins them, and records what
-// reaches the page: toasts, story changes (the controller's store, dirty flag
-// and layout hang on them) and the palette's items.
+// and the engine joined to them through the page's plugin wiring, with a
+// delegate like the controller's, and records what reaches the page: toasts,
+// story changes (the controller's store, dirty flag and layout hang on them)
+// and view changes.
 import { exposePage } from "../support/pageStart.ts";
-import { createPluginEngine } from "../../src/app/pluginWiring.ts";
+import { applyPluginStory, createPluginEngine, replacePluginSelection } from "../../src/app/pluginWiring.ts";
 import { StoryEditor } from "../../src/editor/storyEditor.ts";
 import { CommandPalette } from "../../src/ui/commandPalette.ts";
 import type { StoryParagraph } from "../../src/document/types.ts";
@@ -25,14 +26,21 @@ function setup(options: Setup) {
     views: [] as string[],
   };
   editor.onStoryChange(() => record.storyChanges++);
-  const engine = createPluginEngine({
-    editor: () => editor,
-    palette: () => palette,
-    showToast: (message, isError) => record.toasts.push([message, isError]),
-    getDocumentTitle: () => options.title ?? "",
-    setViewMode: (mode) => record.views.push(mode),
-    getPageCount: () => 3,
-  });
+  const engine = createPluginEngine(
+    {
+      registerCommand: (item) => palette.registerItem(item),
+      unregisterCommand: (id) => palette.unregisterItem(id),
+      notify: (message, isError) => record.toasts.push([message, isError]),
+    },
+    {
+      getStory: () => editor.getStory(true),
+      loadStory: (paragraphs) => applyPluginStory(editor, paragraphs),
+      replaceSelection: (text) => replacePluginSelection(editor, text),
+      getDocumentTitle: () => options.title ?? "",
+      setViewMode: (mode) => record.views.push(mode),
+      getPageCount: () => 3,
+    },
+  );
   return { editor, palette, engine, record };
 }
 
