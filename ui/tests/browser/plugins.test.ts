@@ -285,3 +285,22 @@ test("without workers no plugin runs; a worker that cannot start leaves the next
     await page.close();
   }
 });
+
+test("the settings dialog's plugins tab lists the engine's entries with the permissions they hold", async () => {
+  const { page } = await openEngine([listed("no-permissions"), listed("network-only"), listed("empty")]);
+  await pluginError(page, "network-only");
+  const cards = await page.evaluate(() => {
+    (window as any).__p.settings().show("plugins");
+    return Array.from(document.querySelectorAll(".vmr-plugin-card"), (card) => [
+      card.getAttribute("data-plugin"),
+      Array.from(card.querySelectorAll("[data-permission]"), (tag) => tag.getAttribute("data-permission")).join(" "),
+      card.querySelector(".vmr-plugin-error")?.textContent ?? "",
+    ]);
+  });
+  assert.deepEqual(cards, [
+    ["no-permissions", "ui:notifications ui:commands ui:modals document:read document:write canvas:navigate", ""],
+    ["network-only", "network:fetch", "Load error: [VMR-SECURITY] Permission denied: requires 'document:read' to read story"],
+    ["empty", "ui:notifications ui:commands ui:modals document:read document:write canvas:navigate", ""],
+  ]);
+  await page.close();
+});

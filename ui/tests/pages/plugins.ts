@@ -6,6 +6,7 @@
 // and view changes.
 import { exposePage } from "../support/pageStart.ts";
 import { applyPluginStory, createPluginEngine, replacePluginSelection } from "../../src/app/pluginWiring.ts";
+import { createSettingsModal } from "../../src/app/settingsWiring.ts";
 import { StoryEditor } from "../../src/editor/storyEditor.ts";
 import { CommandPalette } from "../../src/ui/commandPalette.ts";
 import type { StoryParagraph } from "../../src/document/types.ts";
@@ -41,7 +42,20 @@ function setup(options: Setup) {
       getPageCount: () => 3,
     },
   );
-  return { editor, palette, engine, record };
+  // The settings dialog over this engine, as the controller makes it.
+  const settings = () =>
+    createSettingsModal({
+      pluginEngine: engine,
+      showToast: (message, isError) => record.toasts.push([message, isError ?? false]),
+      onLanguageChanged: () => {},
+      onClose: () => {},
+      getGuides: () => ({ margins: false, baseline: false }),
+      setGuide: () => {},
+      getZoom: () => 100,
+      setZoom: () => {},
+      openWhatsNew: () => {},
+    });
+  return { editor, palette, engine, record, settings };
 }
 
 exposePage({ setup });
