@@ -1,5 +1,5 @@
 """A WebKitGTK WebDriver session on `velmora --automation` for the real-window
-scripts: `with session(velmora) as s:` gives `s.call(method, path, body)` on
+scripts: `with session(velmora, args) as s:` gives `s.call(method, path, body)` on
 the session's driver and `s.sid`; the driver stops when the block ends.
 """
 import contextlib
@@ -35,9 +35,29 @@ class Session:
         kind = "async" if asynchronous else "sync"
         return self.call("POST", f"/session/{self.sid}/execute/{kind}", {"script": script, "args": list(args)})
 
+    def wait_for(self, what, script, timeout=60):
+        """Runs `script` until it answers something true; fails after `timeout` seconds."""
+        end = time.monotonic() + timeout
+        while True:
+            value = self.run(script)
+            if value:
+                return value
+            if time.monotonic() > end:
+                print(f"FAIL: waited for {what}")
+                sys.exit(1)
+            time.sleep(0.1)
+
+    def keys(self, text, modifiers=()):
+        """Types `text` as the user does; each character pressed while `modifiers` are held."""
+        actions = [{"type": "keyDown", "value": m} for m in modifiers]
+        for ch in text:
+            actions += [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
+        actions += [{"type": "keyUp", "value": m} for m in reversed(modifiers)]
+        self.call("POST", f"/session/{self.sid}/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+
 
 @contextlib.contextmanager
-def session(velmora):
+def session(velmora, args=()):
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
@@ -52,7 +72,7 @@ def session(velmora):
                 break
             except (urllib.error.URLError, ConnectionError):
                 time.sleep(0.05)
-        options = {"binary": velmora, "args": ["--automation"]}
+        options = {"binary": velmora, "args": ["--automation", *args]}
         s.sid = s.call("POST", "/session",
                        {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})["sessionId"]
         yield s

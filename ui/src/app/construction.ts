@@ -99,10 +99,9 @@ export function createCanvas(app: VelmoraApp): SpreadCanvas {
 }
 
 export function createStoryEditor(app: VelmoraApp): StoryEditor {
+  // The panel wires the editor's change callbacks into the layout loop.
   const editor = new StoryEditor(app.story.panel.editorHost);
-  editor.setFontSize(app.storyFontPx);
   app.story.panel.attachEditor(editor);
-  editor.onStoryChange(() => app.syncAndScheduleRepaginate());
   return editor;
 }
 

@@ -1,9 +1,28 @@
 // The layout loop: every change of the page document asks the host for a new
-// layout after a short pause; answers that a newer request overtook are dropped.
-import type { PageDescriptor } from "../canvas/pageHtml.ts";
-import type { ExportOptions } from "../dialogs/exportDialog.ts";
-import type { StoryParagraph } from "../document/types.ts";
+// layout after a short pause, with one request number and one abort handle;
+// answers that a newer request overtook are dropped, and when the engine
+// gives no pages the estimated pagination stands in.
+import { buildLineRunLookup } from "../canvas/lineRunLookup.ts";
+import { layoutToPageDescriptors, type PageDescriptor } from "../canvas/pageHtml.ts";
+import { readTypesetResponse } from "../canvas/typesetAnswer.ts";
+import { requestTypeset } from "../canvas/typesetRequest.ts";
+import { MAIN_FLOW } from "../document/flowIds.ts";
+import { FlowPaginator } from "../document/templates/flowPaginator.ts";
+import { COMMENTARY_STYLE_ID } from "../document/templates/templateStyles.ts";
+import { isObject, type StoryParagraph } from "../document/types.ts";
+import { getParagraphWordCount } from "../document/wordCount.ts";
+import type { PreflightReportJson } from "../inspector/checkCard.ts";
+import type { PreflightStatus } from "../ui/statusBar.ts";
+import { copyStory, convertDocument } from "./lifecycle.ts";
+import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
+import { tf } from "../i18n/i18n.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
+
+export const TYPING_DELAY_MS = 150;
+export const FORMATTING_DELAY_MS = 100;
+export const WORD_COUNT_DELAY_MS = 250;
+const BUSY_LAYOUT = "מעמד מחדש...";
+const ENGINE_FAILED = "העימוד החי של מנוע הדפוס נכשל; מוצגת תצוגה משוערת בלבד";
 
 export class LayoutLoopState {
   repaginateTimer: ReturnType<typeof setTimeout> | null = null;
@@ -11,38 +30,172 @@ export class LayoutLoopState {
   latestTypesetRequestId = 0;
   activeTypesetAbortController: AbortController | null = null;
   latestPreflightReport: unknown = null;
+  /** Typeset requests sent in the page's life, aborted or not. */
+  typesetRequestsSent = 0;
+}
+
+export function preflightStatusOf(report: unknown): PreflightStatus {
+  const overall = isObject(report) ? report["overall_status"] : undefined;
+  return overall === "Fail" ? "error" : overall === "Warning" ? "warning" : "clean";
 }
 
 export function loadStory(app: VelmoraApp, paragraphs: StoryParagraph[]): void {
-  app.storyEditor.loadStory(paragraphs);
-  if (app.activeFlowId) app.documentState.flows[app.activeFlowId] = paragraphs;
+  app.storyEditor.loadStory(paragraphs, true);
+  app.documentState.flows[app.activeFlowId ?? MAIN_FLOW] = app.storyEditor.getStory(true);
+  app.story.panel.refreshToolbar();
+  scheduleWordCount(app);
+  scheduleRepaginate(app);
 }
+
 export function loadDocumentPages(app: VelmoraApp, pages: PageDescriptor[]): void {
   app.pages = pages;
   app.canvas.setPages(pages, 0);
+  refreshMiniatures(app);
+  updatePageStats(app, 0);
 }
+
+/** The flow the editor shows; the editor's story goes back into the flow it came from first. */
 export function switchActiveFlow(app: VelmoraApp, flowId: string): void {
+  copyStory(app);
   app.activeFlowId = flowId;
+  app.storyEditor.loadStory(app.documentState.flows[flowId] ?? [], true);
+  app.structureBar.setActiveFlow(flowId);
+  app.statusBar.updateStats({ activeFlow: app.flowDisplayName(flowId) });
+  app.story.panel.refreshToolbar();
 }
-export function syncAndScheduleRepaginate(_app: VelmoraApp, _reset = false, _delay?: number): void {}
-export function scheduleRepaginate(_app: VelmoraApp, _delay?: number, _reset = false): void {}
-export function scheduleWordCount(_app: VelmoraApp): void {}
-export function updatePageStats(app: VelmoraApp, index: number): void {
-  app.activePageIndex = index;
+
+export function syncAndScheduleRepaginate(app: VelmoraApp, reset = false, delay = FORMATTING_DELAY_MS): void {
+  copyStory(app);
+  app.setDirty(true);
+  scheduleWordCount(app);
+  scheduleRepaginate(app, delay, reset);
 }
-export function refreshMiniatures(_app: VelmoraApp): void {}
-export function addNewPage(_app: VelmoraApp): void {}
-export function recalculateGematria(_app: VelmoraApp): void {}
-export function openTextStats(app: VelmoraApp): void {
-  app.dialogs.textStatsModal().show();
+
+export function scheduleRepaginate(app: VelmoraApp, delay = TYPING_DELAY_MS, reset = false): void {
+  const loop = app.loop;
+  if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
+  loop.repaginateTimer = null;
+  if (delay <= 0) {
+    void repaginateAndSync(app, reset);
+    return;
+  }
+  loop.repaginateTimer = setTimeout(() => {
+    loop.repaginateTimer = null;
+    void repaginateAndSync(app, reset);
+  }, delay);
 }
-export function openExportDialog(_app: VelmoraApp): void {}
-export async function runExport(_app: VelmoraApp, _options: ExportOptions): Promise<void> {}
+
+export function cancelPendingRepaginate(app: VelmoraApp): void {
+  const loop = app.loop;
+  if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
+  loop.repaginateTimer = null;
+  loop.activeTypesetAbortController?.abort();
+  loop.activeTypesetAbortController = null;
+  app.statusBar.setBusy(false);
+  loop.latestTypesetRequestId += 1;
+}
+
 export function cancelPending(app: VelmoraApp): void {
-  if (app.loop.repaginateTimer) clearTimeout(app.loop.repaginateTimer);
+  cancelPendingRepaginate(app);
   if (app.loop.wordCountTimer) clearTimeout(app.loop.wordCountTimer);
-  app.loop.repaginateTimer = null;
   app.loop.wordCountTimer = null;
-  app.loop.activeTypesetAbortController?.abort();
-  app.loop.activeTypesetAbortController = null;
+}
+
+export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise<void> {
+  const loop = app.loop;
+  copyStory(app);
+  loop.activeTypesetAbortController?.abort();
+  const handle = new AbortController();
+  loop.activeTypesetAbortController = handle;
+  const requestId = ++loop.latestTypesetRequestId;
+  const stale = () => requestId !== loop.latestTypesetRequestId || handle.signal.aborted;
+  app.statusBar.setBusy(true, BUSY_LAYOUT);
+  try {
+    let pages: PageDescriptor[] = [];
+    const engine = app.bridge.has("typesetDocument");
+    if (engine) {
+      try {
+        const document = convertDocument(app, "layout");
+        const payload: { document: unknown; assetsFrom?: string } = { document };
+        if (app.currentFilePath) payload.assetsFrom = app.currentFilePath;
+        loop.typesetRequestsSent += 1;
+        // The handle stays here: an aborted request runs to its end on the host and is dropped on arrival.
+        const answer = await requestTypeset(app.bridge, payload);
+        if (stale()) return;
+        if (isObject(answer) && answer["success"] === true) {
+          const response = readTypesetResponse(answer);
+          pages = layoutToPageDescriptors(response.pages, buildLineRunLookup(app.documentState, app.idMap));
+          applyPreflight(app, response.preflight);
+        }
+      } catch (error) {
+        if (stale()) return;
+        console.error("[VMR] Typeset failed:", error);
+        app.showToast(ENGINE_FAILED, true);
+      }
+    }
+    if (stale()) return;
+    if (pages.length === 0) pages = FlowPaginator.paginateDocument(app.documentState, Math.max(1, app.pages.length), engine);
+    if (stale()) return;
+    app.pages = pages;
+    const settings = app.documentState.settings;
+    if (settings?.baselineGridPt) app.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
+    app.canvas.setPages(pages, app.activePageIndex);
+    refreshMiniatures(app);
+    updatePageStats(app, reset || app.activePageIndex >= pages.length ? 0 : app.activePageIndex);
+    showWordCounts(app);
+  } finally {
+    if (loop.activeTypesetAbortController === handle) {
+      loop.activeTypesetAbortController = null;
+      app.statusBar.setBusy(false);
+    }
+  }
+}
+
+function applyPreflight(app: VelmoraApp, report: unknown): void {
+  app.loop.latestPreflightReport = report;
+  app.inspector.setPreflightReport(isObject(report) ? (report as PreflightReportJson) : null);
+  if (report === null || report === undefined) return;
+  const status = preflightStatusOf(report);
+  if (app.documentState.settings) app.documentState.settings.preflightStatus = status;
+  app.statusBar.updateStats({ preflightStatus: status });
+}
+
+function flowWordCounts(app: VelmoraApp): Record<string, number> {
+  const counts: Record<string, number> = {};
+  for (const [flowId, paragraphs] of Object.entries(app.documentState.flows)) {
+    counts[flowId] = paragraphs.reduce((sum, paragraph) => sum + getParagraphWordCount(paragraph.id, paragraph.text ?? ""), 0);
+  }
+  return counts;
+}
+
+function showWordCounts(app: VelmoraApp): void {
+  const counts = flowWordCounts(app);
+  app.structureBar.updateFlowWordCounts(counts);
+  app.statusBar.updateStats({ wordCount: Object.values(counts).reduce((a, b) => a + b, 0) });
+  app.story.panel.refreshToolbar();
+}
+
+export function scheduleWordCount(app: VelmoraApp): void {
+  const loop = app.loop;
+  if (loop.wordCountTimer) clearTimeout(loop.wordCountTimer);
+  loop.wordCountTimer = setTimeout(() => {
+    loop.wordCountTimer = null;
+    const counts = flowWordCounts(app);
+    app.statusBar.updateStats({ wordCount: Object.values(counts).reduce((a, b) => a + b, 0) });
+    app.story.panel.refreshToolbar();
+  }, WORD_COUNT_DELAY_MS);
+}
+
+export async function addNewPage(app: VelmoraApp): Promise<void> {
+  copyStory(app);
+  const flowId = app.activeFlowId ?? MAIN_FLOW;
+  const flow = (app.documentState.flows[flowId] ??= []);
+  flow.push({ id: `p-${Date.now()}`, text: "", styleId: flowId === MAIN_FLOW ? "style-gemara-main" : COMMENTARY_STYLE_ID });
+  app.storyEditor.loadStory(flow, true);
+  app.setDirty(true);
+  await repaginateAndSync(app, false);
+  const last = Math.max(0, app.pages.length - 1);
+  app.canvas.scrollToPage(last);
+  updatePageStats(app, last);
+  app.showToast(tf("toastPageAdded", { page: pageNumber(app, last), index: last + 1 }));
 }

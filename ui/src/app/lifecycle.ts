@@ -1,51 +1,643 @@
-// The document lifecycle: new, open, import, save, save-as, rename, the dirty
-// flag, closing and quitting.
+// The document lifecycle: new from a template, open, import, save, save-as,
+// rename, the dirty flag, closing and quitting. Saves never write over a file
+// that is not the document's own: a save to a name the page made up asks the
+// host to create the file only where none exists.
+import { getFlowsForTemplate, defaultFileNameForTemplate } from "../document/templates/templateFlows.ts";
+import { getDefaultFlowsForTemplate } from "../document/templates/sampleStories.ts";
+import { getTemplateStyles } from "../document/templates/templateStyles.ts";
+import { documentRootToDocumentState } from "../document/fromRoot.ts";
+import { documentStateToDocumentRoot, type ConversionPurpose } from "../document/toRoot.ts";
+import { generateCrockfordUlid } from "../document/ids.ts";
+import { MAIN_FLOW } from "../document/flowIds.ts";
+import { isObject, type DocumentState, type ImportResult, type JsonObject, type StyleRecord } from "../document/types.ts";
+import { addRecentProject, getRecentProjects, removeRecentProject, updateProjectClosedTime } from "../dialogs/recentProjects.ts";
+import { getI18n, t, tf } from "../i18n/i18n.ts";
+import { titleWithoutSuffix } from "../ui/topSystemBar.ts";
+import { clearDraftRecovery, scheduleAutosave } from "./autosave.ts";
+import { importFromHost, importResultFromFile, missingFontFamilies, substituteFonts } from "./importing.ts";
+import { rememberImportTemplate, recallImportTemplate } from "../document/importTemplates.ts";
+import { importResultToDocumentState } from "../document/importResult.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export class LifecycleState {
   isClosingInProgress = false;
-  pendingImport: { result: unknown; filePath: string } | null = null;
+  pendingImport: { result: ImportResult; filePath: string } | null = null;
   isCreatingNewDocument = false;
   isChangingActiveDocumentTemplate = false;
 }
 
-const pending = (what: string): Promise<never> => Promise.reject(new Error(`${what} is not available yet`));
+export const PROJECT_FILTER = { name: "Velmora Document", extensions: ["vmr"] };
+const OPEN_FILTER = { name: "Velmora Document", extensions: ["vmr", "json"] };
+const IMPORT_FILTERS = [
+  { name: "כל המסמכים הנתמכים (*.docx, *.md, *.txt)", extensions: ["docx", "md", "txt"] },
+  { name: "Microsoft Word (*.docx)", extensions: ["docx"] },
+  { name: "Markdown (*.md)", extensions: ["md"] },
+  { name: "טקסט פשוט (*.txt)", extensions: ["txt"] },
+];
+/** What is imported rather than opened as a project. */
+export const IMPORT_EXTENSIONS: ReadonlySet<string> = new Set(["docx", "md", "txt", "markdown"]);
+const NOT_A_PACKAGE_HINT = 'הקובץ אינו חבילת פרויקט (.vmr) תקינה. אם זהו מסמך Word או Markdown, השתמש ב"ייבוא מסמך".';
+const VMR_SUFFIX = /\.vmr$/i;
+
+// ---- small rules ----
+
+export const extensionOf = (path: string): string => {
+  const name = fileNameOf(path);
+  const dot = name.lastIndexOf(".");
+  return dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
+};
+export const fileNameOf = (path: string): string => path.split(/[\\/]/).pop() ?? path;
+const UNSAFE_FILE_CHARACTERS = /[<>:"/\\|?*]/g;
+
+/** The title made a safe file name: nine characters become underscores, ".vmr" once at the end. */
+export function titleToFileName(title: string): string {
+  const base = titleWithoutSuffix(title === "" ? "document" : title).replace(UNSAFE_FILE_CHARACTERS, "_").trim();
+  return `${base === "" ? "document" : base}.vmr`;
+}
+
+export function joinFolder(folder: string, name: string): string {
+  const separator = folder.includes("/") ? "/" : "\\";
+  return folder.endsWith(separator) ? folder + name : folder + separator + name;
+}
+
+/** A path that does not end in ".vmr" loses its last extension and gets ".vmr". */
+export function withProjectExtension(path: string): string {
+  return VMR_SUFFIX.test(path) ? path : path.replace(/\.[^\\/.]*$/, "") + ".vmr";
+}
+
+const errorText = (error: unknown): string => {
+  if (isObject(error) && typeof error["userMessage"] === "string") return error["userMessage"];
+  if (error instanceof Error) return error.message;
+  return String(error);
+};
+
+// ---- shared steps ----
+
+export function copyStory(app: VelmoraApp): void {
+  app.getDocumentState();
+}
+
+/** The page document as the host's document, for one purpose, under the page's one id map. */
+export function convertDocument(app: VelmoraApp, purpose: ConversionPurpose): JsonObject {
+  copyStory(app);
+  return documentStateToDocumentRoot(app.documentState, { purpose, idMap: app.idMap });
+}
+
+export function resetDocumentSession(app: VelmoraApp): void {
+  app.cancelPendingRepaginate();
+  app.story.panel.hideFindBar();
+  app.inspector.setMode("zero");
+  app.actionHud.hide();
+}
+
+export function showDocumentTitle(app: VelmoraApp, title: string, dirty: boolean): void {
+  app.topBar.setDocumentTitle(title, dirty);
+  app.inspector.setDocumentTitle(titleWithoutSuffix(title));
+}
+
+function enterDocument(app: VelmoraApp): void {
+  const welcome = app.dialogs.welcomeModal();
+  welcome.setHasOpenDocument(true);
+  welcome.hide();
+  app.hasOpenDocument = true;
+}
+
+function setFlowList(app: VelmoraApp, template: string): void {
+  const flows = getFlowsForTemplate(template);
+  app.structureBar.setFlows(flows);
+  app.inspector.setFlows(flows.map(({ id, name, color }) => ({ id, name, color })));
+}
+
+function activateFlow(app: VelmoraApp, flowId: string): void {
+  app.activeFlowId = flowId;
+  app.structureBar.setActiveFlow(flowId);
+  app.statusBar.updateStats({ activeFlow: app.flowDisplayName(flowId) });
+  app.storyEditor.loadStory(app.documentState.flows[flowId] ?? [], true);
+  app.story.panel.refreshToolbar();
+}
+
+function recentEntry(app: VelmoraApp, name: string, path: string): void {
+  addRecentProject({ name, path, pages: app.pages.length || 1, lastSavedAt: new Date().toISOString() });
+}
+
+export function setDirty(app: VelmoraApp, dirty: boolean): void {
+  app.documentState.isDirty = dirty;
+  app.isDirty = dirty;
+  (window as unknown as Record<string, unknown>)["__vmrIsDirty"] = dirty;
+  app.bridge.setDirty?.(dirty).catch(() => {});
+  app.topBar.setDirty(dirty);
+  const base = titleWithoutSuffix(app.documentTitle || "Velmora");
+  document.title = `${dirty ? "• " : ""}${base} - Velmora`;
+  if (dirty) scheduleAutosave(app);
+}
+
+export async function confirmDiscardUnsaved(app: VelmoraApp): Promise<boolean> {
+  if (!app.isDirty || typeof window.confirm !== "function") return true;
+  return window.confirm(t("confirmUnsavedChanges"));
+}
+
+// ---- new documents and templates ----
+
+const EMPTY_NEW_RESULT = (): ImportResult => ({
+  title: "ספר חדש",
+  paragraphs: [],
+  paragraphCount: 0,
+  wordCount: 0,
+  format: "txt",
+  detectedDirection: getI18n().getDirection(),
+  detectedLanguage: "he",
+});
+
+export function promptNewDocumentTemplate(app: VelmoraApp): void {
+  app.session.isCreatingNewDocument = true;
+  app.dialogs.importTemplateModal().show(EMPTY_NEW_RESULT(), { isNewDocument: true });
+}
+
+export async function handleTemplateSelect(app: VelmoraApp, requested: string): Promise<void> {
+  resetDocumentSession(app);
+  const known = defaultFileNameForTemplate(requested) !== defaultFileNameForTemplate("");
+  const template = requested === "blank" || !known ? "prose" : requested;
+  const title = defaultFileNameForTemplate(template);
+  app.documentState.title = title;
+  app.documentState.templateType = template;
+  app.documentState.flows = getDefaultFlowsForTemplate(template);
+  app.documentState.styles = { ...app.documentState.styles, ...(getTemplateStyles(template) as unknown as Record<string, StyleRecord>) };
+  // A new document is a new book to the host: its own id, kept for its life.
+  app.documentState.documentId = generateCrockfordUlid();
+  delete app.documentState.filePath;
+  app.documentTitle = title;
+  app.currentFilePath = "";
+  setFlowList(app, template);
+  activateFlow(app, MAIN_FLOW);
+  app.activePageIndex = 0;
+  const layout = app.repaginateAndSync(true);
+  enterDocument(app);
+  setDirty(app, false);
+  showDocumentTitle(app, title, false);
+  app.showToast(tf("toastProjectCreated", { name: title }));
+  await layout;
+}
+
+export function promptChangeDocumentTemplate(app: VelmoraApp): void {
+  if (!app.hasOpenDocument) {
+    app.showStartScreen();
+    return;
+  }
+  app.session.isChangingActiveDocumentTemplate = true;
+  const story = app.storyEditor.getStory(true);
+  const all = Object.values(app.documentState.flows).reduce((sum, flow) => sum + flow.length, 0);
+  app.dialogs.importTemplateModal().show({
+    title: app.documentTitle || "מסמך פעיל",
+    paragraphs: story,
+    paragraphCount: all || story.length || 1,
+    wordCount: 0,
+    format: "txt",
+    detectedDirection: getI18n().getDirection(),
+    detectedLanguage: "he",
+  });
+}
+
+const TEMPLATE_NAME_KEYS: Readonly<Record<string, string>> = {
+  gemara: "templateGemara",
+  prose: "templateProse",
+  notes: "templateNotes",
+  mikraot: "templateMikraot",
+  bulletin: "templateBulletin",
+  blank: "templateBlank",
+};
+
+export async function changeDocumentTemplate(app: VelmoraApp, template: string): Promise<void> {
+  copyStory(app);
+  app.documentState.templateType = template;
+  const flows = getFlowsForTemplate(template);
+  for (const flow of flows) app.documentState.flows[flow.id] ??= [];
+  setFlowList(app, template);
+  const active = flows.some((flow) => flow.id === app.activeFlowId) ? app.activeFlowId! : flows[0]?.id ?? MAIN_FLOW;
+  activateFlow(app, active);
+  if (app.currentFilePath) rememberImportTemplate(app.currentFilePath, template);
+  setDirty(app, true);
+  const layout = app.repaginateAndSync(true);
+  app.showToast(tf("toastTemplateSwitched", { name: Object.hasOwn(TEMPLATE_NAME_KEYS, template) ? t(TEMPLATE_NAME_KEYS[template]!) : template }));
+  await layout;
+}
+
+export async function chooseImportTemplate(app: VelmoraApp, template: string): Promise<void> {
+  const session = app.session;
+  if (session.isChangingActiveDocumentTemplate) {
+    session.isChangingActiveDocumentTemplate = false;
+    return changeDocumentTemplate(app, template);
+  }
+  if (session.isCreatingNewDocument) {
+    session.isCreatingNewDocument = false;
+    return handleTemplateSelect(app, template);
+  }
+  const pending = session.pendingImport;
+  if (pending) {
+    session.pendingImport = null;
+    if (pending.filePath) rememberImportTemplate(pending.filePath, template);
+    return applyImportedDocument(app, pending.result, pending.filePath, template);
+  }
+}
+
+export function cancelImportTemplate(app: VelmoraApp): void {
+  app.session.isChangingActiveDocumentTemplate = false;
+  app.session.isCreatingNewDocument = false;
+  app.session.pendingImport = null;
+  app.showStartScreenIfNoDocument();
+}
+
+// ---- opening ----
+
+export async function openAnyFile(app: VelmoraApp, path: string): Promise<void> {
+  app.dialogs.welcomeModal().hide();
+  if (IMPORT_EXTENSIONS.has(extensionOf(path))) return promptAndImportDocument(app, path);
+  return openProjectFile(app, path);
+}
+
+export async function openProjectFile(app: VelmoraApp, path: string): Promise<void> {
+  // Only the importers' own kinds are imported; anything else (RTF among them)
+  // is offered to the host as a project and fails with its error.
+  if (IMPORT_EXTENSIONS.has(extensionOf(path))) return promptAndImportDocument(app, path);
+  const bridge = app.bridge;
+  if (bridge.has("openDocument")) {
+    try {
+      const root = await bridge.openDocument(path);
+      const metadata = isObject(root) && isObject(root["metadata"]) ? root["metadata"] : {};
+      const title = typeof metadata["title"] === "string" && metadata["title"] !== "" ? metadata["title"] : fileNameOf(path);
+      await loadDocumentRoot(app, root, path, title);
+    } catch (error) {
+      console.error("[VMR] Failed to open document:", error);
+      const text = errorText(error);
+      app.showToast(tf("toastOpenError", { error: /Zip error|EOCD/.test(text) ? NOT_A_PACKAGE_HINT : text }), true);
+      app.showStartScreenIfNoDocument();
+    }
+    return;
+  }
+  const title = fileNameOf(path).replace(VMR_SUFFIX, "");
+  app.documentTitle = title;
+  setDirty(app, false);
+  showDocumentTitle(app, title, false);
+  app.currentFilePath = path;
+  if (app.pages.length === 0) {
+    app.loadDocumentPages([{ pageIndex: 0, gematriaNumber: "א׳", widthPt: 480, heightPt: 678, htmlContent: "" }]);
+    app.storyEditor.loadStory([], true);
+  }
+  enterDocument(app);
+  recentEntry(app, fileNameOf(path), path);
+  app.showToast(tf("toastOpenFile", { path: fileNameOf(path) }));
+}
+
+export async function loadDocumentRoot(app: VelmoraApp, root: unknown, path: string, title?: string): Promise<void> {
+  resetDocumentSession(app);
+  app.statusBar.setBusy(true, "טוען מסמך...");
+  try {
+    const state: DocumentState = documentRootToDocumentState(root);
+    app.documentState = state;
+    app.currentFilePath = path;
+    const metadata = isObject(root) && isObject(root["metadata"]) ? root["metadata"] : {};
+    const rootTitle = typeof metadata["title"] === "string" ? metadata["title"] : "";
+    app.documentTitle = title || rootTitle || fileNameOf(path);
+    setDirty(app, false);
+    showDocumentTitle(app, app.documentTitle, false);
+    if (state.settings) {
+      app.inspector.setDocumentSettings({ ...state.settings, title: titleWithoutSuffix(app.documentTitle) });
+      const { marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm } = state.settings;
+      app.canvas.setMargins({ marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm });
+    }
+    const flowIds = Object.keys(state.flows);
+    const active = app.activeFlowId && flowIds.includes(app.activeFlowId) ? app.activeFlowId : flowIds[0] ?? MAIN_FLOW;
+    setFlowList(app, String(state.templateType));
+    activateFlow(app, active);
+    app.activePageIndex = 0;
+    await app.repaginateAndSync(true);
+    enterDocument(app);
+    app.canvas.scrollToPage(0);
+    recentEntry(app, app.documentTitle, path);
+    app.showToast(tf("toastOpenFile", { path: app.documentTitle }));
+  } finally {
+    app.statusBar.setBusy(false);
+  }
+}
+
+export async function openWithDialog(app: VelmoraApp): Promise<void> {
+  const bridge = app.bridge;
+  if (bridge.has("showOpenDialog")) {
+    const chosen = await bridge.showOpenDialog({ filters: [OPEN_FILTER] });
+    if (typeof chosen === "string" && chosen !== "") await openProjectFile(app, chosen);
+    return;
+  }
+  const file = await pickFile(".vmr,.json");
+  if (!file) return;
+  try {
+    const root = JSON.parse(await file.text());
+    await loadDocumentRoot(app, root, file.name, file.name.replace(/\.(vmr|json)$/i, ""));
+  } catch (error) {
+    app.showToast(tf("toastOpenError", { error: error instanceof Error ? error.message : "Invalid format" }), true);
+  }
+}
+
+/** A file chosen in the page, where no host dialog exists. */
+export function pickFile(accept: string): Promise<File | null> {
+  return new Promise((resolve) => {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = accept;
+    input.style.display = "none";
+    input.addEventListener("change", () => resolve(input.files?.[0] ?? null), { once: true });
+    document.body.append(input);
+    input.click();
+    setTimeout(() => input.remove(), 1000);
+  });
+}
+
+// ---- importing ----
+
+export async function promptAndImportDocument(app: VelmoraApp, given?: string): Promise<void> {
+  if (given && VMR_SUFFIX.test(given)) return openProjectFile(app, given);
+  const bridge = app.bridge;
+  let path = given ?? "";
+  try {
+    if (path === "") {
+      const chosen = bridge.has("showImportDialog")
+        ? await bridge.showImportDialog()
+        : bridge.has("showOpenDialog")
+          ? await bridge.showOpenDialog({ filters: IMPORT_FILTERS })
+          : null;
+      path = typeof chosen === "string" ? chosen : "";
+    }
+    if (path === "") {
+      if (!bridge.isDesktop) await promptWebFileImport(app);
+      return;
+    }
+    const result = await importFromHost(bridge, path);
+    if (given) {
+      const recent = getRecentProjects().find((entry) => entry.path === given);
+      const recentTitle = recent ? recent.name.replace(VMR_SUFFIX, "").trim() : "";
+      if (recentTitle !== "") result.title = recentTitle;
+      const remembered = recallImportTemplate(given);
+      if (remembered) return applyImportedDocument(app, result, path, remembered);
+    }
+    app.session.pendingImport = { result, filePath: path };
+    app.dialogs.importTemplateModal().show(result);
+  } catch (error) {
+    console.error("[VMR] Import error:", error);
+    app.showToast(tf("toastImportError", { error: errorText(error) }), true);
+    app.showStartScreenIfNoDocument();
+  }
+}
+
+export async function promptWebFileImport(app: VelmoraApp): Promise<void> {
+  const file = await pickFile(".docx,.md,.txt");
+  if (!file) return;
+  try {
+    const result = await importResultFromFile(file);
+    app.session.pendingImport = { result, filePath: file.name };
+    app.dialogs.importTemplateModal().show(result);
+  } catch (error) {
+    app.showToast(tf("toastImportError", { error: errorText(error) }), true);
+  }
+}
+
+export async function applyImportedDocument(app: VelmoraApp, result: ImportResult, path: string, template = "prose"): Promise<void> {
+  resetDocumentSession(app);
+  app.documentTitle = result.title;
+  app.currentFilePath = path || "";
+  app.documentState = importResultToDocumentState(result, template);
+  showDocumentTitle(app, app.documentTitle, true);
+  setDirty(app, true);
+  enterDocument(app);
+  setFlowList(app, template);
+  activateFlow(app, MAIN_FLOW);
+  app.inspector.setGrepRules(app.documentState.grepRules);
+  if (app.documentState.footnoteApparatuses) app.inspector.setFootnoteApparatuses?.(app.documentState.footnoteApparatuses);
+  app.activePageIndex = 0;
+  const layout = app.repaginateAndSync(true);
+  recentEntry(app, `${result.title || "imported"}.vmr`, path);
+  app.showToast(tf("toastImportSuccess", { title: result.title, count: result.paragraphs.length }));
+  const missing = missingFontFamilies(result.referencedFonts ?? []);
+  if (missing.length > 0) app.dialogs.missingFontsModal().show(missing);
+  await layout;
+}
+
+export function applyFontSubstitutions(app: VelmoraApp, map: Record<string, string>): void {
+  if (Object.keys(map).length === 0) return;
+  copyStory(app);
+  substituteFonts(app.documentState, map);
+  app.storyEditor.loadStory(app.documentState.flows[app.activeFlowId ?? MAIN_FLOW] ?? [], true);
+  setDirty(app, true);
+  void app.repaginateAndSync(true);
+}
+
+// ---- saving ----
+
+export type SaveOutcome = "saved" | "exists" | "failed";
+
+export interface SaveOptions {
+  silent?: boolean;
+  /** Create the file only where none exists: the path was not the user's choice. */
+  createNew?: boolean;
+}
+
+/** The projects folder, or null when the host has none (a failure is thrown). */
+export async function projectsFolder(app: VelmoraApp): Promise<string | null> {
+  if (!app.bridge.has("getProjectsDir")) return null;
+  const folder = await app.bridge.getProjectsDir();
+  return typeof folder === "string" && folder !== "" ? folder : null;
+}
+
+export function isProjectPath(path: string | null): path is string {
+  return typeof path === "string" && VMR_SUFFIX.test(path);
+}
+
+export async function saveDocumentToFile(app: VelmoraApp, requested: string, options: SaveOptions = {}): Promise<SaveOutcome> {
+  if (!options.silent) app.statusBar.setBusy(true, "שומר מסמך...");
+  try {
+    copyStory(app);
+    const path = withProjectExtension(requested);
+    app.documentState.title = app.documentTitle || fileNameOf(path).replace(VMR_SUFFIX, "");
+    app.documentState.filePath = path;
+    const document = convertDocument(app, "save");
+    const bridge = app.bridge;
+    try {
+      if (bridge.has("saveDocument")) {
+        const payload: JsonObject = { document, filePath: path };
+        if (app.currentFilePath) payload["assetsFrom"] = app.currentFilePath;
+        const answer = await bridge.saveDocument(payload, options.createNew === true);
+        if (!isObject(answer) || answer["success"] !== true) {
+          throw new Error(isObject(answer) && typeof answer["error"] === "string" ? answer["error"] : "The host did not confirm the save");
+        }
+        if (!app.documentTitle) app.documentTitle = fileNameOf(path).replace(VMR_SUFFIX, "");
+      } else {
+        downloadJson(document, fileNameOf(path));
+        app.documentTitle = fileNameOf(path).replace(VMR_SUFFIX, "");
+      }
+    } catch (error) {
+      if (options.createNew && errorText(error).includes("TARGET_EXISTS")) return "exists";
+      console.error(bridge.has("saveDocument") ? "[VMR] Failed to save document:" : "[VMR] Failed to export/save file:", error);
+      if (!options.silent) app.showToast(tf("toastSaveError", { error: errorText(error) }), true);
+      return "failed";
+    }
+    app.currentFilePath = path;
+    setDirty(app, false);
+    showDocumentTitle(app, app.documentTitle, false);
+    recentEntry(app, fileNameOf(path), path);
+    void clearDraftRecovery(app);
+    if (options.silent) app.statusBar.setTemporaryStatus(t("autosavedStatus"), 2000);
+    else app.showToast(t("toastSaved"));
+    return "saved";
+  } finally {
+    if (!options.silent) app.statusBar.setBusy(false);
+  }
+}
+
+function downloadJson(document: JsonObject, name: string): void {
+  const blob = new Blob([JSON.stringify(document, null, 2)], { type: "application/json" });
+  const link = window.document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+export async function saveDocument(app: VelmoraApp): Promise<boolean> {
+  if (isProjectPath(app.currentFilePath)) return (await saveDocumentToFile(app, app.currentFilePath)) === "saved";
+  let folder: string | null;
+  try {
+    folder = await projectsFolder(app);
+  } catch {
+    folder = null;
+  }
+  if (!folder) return saveDocumentAs(app);
+  const outcome = await saveDocumentToFile(app, joinFolder(folder, titleToFileName(app.documentTitle)), { createNew: true });
+  // Another project has that name: the user chooses where this one goes.
+  if (outcome === "exists") return saveDocumentAs(app);
+  return outcome === "saved";
+}
+
+export async function saveDocumentAs(app: VelmoraApp): Promise<boolean> {
+  const suggested = `${titleWithoutSuffix(app.documentTitle || "document")}.vmr`;
+  const bridge = app.bridge;
+  if (!bridge.has("showSaveDialog")) return (await saveDocumentToFile(app, suggested)) === "saved";
+  let chosen: unknown;
+  try {
+    chosen = await bridge.showSaveDialog({ defaultPath: suggested, filters: [PROJECT_FILTER] });
+  } catch (error) {
+    console.error("[VMR] Save dialog error:", error);
+    app.showToast(tf("toastSaveError", { error: errorText(error) }), true);
+    return false;
+  }
+  if (typeof chosen !== "string" || chosen === "") return false;
+  return (await saveDocumentToFile(app, chosen)) === "saved";
+}
+
+// ---- renaming ----
+
+export async function renameDocument(app: VelmoraApp, requested: string): Promise<void> {
+  const title = requested.trim();
+  if (title === "" || title === app.documentTitle) return;
+  const oldTitle = app.documentTitle;
+  const oldPath = app.currentFilePath;
+  app.documentTitle = title;
+  app.documentState.title = title;
+  showDocumentTitle(app, title, true);
+  let renamed = true;
+  if (isProjectPath(oldPath) && app.bridge.has("renameDocumentFile")) {
+    const folderEnd = Math.max(oldPath.lastIndexOf("/"), oldPath.lastIndexOf("\\"));
+    const newPath = oldPath.slice(0, folderEnd + 1) + titleToFileName(title);
+    if (newPath !== oldPath) {
+      const restore = (key: string) => {
+        app.documentTitle = oldTitle;
+        app.documentState.title = oldTitle;
+        showDocumentTitle(app, oldTitle, app.isDirty);
+        app.showToast(t(key), true);
+      };
+      try {
+        const answer = await app.bridge.renameDocumentFile({ oldPath, newPath });
+        if (!isObject(answer) || answer["success"] !== true) {
+          restore(isObject(answer) && answer["error"] === "TARGET_EXISTS" ? "toastRenameTargetExists" : "toastRenameFailed");
+          return;
+        }
+        app.currentFilePath = newPath;
+      } catch (error) {
+        console.error("[VMR] Failed to rename physical file:", error);
+        restore("toastRenameFailed");
+        return;
+      }
+    }
+  } else {
+    renamed = false;
+  }
+  const path = app.currentFilePath || oldPath;
+  if (path) {
+    const old = getRecentProjects().find((entry) => entry.path === oldPath || entry.name === oldTitle);
+    for (const key of [oldPath ?? "", oldTitle, `${oldTitle}.vmr`]) if (key) removeRecentProject(key);
+    addRecentProject({
+      name: `${titleWithoutSuffix(title)}.vmr`,
+      path,
+      pages: app.pages.length || old?.pages || 1,
+      lastSavedAt: old?.lastSavedAt ?? new Date().toISOString(),
+      ...(old?.template !== undefined ? { template: old.template } : {}),
+      ...(old?.lastClosedAt !== undefined ? { lastClosedAt: old.lastClosedAt } : {}),
+    });
+  }
+  let saved = false;
+  if (renamed && isProjectPath(app.currentFilePath)) saved = (await saveDocumentToFile(app, app.currentFilePath, { silent: true })) === "saved";
+  if (!saved) setDirty(app, true);
+  app.showToast(tf("toastTitleRenamed", { title }));
+}
+
+// ---- closing ----
+
+function markProjectClosed(app: VelmoraApp): void {
+  if (app.documentTitle !== "") updateProjectClosedTime(app.documentTitle);
+}
+
+export async function closeDocument(app: VelmoraApp): Promise<boolean> {
+  if (!(await confirmDiscardUnsaved(app))) return false;
+  markProjectClosed(app);
+  resetDocumentSession(app);
+  app.hasOpenDocument = false;
+  setDirty(app, false);
+  app.showStartScreen();
+  return true;
+}
+
+export async function requestCloseOrExit(app: VelmoraApp, mode: "quit" | "close"): Promise<boolean> {
+  const session = app.session;
+  if (session.isClosingInProgress) return false;
+  session.isClosingInProgress = true;
+  try {
+    const bridge = app.bridge;
+    if (mode === "quit" && bridge.has("quitApp")) {
+      // The host ends the program at once, so the question is the page's.
+      if (!(await confirmDiscardUnsaved(app))) return false;
+      markProjectClosed(app);
+      await bridge.quitApp();
+      return true;
+    }
+    if (mode === "close" && bridge.has("closeWindow")) {
+      // The host's close guard asks, from the flag the page gave it.
+      markProjectClosed(app);
+      await bridge.closeWindow();
+      return true;
+    }
+    markProjectClosed(app);
+    return await closeDocument(app);
+  } finally {
+    session.isClosingInProgress = false;
+  }
+}
+
+/** A path handed over by a second start or a file drop: asked first, like any open. */
+export async function openHandedOverFile(app: VelmoraApp, path: string): Promise<void> {
+  if (!(await confirmDiscardUnsaved(app))) return;
+  await openProjectFile(app, path);
+}
 
 export function handleBeforeUnload(app: VelmoraApp, event: BeforeUnloadEvent): void {
+  markProjectClosed(app);
   if (!app.bridge.isDesktop && app.isDirty) {
     event.preventDefault();
     event.returnValue = "";
   }
 }
-
-export async function loadUserInstalledFonts(_app: VelmoraApp): Promise<void> {}
-export const openAnyFile = (_app: VelmoraApp, _path: string): Promise<void> => pending("open");
-export const openProjectFile = (_app: VelmoraApp, _path: string): Promise<void> => pending("open");
-export const openWithDialog = (_app: VelmoraApp): Promise<void> => pending("open");
-export const promptAndImportDocument = (_app: VelmoraApp, _path?: string): Promise<void> => pending("import");
-export const chooseImportTemplate = (_app: VelmoraApp, _template: string): Promise<void> => pending("import");
-export function cancelImportTemplate(_app: VelmoraApp): void {}
-export function applyFontSubstitutions(_app: VelmoraApp, _map: Record<string, string>): void {}
-export function promptNewDocumentTemplate(app: VelmoraApp): void {
-  app.dialogs.importTemplateModal().show(null, { isNewDocument: true });
-}
-export function promptChangeDocumentTemplate(app: VelmoraApp): void {
-  app.dialogs.importTemplateModal().show(null);
-}
-export const handleTemplateSelect = (_app: VelmoraApp, _template: string): Promise<void> => pending("new");
-export const saveDocument = (_app: VelmoraApp): Promise<boolean> => Promise.resolve(false);
-export const saveDocumentAs = (_app: VelmoraApp): Promise<boolean> => Promise.resolve(false);
-export const renameDocument = (_app: VelmoraApp, _title: string): Promise<void> => Promise.resolve();
-export function setDirty(app: VelmoraApp, dirty: boolean): void {
-  app.isDirty = dirty;
-  (window as unknown as Record<string, unknown>)["__vmrIsDirty"] = dirty;
-  app.topBar.setDirty(dirty);
-}
-export async function confirmDiscardUnsaved(app: VelmoraApp): Promise<boolean> {
-  return !app.isDirty || typeof window.confirm !== "function" || window.confirm(await Promise.resolve(""));
-}
-export const closeDocument = (_app: VelmoraApp): Promise<boolean> => Promise.resolve(false);
-export const requestCloseOrExit = (_app: VelmoraApp, _mode: "quit" | "close"): Promise<boolean> => Promise.resolve(false);
-export function initAutosave(_app: VelmoraApp): void {}
-export async function checkDraftRecoveryOnStartup(_app: VelmoraApp): Promise<void> {}
-export const openHandedOverFile = (app: VelmoraApp, path: string): Promise<void> => openProjectFile(app, path);

@@ -15,41 +15,59 @@ export interface ShortcutRow {
   shift?: boolean;
   alt?: boolean;
   when?: ShortcutCondition;
-  run: (app: VelmoraApp, event: KeyLike) => void;
+  /** A system action, or one of the controller's own commands below. */
+  action: string;
 }
 
-const action = (name: string) => (app: VelmoraApp) => void app.handleSystemAction(name);
-const view = (mode: "canvas" | "split" | "story") => (app: VelmoraApp) => app.switchView(mode);
-
 export const SHORTCUTS: readonly ShortcutRow[] = [
-  { keys: ["Escape"], ctrl: false, when: "findBarShown", run: (app) => app.story.panel.hideFindBar() },
-  { keys: ["F6"], ctrl: false, when: "storyShown", run: (app) => app.toggleEditorFocus() },
-  { keys: ["F2"], ctrl: false, run: (app) => app.topBar.startRenaming() },
-  { keys: ["KeyF", "f", "כ"], ctrl: true, shift: false, run: (app) => app.story.panel.showFindBar(false) },
-  { keys: ["KeyH", "h", "י"], ctrl: true, shift: false, run: (app) => app.story.panel.showFindBar(true) },
-  { keys: ["KeyP", "p", "פ"], ctrl: true, shift: true, run: (app) => app.showStartScreen() },
-  { keys: ["KeyS", "s", "ד"], ctrl: true, shift: true, run: action("save-as") },
-  { keys: ["KeyS", "s", "ד"], ctrl: true, shift: false, run: action("save-document") },
-  { keys: ["KeyC", "c", "ב"], ctrl: true, shift: true, run: action("open-text-cleanup") },
-  { keys: ["KeyN", "n", "מ"], ctrl: true, shift: true, run: action("normalize-hebrew") },
-  { keys: ["KeyJ", "j", "ח"], ctrl: true, alt: true, run: action("apply-justification") },
-  { keys: ["KeyW", "w"], ctrl: true, shift: false, run: (app) => void app.closeDocument() },
-  { keys: ["KeyQ", "q", "/"], ctrl: true, shift: false, run: action("quit-app") },
-  { keys: ["KeyN", "n", "מ"], ctrl: true, shift: false, run: action("new-document") },
-  { keys: ["KeyO", "o", "ם"], ctrl: true, shift: false, run: action("open-document") },
-  { keys: ["KeyI", "i", "ן"], ctrl: true, shift: false, when: "notEditing", run: action("import-document") },
-  { keys: ["KeyE", "e", "ק", "KeyP", "p", "פ"], ctrl: true, shift: false, run: action("export-pdf") },
-  { keys: ["Comma", ",", "ת"], ctrl: true, run: (app) => app.openSettings() },
-  { keys: ["KeyZ", "z", "ז"], ctrl: true, when: "notEditing", run: (app, event) => app.undoOrRedo(event.shiftKey) },
-  { keys: ["KeyY", "y", "ט"], ctrl: true, when: "notEditing", run: (app) => app.undoOrRedo(true) },
-  { keys: ["Digit1", "1"], ctrl: true, when: "notEditing", run: view("canvas") },
-  { keys: ["Digit2", "2"], ctrl: true, when: "notEditing", run: view("split") },
-  { keys: ["Digit3", "3"], ctrl: true, when: "notEditing", run: view("story") },
-  { keys: ["Equal", "=", "+"], ctrl: true, when: "notEditing", run: (app) => app.setZoom(zoomStepIn(app.canvas.getZoom())) },
-  { keys: ["Minus", "-"], ctrl: true, when: "notEditing", run: (app) => app.setZoom(zoomStepOut(app.canvas.getZoom())) },
-  { keys: ["Digit0", "0"], ctrl: true, when: "notEditing", run: (app) => app.canvas.fitToWindow() },
-  { keys: ["Enter"], ctrl: true, when: "notEditing", run: (app) => app.addNewPage() },
+  { keys: ["Escape"], ctrl: false, when: "findBarShown", action: "hide-find" },
+  { keys: ["F6"], ctrl: false, when: "storyShown", action: "switch-focus" },
+  { keys: ["F2"], ctrl: false, action: "rename-document" },
+  { keys: ["KeyF", "f", "כ"], ctrl: true, shift: false, action: "find" },
+  { keys: ["KeyH", "h", "י"], ctrl: true, shift: false, action: "replace" },
+  { keys: ["KeyP", "p", "פ"], ctrl: true, shift: true, action: "open-projects" },
+  { keys: ["KeyS", "s", "ד"], ctrl: true, shift: true, action: "save-as" },
+  { keys: ["KeyS", "s", "ד"], ctrl: true, shift: false, action: "save-document" },
+  { keys: ["KeyC", "c", "ב"], ctrl: true, shift: true, action: "open-text-cleanup" },
+  { keys: ["KeyN", "n", "מ"], ctrl: true, shift: true, action: "normalize-hebrew" },
+  { keys: ["KeyJ", "j", "ח"], ctrl: true, alt: true, action: "apply-justification" },
+  { keys: ["KeyW", "w"], ctrl: true, shift: false, action: "close-document" },
+  { keys: ["KeyQ", "q", "/"], ctrl: true, shift: false, action: "quit-app" },
+  { keys: ["KeyN", "n", "מ"], ctrl: true, shift: false, action: "new-document" },
+  { keys: ["KeyO", "o", "ם"], ctrl: true, shift: false, action: "open-document" },
+  { keys: ["KeyI", "i", "ן"], ctrl: true, shift: false, when: "notEditing", action: "import-document" },
+  { keys: ["KeyE", "e", "ק", "KeyP", "p", "פ"], ctrl: true, shift: false, action: "export-pdf" },
+  { keys: ["Comma", ",", "ת"], ctrl: true, action: "open-settings" },
+  { keys: ["KeyZ", "z", "ז"], ctrl: true, when: "notEditing", action: "undo" },
+  { keys: ["KeyY", "y", "ט"], ctrl: true, when: "notEditing", action: "redo" },
+  { keys: ["Digit1", "1"], ctrl: true, when: "notEditing", action: "view-canvas" },
+  { keys: ["Digit2", "2"], ctrl: true, when: "notEditing", action: "view-split" },
+  { keys: ["Digit3", "3"], ctrl: true, when: "notEditing", action: "view-story" },
+  { keys: ["Equal", "=", "+"], ctrl: true, when: "notEditing", action: "zoom-in" },
+  { keys: ["Minus", "-"], ctrl: true, when: "notEditing", action: "zoom-out" },
+  { keys: ["Digit0", "0"], ctrl: true, when: "notEditing", action: "zoom-fit" },
+  { keys: ["Enter"], ctrl: true, when: "notEditing", action: "add-page" },
 ];
+
+// The commands only keys reach; every other action is a system action.
+const COMMANDS: Readonly<Record<string, (app: VelmoraApp, event: KeyLike) => void>> = {
+  "hide-find": (app) => app.story.panel.hideFindBar(),
+  "switch-focus": (app) => app.toggleEditorFocus(),
+  find: (app) => app.story.panel.showFindBar(false),
+  replace: (app) => app.story.panel.showFindBar(true),
+  "open-projects": (app) => app.showStartScreen(),
+  "close-document": (app) => void app.closeDocument(),
+  // Ctrl+Shift+Z redoes, as Ctrl+Y does.
+  undo: (app, event) => app.undoOrRedo(event.shiftKey),
+  redo: (app) => app.undoOrRedo(true),
+  "view-canvas": (app) => app.switchView("canvas"),
+  "view-split": (app) => app.switchView("split"),
+  "view-story": (app) => app.switchView("story"),
+  "zoom-in": (app) => app.setZoom(zoomStepIn(app.canvas.getZoom())),
+  "zoom-out": (app) => app.setZoom(zoomStepOut(app.canvas.getZoom())),
+  "zoom-fit": (app) => app.canvas.fitToWindow(),
+  "add-page": (app) => void app.addNewPage(),
+};
 
 export interface KeyLike {
   code: string;
@@ -98,5 +116,7 @@ export function handleGlobalKeyDown(app: VelmoraApp, event: KeyboardEvent): void
   });
   if (!row) return;
   event.preventDefault();
-  row.run(app, event);
+  const command = Object.hasOwn(COMMANDS, row.action) ? COMMANDS[row.action] : undefined;
+  if (command) command(app, event);
+  else void app.handleSystemAction(row.action);
 }

@@ -1,31 +1,644 @@
-// The story panel around the editor: a scroller for the editor and the split
-// divider. The toolbar and the find bar join it here.
-import type { StoryEditor } from "../editor/storyEditor.ts";
-import { el } from "../ui/kit.ts";
-import type { StoryPanel } from "./storyHooks.ts";
+// The story panel around the story editor: its toolbar, the find and replace
+// bar, the divider between story and canvas, the editor's font size, and the
+// wiring that keeps the page document in step with the editor and the active
+// flow. The controller hands in what the panel needs of it as `StoryPanelHost`.
+import { sliceByCodePoints } from "../document/codePoints.ts";
+import { flowDisplayName } from "../document/flowNames.ts";
+import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
+import type { FlowEntry } from "../document/templates/templateFlows.ts";
+import type { CustomFlowMeta, DocumentState, ParagraphAlignment, StoryParagraph, StorySpanFormat } from "../document/types.ts";
+import type { StoryEditor, ToggleProperty } from "../editor/storyEditor.ts";
+import { t, tf } from "../i18n/i18n.ts";
+import { el, icon } from "../ui/kit.ts";
+import type { StoryPanel as StoryPanelHook } from "./storyHooks.ts";
+import { appStoryHost, rememberEditor } from "./storyHost.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
-export function createStoryPanel(_app: VelmoraApp): StoryPanel {
-  const element = el("section", "vmr-story-panel");
-  element.style.display = "none";
-  const editorHost = el("div", "vmr-story-scroll");
-  element.append(editorHost);
-  const divider = el("div", "vmr-split-divider", { role: "separator", "aria-orientation": "vertical" });
+export const STORY_FONT_MIN_PX = 13;
+export const STORY_FONT_MAX_PX = 32;
+export const STORY_FONT_START_PX = 19;
+export const STORY_PANEL_MIN_PX = 320;
+// The canvas keeps at least this much of the workbench beside the panel.
+export const CANVAS_KEEP_PX = 520;
+export const DIVIDER_KEY_STEP_PX = 24;
+// Layout delays of the layout loop: typing and other edits, formatting.
+export const EDIT_LAYOUT_MS = 150;
+// The performance mark of the last key typed into the editor: the start of
+// the interval that ends when the spread shows its layout.
+export const KEYSTROKE_MARK = "vmr-story-keystroke";
+
+const ERROR_COLOR = "var(--vmr-status-error, #ef4444)";
+const HIGHLIGHT = "var(--vmr-bg-surface-hover)";
+
+// What the story panel needs of the controller.
+export interface StoryPanelHost {
+  readonly editor: StoryEditor;
+  getDocument(): DocumentState;
+  getActiveFlowId(): string | undefined;
+  setActiveFlowId(flowId: string): void;
+  markDirty(): void;
+  scheduleWordCount(): void;
+  scheduleLayout(delayMs: number): void;
+  // A layout right away with the statistics reset (a new flow).
+  layoutNow(): void;
+  // The formatting state refresh and a layout after a formatting change.
+  syncAndScheduleRepaginate(): void;
+  toast(message: string, kind?: "info" | "error"): void;
+  // The words of the active flow, from the cached paragraph counts.
+  storyWordCount(): number;
+  // The structure bar's panel and its flows.
+  isStructurePanelOpen(): boolean;
+  structureTab(): string;
+  setStructurePanelOpen(open: boolean): void;
+  showStructureTab(tab: "flows"): void;
+  structureFlows(): FlowEntry[];
+  addStructureFlow(entry: FlowEntry & { placement?: string }): void;
+  addStructureStyle(style: { id: string; name: string; fontFamily: string; fontSizePt: number; fontWeight: number; flowId: string }): void;
+  showFlow(flowId: string): void;
+  setHistoryState(canUndo: boolean, canRedo: boolean): void;
+  // Canvas view, scrolled to the active page.
+  showOnPage(): void;
+  // The canvas re-centres its active page without animation.
+  recentreCanvas(): void;
+  workbenchWidth(): number;
+  isRtl(): boolean;
+  openTextCleanupWizard(): void;
+  // The text inspector for the selection, when there is one and it is shown.
+  showTextInspector?(values: TextInspectorValues): void;
+  clock?(): number;
+}
+
+export interface TextInspectorValues {
+  fontFamily: string;
+  fontSizePt: number;
+  fontWeight: number;
+  lineHeightPt: number;
+  alignment: string;
+  styleTokenId: string;
+  styleTokenName: string;
+  isOverride: boolean;
+}
+
+/** The values shown for a paragraph without its own, by flow. */
+export function flowDefaults(flowId: string): { fontFamily: string; fontSizePt: number; lineHeightPt: number } {
+  const main = flowId === "gemara";
+  return { fontFamily: main ? "Frank Ruhl Libre" : "Noto Rashi Hebrew", fontSizePt: main ? 15 : 11, lineHeightPt: main ? 20 : 15 };
+}
+
+/** An interface alignment as written into a paragraph's patch. */
+export function patchAlignment(value: string): ParagraphAlignment {
+  if (value === "justify") return "Justified";
+  if (value === "center") return "Center";
+  if (value === "left") return "Left";
+  return "Right";
+}
+
+/** The story panel's width for a wanted basis: at least the minimum, which wins over the canvas's share. */
+export function clampPanelWidth(wanted: number, workbenchWidth: number): number {
+  return Math.max(STORY_PANEL_MIN_PX, Math.min(wanted, workbenchWidth - CANVAS_KEEP_PX));
+}
+
+/** "main" and "primary" are names of the main text. */
+export function canonicalFlowId(flowId: string): string {
+  return flowId === "main" || flowId === "primary" ? "gemara" : flowId;
+}
+
+function divider(): HTMLElement {
+  return el("span", "vmr-toolbar-divider", { "aria-hidden": "true" });
+}
+
+function toolButton(text: string, title: string, onClick: () => void, iconName?: string): HTMLButtonElement {
+  const b = el("button", "vmr-icon-btn", { type: "button", title, "aria-label": title });
+  if (iconName) b.append(icon(iconName, 16));
+  else b.textContent = text;
+  b.addEventListener("click", onClick);
+  return b;
+}
+
+export class StoryPanel {
+  readonly element: HTMLElement;
+  readonly toolbar: HTMLElement;
+  readonly findBar: HTMLElement;
+  readonly scroll: HTMLElement;
+  private storyFontPx = STORY_FONT_START_PX;
+  private ignoreMarks = true;
+  private chip!: HTMLButtonElement;
+  private undoButton!: HTMLButtonElement;
+  private redoButton!: HTMLButtonElement;
+  private formatButtons = new Map<ToggleProperty, HTMLButtonElement>();
+  private fontSelect!: HTMLSelectElement;
+  private wordCount!: HTMLElement;
+  private findInput!: HTMLInputElement;
+  private replaceInput!: HTMLInputElement;
+  private badge!: HTMLElement;
+  private ignoreToggle!: HTMLButtonElement;
+  private dividerElement: HTMLElement | undefined;
+  private panelWidth: number | undefined;
+
+  constructor(private readonly host: StoryPanelHost) {
+    const heading = el("h2", "vmr-visually-hidden", { id: "vmr-story-title" }, t("appStoryEditorTitle"));
+    this.toolbar = this.buildStoryToolbar();
+    this.findBar = this.buildFindReplaceBar();
+    this.scroll = el("div", "vmr-story-scroll");
+    this.element = el("section", "vmr-story-panel", { "aria-labelledby": "vmr-story-title" });
+    this.element.append(heading, this.toolbar, this.findBar, this.scroll);
+  }
+
+  /**
+   * Wires the editor built in the panel's scroller (`scroll`): its changes go
+   * into the page document, its history into the undo buttons, Ctrl+F inside
+   * it opens the find bar, and each key typed is marked.
+   */
+  attachEditor(): void {
+    const editor = this.host.editor;
+    if (!this.scroll.contains(editor.getElement())) this.scroll.append(editor.getElement());
+    editor.setFontSize(this.storyFontPx);
+    editor.onStoryChange((paragraphs) => this.syncStoryToDocument(paragraphs));
+    editor.onTextChange(() => {
+      this.host.scheduleWordCount();
+      this.host.scheduleLayout(EDIT_LAYOUT_MS);
+    });
+    editor.onHistoryChange((canUndo, canRedo) => this.setHistoryButtons(canUndo, canRedo));
+    editor.getElement().addEventListener("keydown", (event) => {
+      if (!event.ctrlKey && !event.metaKey && (event.key.length === 1 || event.key === "Backspace" || event.key === "Delete" || event.key === "Enter")) {
+        performance.clearMarks(KEYSTROKE_MARK);
+        performance.mark(KEYSTROKE_MARK);
+      }
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === "f" || event.key === "F")) {
+        event.preventDefault();
+        event.stopPropagation();
+        this.toggleFindReplaceBar(true);
+      }
+    });
+    editor.getElement().ownerDocument.addEventListener("selectionchange", () => this.updateFormattingToolbarState());
+  }
+
+  /** The active flow's paragraphs become the editor's; the word count and a layout follow in every case. */
+  syncStoryToDocument(paragraphs?: StoryParagraph[]): void {
+    const flowId = this.host.getActiveFlowId();
+    if (flowId !== undefined) {
+      this.host.getDocument().flows[flowId] = paragraphs ?? this.host.editor.getStory();
+      this.host.markDirty();
+    }
+    this.host.scheduleWordCount();
+    this.host.scheduleLayout(EDIT_LAYOUT_MS);
+  }
+
+  private setHistoryButtons(canUndo: boolean, canRedo: boolean): void {
+    for (const [b, on] of [
+      [this.undoButton, canUndo],
+      [this.redoButton, canRedo],
+    ] as const) {
+      b.disabled = !on;
+      b.style.opacity = on ? "1" : "0.4";
+    }
+    this.host.setHistoryState(canUndo, canRedo);
+  }
+
+  private buildStoryToolbar(): HTMLElement {
+    const bar = el("div", "vmr-story-toolbar", { role: "toolbar", "aria-label": t("storyToolbar") });
+    this.chip = el("button", "vmr-chip-select", { type: "button", title: t("structureFlowsTitle") });
+    this.chip.addEventListener("click", () => {
+      if (this.host.isStructurePanelOpen() && this.host.structureTab() === "flows") this.host.setStructurePanelOpen(false);
+      else this.host.showStructureTab("flows");
+      this.updateStoryToolbar();
+    });
+    this.undoButton = toolButton("", "ביטול פעולה (Ctrl+Z)", () => this.runEditCommand("undo"), "undo");
+    this.redoButton = toolButton("", "ביצוע חוזר (Ctrl+Y)", () => this.runEditCommand("redo"), "redo");
+    for (const b of [this.undoButton, this.redoButton]) {
+      b.disabled = true;
+      b.style.opacity = "0.4";
+    }
+    const formats: Array<[ToggleProperty, string, string]> = [
+      ["bold", "B", "הדגשה (Ctrl+B)"],
+      ["italic", "I", "נטוי (Ctrl+I)"],
+      ["underline", "U", "קו תחתי (Ctrl+U)"],
+    ];
+    const formatGroup = formats.map(([property, text, title]) => {
+      const b = toolButton(text, title, () => this.formatChange(() => this.host.editor.toggleFormatSelection(property)));
+      b.setAttribute("aria-pressed", "false");
+      this.formatButtons.set(property, b);
+      return b;
+    });
+    const clear = toolButton("Tx", "ניקוי עיצוב תווים (Ctrl+\\)", () => this.formatChange(() => this.host.editor.clearFormattingSelection()));
+    this.fontSelect = el("select", "vmr-select", { "aria-label": "גופן מקטע / פיסקה", title: "גופן מקטע / פיסקה" });
+    this.fillFontList();
+    this.fontSelect.addEventListener("change", () => this.applyFontFamily(this.fontSelect.value));
+    const alignments: Array<[string, string, string]> = [
+      ["right", "יישור לימין", "alignRight"],
+      ["center", "יישור למרכז", "alignCenter"],
+      ["left", "יישור לשמאל", "alignLeft"],
+      ["justify", "יישור לשני הצדדים", "alignJustify"],
+    ];
+    const alignGroup = alignments.map(([value, title, iconName]) => toolButton("", title, () => this.applyAlignment(value), iconName));
+    const outdent = toolButton("⇥", "הזחה החוצה (Shift+Tab)", () => this.indent(-1));
+    const indent = toolButton("⇤", "הזחה פנימה (Tab)", () => this.indent(1));
+    const find = toolButton("", "חיפוש והחלפה (Ctrl+F)", () => this.toggleFindReplaceBar(), "search");
+    const cleanup = toolButton("", "אשף ניקוי טקסט ודיבור המתחיל (Ctrl+Shift+C)", () => this.host.openTextCleanupWizard(), "sparkle");
+    const smaller = toolButton("א⁻", "הקטנת גודל טקסט בעורך (Ctrl+-)", () => this.setStoryFont(this.storyFontPx - 1));
+    const larger = toolButton("א⁺", "הגדלת גודל טקסט בעורך (Ctrl++)", () => this.setStoryFont(this.storyFontPx + 1));
+    this.wordCount = el("span", "vmr-story-words", { "aria-live": "polite" });
+    const showOnPage = el("button", "vmr-btn vmr-story-show-on-page", { type: "button" }, t("storyShowOnPage"));
+    showOnPage.addEventListener("click", () => this.host.showOnPage());
+    bar.append(
+      this.chip,
+      divider(),
+      this.undoButton,
+      this.redoButton,
+      divider(),
+      ...formatGroup,
+      clear,
+      divider(),
+      this.fontSelect,
+      divider(),
+      ...alignGroup,
+      outdent,
+      indent,
+      divider(),
+      find,
+      cleanup,
+      divider(),
+      smaller,
+      larger,
+      el("span", "vmr-spacer", { style: "flex:1" }),
+      this.wordCount,
+      showOnPage,
+    );
+    return bar;
+  }
+
+  private fillFontList(): void {
+    this.fontSelect.replaceChildren(...getAvailableFonts().map((f) => el("option", undefined, { value: f.family }, f.label)));
+  }
+
+  /** The chip shows the active flow; the word count the active story's words. */
+  updateStoryToolbar(): void {
+    const flowId = this.host.getActiveFlowId() ?? "gemara";
+    const entry = this.host.structureFlows().find((f) => f.id === flowId);
+    const meta: CustomFlowMeta | undefined = this.host.getDocument().customFlowMetadata?.[flowId];
+    const name = flowDisplayName(flowId, entry?.name ?? meta?.name ?? flowId);
+    const swatch = el("span", "vmr-flow-swatch", { "aria-hidden": "true" });
+    swatch.style.cssText = `display:inline-block;width:8px;height:8px;border-radius:2px;background:${entry?.color || "var(--vmr-accent-text)"}`;
+    const parts: Node[] = [swatch, el("span", undefined, undefined, name)];
+    if (!(this.host.isStructurePanelOpen() && this.host.structureTab() === "flows")) parts.push(icon("chevronDown", 14));
+    this.chip.replaceChildren(...parts);
+    this.chip.setAttribute("aria-label", tf("storyFlowChip", { name }));
+    this.wordCount.textContent = tf("storyWordsCount", { n: this.host.storyWordCount().toLocaleString() });
+  }
+
+  /** The toolbar's format buttons and font list follow the selection; the text inspector too. */
+  updateFormattingToolbarState(): void {
+    if (this.formatButtons.size < 3) return;
+    const editor = this.host.editor;
+    const selection = editor.getStorySelection();
+    const format: StorySpanFormat = selection ? editor.getSelectionFormat() : {};
+    const paragraph = selection ? editor.getParagraph(selection.paraId) : undefined;
+    const patch = paragraph?.patch ?? {};
+    const pressed: Record<ToggleProperty, boolean> = { bold: (format.fontWeight ?? 0) >= 600, italic: format.italic === true, underline: format.underline === true };
+    for (const [property, b] of this.formatButtons) {
+      b.style.background = pressed[property] ? HIGHLIGHT : "";
+      b.setAttribute("aria-pressed", String(pressed[property]));
+    }
+    const flowId = this.host.getActiveFlowId() ?? "gemara";
+    const defaults = flowDefaults(flowId);
+    const family = format.fontFamily ?? patch.fontFamily ?? defaults.fontFamily;
+    if (![...this.fontSelect.options].some((o) => o.value === family)) this.fontSelect.append(el("option", undefined, { value: family }, family));
+    this.fontSelect.value = family;
+    if (!selection || !this.host.showTextInspector) return;
+    const bold = (format.fontWeight ?? patch.fontWeight ?? 0) >= 600;
+    this.host.showTextInspector({
+      fontFamily: family,
+      fontSizePt: format.fontSizePt ?? patch.fontSizePt ?? defaults.fontSizePt,
+      fontWeight: bold ? 700 : 400,
+      lineHeightPt: patch.lineHeightPt ?? defaults.lineHeightPt,
+      alignment: patch.alignment ? patch.alignment.toLowerCase() : "justify",
+      styleTokenId: paragraph?.styleId || "main-text",
+      styleTokenName: paragraph?.styleId || "טקסט ראשי",
+      isOverride: Object.keys(patch).length > 0,
+    });
+  }
+
+  // A change of formatting from the toolbar: state, then the layout.
+  private formatChange(change: () => void): void {
+    change();
+    this.updateFormattingToolbarState();
+    this.host.syncAndScheduleRepaginate();
+  }
+
+  private selectedParagraphId(): string | undefined {
+    return this.host.editor.getStorySelection()?.paraId;
+  }
+
+  private applyFontFamily(family: string): void {
+    const selection = this.host.editor.getStorySelection();
+    if (!selection) return;
+    this.formatChange(() => {
+      if (selection.isCollapsed) this.host.editor.setParagraphPatch(selection.paraId, { fontFamily: family });
+      else this.host.editor.formatSelection({ fontFamily: family });
+    });
+  }
+
+  private applyAlignment(value: string): void {
+    const paraId = this.selectedParagraphId();
+    if (paraId === undefined) return;
+    this.formatChange(() => this.host.editor.setParagraphPatch(paraId, { alignment: patchAlignment(value) }));
+  }
+
+  private indent(direction: 1 | -1): void {
+    const paraId = this.selectedParagraphId();
+    if (paraId === undefined) return;
+    this.formatChange(() => (direction > 0 ? this.host.editor.indentParagraph(paraId) : this.host.editor.outdentParagraph(paraId)));
+  }
+
+  /** The editor's text size, kept within its bounds. */
+  setStoryFont(px: number): void {
+    this.storyFontPx = Math.min(STORY_FONT_MAX_PX, Math.max(STORY_FONT_MIN_PX, Math.round(px)));
+    this.host.editor.setFontSize(this.storyFontPx);
+  }
+
+  getStoryFont(): number {
+    return this.storyFontPx;
+  }
+
+  runEditCommand(command: "undo" | "redo"): void {
+    if (command === "undo") this.host.editor.undo();
+    else this.host.editor.redo();
+    this.updateFormattingToolbarState();
+    this.host.scheduleWordCount();
+    this.host.scheduleLayout(EDIT_LAYOUT_MS);
+  }
+
+  private buildFindReplaceBar(): HTMLElement {
+    const bar = el("div", "vmr-story-find-bar", { role: "search" });
+    bar.hidden = true;
+    this.findInput = el("input", "vmr-input", { type: "search", "aria-label": "חיפוש טקסט", placeholder: "חיפוש טקסט..." });
+    this.badge = el("span", "vmr-find-badge", { "aria-live": "polite" });
+    this.ignoreToggle = el("button", "vmr-btn vmr-btn-primary", { type: "button", title: "התעלם מניקוד ומטעמים בחיפוש", "aria-pressed": "true" }, "ללא ניקוד");
+    this.ignoreToggle.addEventListener("click", () => {
+      this.ignoreMarks = !this.ignoreMarks;
+      this.ignoreToggle.className = this.ignoreMarks ? "vmr-btn vmr-btn-primary" : "vmr-btn";
+      this.ignoreToggle.setAttribute("aria-pressed", String(this.ignoreMarks));
+      this.refreshBadge();
+    });
+    const prev = el("button", "vmr-btn", { type: "button", title: "הקודם" }, "↑ הקודם");
+    prev.addEventListener("click", () => this.findStep(-1));
+    const next = el("button", "vmr-btn", { type: "button", title: "הבא" }, "↓ הבא");
+    next.addEventListener("click", () => this.findStep(1));
+    this.replaceInput = el("input", "vmr-input", { type: "text", "aria-label": "החלפה בטקסט", placeholder: "החלפה ב..." });
+    const replaceOne = el("button", "vmr-btn", { type: "button", title: "החלף מופע נוכחי" }, "החלף");
+    replaceOne.addEventListener("click", () => this.replaceNext());
+    const replaceAll = el("button", "vmr-btn", { type: "button", title: "החלף את כל המופעים" }, "החלף הכל");
+    replaceAll.addEventListener("click", () => this.replaceAll());
+    const close = el("button", "vmr-icon-btn", { type: "button", title: "סגור (Esc)", "aria-label": "סגור (Esc)" });
+    close.append(icon("close", 16));
+    close.addEventListener("click", () => this.toggleFindReplaceBar(false));
+
+    this.findInput.addEventListener("input", () => this.refreshBadge());
+    this.findInput.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") {
+        event.preventDefault();
+        this.findStep(event.shiftKey ? -1 : 1);
+      } else if (event.key === "Escape") {
+        event.preventDefault();
+        this.toggleFindReplaceBar(false);
+      }
+    });
+    this.replaceInput.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") {
+        event.preventDefault();
+        this.replaceNext();
+      } else if (event.key === "Escape") {
+        event.preventDefault();
+        this.toggleFindReplaceBar(false);
+      }
+    });
+    bar.append(this.findInput, this.badge, this.ignoreToggle, prev, next, divider(), this.replaceInput, replaceOne, replaceAll, el("span", "vmr-spacer", { style: "flex:1" }), close);
+    return bar;
+  }
+
+  private findOptions(): { query: string; ignoreNiqqud: boolean } {
+    return { query: this.findInput.value, ignoreNiqqud: this.ignoreMarks };
+  }
+
+  private refreshBadge(): void {
+    const options = this.findOptions();
+    if (options.query === "") {
+      this.badge.textContent = "";
+      this.badge.style.color = "";
+      return;
+    }
+    const count = this.host.editor.findAll(options).length;
+    this.badge.textContent = `${count} נמצאו`;
+    this.badge.style.color = count === 0 ? ERROR_COLOR : "";
+  }
+
+  private findStep(direction: 1 | -1): void {
+    const options = this.findOptions();
+    if (options.query === "") return;
+    if (direction > 0) this.host.editor.findNext(options);
+    else this.host.editor.findPrev(options);
+  }
+
+  private afterReplace(): void {
+    this.updateFormattingToolbarState();
+    this.refreshBadge();
+    this.host.scheduleLayout(EDIT_LAYOUT_MS);
+  }
+
+  private replaceNext(): void {
+    const options = this.findOptions();
+    if (options.query === "") return;
+    if (this.host.editor.replaceNext(this.replaceInput.value, options)) this.host.toast("מופע הוחלף בהצלחה");
+    this.afterReplace();
+  }
+
+  private replaceAll(): void {
+    const options = this.findOptions();
+    if (options.query === "") return;
+    const count = this.host.editor.replaceAll(this.replaceInput.value, options);
+    this.host.toast(`הוחלפו ${count} מופעים`);
+    this.afterReplace();
+  }
+
+  focusReplaceField(): void {
+    this.replaceInput.focus();
+    this.replaceInput.select();
+  }
+
+  isFindBarOpen(): boolean {
+    return !this.findBar.hidden;
+  }
+
+  /** Shows, hides or toggles the find bar; shown, it takes the selected text and the focus. */
+  toggleFindReplaceBar(show?: boolean): void {
+    const open = show ?? this.findBar.hidden;
+    if (!open) {
+      const wasOpen = !this.findBar.hidden;
+      this.findBar.hidden = true;
+      if (wasOpen) this.host.editor.getElement().focus();
+      return;
+    }
+    const selection = this.host.editor.getStorySelection();
+    if (selection && !selection.isCollapsed && selection.anchorParaId === selection.focusParaId) {
+      const paragraph = this.host.editor.getParagraph(selection.paraId);
+      if (paragraph) this.findInput.value = sliceByCodePoints(paragraph.text, selection.start, selection.end);
+    }
+    this.findBar.hidden = false;
+    this.findInput.focus();
+    this.findInput.select();
+    this.refreshBadge();
+  }
+
+  /** The divider between story and canvas: drag or arrow keys change the panel's width. */
+  buildSplitDivider(): HTMLElement {
+    if (this.dividerElement) return this.dividerElement;
+    const d = el("div", "vmr-split-divider", { role: "separator", "aria-orientation": "vertical", tabindex: "0", "aria-label": t("splitResize") });
+    d.append(icon("grip", 14));
+    let drag: { pointerId: number; startX: number; startWidth: number } | undefined;
+    d.addEventListener("pointerdown", (event) => {
+      drag = { pointerId: event.pointerId, startX: event.clientX, startWidth: this.element.getBoundingClientRect().width };
+      d.setPointerCapture?.(event.pointerId);
+      event.preventDefault();
+    });
+    d.addEventListener("pointermove", (event) => {
+      if (!drag || event.pointerId !== drag.pointerId) return;
+      const travel = event.clientX - drag.startX;
+      // The panel stands at the start side: in right-to-left layout that is the right.
+      this.setPanelWidth(drag.startWidth + (this.host.isRtl() ? -travel : travel));
+    });
+    const end = (event: PointerEvent): void => {
+      if (drag && event.pointerId === drag.pointerId) drag = undefined;
+    };
+    d.addEventListener("pointerup", end);
+    d.addEventListener("pointercancel", end);
+    d.addEventListener("keydown", (event) => {
+      if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
+      event.preventDefault();
+      const grows = this.host.isRtl() ? event.key === "ArrowLeft" : event.key === "ArrowRight";
+      const width = this.panelWidth ?? this.element.getBoundingClientRect().width;
+      this.setPanelWidth(width + (grows ? DIVIDER_KEY_STEP_PX : -DIVIDER_KEY_STEP_PX));
+    });
+    this.dividerElement = d;
+    return d;
+  }
+
+  /** The panel's fixed basis, clamped; the canvas then re-centres its page. */
+  setPanelWidth(wanted: number): void {
+    const width = clampPanelWidth(wanted, this.host.workbenchWidth());
+    this.panelWidth = width;
+    this.element.style.flex = `0 0 ${width}px`;
+    this.element.style.width = `${width}px`;
+    this.host.recentreCanvas();
+  }
+
+  /** Stores the editor's story, makes the flow active and shows it; "main" and "primary" mean the main text. */
+  switchActiveFlow(flowId: string, paragraphId?: string): void {
+    const target = canonicalFlowId(flowId);
+    const doc = this.host.getDocument();
+    const editor = this.host.editor;
+    editor.flush();
+    const current = this.host.getActiveFlowId();
+    if (current !== undefined) doc.flows[current] = editor.getStory();
+    if (target === "gemara" && !(doc.flows["gemara"]?.length ?? 0) && (doc.flows["main"]?.length ?? 0) > 0) doc.flows["gemara"] = doc.flows["main"]!;
+    doc.flows[target] ??= [];
+    this.host.setActiveFlowId(target);
+    editor.loadStory(doc.flows[target]!);
+    this.host.showFlow(target);
+    this.updateStoryToolbar();
+    if (paragraphId !== undefined) setTimeout(() => this.markCurrent(paragraphId), 50);
+  }
+
+  // The paragraph becomes the only current one and is scrolled to the middle.
+  private markCurrent(paragraphId: string): HTMLElement | undefined {
+    const surface = this.host.editor.getElement();
+    for (const p of surface.querySelectorAll(".vmr-current")) p.classList.remove("vmr-current");
+    const target = [...surface.querySelectorAll<HTMLElement>("[data-para-id]")].find((p) => p.getAttribute("data-para-id") === paragraphId);
+    if (!target) return undefined;
+    target.classList.add("vmr-current");
+    target.scrollIntoView?.({ block: "center", behavior: "smooth" });
+    return target;
+  }
+
+  /** A frame chosen on the canvas: its flow becomes active, or in the same flow the caret goes to its paragraph. */
+  handleCanvasFrameSelect(flowId: string, paragraphId?: string): void {
+    const target = canonicalFlowId(flowId);
+    if (target !== this.host.getActiveFlowId()) {
+      this.switchActiveFlow(target, paragraphId);
+      this.host.toast(tf("toastFlowSelected", { name: flowDisplayName(target, this.host.getDocument().customFlowMetadata?.[target]?.name ?? target) }));
+      return;
+    }
+    if (paragraphId === undefined) return;
+    if (!this.markCurrent(paragraphId)) return;
+    this.host.editor.setStorySelection({ paraId: paragraphId, start: 0, end: 0, isCollapsed: true, anchorParaId: paragraphId, anchorOffset: 0, focusParaId: paragraphId, focusOffset: 0 });
+    this.updateFormattingToolbarState();
+  }
+
+  /** A flow of the user's own, with one opening paragraph, made active and laid out at once. */
+  handleAddCustomFlow(flow: { name: string; color: string; role: string; placement: string }): string {
+    const now = (this.host.clock ?? Date.now)();
+    const id = `flow_custom_${now}`;
+    const styleId = `style-${id}`;
+    const text = `פסקת פתיחה עבור תזרים ${flow.name}...`;
+    const doc = this.host.getDocument();
+    const editor = this.host.editor;
+    editor.flush();
+    const current = this.host.getActiveFlowId();
+    if (current !== undefined) doc.flows[current] = editor.getStory();
+    doc.flows[id] = [{ id: `p-${now}`, styleId, text }];
+    doc.customFlowMetadata = { ...(doc.customFlowMetadata ?? {}), [id]: { name: flow.name, color: flow.color, role: flow.role, placement: flow.placement } };
+    this.host.addStructureFlow({ id, name: flow.name, color: flow.color, role: flow.role, wordCount: text.split(" ").length, isActive: true, placement: flow.placement });
+    this.host.addStructureStyle({ id: styleId, name: flow.name, fontFamily: "Frank Ruhl Libre", fontSizePt: flow.placement === "bottom" ? 10 : 12, fontWeight: 400, flowId: id });
+    this.host.setActiveFlowId(id);
+    editor.loadStory(doc.flows[id]!);
+    this.host.showFlow(id);
+    this.updateStoryToolbar();
+    this.host.markDirty();
+    this.host.layoutNow();
+    this.host.toast(tf("toastFlowCreated", { name: flow.name }));
+    return id;
+  }
+
+  /** The texts of the interface language: labels, heading, chip and count. */
+  applyLanguage(): void {
+    this.element.querySelector("#vmr-story-title")!.textContent = t("appStoryEditorTitle");
+    this.toolbar.setAttribute("aria-label", t("storyToolbar"));
+    this.chip.title = t("structureFlowsTitle");
+    this.toolbar.querySelector(".vmr-story-show-on-page")!.textContent = t("storyShowOnPage");
+    this.dividerElement?.setAttribute("aria-label", t("splitResize"));
+    this.updateStoryToolbar();
+  }
+
+  /** The font list again, after fonts were registered. */
+  refreshFonts(): void {
+    const value = this.fontSelect.value;
+    this.fillFontList();
+    this.fontSelect.value = value;
+  }
+}
+
+
+/** The controller's story panel: hidden until a view shows it, the editor built in its scroller. */
+export function createStoryPanel(app: VelmoraApp): StoryPanelHook & { readonly impl: StoryPanel } {
+  const panel = new StoryPanel(appStoryHost(app));
+  const divider = panel.buildSplitDivider();
+  panel.element.style.display = "none";
   divider.style.display = "none";
-  let editor: StoryEditor | null = null;
   return {
-    element,
-    editorHost,
+    element: panel.element,
+    editorHost: panel.scroll,
     divider,
-    attachEditor(next) {
-      editor = next;
+    impl: panel,
+    attachEditor(editor) {
+      rememberEditor(app, editor);
+      panel.attachEditor();
     },
-    refreshToolbar() {},
-    showFindBar() {},
-    hideFindBar() {
-      editor?.getElement().focus();
+    refreshToolbar: () => panel.updateStoryToolbar(),
+    showFindBar(focusReplace) {
+      panel.toggleFindReplaceBar(true);
+      if (focusReplace) panel.focusReplaceField();
     },
-    isFindBarShown: () => false,
-    applyLanguage() {},
+    hideFindBar: () => panel.toggleFindReplaceBar(false),
+    isFindBarShown: () => panel.isFindBarOpen(),
+    applyLanguage: () => panel.applyLanguage(),
   };
 }

@@ -29,7 +29,10 @@ import { createFormattingRoutes } from "./formattingRoutes.ts";
 import { createHebrewActions } from "./hebrewActions.ts";
 import * as layout from "./layoutLoop.ts";
 import * as lifecycle from "./lifecycle.ts";
+import { AutosaveState, checkDraftRecoveryOnStartup, initAutosave, saveDraftRecovery, triggerAutosave } from "./autosave.ts";
 import { paletteHandlers } from "./paletteHandlers.ts";
+import * as stats from "./statistics.ts";
+import { loadUserInstalledFonts } from "./userFonts.ts";
 import { initPluginEngine } from "./pluginDelegate.ts";
 import type { PluginEngineLike } from "./seams.ts";
 import { handleGlobalKeyDown } from "./shortcuts.ts";
@@ -77,6 +80,7 @@ export class VelmoraApp {
   activeFlowId: string | null = null;
   readonly session = new lifecycle.LifecycleState();
   readonly loop = new layout.LayoutLoopState();
+  readonly autosave = new AutosaveState();
 
   private readonly onKeyDown = (event: KeyboardEvent): void => handleGlobalKeyDown(this, event);
   private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => lifecycle.handleBeforeUnload(this, event);
@@ -100,7 +104,7 @@ export class VelmoraApp {
     this.commandPalette = build.createPalette(this);
     window.addEventListener("keydown", this.onKeyDown);
     initStartupState(this);
-    void lifecycle.loadUserInstalledFonts(this);
+    void loadUserInstalledFonts(this.bridge);
     this.unsubscribeLanguage = getI18n().onChange(() => applyLanguage(this));
     const scope = window as unknown as Record<string, unknown>;
     scope["appInstance"] = this;
@@ -243,10 +247,22 @@ export class VelmoraApp {
     return lifecycle.openHandedOverFile(this, path);
   }
   initAutosave(): void {
-    lifecycle.initAutosave(this);
+    initAutosave(this);
+  }
+  triggerAutosave(): Promise<void> {
+    return triggerAutosave(this);
+  }
+  saveDraftRecovery(): Promise<void> {
+    return saveDraftRecovery(this);
   }
   checkDraftRecoveryOnStartup(): Promise<void> {
-    return lifecycle.checkDraftRecoveryOnStartup(this);
+    return checkDraftRecoveryOnStartup(this);
+  }
+  loadDocumentRoot(root: unknown, path: string, title?: string): Promise<void> {
+    return lifecycle.loadDocumentRoot(this, root, path, title);
+  }
+  saveDocumentToFile(path: string, options?: lifecycle.SaveOptions): Promise<boolean> {
+    return lifecycle.saveDocumentToFile(this, path, options).then((outcome) => outcome === "saved");
   }
 
   // ---- layout, statistics, export ----
@@ -256,29 +272,35 @@ export class VelmoraApp {
   scheduleRepaginate(delay?: number, reset = false): void {
     layout.scheduleRepaginate(this, delay, reset);
   }
+  repaginateAndSync(reset = false): Promise<void> {
+    return layout.repaginateAndSync(this, reset);
+  }
+  cancelPendingRepaginate(): void {
+    layout.cancelPendingRepaginate(this);
+  }
   scheduleWordCount(): void {
     layout.scheduleWordCount(this);
   }
   updatePageStats(index: number): void {
-    layout.updatePageStats(this, index);
+    stats.updatePageStats(this, index);
   }
   refreshMiniatures(): void {
-    layout.refreshMiniatures(this);
+    stats.refreshMiniatures(this);
   }
-  addNewPage(): void {
-    layout.addNewPage(this);
+  addNewPage(): Promise<void> {
+    return layout.addNewPage(this);
   }
   recalculateGematria(): void {
-    layout.recalculateGematria(this);
+    stats.recalculateGematria(this);
   }
   openTextStats(): void {
-    layout.openTextStats(this);
+    stats.openTextStats(this);
   }
   openExportDialog(): void {
-    layout.openExportDialog(this);
+    stats.openExportDialog(this);
   }
   runExport(options: import("../dialogs/exportDialog.ts").ExportOptions): Promise<void> {
-    return layout.runExport(this, options);
+    return stats.runExport(this, options);
   }
 
   destroy(): void {

@@ -62,16 +62,20 @@ const DEMO_PATH_PARTS = ["vmr_demo", "demo", "sample"];
 
 const present = (value: unknown): value is string => typeof value === "string" && value !== "";
 
+/** The name rules alone: a sample's or a template's own title. */
+export function isDemoName(name: unknown): boolean {
+  if (!present(name)) return false;
+  const trimmed = name.trim();
+  if (DEMO_NAMES.has(trimmed) || DEMO_NAMES.has(trimmed.replace(/\.vmr$/, ""))) return true;
+  const lower = name.toLowerCase();
+  return lower.startsWith("דמו") || DEMO_NAME_PARTS.some((part) => lower.includes(part));
+}
+
 export function isDemoProject(name: unknown, path: unknown): boolean {
   if (!present(name) && !present(path)) return true;
   // A bare name is never a real project.
   if (!present(path) || path === name || !/[\\/]/.test(path)) return true;
-  if (present(name)) {
-    const trimmed = name.trim();
-    if (DEMO_NAMES.has(trimmed) || DEMO_NAMES.has(trimmed.replace(/\.vmr$/, ""))) return true;
-    const lower = name.toLowerCase();
-    if (lower.startsWith("דמו") || DEMO_NAME_PARTS.some((part) => lower.includes(part))) return true;
-  }
+  if (isDemoName(name)) return true;
   const lowerPath = path.toLowerCase();
   return DEMO_PATH_PARTS.some((part) => lowerPath.includes(part));
 }

@@ -32,7 +32,8 @@ export interface HostOperations {
   reloadPlugins(): Promise<unknown>;
   getPluginSystemStatus(): Promise<unknown>;
   setPluginSafeMode(enabled: boolean): Promise<unknown>;
-  saveDocument(payload: unknown): Promise<unknown>;
+  /** `createNew`: write only where no file exists, else the host refuses with "TARGET_EXISTS". */
+  saveDocument(payload: unknown, createNew?: boolean): Promise<unknown>;
   openDocument(filePath: string): Promise<unknown>;
   renameDocumentFile(payload: unknown): Promise<unknown>;
   getProjectsDir(): Promise<unknown>;

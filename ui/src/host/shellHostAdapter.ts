@@ -51,7 +51,7 @@ const COMMAND_PARAMS: Readonly<Record<string, readonly string[]>> = {
   inspectOfflineUpdate: ["filePath"],
   togglePlugin: ["pluginId", "enabled"],
   setPluginSafeMode: ["enabled"],
-  saveDocument: ["payload"],
+  saveDocument: ["payload", "createNew"],
   openDocument: ["filePath"],
   renameDocumentFile: ["payload"],
   saveDraftRecovery: ["snapshot"],

@@ -2,7 +2,9 @@
 // server's per-test script before the page's own script runs. It installs the
 // test's bootstrap object and a `window.__VMR_SHELL__` that records every
 // invoke and answers from the test's table; tests emit host events through
-// `window.__VMR_TEST__.emit`.
+// `window.__VMR_TEST__.emit`. Commands listed under `forward` go to the test
+// server, which hands them to the real host (forwardingHost.ts); answers in
+// `answers` still win over forwarding.
 export interface StandInAnswer {
   result?: unknown;
   reject?: string;
@@ -13,6 +15,7 @@ export interface StandInCase {
   bootstrap?: unknown;
   shell?: boolean;
   answers?: Record<string, StandInAnswer>;
+  forward?: string[];
   localStorage?: Record<string, string>;
   harness?: boolean;
   // Runs the policy probes from this script once the page has loaded; a
@@ -52,6 +55,14 @@ function settle(answer: StandInAnswer | undefined): Promise<unknown> {
     if (answer && answer.delayMs) setTimeout(finish, answer.delayMs);
     else queueMicrotask(finish);
   });
+}
+
+async function forwarded(command: string, args: unknown): Promise<unknown> {
+  const response = await fetch("/__vmr_test__/invoke", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ command, args }) });
+  if (!response.ok) throw `forwarding ${command}: ${response.status}`;
+  const line = (await response.json()) as { ok: boolean; answer?: unknown; error?: string };
+  if (!line.ok) throw line.error ?? "";
+  return line.answer ?? null;
 }
 
 // What the page's own policies allow of a same-origin script: compiling text,
@@ -131,7 +142,9 @@ if (testCase.shell !== false) {
   window.__VMR_SHELL__ = {
     invoke(command: string, args: unknown): Promise<unknown> {
       hooks.calls.push({ command, args });
-      return settle(testCase.answers?.[command]);
+      const answer = testCase.answers?.[command];
+      if (answer === undefined && testCase.forward?.includes(command)) return forwarded(command, args);
+      return settle(answer);
     },
     listen(event: string, handler: Handler): Promise<() => void> {
       hooks.listens.push(event);

@@ -7,11 +7,16 @@
 // page (style sheet and both policies) with the bundle of
 // `tests/pages/NAME.ts` in place of `renderer.js`; `?case=ID` works there too.
 // `addCase(testCase, "NAME")` gives that address.
+//
+// With a forwarding host, `POST /__vmr_test__/invoke` takes one call
+// {command, args} and answers the host's line: the stand-in sends there the
+// commands its case lists under `forward`.
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import type { AddressInfo } from "node:net";
 import type { StandInCase } from "./standInHost.ts";
+import type { ForwardingHost } from "./forwardingHost.ts";
 
 const CONTENT_TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -38,7 +43,7 @@ export function buildDir(): string {
   return dir;
 }
 
-export async function startTestServer(out = buildDir()): Promise<TestServer> {
+export async function startTestServer(out = buildDir(), forward?: ForwardingHost): Promise<TestServer> {
   const dist = path.join(out, "dist");
   const policy = fs.readFileSync(path.join(out, "content-security-policy.txt"), "utf8");
   const standIn = fs.readFileSync(path.join(out, "tests/support/standInHost.js"), "utf8");
@@ -61,6 +66,28 @@ export async function startTestServer(out = buildDir()): Promise<TestServer> {
     if (caseMatch) {
       const testCase = cases.get(caseMatch[1]!) ?? {};
       send(200, CONTENT_TYPES[".js"]!, `window.__VMR_TEST_CASE__ = ${JSON.stringify(testCase)};\n${standIn}`);
+      return;
+    }
+    if (forward && req.method === "POST" && url.pathname === "/__vmr_test__/invoke") {
+      const chunks: Buffer[] = [];
+      req.on("data", (chunk: Buffer) => chunks.push(chunk));
+      req.on("end", () => {
+        let call: { command?: unknown; args?: unknown };
+        try {
+          call = JSON.parse(Buffer.concat(chunks).toString("utf8")) as typeof call;
+        } catch {
+          send(400, "text/plain", "not JSON");
+          return;
+        }
+        if (typeof call.command !== "string") {
+          send(400, "text/plain", "no command");
+          return;
+        }
+        forward.call(call.command, call.args).then(
+          (line) => send(200, "application/json", line),
+          (error: Error) => send(200, "application/json", JSON.stringify({ ok: false, error: error.message })),
+        );
+      });
       return;
     }
     if (url.pathname === "/__vmr_test__/harness.js") {

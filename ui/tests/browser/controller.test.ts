@@ -1,0 +1,431 @@
+// The application controller in Chromium against the stand-in host: start,
+// the document lifecycle, the layout loop, views, zoom, toasts and keys.
+// A small fake desktop answers the document commands: it keeps the files the
+// page saved, refuses a create-only save over one of them, and can hold
+// typeset answers until the test lets them go.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import type { Browser, Page } from "playwright-core";
+import { launchChromium } from "../support/chromium.ts";
+import { startTestServer, type TestServer } from "../support/testServer.ts";
+import type { StandInCase } from "../support/standInHost.ts";
+
+const PROJECTS = "/home/u/Velmora";
+
+interface FakeDesktop {
+  projectsDir?: string;
+  files?: string[];
+  openable?: Record<string, unknown>;
+  saveAnswer?: unknown;
+  saveDialogAnswer?: string | null;
+  typeset?: "hold" | "reject" | { answer: unknown };
+  /** Keep the draft question away (true) or let it be asked (false). */
+  testEnv?: boolean;
+}
+
+// Runs in the page before its scripts: wraps the stand-in's shell as it is installed.
+function installFakeDesktop(config: FakeDesktop): void {
+  const w = window as any;
+  if (config.testEnv !== false) w.__VMR_TEST_ENV__ = true;
+  const files = new Set<string>(config.files ?? []);
+  const held: Array<{ resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
+  w.__FAKE__ = { files, held, confirms: [] as string[], confirmAnswer: true };
+  w.confirm = (text: string) => {
+    w.__FAKE__.confirms.push(text);
+    return w.__FAKE__.confirmAnswer;
+  };
+  const handlers: Record<string, (args: any) => unknown> = {
+    vmr_get_projects_dir: () => config.projectsDir ?? "",
+    vmr_save_document: (args) => {
+      const path = args.payload.filePath;
+      if (args.createNew && files.has(path)) return Promise.reject("TARGET_EXISTS");
+      if (config.saveAnswer !== undefined) return config.saveAnswer;
+      files.add(path);
+      return { success: true, filePath: path };
+    },
+    vmr_rename_document_file: (args) => {
+      const { oldPath, newPath } = args.payload;
+      if (files.has(newPath)) return { success: false, error: "TARGET_EXISTS" };
+      files.delete(oldPath);
+      files.add(newPath);
+      return { success: true, filePath: newPath };
+    },
+    vmr_show_save_dialog: () => config.saveDialogAnswer ?? null,
+    vmr_open_document: (args) => {
+      const root = config.openable?.[args.filePath];
+      return root === undefined ? Promise.reject(`File does not exist: ${args.filePath}`) : root;
+    },
+    vmr_typeset_document: () => {
+      const mode = config.typeset;
+      if (mode === "hold") return new Promise((resolve, reject) => held.push({ resolve, reject }));
+      if (mode === "reject") return Promise.reject("engine down");
+      return mode ? mode.answer : { success: true, pages: [] };
+    },
+  };
+  let shell: any;
+  Object.defineProperty(window, "__VMR_SHELL__", {
+    configurable: true,
+    get: () => shell,
+    set(original: any) {
+      shell = {
+        ...original,
+        invoke(command: string, args: any) {
+          const recorded = original.invoke(command, args);
+          const handler = handlers[command];
+          if (!handler) return recorded;
+          recorded.catch(() => {});
+          return Promise.resolve().then(() => handler(args));
+        },
+      };
+    },
+  });
+}
+
+let browser: Browser;
+let server: TestServer;
+
+before(async () => {
+  server = await startTestServer();
+  browser = await launchChromium();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function open(desktop: FakeDesktop, testCase: StandInCase = { bootstrap: {} }): Promise<Page> {
+  const page = await browser.newPage();
+  const errors: string[] = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  (page as unknown as { errors: string[] }).errors = errors;
+  await page.addInitScript(installFakeDesktop, desktop);
+  await page.goto(server.origin + server.addCase(testCase));
+  await page.waitForFunction(() => (window as any).vmrApp !== undefined);
+  return page;
+}
+
+const calls = (page: Page, command: string) =>
+  page.evaluate((c) => window.__VMR_TEST__!.calls.filter((call) => call.command === c).map((call) => call.args as any), command);
+const toastText = (page: Page) => page.evaluate(() => Array.from(document.querySelectorAll(".vmr-toast")).map((t) => ({ text: t.textContent, error: t.classList.contains("vmr-toast-error") })));
+const newDocument = (page: Page, template: string) => page.evaluate((t) => (window as any).vmrApp.handleTemplateSelect(t), template);
+const typeset = (page: Page) => calls(page, "vmr_typeset_document");
+
+function ctrlKey(page: Page, code: string, key: string, target = "body", shift = false): Promise<void> {
+  return page.evaluate(
+    ([c, k, sel, s]) => {
+      document.querySelector(sel as string)!.dispatchEvent(new KeyboardEvent("keydown", { code: c as string, key: k as string, ctrlKey: true, shiftKey: s as boolean, bubbles: true, cancelable: true }));
+    },
+    [code, key, target, shift] as const,
+  );
+}
+
+describe("start", () => {
+  test("a page without #app logs the error and builds nothing", async () => {
+    const page = await browser.newPage();
+    const logged: string[] = [];
+    page.on("console", (message) => message.type() === "error" && logged.push(message.text()));
+    await page.route("**/index.html*", async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({ response, body: (await response.text()).replace('id="app"', 'id="elsewhere"') });
+    });
+    await page.goto(server.origin + server.addCase({ bootstrap: {} }));
+    await page.waitForFunction(() => document.readyState === "complete");
+    assert.ok(logged.includes("Missing #app container"), logged.join("\n"));
+    assert.equal(await page.evaluate(() => "vmrApp" in window), false);
+    await page.close();
+  });
+
+  const root = { id: "01HZZZZZZZZZZZZZZZZZZZZZZZ", metadata: { title: "ספר פתוח" }, flows: [] };
+  const cases: Array<[string, StandInCase, { opened: string[]; asked: number; startScreen: boolean }]> = [
+    ["a start-up file in the bootstrap opens once, unasked", { bootstrap: { startupFile: "/p/book.vmr" }, answers: { vmr_get_startup_file: { result: "/p/other.vmr" } } }, { opened: ["/p/book.vmr"], asked: 0, startScreen: false }],
+    ["without one the start screen shows and a late start-up file opens", { bootstrap: {}, answers: { vmr_get_startup_file: { result: "/p/book.vmr" } } }, { opened: ["/p/book.vmr"], asked: 1, startScreen: false }],
+    ["without any the start screen stays", { bootstrap: {} }, { opened: [], asked: 1, startScreen: true }],
+  ];
+  for (const [name, testCase, expected] of cases) {
+    test(name, async () => {
+      const page = await open({ openable: { "/p/book.vmr": root } }, testCase);
+      if (expected.opened.length > 0) await page.waitForFunction(() => (window as any).vmrApp.hasOpenDocument);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+      assert.deepEqual((await calls(page, "vmr_open_document")).map((a) => a.filePath), expected.opened);
+      assert.equal((await calls(page, "vmr_get_startup_file")).length, expected.asked);
+      assert.equal(await page.evaluate(() => !!document.querySelector(".vmr-welcome-overlay.vmr-open")), expected.startScreen);
+      assert.deepEqual((page as unknown as { errors: string[] }).errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe("saving", () => {
+  test("a new prose document saved with Ctrl+S goes to the projects folder, create-only", async () => {
+    const page = await open({ projectsDir: PROJECTS });
+    await newDocument(page, "prose");
+    await ctrlKey(page, "KeyS", "ד");
+    await page.waitForFunction(() => (window as any).__FAKE__.files.size === 1);
+    const [save] = await calls(page, "vmr_save_document");
+    assert.equal(save.payload.filePath, `${PROJECTS}/ספר קריאה וטקסט רציף.vmr`);
+    assert.equal(save.createNew, true);
+    await page.close();
+  });
+
+  test("two new documents autosaved keep two files; a third's explicit save asks where, with the vmr filter alone", async () => {
+    const page = await open({ projectsDir: PROJECTS, saveDialogAnswer: null });
+    for (let i = 0; i < 2; i++) {
+      await newDocument(page, "prose");
+      await page.evaluate(async () => {
+        const app = (window as any).vmrApp;
+        app.setDirty(true);
+        await app.triggerAutosave();
+      });
+    }
+    assert.deepEqual(await page.evaluate(() => [...(window as any).__FAKE__.files]), [`${PROJECTS}/ספר קריאה וטקסט רציף.vmr`, `${PROJECTS}/ספר קריאה וטקסט רציף (2).vmr`]);
+    await newDocument(page, "prose");
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), false);
+    const dialogs = await calls(page, "vmr_show_save_dialog");
+    assert.deepEqual(dialogs.map((a) => a.options.filters), [[{ name: "Velmora Document", extensions: ["vmr"] }]]);
+    assert.equal((await page.evaluate(() => (window as any).__FAKE__.files.size)), 2);
+    await page.close();
+  });
+
+  test("a save the host answers as failed keeps the document dirty and shows the host's error", async () => {
+    const page = await open({ projectsDir: PROJECTS, saveAnswer: { success: false, error: "disk full" } });
+    await newDocument(page, "prose");
+    await page.evaluate(() => (window as any).vmrApp.setDirty(true));
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), false);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.isDirty), true);
+    const toasts = await toastText(page);
+    assert.equal(toasts.length, 1);
+    assert.ok(toasts[0]!.error && toasts[0]!.text!.includes("disk full"), JSON.stringify(toasts));
+    await page.close();
+  });
+
+  test("renaming onto an existing file keeps the old title and says so", async () => {
+    const path = `${PROJECTS}/ישן.vmr`;
+    const page = await open({ projectsDir: PROJECTS, files: [path, `${PROJECTS}/חדש.vmr`], openable: { [path]: { metadata: { title: "ישן" }, flows: [] } } });
+    await page.evaluate((p) => (window as any).vmrApp.openProjectFile(p), path);
+    await page.evaluate(() => (window as any).vmrApp.renameDocument("חדש"));
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.documentTitle), "ישן");
+    assert.deepEqual(await toastText(page), [{ text: "קובץ בשם זה כבר קיים", error: true }]);
+    assert.deepEqual(await page.evaluate(() => [...(window as any).__FAKE__.files].sort()), [`${PROJECTS}/חדש.vmr`, path].sort());
+    await page.close();
+  });
+
+  test("exporting to a bare name writes into the projects folder", async () => {
+    const page = await open({ projectsDir: PROJECTS });
+    await newDocument(page, "prose");
+    await page.evaluate(() => {
+      const app = (window as any).vmrApp;
+      return app.runExport({ format: "PDF/X-4", range: "all", fromPage: 1, toPage: 1, bleed: false, cropMarks: false, registrationMarks: false, colorProfile: "FOGRA39", fileName: "out.pdf" });
+    });
+    const [render] = await calls(page, "vmr_render_pdf");
+    assert.equal(render.payload.outputPath, `${PROJECTS}/out.pdf`);
+    assert.equal(render.payload.document.id, (await typeset(page)).at(-1).payload.document.id);
+    await page.close();
+  });
+});
+
+describe("drafts, quitting and files handed over", () => {
+  test("without a projects folder an autosave keeps a draft, and the document stays dirty", async () => {
+    const page = await open({});
+    await newDocument(page, "prose");
+    await page.evaluate(async () => {
+      const app = (window as any).vmrApp;
+      app.documentTitle = "המחברת שלי";
+      app.setDirty(true);
+      await app.triggerAutosave();
+    });
+    const [draft] = await calls(page, "vmr_save_draft_recovery");
+    assert.equal(draft.snapshot.filePath, "");
+    assert.equal(draft.snapshot.title, "המחברת שלי");
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.isDirty), true);
+    assert.match(await page.title(), /^• המחברת שלי - Velmora$/);
+    await page.close();
+  });
+
+  test("a draft of a document never saved is offered at the next start", async () => {
+    const snapshot = { savedAt: new Date().toISOString(), title: "המחברת שלי", templateType: "prose", filePath: "", document: { metadata: { title: "המחברת שלי" }, flows: [] } };
+    const page = await open({ testEnv: false }, { bootstrap: {}, answers: { vmr_load_draft_recovery: { result: snapshot } } });
+    await page.waitForFunction(() => (window as any).__FAKE__.confirms.length > 0);
+    assert.match(await page.evaluate(() => (window as any).__FAKE__.confirms[0]), /נמצאה טיוטה/);
+    await page.waitForFunction(() => (window as any).vmrApp.hasOpenDocument);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.documentTitle), "המחברת שלי");
+    assert.equal((await calls(page, "vmr_clear_draft_recovery")).length, 0);
+    await page.close();
+  });
+
+  // [dirty, the user's answer, quit sent, the handed-over file opened]
+  const cases: Array<[boolean, boolean, boolean]> = [
+    [true, false, false],
+    [true, true, true],
+    [false, false, true],
+  ];
+  for (const [dirty, consent, goes] of cases) {
+    test(`${dirty ? "dirty" : "clean"}, ${consent ? "consenting" : "refusing"}: quit ${goes ? "sent" : "not sent"}, a handed-over file ${goes ? "opened" : "left"}`, async () => {
+      const page = await open({ openable: { "/p/b.vmr": { metadata: { title: "b" }, flows: [] } } });
+      await newDocument(page, "prose");
+      await page.evaluate(([d, c]) => {
+        (window as any).vmrApp.setDirty(d);
+        (window as any).__FAKE__.confirmAnswer = c;
+      }, [dirty, consent] as const);
+      await ctrlKey(page, "KeyQ", "/");
+      await page.evaluate(() => window.__VMR_TEST__!.emit("vmr:open-file", "/p/b.vmr"));
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+      assert.equal((await calls(page, "vmr_quit_app")).length, goes ? 1 : 0);
+      assert.equal((await calls(page, "vmr_open_document")).length, goes ? 1 : 0);
+      assert.equal(await page.evaluate(() => (window as any).__FAKE__.confirms.length), dirty ? 2 : 0);
+      await page.close();
+    });
+  }
+
+  test("an RTF path is opened as a project, never imported", async () => {
+    const page = await open({});
+    await page.evaluate(() => (window as any).vmrApp.openProjectFile("/p/a.rtf"));
+    assert.equal((await calls(page, "vmr_open_document")).length, 1);
+    assert.equal((await calls(page, "vmr_read_import_file")).length, 0);
+    const [toast] = await toastText(page);
+    assert.ok(toast!.error && toast!.text!.includes("File does not exist"));
+    await page.close();
+  });
+});
+
+const enginePages = (n: number) => ({ success: true, pages: Array.from({ length: n }, (_, i) => ({ page_index: i, dimensions: { width: 480, height: 678 }, frames: [] })) });
+
+describe("the layout loop", () => {
+  test("two edits 50 ms apart give one typeset request", async () => {
+    const page = await open({});
+    await newDocument(page, "gemara");
+    const before = (await typeset(page)).length;
+    await page.evaluate(async () => {
+      const app = (window as any).vmrApp;
+      app.syncAndScheduleRepaginate(false, 150);
+      await new Promise((r) => setTimeout(r, 50));
+      app.syncAndScheduleRepaginate(false, 150);
+    });
+    await page.waitForFunction((n) => window.__VMR_TEST__!.calls.filter((c) => c.command === "vmr_typeset_document").length > n, before);
+    await page.waitForFunction(() => (window as any).vmrApp.loop.repaginateTimer === null && (window as any).vmrApp.loop.activeTypesetAbortController === null);
+    const requests = await typeset(page);
+    assert.equal(requests.length, before + 1);
+    assert.equal(requests.at(-1).glyphs, "first");
+    await page.close();
+  });
+
+  test("an answer overtaken by a newer request is dropped, and the busy state waits for the newer one", async () => {
+    const page = await open({ typeset: "hold" });
+    await page.evaluate(() => {
+      const app = (window as any).vmrApp;
+      app.hasOpenDocument = true;
+      void app.repaginateAndSync(false);
+      void app.repaginateAndSync(false);
+    });
+    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 2);
+    const state = () => page.evaluate(() => ({ pages: (window as any).vmrApp.pages.length, busy: (window as any).vmrApp.loop.activeTypesetAbortController !== null }));
+    const before = await state();
+    await page.evaluate((answer) => (window as any).__FAKE__.held[0].resolve(answer), enginePages(3));
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
+    assert.deepEqual(await state(), { pages: before.pages, busy: true });
+    await page.evaluate((answer) => (window as any).__FAKE__.held[1].resolve(answer), enginePages(5));
+    await page.waitForFunction(() => (window as any).vmrApp.pages.length === 5);
+    assert.deepEqual(await state(), { pages: 5, busy: false });
+    await page.close();
+  });
+
+  test("a rejected typeset shows the estimated pages and the error toast", async () => {
+    const page = await open({ typeset: "reject" });
+    await newDocument(page, "gemara");
+    await page.waitForFunction(() => document.querySelector("[data-fallback]") !== null);
+    const [toast] = await toastText(page);
+    assert.ok(toast!.error, JSON.stringify(toast));
+    await page.close();
+  });
+
+  test("a Warning report sets the status bar to warning", async () => {
+    const page = await open({ typeset: { answer: { ...enginePages(2), preflight: { overall_status: "Warning", checks: [] } } } });
+    await newDocument(page, "gemara");
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.statusBar.getPreflightStatus()), "warning");
+    await page.close();
+  });
+
+  test("a new page in the tosafot flow gets the commentary style; ids stay the same in every request", async () => {
+    const page = await open({});
+    await newDocument(page, "gemara");
+    await page.evaluate(async () => {
+      const app = (window as any).vmrApp;
+      app.switchActiveFlow("tosafot");
+      await app.addNewPage();
+      app.switchActiveFlow("gemara");
+      const story = app.storyEditor.getStory(true);
+      story[0].text += " א";
+      app.storyEditor.loadStory(story, false);
+      await app.repaginateAndSync(false);
+      story[1].text += " ב";
+      app.storyEditor.loadStory(story, false);
+      await app.repaginateAndSync(false);
+    });
+    const tosafot = await page.evaluate(() => (window as any).vmrApp.documentState.flows.tosafot.at(-1).styleId);
+    assert.equal(tosafot, "style-rashi-comm");
+    // Each request's paragraph ids, by position in their flow; the same paragraph is sent under one id throughout.
+    const sent = (await typeset(page)).map((request) => request.payload.document);
+    assert.ok(sent.length >= 3);
+    assert.equal(new Set(sent.map((doc: any) => doc.id)).size, 1);
+    const idsOf = (doc: any) => doc.sections.flatMap((section: any) => section.flows.flatMap((flow: any) => flow.paragraphs.map((p: any) => p.id))).sort();
+    const last = idsOf(sent.at(-1));
+    for (const doc of sent.slice(1)) assert.deepEqual(idsOf(doc), last);
+    await page.close();
+  });
+});
+
+describe("views, zoom, toasts and keys", () => {
+  test("entering split view closes the structure panel and leaving restores it", async () => {
+    const page = await open({});
+    const panel = () => page.evaluate(() => (window as any).vmrApp.structureBar.isPanelOpen());
+    assert.equal(await panel(), true);
+    await page.evaluate(() => (window as any).vmrApp.switchView("split"));
+    assert.equal(await panel(), false);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.workbench.classList.contains("vmr-split")), true);
+    await page.evaluate(() => (window as any).vmrApp.switchView("story"));
+    assert.equal(await panel(), true);
+    await page.evaluate(() => (window as any).vmrApp.switchView("canvas"));
+    assert.equal(await panel(), true);
+    await page.close();
+  });
+
+  test("zooming in from 280 % stops at 300 %; a stored zoom of 400 is kept", async () => {
+    const page = await open({}, { bootstrap: { settings: { vmr_canvas_zoom: "400" } } });
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.canvas.getZoom()), 400);
+    await page.evaluate(() => (window as any).vmrApp.setZoom(280));
+    await ctrlKey(page, "Equal", "=");
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.canvas.getZoom()), 300);
+    await ctrlKey(page, "Equal", "=");
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.canvas.getZoom()), 300);
+    await page.close();
+  });
+
+  test("two toasts leave one", async () => {
+    const page = await open({});
+    await page.evaluate(() => {
+      (window as any).vmrApp.showToast("ראשון");
+      (window as any).vmrApp.showToast("שני", true);
+    });
+    assert.deepEqual(await toastText(page), [{ text: "שני", error: true }]);
+    assert.equal(await page.evaluate(() => document.querySelector(".vmr-toast")!.getAttribute("role")), "alert");
+    await page.close();
+  });
+
+  test("Ctrl with ן imports outside the editor and makes italic inside it", async () => {
+    const page = await open({});
+    await newDocument(page, "gemara");
+    await ctrlKey(page, "KeyI", "ן");
+    await page.waitForFunction(() => window.__VMR_TEST__!.calls.some((c) => c.command === "vmr_show_import_dialog"));
+    await page.evaluate(() => {
+      const app = (window as any).vmrApp;
+      app.switchView("split");
+      const first = app.storyEditor.getStory()[0];
+      app.storyEditor.setStorySelection({ paraId: first.id, start: 0, end: 3, isCollapsed: false });
+    });
+    const importsBefore = (await calls(page, "vmr_show_import_dialog")).length;
+    await ctrlKey(page, "KeyI", "ן", ".vmr-story-editor-content");
+    assert.equal((await calls(page, "vmr_show_import_dialog")).length, importsBefore);
+    const italic = await page.evaluate(() => (window as any).vmrApp.storyEditor.getStory(true)[0].spans?.some((s: any) => s.format?.italic));
+    assert.equal(italic, true);
+    await page.close();
+  });
+});

@@ -1,0 +1,101 @@
+// The controller's pure rules: the shortcut table on both keyboard layouts,
+// and the file names made from titles.
+import "../support/dom.ts";
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { findShortcut, type KeyLike, type ShortcutState } from "../../src/app/shortcuts.ts";
+import { numberedFileName } from "../../src/app/autosave.ts";
+import { extensionOf, joinFolder, titleToFileName, withProjectExtension } from "../../src/app/lifecycle.ts";
+
+type Mods = "" | "ctrl" | "meta" | "ctrl+shift" | "ctrl+alt" | "shift";
+
+function key(code: string, text: string, mods: Mods): KeyLike {
+  return {
+    code,
+    key: text,
+    ctrlKey: mods.startsWith("ctrl"),
+    metaKey: mods === "meta",
+    shiftKey: mods.includes("shift"),
+    altKey: mods.includes("alt"),
+    target: null,
+  };
+}
+
+const IDLE: ShortcutState = { findBarShown: false, storyShown: false, editing: false };
+const EDITING: ShortcutState = { ...IDLE, editing: true };
+
+describe("the shortcut table", () => {
+  // [code, key text as the layout gives it, modifiers, state, expected action or null]
+  const cases: Array<[string, string, Mods, ShortcutState, string | null]> = [
+    // Hebrew layout: the key text is the Hebrew letter, the code the Latin key.
+    ["KeyI", "ן", "ctrl", IDLE, "import-document"],
+    ["KeyI", "ן", "ctrl", EDITING, null],
+    ["KeyE", "ק", "ctrl", IDLE, "export-pdf"],
+    ["KeyS", "ד", "ctrl", IDLE, "save-document"],
+    ["KeyS", "ד", "ctrl+shift", IDLE, "save-as"],
+    ["KeyN", "מ", "ctrl", IDLE, "new-document"],
+    ["KeyN", "מ", "ctrl+shift", IDLE, "normalize-hebrew"],
+    ["KeyC", "ב", "ctrl+shift", IDLE, "open-text-cleanup"],
+    ["KeyJ", "ח", "ctrl+alt", IDLE, "apply-justification"],
+    ["KeyO", "ם", "ctrl", IDLE, "open-document"],
+    ["KeyF", "כ", "ctrl", IDLE, "find"],
+    ["KeyH", "י", "ctrl", IDLE, "replace"],
+    ["KeyP", "פ", "ctrl+shift", IDLE, "open-projects"],
+    ["KeyP", "פ", "ctrl", IDLE, "export-pdf"],
+    ["Comma", "ת", "ctrl", IDLE, "open-settings"],
+    ["KeyZ", "ז", "ctrl", IDLE, "undo"],
+    ["KeyZ", "ז", "ctrl", EDITING, null],
+    ["KeyY", "ט", "ctrl", IDLE, "redo"],
+    // Q on the Hebrew layout gives "/"; on a Latin layout Ctrl+"/" quits too.
+    ["KeyQ", "/", "ctrl", IDLE, "quit-app"],
+    ["Slash", "/", "ctrl", IDLE, "quit-app"],
+    ["KeyW", "'", "ctrl", IDLE, "close-document"],
+    // Latin layout and Meta as Ctrl.
+    ["KeyS", "s", "meta", IDLE, "save-document"],
+    ["KeyQ", "q", "meta", IDLE, "quit-app"],
+    ["Digit2", "2", "ctrl", IDLE, "view-split"],
+    ["Digit2", "2", "ctrl", EDITING, null],
+    ["Equal", "+", "ctrl", IDLE, "zoom-in"],
+    ["Minus", "-", "ctrl", IDLE, "zoom-out"],
+    ["Digit0", "0", "ctrl", IDLE, "zoom-fit"],
+    ["Enter", "Enter", "ctrl", IDLE, "add-page"],
+    // Without Ctrl only Escape, F6 and F2 act.
+    ["KeyS", "ד", "", IDLE, null],
+    ["Escape", "Escape", "", IDLE, null],
+    ["Escape", "Escape", "", { ...IDLE, findBarShown: true }, "hide-find"],
+    ["F6", "F6", "", IDLE, null],
+    ["F6", "F6", "shift", { ...IDLE, storyShown: true }, "switch-focus"],
+    ["F2", "F2", "", EDITING, "rename-document"],
+  ];
+  for (const [code, text, mods, state, expected] of cases) {
+    const where = state.editing ? " while editing" : state.findBarShown ? " with the find bar" : state.storyShown ? " with the story shown" : "";
+    test(`${mods || "no modifier"} ${code} "${text}"${where} → ${expected ?? "nothing"}`, () => {
+      assert.equal(findShortcut(key(code, text, mods), state)?.action ?? null, expected);
+    });
+  }
+});
+
+describe("file names from titles", () => {
+  const cases: Array<[string, string]> = [
+    ["ספר קריאה וטקסט רציף.vmr", "ספר קריאה וטקסט רציף.vmr"],
+    ["שאלה? תשובה: כן", "שאלה_ תשובה_ כן.vmr"],
+    ['a<b>c"d/e\\f|g*h', "a_b_c_d_e_f_g_h.vmr"],
+    ["   ", "document.vmr"],
+    ["", "document.vmr"],
+    ["Book.VMR", "Book.vmr"],
+  ];
+  for (const [title, name] of cases) test(`"${title}" → "${name}"`, () => assert.equal(titleToFileName(title), name));
+
+  test("numbered names for a title whose file exists", () => {
+    assert.deepEqual([1, 2, 3].map((n) => numberedFileName("ספר.vmr", n)), ["ספר.vmr", "ספר (2).vmr", "ספר (3).vmr"]);
+  });
+
+  test("paths: folders, the project extension, extensions", () => {
+    assert.equal(joinFolder("/home/u/Velmora", "a.vmr"), "/home/u/Velmora/a.vmr");
+    assert.equal(joinFolder("/home/u/Velmora/", "a.vmr"), "/home/u/Velmora/a.vmr");
+    assert.equal(joinFolder("C:\\Docs", "a.vmr"), "C:\\Docs\\a.vmr");
+    assert.equal(withProjectExtension("/x/book.json"), "/x/book.vmr");
+    assert.equal(withProjectExtension("/x.d/book"), "/x.d/book.vmr");
+    assert.deepEqual(["/a/b.RTF", "/a.b/c", "x.Markdown"].map(extensionOf), ["rtf", "", "markdown"]);
+  });
+});
