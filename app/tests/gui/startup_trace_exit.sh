@@ -26,9 +26,12 @@ case "$marks" in
 esac
 case "$marks" in *'[VMR-TRACE] main-shown|[VMR-MEM] host-rss|'*) ;; *) fail "main-shown and memory: $marks" ;; esac
 case "$marks" in *'[VMR-TRACE] main-ready-to-show|'*) ;; *) fail "main-ready-to-show missing" ;; esac
-# The page builds nothing yet, so it sets no "vmr-ui-built" mark.
-renderer='[VMR-TRACE] renderer-navStart|[VMR-TRACE] renderer-htmlLoaded|[VMR-TRACE] renderer-scriptStart|[VMR-TRACE] renderer-dclStart|[VMR-TRACE] renderer-domContentLoaded|'
-case "$marks" in *"$renderer"*'[VMR-TRACE] trace-done|') ;; *) fail "renderer marks: $marks" ;; esac
+# Every renderer mark, the built interface and the first paint among them, before the end.
+renderer=${marks%%\[VMR-TRACE\] trace-done|*}
+[ "$renderer" != "$marks" ] || fail "trace-done missing: $marks"
+for mark in navStart htmlLoaded scriptStart dclStart uiBuilt domContentLoaded fcp; do
+  case "$renderer" in *"[VMR-TRACE] renderer-$mark|"*) ;; *) fail "renderer-$mark missing before trace-done: $marks" ;; esac
+done
 rss=$(grep -E '^\[VMR-MEM\] host-rss ' "$out" | cut -d' ' -f3)
 [ "$(grep -c '^\[VMR-MEM\]' "$out")" -eq 1 ] && [ "$rss" -gt 0 ] || fail "memory line"
 

@@ -64,6 +64,9 @@ def double_click(s, at):
 with session(velmora) as s:
     build = bundle + """
         const p = window.__VMR_PAGE__;
+        // The bar alone: the workbench and the start screen the page built make way for it.
+        document.getElementById("app").replaceChildren();
+        for (const overlay of document.querySelectorAll(".vmr-welcome-overlay, .vmr-overlay, .vmr-palette-overlay")) overlay.remove();
         const bar = new p.TopSystemBar({ onMenuAction() {}, onOpenCommandPalette() {}, onViewModeChange() {},
           onOpenProjects() {}, onUndo() {}, onRedo() {}, onRenameDocument() {} });
         document.getElementById("app").append(bar.element);
