@@ -26,11 +26,11 @@ case "$marks" in
 esac
 case "$marks" in *'[VMR-TRACE] main-shown|[VMR-MEM] host-rss|'*) ;; *) fail "main-shown and memory: $marks" ;; esac
 case "$marks" in *'[VMR-TRACE] main-ready-to-show|'*) ;; *) fail "main-ready-to-show missing" ;; esac
-# Every renderer mark, the built interface and the first paint among them, before the end.
-renderer=${marks%%\[VMR-TRACE\] trace-done|*}
-[ "$renderer" != "$marks" ] || fail "trace-done missing: $marks"
-for mark in navStart htmlLoaded scriptStart dclStart uiBuilt domContentLoaded fcp; do
-  case "$renderer" in *"[VMR-TRACE] renderer-$mark|"*) ;; *) fail "renderer-$mark missing before trace-done: $marks" ;; esac
+# The page's own marks in order; the workbench is built and painted before the trace ends.
+renderer='[VMR-TRACE] renderer-navStart|[VMR-TRACE] renderer-htmlLoaded|[VMR-TRACE] renderer-scriptStart|[VMR-TRACE] renderer-dclStart|'
+case "$marks" in *"$renderer"*) ;; *) fail "renderer marks: $marks" ;; esac
+for mark in renderer-uiBuilt renderer-domContentLoaded renderer-fcp; do
+  case "$marks" in *"[VMR-TRACE] $mark|"*'[VMR-TRACE] trace-done|') ;; *) fail "$mark before trace-done: $marks" ;; esac
 done
 rss=$(grep -E '^\[VMR-MEM\] host-rss ' "$out" | cut -d' ' -f3)
 [ "$(grep -c '^\[VMR-MEM\]' "$out")" -eq 1 ] && [ "$rss" -gt 0 ] || fail "memory line"

@@ -3,8 +3,9 @@ maximised once (the shell's drag-region handling, with no second toggle from
 the page), and a double click on the title opens the rename field and leaves
 the window as it was.
 
-The page's own script builds no bar yet, so the bars' component test bundle is
-run in the page and builds one. The window's state is read through
+The bars' component test bundle is run in the page and builds a bar of its
+own in place of the workbench, so that no dialog the program opens at start
+(the start screen, a release announcement) lies over it. The window's state is read through
 `vmr_is_maximized`; while the host answers that it is not available yet, the
 window manager's record of the window is read instead.
 """
@@ -64,18 +65,16 @@ def double_click(s, at):
 with session(velmora) as s:
     build = bundle + """
         const p = window.__VMR_PAGE__;
-        // The bar alone: the workbench and the start screen the page built make way for it.
-        document.getElementById("app").replaceChildren();
-        for (const overlay of document.querySelectorAll(".vmr-welcome-overlay, .vmr-overlay, .vmr-palette-overlay")) overlay.remove();
         const bar = new p.TopSystemBar({ onMenuAction() {}, onOpenCommandPalette() {}, onViewModeChange() {},
           onOpenProjects() {}, onUndo() {}, onRedo() {}, onRenameDocument() {} });
-        document.getElementById("app").append(bar.element);
+        document.getElementById("app").replaceChildren(bar.element);
         bar.setDocumentTitle("Book.vmr");
     """
     s.run(build)
     # Where the centre's gap and the title are now: the bar is laid out
     # again each time the window changes size.
     where = """
+        for (const e of Array.from(document.body.children)) if (e.id !== "app") e.remove();
         const r = document.querySelector(arguments[0]).getBoundingClientRect();
         return JSON.stringify({ x: arguments[1] ? r.left + 4 : r.left + r.width / 2, y: r.top + r.height / 2 });
     """
