@@ -1,7 +1,9 @@
 #include "vmr/app/typescript_strip.hpp"
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
@@ -16,8 +18,8 @@ namespace {
 enum class Replacement : std::uint8_t {
   kNothing,
   kGroupThenFunction,  // group 1 followed by "function "
-  kGroupThenLastChar,  // group 1 followed by the match's last character
   kParenThenGroup,     // ")" followed by group 1
+  kParameterScan,      // no pattern: parameter_rewrite below
 };
 
 struct Rewrite {
@@ -36,14 +38,8 @@ constexpr std::array<Rewrite, 7> kRewrites = {{
     {R"((?:export\s+)?interface\s+[A-Za-z_$][\w$]*(?:\s*<[^>]*>)?(?:\s+extends\s+[^{]+)?\s*\{[^{}]*\})",
      UREGEX_DOTALL | UREGEX_UNIX_LINES, Replacement::kNothing},
     {R"(^\s*export\s+(async\s+)?function\s+)", kLines, Replacement::kGroupThenFunction},
-    // Parameter annotations: ([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)])
-    // written so that it finds the same matches with far less work. Giving
-    // back characters never helps it (what follows each run cannot begin
-    // inside it), so the runs are possessive; and a start just after an
-    // ASCII letter, "_" or "$" fails whenever the start before it failed,
-    // since both reach the same name's end, so those starts are skipped.
-    {R"((?<![A-Za-z_$])([A-Za-z_$][\w$]*+)\s*+\??:\s*+[A-Za-z_$][\w$.<>|\[\]\s]*+[,)])",
-     UREGEX_UNIX_LINES, Replacement::kGroupThenLastChar},
+    // Parameter annotations, by the hand-written scanner below.
+    {nullptr, 0, Replacement::kParameterScan},
     {R"(\)\s*:\s*[A-Za-z_$][\w$.<>|\[\]]*(\s*(?:\{|=>)))", UREGEX_UNIX_LINES,
      Replacement::kParenThenGroup},
     {R"(\s+as\s+(?:const|[A-Za-z_$][\w$.<>|\[\]]*))", UREGEX_UNIX_LINES, Replacement::kNothing},
@@ -57,6 +53,7 @@ const std::array<std::unique_ptr<icu::RegexPattern>, kRewrites.size()>& compiled
   static const auto patterns = [] {
     std::array<std::unique_ptr<icu::RegexPattern>, kRewrites.size()> out;
     for (std::size_t i = 0; i < kRewrites.size(); ++i) {
+      if (kRewrites[i].pattern == nullptr) continue;
       UErrorCode status = U_ZERO_ERROR;
       UParseError where;
       out[i].reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(kRewrites[i].pattern),
@@ -102,19 +99,110 @@ std::expected<icu::UnicodeString, std::string> rewrite_all(const icu::UnicodeStr
         append_group(out, text, *m, 1, status);
         out.append(u"function ");
         break;
-      case Replacement::kGroupThenLastChar:
-        append_group(out, text, *m, 1, status);
-        out.append(text.charAt(end - 1));  // "," or ")", one unit
-        break;
       case Replacement::kParenThenGroup:
         out.append(u')');
         append_group(out, text, *m, 1, status);
+        break;
+      case Replacement::kParameterScan:
         break;
     }
     copied = end;
   }
   if (U_FAILURE(status)) return std::unexpected(std::string(u_errorName(status)));
   out.append(text, copied, text.length() - copied);
+  return out;
+}
+
+// The parameter rewrite, without the regex engine: it was most of the cost
+// of listing plugins. It finds exactly what
+//   ([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)])
+// finds, leftmost first, and puts group 1 and the last character in place
+// of each match. \w and \s are the regex engine's Unicode classes. No run
+// ever gives back characters (what follows it cannot begin inside it), so
+// one forward scan decides each start; and a start inside a name that has
+// already failed fails the same way (its name ends at the same place), so
+// the scan goes on after that name. Each character is looked at a bounded
+// number of times: the rewrite is linear and needs no time limit.
+
+bool is_name_start(char16_t u) {
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u == u'$';
+}
+
+// The regex engine's \w: alphabetic, marks, decimal digits, connector
+// punctuation, and the two zero-width joiners.
+bool is_word(UChar32 c) {
+  if (c < 0x80) return is_name_start(static_cast<char16_t>(c)) || (c >= '0' && c <= '9');
+  if (c == 0x200c || c == 0x200d) return true;
+  if ((U_GET_GC_MASK(c) & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0) return true;
+  return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0;
+}
+
+// The regex engine's \s: the White_Space property.
+bool is_space(UChar32 c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0d);
+  return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0;
+}
+
+bool is_type_char(UChar32 c) {
+  switch (c) {
+    case '$':
+    case '.':
+    case '<':
+    case '>':
+    case '|':
+    case '[':
+    case ']':
+      return true;
+    default:
+      return is_word(c) || is_space(c);
+  }
+}
+
+// The index after the run of characters from `at` that `in_run` accepts.
+template <typename Pred>
+std::int32_t skip_run(const char16_t* text, std::int32_t length, std::int32_t at, Pred in_run) {
+  while (at < length) {
+    std::int32_t next = at;
+    UChar32 c;
+    U16_NEXT(text, next, length, c);
+    if (!in_run(c)) break;
+    at = next;
+  }
+  return at;
+}
+
+icu::UnicodeString parameter_rewrite(const icu::UnicodeString& source) {
+  const char16_t* text = source.getBuffer();
+  const std::int32_t length = source.length();
+  icu::UnicodeString out;
+  std::int32_t copied = 0;
+  std::int32_t at = 0;
+  while (at < length) {
+    if (!is_name_start(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::int32_t start = at;
+    const std::int32_t name_end =
+        skip_run(text, length, at + 1, [](UChar32 c) { return c == '$' || is_word(c); });
+    std::int32_t i = skip_run(text, length, name_end, is_space);
+    if (i < length && text[i] == u'?') ++i;
+    if (i < length && text[i] == u':') {
+      i = skip_run(text, length, i + 1, is_space);
+      if (i < length && is_name_start(text[i])) {
+        i = skip_run(text, length, i + 1, is_type_char);
+        if (i < length && (text[i] == u',' || text[i] == u')')) {
+          out.append(source, copied, start - copied);
+          out.append(source, start, name_end - start);
+          out.append(text[i]);
+          copied = at = i + 1;
+          continue;
+        }
+      }
+    }
+    at = name_end;
+  }
+  out.append(source, copied, length - copied);
   return out;
 }
 
@@ -141,7 +229,9 @@ std::expected<std::string, std::string> strip_typescript(std::string_view text,
     // most a fixed number of times.
     const int passes = i == kParameterRewrite ? kParameterPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
-      auto next = rewrite_all(current, i, time_limit);
+      auto next = kRewrites[i].replacement == Replacement::kParameterScan
+                      ? std::expected<icu::UnicodeString, std::string>(parameter_rewrite(current))
+                      : rewrite_all(current, i, time_limit);
       if (!next) return std::unexpected(std::move(next.error()));
       const bool settled = *next == current;
       current = std::move(*next);

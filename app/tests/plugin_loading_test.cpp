@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unicode/regex.h>
+#include <unicode/utf8.h>
 
 #include <map>
 #include <memory>
@@ -258,19 +259,44 @@ std::string plain_parameter_rewrite(std::string text) {
 
 TEST(plugin_loading, ParameterRewriteFindsWhatThePlainPatternFinds) {
   // Characters that none of the other six rewrites can match on: no "{",
-  // "=", keyword or "as".
-  const std::vector<std::string> alphabet = {"a", "b", "x", "_", "$", "1", "\u05d1", "\u0301",
-                                             " ", "\n", "\t", "?", ":", ",", ")", "(",
-                                             ".", "<", ">", "|", "[", "]"};
+  // "=", keyword or "as". Beside ASCII: letters, marks, digits and
+  // connector punctuation of \w (one outside the BMP), the two joiners,
+  // white space that is not ASCII, and characters of neither class.
+  const std::vector<std::string> alphabet = {
+      "a",      "b",      "x",      "_",      "$",          "1",      "\u05d1", "\u0301",
+      " ",      "\n",     "\t",     "?",      ":",          ",",      ")",       "(",
+      ".",      "<",      ">",      "|",      "[",          "]",      "\r",     "\v",
+      "\u00a0", "\u2028", "\u3000", "\u0085", "\U0001D400", "\u200c", "\u200d",  "\u203f",
+      "\u0661", "\u00e9", "\U0001F600", "\u00b7", ";",      "\u001c"};
   std::mt19937 random(7);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 4000; ++i) {
     std::string text;
-    const int length = static_cast<int>(random() % 40);
+    const int length = static_cast<int>(random() % (i % 4 == 0 ? 200 : 40));
     for (int c = 0; c < length; ++c) text += alphabet[random() % alphabet.size()];
     const auto got = strip_typescript(text);
     ASSERT_TRUE(got) << text;
     ASSERT_EQ(*got, plain_parameter_rewrite(text)) << text;
   }
+}
+
+TEST(plugin_loading, ParameterRewriteClassifiesEveryCharacterAsTheRegexEngine) {
+  // For each character c one line "ac:bc,;": c in \w joins the name, c in
+  // \s lies between name and colon, and the type's run takes c when it is
+  // either or one of "$.<>|[]". Planes 4 to 13 are unassigned and 15 and
+  // 16 are for private use: neither class holds any of their characters.
+  std::string text;
+  char buffer[4];
+  for (UChar32 c = 1; c < 0xf0000; ++c) {
+    if (c == 0x40000) c = 0xe0000;
+    if (U_IS_SURROGATE(c) || c == '{' || c == '=' || c == 's') continue;
+    std::int32_t size = 0;
+    U8_APPEND_UNSAFE(buffer, size, c);
+    const std::string one(buffer, static_cast<std::size_t>(size));
+    text += "a" + one + ":b" + one + ",;";
+  }
+  const auto got = strip_typescript(text);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, plain_parameter_rewrite(text));
 }
 
 }  // namespace

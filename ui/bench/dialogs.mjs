@@ -5,13 +5,9 @@
 // second animation frame after the action, when the first frame holding the
 // dialog has been drawn.
 //   node bench/dialogs.mjs [BUILD_UI_DIR]   (default ../build/release/ui)
-import { build } from "esbuild";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { bundle, launchChromium, median, serve } from "./pageBench.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const out = path.resolve(process.argv[2] ?? path.join(uiDir, "..", "build", "release", "ui"));
@@ -29,35 +25,15 @@ async function pageScript() {
     `import { addRecentProject } from ${JSON.stringify(path.join(src, "dialogs/recentProjects.ts"))};`,
     `getSettingsStore(); getI18n();`,
     `window.__BENCH__ = { WelcomeModal, ExportDialog, addRecentProject };`,
-  ].join("\n");
-  const result = await build({ stdin: { contents: entry, resolveDir: uiDir, loader: "ts" }, bundle: true, format: "iife", target: "es2022", minify: true, write: false, logLevel: "warning" });
-  return result.outputFiles[0].contents;
+  ];
+  return bundle(uiDir, entry);
 }
 
-function serve(script) {
-  const dist = path.join(out, "dist");
-  const html = fs.readFileSync(path.join(dist, "index.html"), "utf8").replace(/<script[^>]*renderer\.js[^>]*><\/script>/, '<script src="/bench.js"></script>');
-  const server = http.createServer((req, res) => {
-    const pathname = new URL(req.url, "http://x").pathname;
-    if (pathname === "/" || pathname === "/index.html") return res.end(html);
-    if (pathname === "/bench.js") return res.writeHead(200, { "content-type": "text/javascript" }).end(script);
-    const file = path.normalize(path.join(dist, pathname));
-    if (!file.startsWith(dist + path.sep) || !fs.existsSync(file)) return res.writeHead(404).end();
-    res.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return (sorted[(sorted.length - 1) >> 1] + sorted[sorted.length >> 1]) / 2;
-};
 
 async function main() {
   const script = await pageScript();
-  const server = await serve(script);
-  const executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
-  const browser = await chromium.launch({ executablePath, headless: true });
+  const server = await serve(out, script);
+  const browser = await launchChromium();
   const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => window.__BENCH__ !== undefined);

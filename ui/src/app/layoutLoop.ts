@@ -21,6 +21,7 @@ import type { VelmoraApp } from "./velmoraApp.ts";
 export const TYPING_DELAY_MS = 150;
 export const FORMATTING_DELAY_MS = 100;
 export const WORD_COUNT_DELAY_MS = 250;
+export const LAYOUT_DRAWN_MARK = "vmr-layout-drawn";
 const BUSY_LAYOUT = "מעמד מחדש...";
 const ENGINE_FAILED = "העימוד החי של מנוע הדפוס נכשל; מוצגת תצוגה משוערת בלבד";
 
@@ -140,6 +141,8 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
     const settings = app.documentState.settings;
     if (settings?.baselineGridPt) app.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
     app.canvas.setPages(pages, app.activePageIndex);
+    // The frame after the pages were applied shows the active spread drawn: a benchmark reads this mark.
+    requestAnimationFrame(() => performance.mark(LAYOUT_DRAWN_MARK));
     refreshMiniatures(app);
     updatePageStats(app, reset || app.activePageIndex >= pages.length ? 0 : app.activePageIndex);
     showWordCounts(app);

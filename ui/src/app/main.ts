@@ -6,6 +6,8 @@ import "./scriptStart.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
 import { getI18n } from "../i18n/i18n.ts";
 import { getThemeManager } from "../ui/themeManager.ts";
+import "./pluginWiring.ts";
+import "./settingsWiring.ts";
 import { startPage } from "./startPage.ts";
 
 getSettingsStore();

@@ -1,35 +1,21 @@
 // The plugin engine's seam: made first of all components, given three
 // callbacks and the delegate through which plugins reach the page.
 import { getI18n } from "../i18n/i18n.ts";
+import { pluginStoryStats } from "../plugins/pluginEngine.ts";
 import { getThemeManager } from "../ui/themeManager.ts";
 import { getSeams, type PluginDelegate, type PluginEngineLike } from "./seams.ts";
+import { applyPluginStory, replacePluginSelection } from "./pluginWiring.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
-
-function joinedStoryText(app: VelmoraApp): string {
-  return app.storyEditor.getStory().map((paragraph) => paragraph.text).join(" ");
-}
 
 export function buildPluginDelegate(app: VelmoraApp): PluginDelegate {
   return {
-    getStory: () => app.storyEditor?.getStory() ?? [],
-    loadStory: (paragraphs) => {
-      app.storyEditor.loadStory(paragraphs, true);
-      app.scheduleWordCount();
-    },
+    getStory: () => app.storyEditor?.getStory(true) ?? [],
+    // A plugin's writes are edits of the editor: merged, one undo step, stored and laid out.
+    loadStory: (paragraphs) => applyPluginStory(app.storyEditor, paragraphs),
     getSelectedText: () => window.getSelection()?.toString() ?? "",
-    replaceSelection: (text) => {
-      const selection = window.getSelection();
-      if (!selection || selection.rangeCount === 0) return;
-      const range = selection.getRangeAt(0);
-      range.deleteContents();
-      range.insertNode(document.createTextNode(text));
-      app.scheduleWordCount();
-    },
+    replaceSelection: (text) => replacePluginSelection(app.storyEditor, text),
     getDocumentTitle: () => app.documentTitle,
-    getStats: () => {
-      const text = joinedStoryText(app);
-      return { wordCount: text.match(/\S+/g)?.length ?? 0, charCount: text.length, paragraphCount: app.storyEditor.getStory().length };
-    },
+    getStats: () => pluginStoryStats(app.storyEditor?.getStory() ?? []),
     getViewMode: () => app.currentViewMode,
     setViewMode: (mode) => app.switchView(mode),
     getTheme: () => getThemeManager().getSettings().paletteId,

@@ -16,28 +16,50 @@ function channels(text: string): [number, number, number] | undefined {
   return undefined;
 }
 
-// A document repeats a few colour texts on thousands of spans; parse each once.
-const parsedTexts = new Map<string, [number, number, number] | null>();
+// A document repeats a few colour texts on thousands of spans; parse each
+// once, keeping the channels as the fractions that are sent.
+interface ParsedColor {
+  black: boolean;
+  r: number;
+  g: number;
+  b: number;
+}
+const parsedTexts = new Map<string, ParsedColor | null>();
 const PARSED_LIMIT = 1024;
 
-function parsedChannels(css: string): [number, number, number] | undefined {
-  const known = parsedTexts.get(css);
-  if (known !== undefined) return known ?? undefined;
+// Spans in a row mostly share one colour: the last text asked for skips the map.
+let lastText: string | undefined;
+let lastParsed: ParsedColor | null = null;
+
+function parsedColor(css: string): ParsedColor | null {
+  if (css === lastText) return lastParsed;
+  let parsed = parsedTexts.get(css);
+  if (parsed === undefined) parsed = parseColor(css);
+  lastText = css;
+  lastParsed = parsed;
+  return parsed;
+}
+
+function parseColor(css: string): ParsedColor | null {
   const text = css.trim().toLowerCase();
   const rgb = text === "" ? undefined : channels(text);
+  let parsed: ParsedColor | null = null;
+  if (rgb) {
+    const [r, g, b] = rgb.map((v) => v / 255) as [number, number, number];
+    parsed = { black: r <= 0.0001 && g <= 0.0001 && b <= 0.0001, r, g, b };
+  }
   if (parsedTexts.size >= PARSED_LIMIT) parsedTexts.clear();
-  parsedTexts.set(css, rgb ?? null);
-  return rgb;
+  parsedTexts.set(css, parsed);
+  return parsed;
 }
 
 export function cssColorToColorJson(css: string | undefined | null): ColorJson | undefined {
   if (typeof css !== "string") return undefined;
-  const rgb = parsedChannels(css);
-  if (!rgb) return undefined;
-  const [r, g, b] = rgb.map((v) => v / 255) as [number, number, number];
+  const parsed = parsedColor(css);
+  if (parsed === null) return undefined;
   // Black is sent as plain black ink, not as a mix.
-  if (r <= 0.0001 && g <= 0.0001 && b <= 0.0001) return { DeviceCmyk: { c: 0, m: 0, y: 0, k: 1 } };
-  return { Rgb: { r, g, b } };
+  if (parsed.black) return { DeviceCmyk: { c: 0, m: 0, y: 0, k: 1 } };
+  return { Rgb: { r: parsed.r, g: parsed.g, b: parsed.b } };
 }
 
 function unit(value: unknown): number {

@@ -86,23 +86,40 @@ function hasOffsets(span: unknown): span is StorySpan {
   return Number.isInteger(start) && Number.isInteger(end) && (start as number) >= 0 && (end as number) >= (start as number);
 }
 
+const NO_SPANS: readonly StorySpan[] = [];
+
+// The usable spans, in an array of their exact length (an array grown by
+// push keeps room for more, on every paragraph of the document).
+function spanNodes(given: readonly StorySpan[]): JsonObject[] | undefined {
+  let count = 0;
+  for (let i = 0; i < given.length; i++) if (hasOffsets(given[i])) count++;
+  if (count === 0) return undefined;
+  const out = new Array<JsonObject>(count);
+  let at = 0;
+  for (let i = 0; i < given.length; i++) {
+    const span = given[i];
+    if (hasOffsets(span)) out[at++] = spanToSpanJson(span) as unknown as JsonObject;
+  }
+  return out;
+}
+
 function paragraphNode(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
-  const given = Array.isArray(paragraph.spans) ? paragraph.spans : [];
-  // stripInlineTags hands a text without "<" and its spans back as they are.
-  const stripped = stripInlineTags(paragraph.text, given);
+  let text = typeof paragraph.text === "string" ? paragraph.text : "";
+  let given: readonly StorySpan[] = Array.isArray(paragraph.spans) ? paragraph.spans : NO_SPANS;
+  // Most paragraphs hold no tag and keep their text and spans as they are.
+  if (text.includes("<")) ({ text, spans: given } = stripInlineTags(text, given));
   const patch = paragraph.patch === undefined ? undefined : patchToStylePatchJson(paragraph.patch);
-  const node: JsonObject = {
-    id: sentIdFor(paragraph.id, idMap),
-    index: fractionalIndexFor(position),
-    style_id: styleId,
-    text: stripped.text,
-    style_patches: patch !== undefined && Object.keys(patch).length > 0 ? [patch] : [],
-  };
-  const spans: JsonObject[] = [];
-  for (const span of stripped.spans) if (hasOffsets(span)) spans.push(spanToSpanJson(span) as unknown as JsonObject);
-  if (spans.length > 0) node["spans"] = spans;
-  if (isObject(paragraph.image)) node["image"] = imageJson(paragraph.image);
-  if (isObject(paragraph.ornament)) node["ornament"] = ornamentJson(paragraph.ornament);
+  const id = sentIdFor(paragraph.id, idMap);
+  const index = fractionalIndexFor(position);
+  const stylePatches = patch !== undefined && Object.keys(patch).length > 0 ? [patch] : [];
+  const spans = spanNodes(given);
+  // Built whole, in the order the keys are sent, rather than grown key by key.
+  const node: JsonObject =
+    spans === undefined
+      ? { id, index, style_id: styleId, text, style_patches: stylePatches }
+      : { id, index, style_id: styleId, text, style_patches: stylePatches, spans };
+  if (paragraph.image !== undefined && isObject(paragraph.image)) node["image"] = imageJson(paragraph.image);
+  if (paragraph.ornament !== undefined && isObject(paragraph.ornament)) node["ornament"] = ornamentJson(paragraph.ornament);
   return node;
 }
 
@@ -158,22 +175,25 @@ function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
     const a = String(link.anchorId);
     const primary = sentIdFor(link.primaryNodeId, idMap);
     const commentary = sentIdFor(link.commentaryNodeId, idMap);
-    if (!Object.hasOwn(anchors, a)) {
-      const definition: JsonObject = {
-        id: a,
-        primary_flow_id: link.primaryFlowId,
-        primary_node_id: primary,
-        primary_anchor: { node_id: primary, offset_key: "a00000", bias: "Before" },
-      };
-      if (link.label !== undefined) definition["label"] = link.label;
+    // An anchor's first link defines it; every link lists its commentary.
+    const listed = Object.hasOwn(anchorToCommentaries, a) ? anchorToCommentaries[a] : undefined;
+    const entry = { commentary_flow_id: link.commentaryFlowId, commentary_node_id: commentary, anchor_id: a, priority: listed ? listed.length : 0 };
+    if (listed) listed.push(entry);
+    else {
+      const at = { node_id: primary, offset_key: "a00000", bias: "Before" };
+      const definition: JsonObject =
+        link.label === undefined
+          ? { id: a, primary_flow_id: link.primaryFlowId, primary_node_id: primary, primary_anchor: at }
+          : { id: a, primary_flow_id: link.primaryFlowId, primary_node_id: primary, primary_anchor: at, label: link.label };
       setOwn(anchors, a, definition);
-      if (Object.hasOwn(primaryToAnchors, primary)) primaryToAnchors[primary]!.push(a);
-      else setOwn(primaryToAnchors, primary, [a]);
+      // Node ids are ULIDs, never a name that objects inherit, so the tables
+      // keyed by them need no own-key guard.
+      const known = primaryToAnchors[primary];
+      if (known !== undefined) known.push(a);
+      else primaryToAnchors[primary] = [a];
+      setOwn(anchorToCommentaries, a, [entry]);
     }
-    let listed = Object.hasOwn(anchorToCommentaries, a) ? anchorToCommentaries[a] : undefined;
-    if (!listed) setOwn(anchorToCommentaries, a, (listed = []));
-    listed.push({ commentary_flow_id: link.commentaryFlowId, commentary_node_id: commentary, anchor_id: a, priority: listed.length });
-    setOwn(commentaryToAnchor, commentary, a);
+    commentaryToAnchor[commentary] = a;
   }
   if (!any) return undefined;
   return {

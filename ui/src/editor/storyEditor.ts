@@ -163,6 +163,11 @@ export class StoryEditor {
     this.storyChange?.(cloneParagraphs(adopted));
   }
 
+  /** Puts a whole new story in place as one step of the history, an edit like any other. */
+  replaceStory(description: string, paragraphs: readonly StoryParagraph[]): void {
+    this.executeTransaction(description, () => this.show(paragraphs));
+  }
+
   getSelectionFormat(): StorySpanFormat {
     const selection = this.getStorySelection();
     if (!selection) return {};

@@ -27,12 +27,21 @@ export function el<K extends keyof HTMLElementTagNameMap>(
 }
 
 // The icon's markup comes only from the fixed drawings, never from data.
+// Each drawing is parsed once per size and cloned after, since lists of many
+// cards ask for the same few icons again on every refill.
+const parsedIcons = new Map<string, HTMLElement>();
+
 export function icon(name: string, size = 16): HTMLElement {
-  const holder = document.createElement("template");
-  holder.innerHTML = renderIcon(name, size);
-  const element = holder.content.firstElementChild as HTMLElement;
-  element.setAttribute("aria-hidden", "true");
-  return element;
+  const id = `${name}:${size}`;
+  let parsed = parsedIcons.get(id);
+  if (!parsed || parsed.ownerDocument !== document) {
+    const holder = document.createElement("template");
+    holder.innerHTML = renderIcon(name, size);
+    parsed = holder.content.firstElementChild as HTMLElement;
+    parsed.setAttribute("aria-hidden", "true");
+    parsedIcons.set(id, parsed);
+  }
+  return parsed.cloneNode(true) as HTMLElement;
 }
 
 export interface ButtonOptions {
@@ -188,6 +197,7 @@ export function selectField(
     if (option.value === selected) o.selected = true;
     select.append(o);
   }
+  if (options.some((option) => option.value === selected)) select.value = selected;
   select.addEventListener("change", () => onChange(select.value));
   return select;
 }

@@ -25,6 +25,10 @@ export class UpdatesDrawer {
   private readonly options: Required<FilterOptions> = { importance: "all", category: "all", searchQuery: "" };
   private list: HTMLElement | null = null;
   private chips: HTMLButtonElement[] = [];
+  // The cards of this rendering by version: a refill puts the matching ones
+  // back rather than building them again, which keeps each key typed cheap
+  // with a long changelog. A new rendering (opening, a language change) starts afresh.
+  private cards = new Map<string, ChangelogEntryCard>();
 
   constructor(private readonly callbacks: DrawerCallbacks = {}, private readonly manager: UpdatesStateManager = UpdatesStateManager.getInstance()) {
     this.dialog = new OverlayDialog("vmr-overlay vmr-updates-overlay", () => this.hide(), (overlay) => this.draw(overlay), { closeOnBackdrop: true });
@@ -88,6 +92,7 @@ export class UpdatesDrawer {
     bar.append(search, chipRow);
 
     this.list = el("div", "vmr-changelog-list");
+    this.cards = new Map();
     this.fillList();
 
     const foot = el("div", "vmr-drawer-foot");
@@ -117,6 +122,15 @@ export class UpdatesDrawer {
       return;
     }
     const latest = this.manager.getLatestEntry()?.version;
-    list.replaceChildren(...entries.map((entry) => new ChangelogEntryCard(entry, { isCurrent: entry.version === latest }).element));
+    list.replaceChildren(
+      ...entries.map((entry) => {
+        let card = this.cards.get(entry.version);
+        if (!card) {
+          card = new ChangelogEntryCard(entry, { isCurrent: entry.version === latest });
+          this.cards.set(entry.version, card);
+        }
+        return card.element;
+      }),
+    );
   }
 }

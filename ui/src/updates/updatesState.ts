@@ -79,12 +79,25 @@ function localized(text: { he: string; en: string } | undefined, language: strin
   return (language === "en" ? text.en : text.he) || text.en || "";
 }
 
-// Whether an entry's texts in the given language, in English or in Hebrew hold the query.
-function entryMatches(entry: ChangelogEntry, query: string, language: string): boolean {
-  const holds = (text: string | undefined): boolean => (text ?? "").toLowerCase().includes(query);
-  const anyOf = (text: { he: string; en: string } | undefined): boolean =>
-    text !== undefined && (holds(localized(text, language)) || holds(text.en) || holds(text.he));
-  return anyOf(entry.title) || holds(localized(entry.summary, language)) || holds(entry.version) || entry.changes.some((c) => anyOf(c.text));
+// The lower-cased texts a search looks through, per entry and language: the
+// title in the language, in English and in Hebrew, the summary in the
+// language, the version, and each change in the three. Made once, since the
+// drawer filters again on every key typed.
+const searchTextCache = new WeakMap<ChangelogEntry, Map<string, readonly string[]>>();
+
+function searchTexts(entry: ChangelogEntry, language: string): readonly string[] {
+  let byLanguage = searchTextCache.get(entry);
+  if (!byLanguage) {
+    byLanguage = new Map();
+    searchTextCache.set(entry, byLanguage);
+  }
+  let texts = byLanguage.get(language);
+  if (!texts) {
+    const three = (text: { he: string; en: string } | undefined): string[] => (text ? [localized(text, language), text.en ?? "", text.he ?? ""] : []);
+    texts = [...three(entry.title), localized(entry.summary, language), entry.version, ...entry.changes.flatMap((c) => three(c.text))].map((t) => t.toLowerCase());
+    byLanguage.set(language, texts);
+  }
+  return texts;
 }
 
 export function filterEntries(entries: readonly ChangelogEntry[], options: FilterOptions, language = "he"): ChangelogEntry[] {
@@ -95,7 +108,7 @@ export function filterEntries(entries: readonly ChangelogEntry[], options: Filte
     (entry) =>
       (importance === "all" || entry.importance === importance) &&
       (category === "all" || entry.changes.some((c) => c.category === category)) &&
-      (query === "" || entryMatches(entry, query, language)),
+      (query === "" || searchTexts(entry, language).some((text) => text.includes(query))),
   );
 }
 

@@ -369,6 +369,14 @@ describe("the layout loop", () => {
     const idsOf = (doc: any) => doc.sections.flatMap((section: any) => section.flows.flatMap((flow: any) => flow.paragraphs.map((p: any) => p.id))).sort();
     const last = idsOf(sent.at(-1));
     for (const doc of sent.slice(1)) assert.deepEqual(idsOf(doc), last);
+    // An engine line names a sent id; through the page's one id map each leads back to its paragraph.
+    const unmatched = await page.evaluate((ids: string[]) => {
+      const app = (window as any).vmrApp;
+      const back = new Map<string, string>([...app.idMap].map(([pageId, sentId]: [string, string]) => [sentId, pageId]));
+      const known = new Set(Object.values(app.documentState.flows).flatMap((flow: any) => flow.map((p: any) => p.id)));
+      return ids.filter((id) => !known.has(back.get(id) ?? id));
+    }, last);
+    assert.deepEqual(unmatched, []);
     await page.close();
   });
 });

@@ -193,7 +193,9 @@ describe("policies", () => {
 
 describe("dialogs with real layout and keys", () => {
   test("nested dialogs: Escape and Tab reach only the one opened last; hidden controls are skipped", async () => {
-    const page = await open({ harness: true, bootstrap: {} });
+    // The running version's announcement counts as seen, so no dialog opens at idle time during the test.
+    const seen = JSON.stringify({ lastSeenVersion: "0.37.0", lastSeenMajorVersion: "0.37.0", dismissedVersions: [] });
+    const page = await open({ harness: true, bootstrap: { settings: { vmr_updates_state_v1: seen } } });
     // The start screen the page opens without a document is a dialog of its own.
     await page.waitForFunction(() => (window as any).vmrApp !== undefined);
     await page.evaluate(() => (window as any).vmrApp.dialogs.welcomeModal().hide());

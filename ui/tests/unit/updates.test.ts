@@ -1,10 +1,13 @@
-import "../support/dom.ts";
+import { setGlobals } from "../support/dom.ts";
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { CHANGELOG, type ChangelogEntry } from "../../src/updates/changelog.ts";
 import { UpdatesBellButton } from "../../src/updates/updatesBell.ts";
 import { compareSemver, filterEntries, readUpdatesState, UPDATES_STATE_KEY, UpdatesStateManager, type StateStore } from "../../src/updates/updatesState.ts";
-import { showcaseCards } from "../../src/updates/majorUpdateModal.ts";
+import { MajorUpdateModal, showcaseCards } from "../../src/updates/majorUpdateModal.ts";
+import { UpdatesDrawer } from "../../src/updates/updatesDrawer.ts";
+import { asSettingsEngine, startupUpdatesPrompt } from "../../src/app/settingsWiring.ts";
+import { resetAppVersionForTesting } from "../../src/host/appVersion.ts";
 import { isLifecycleBadge } from "../../src/updates/changelogCard.ts";
 
 function memoryStore(text: string | null = null): StateStore & { text: string | null; writes: number } {
@@ -226,4 +229,64 @@ describe("bell and cards", () => {
     [undefined, false],
   ];
   for (const [badge, want] of badges) test(`lifecycle badge ${JSON.stringify(badge)}`, () => assert.equal(isLifecycleBadge(badge as never), want));
+});
+
+describe("the screens over a state", () => {
+  test("closing the major-release dialog: ticked dismisses and raises both, unticked marks seen", () => {
+    const cases: Array<[boolean, object]> = [
+      [true, { lastSeenVersion: "0.37.0", lastSeenMajorVersion: "0.37.0", dismissedVersions: ["0.37.0"] }],
+      [false, { lastSeenVersion: "0.37.0", lastSeenMajorVersion: "0.37.0", dismissedVersions: [] }],
+    ];
+    for (const [ticked, want] of cases) {
+      const manager = new UpdatesStateManager(CHANGELOG, memoryStore());
+      const modal = new MajorUpdateModal({}, manager);
+      modal.show("0.37.0");
+      const box = modal.element.querySelector<HTMLInputElement>('input[type="checkbox"]')!;
+      box.checked = ticked;
+      box.dispatchEvent(new Event("change"));
+      modal.hide();
+      modal.hide();
+      assert.deepEqual(manager.getState(), want);
+      assert.equal(manager.shouldPromptMajorUpdate("0.37.0"), false);
+      modal.element.remove();
+    }
+  });
+
+  test("the drawer for one version marks only it; the newest card is open and current; a lifecycle badge is not shown", () => {
+    const entries = [entry("0.37.0", "major", { badge: { he: "גרסה נוכחית", en: "Current version" } }), entry("0.36.0", "minor", { badge: { he: "חדש", en: "New" } }), entry("0.35.0", "major")];
+    const manager = new UpdatesStateManager(entries, memoryStore());
+    const drawer = new UpdatesDrawer({}, manager);
+    drawer.show("0.36.0");
+    assert.deepEqual(manager.getState(), { lastSeenVersion: "0.36.0", lastSeenMajorVersion: "0.0.0", dismissedVersions: [] });
+    const cards = Array.from(drawer.element.querySelectorAll<HTMLElement>(".vmr-changelog-card"));
+    assert.deepEqual(cards.map((c) => [c.dataset["version"], c.classList.contains("vmr-changelog-expanded")]), [["0.37.0", true], ["0.36.0", false], ["0.35.0", false]]);
+    assert.deepEqual(cards.map((c) => c.querySelectorAll(".vmr-badge").length), [1, 1, 0]);
+    assert.ok(cards[0]!.querySelector(".vmr-badge-success"));
+    drawer.hide();
+    drawer.element.remove();
+  });
+});
+
+describe("the controller's seams", () => {
+  test("an engine serves the plugins tab only when it has every operation the tab uses", () => {
+    const full = { getPlugins: () => [], isActivated: () => false, togglePlugin: async () => true, setSafeMode: async () => true, getIsSafeMode: () => true, getIsSaferActive: () => false, openPluginsFolder: async () => true, loadPlugins: async () => [] };
+    assert.equal(asSettingsEngine(full), full);
+    const { getIsSafeMode: _dropped, ...partial } = full;
+    assert.equal(asSettingsEngine(partial).getIsSafeMode(), false);
+    assert.deepEqual(asSettingsEngine(null).getPlugins(), []);
+  });
+
+  test("the start-up prompt names the running version once its announcement is due", async () => {
+    setGlobals({});
+    resetAppVersionForTesting();
+    const cases: Array<[object | null, string | null]> = [
+      [null, "0.37.0"],
+      [{ lastSeenMajorVersion: "0.37.0" }, null],
+      [{ dismissedVersions: ["0.37.0"] }, null],
+    ];
+    for (const [state, want] of cases) {
+      const manager = new UpdatesStateManager(CHANGELOG, memoryStore(state ? JSON.stringify(state) : null));
+      assert.equal(await startupUpdatesPrompt(manager), want);
+    }
+  });
 });

@@ -1,0 +1,38 @@
+// What every tab of the settings dialog is drawn with: the controller's
+// callbacks, the notification, and the dialog's own redraws.
+import type { SettingsPluginEngine } from "./pluginsTab.ts";
+
+export type SettingsTabId = "appearance" | "accessibility" | "plugins" | "updates" | "logs";
+
+export type GuideName = "margins" | "baseline";
+
+export interface SettingsModalOptions {
+  onLanguageChange?: (language: string) => void;
+  onClose?: () => void;
+  pluginEngine: SettingsPluginEngine;
+  showToast: (text: string) => void;
+  getZoom?: () => number;
+  setZoom?: (percent: number) => void;
+  getGuides?: () => { margins: boolean; baseline: boolean };
+  setGuide?: (guide: GuideName, on: boolean) => void;
+  onOpenWhatsNew?: () => void;
+  // After an installer launched: the controller's quit, which asks first when the document is dirty.
+  onUpdateLaunched?: () => void;
+}
+
+export interface TabContext {
+  readonly options: SettingsModalOptions;
+  readonly version: string;
+  readonly logRetentionDays: number;
+  setLogRetentionDays(days: number): void;
+  toast(text: string): void;
+  // "label: value", the confirmation most controls show.
+  notify(label: string, value: string): void;
+  rebuild(): void;
+  redrawPanel(): void;
+  // Whether the dialog is still open on this tab, so a late answer may redraw it.
+  isShowing(tab: SettingsTabId): boolean;
+  hide(): void;
+}
+
+export const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));

@@ -1,0 +1,112 @@
+// What a plugin's worker may ask of the page. A worker's message is outside
+// input: it is checked field by field into a request, or dropped, before the
+// engine carries it out through the same permission rule as the worker's own.
+import type { PluginParagraph } from "./storyMerge.ts";
+
+export const VIEW_MODES = ["canvas", "split", "story"] as const;
+export type PluginViewMode = (typeof VIEW_MODES)[number];
+
+export const MIN_ZOOM = 25;
+export const MAX_ZOOM = 400;
+
+export type WorkerRequest =
+  | { type: "registerCommand"; id: string; title: string; category?: string; shortcut?: string }
+  | { type: "unregisterCommand"; id: string }
+  | { type: "showToast"; msg: string; isError: boolean }
+  | { type: "loadStory"; paragraphs: PluginParagraph[] }
+  | { type: "replaceSelection"; text: string }
+  | { type: "setViewMode"; mode: PluginViewMode }
+  | { type: "scrollToPage"; index: number }
+  | { type: "setZoom"; percent: number }
+  | { type: "toggleMarginsGuide" }
+  | { type: "toggleBaselineGuide" }
+  | { type: "error"; message: string }
+  | { type: "ready" };
+
+const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
+const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
+
+function paragraphs(value: unknown): PluginParagraph[] | undefined {
+  if (!Array.isArray(value)) return undefined;
+  const seen = new Set<string>();
+  const result: PluginParagraph[] = [];
+  for (const p of value) {
+    if (!isRecord(p)) continue;
+    const { id, text: body, styleId } = p;
+    // One id twice would give the story two paragraphs the host cannot tell apart.
+    if (typeof id !== "string" || typeof body !== "string" || typeof styleId !== "string" || seen.has(id)) continue;
+    seen.add(id);
+    result.push({ id, text: body, styleId });
+  }
+  return result;
+}
+
+/**
+ * The request a worker's message makes, or undefined for one to drop.
+ * `pageCount` bounds a page index; a zoom is clamped to the canvas's range.
+ */
+export function readWorkerMessage(data: unknown, pageCount: number): WorkerRequest | undefined {
+  if (!isRecord(data) || typeof data["type"] !== "string") return undefined;
+  const payload = isRecord(data["payload"]) ? data["payload"] : {};
+  switch (data["type"]) {
+    case "registerCommand": {
+      const id = text(payload["id"]);
+      if (!id) return undefined;
+      const request: WorkerRequest = { type: "registerCommand", id, title: text(payload["title"]) || id };
+      const category = text(payload["category"]);
+      const shortcut = text(payload["shortcut"]);
+      if (category) request.category = category;
+      if (shortcut) request.shortcut = shortcut;
+      return request;
+    }
+    case "unregisterCommand": {
+      const id = text(payload["id"]);
+      return id ? { type: "unregisterCommand", id } : undefined;
+    }
+    case "showToast": {
+      const msg = text(payload["msg"]);
+      return msg !== undefined ? { type: "showToast", msg, isError: payload["isError"] === true } : undefined;
+    }
+    case "loadStory": {
+      const list = paragraphs(payload["paragraphs"]);
+      return list ? { type: "loadStory", paragraphs: list } : undefined;
+    }
+    case "replaceSelection": {
+      const replacement = text(payload["text"]);
+      return replacement !== undefined ? { type: "replaceSelection", text: replacement } : undefined;
+    }
+    case "setViewMode": {
+      const mode = payload["mode"];
+      return (VIEW_MODES as readonly unknown[]).includes(mode) ? { type: "setViewMode", mode: mode as PluginViewMode } : undefined;
+    }
+    case "scrollToPage": {
+      const index = payload["index"];
+      return Number.isInteger(index) && (index as number) >= 0 && (index as number) < pageCount ? { type: "scrollToPage", index: index as number } : undefined;
+    }
+    case "setZoom": {
+      const percent = payload["percent"];
+      if (typeof percent !== "number" || !Number.isFinite(percent)) return undefined;
+      return { type: "setZoom", percent: Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, percent)) };
+    }
+    case "toggleMarginsGuide":
+    case "toggleBaselineGuide":
+    case "ready":
+      return { type: data["type"] };
+    case "error":
+      return { type: "error", message: text(payload["message"]) ?? String(payload["message"] ?? "") };
+    default:
+      return undefined;
+  }
+}
+
+/** The permission and the page's action text for each request that needs one. */
+export const REQUEST_PERMISSIONS: Readonly<Partial<Record<WorkerRequest["type"], readonly [permission: string, action: string]>>> = {
+  registerCommand: ["ui:commands", "register commands"],
+  showToast: ["ui:notifications", "display toasts"],
+  loadStory: ["document:write", "modify document story"],
+  replaceSelection: ["document:write", "replace selection"],
+  scrollToPage: ["canvas:navigate", "navigate canvas pages"],
+  setZoom: ["canvas:navigate", "change zoom level"],
+  toggleMarginsGuide: ["canvas:navigate", "toggle margins guide"],
+  toggleBaselineGuide: ["canvas:navigate", "toggle baseline guide"],
+};
