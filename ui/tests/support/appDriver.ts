@@ -5,13 +5,16 @@ import type { Page } from "playwright-core";
 import type { BrowserSession } from "./browserSession.ts";
 import type { StandInCase } from "./standInHost.ts";
 
-/** The page with the case's stand-in host; the draft question stays away. */
+// The running version's announcement counted as seen, so no dialog opens over the page at idle time.
+export const SEEN_UPDATES = { vmr_updates_state_v1: JSON.stringify({ lastSeenVersion: "0.37.0", lastSeenMajorVersion: "0.37.0", dismissedVersions: [] }) };
+
+/** The page with the case's stand-in host; the draft question and the announcement stay away. */
 export async function startApp(session: BrowserSession, testCase: StandInCase = {}): Promise<Page> {
   const page = await session.browser.newPage({ viewport: { width: 1600, height: 1000 } });
   await page.addInitScript(() => {
     (window as unknown as Record<string, unknown>)["__VMR_TEST_ENV__"] = true;
   });
-  await page.goto(session.server.origin + session.server.addCase({ bootstrap: {}, ...testCase }));
+  await page.goto(session.server.origin + session.server.addCase({ bootstrap: { settings: SEEN_UPDATES }, ...testCase }));
   await page.waitForFunction(() => (window as any).vmrApp !== undefined);
   return page;
 }

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { FORWARDED_COMMANDS } from "../support/forwardingHost.ts";
 import { useWebKitLeg } from "../support/webkitLeg.ts";
+import { SEEN_UPDATES } from "../support/appDriver.ts";
 
 const leg = useWebKitLeg({ forward: true });
 
@@ -23,7 +24,7 @@ async function waitFor(what: string, script: string, timeoutMs = 60_000): Promis
 describe("the application in WebKitGTK", () => {
   test("start, typing in the story editor, save", async () => {
     // Autosave off: the save is the one Ctrl+S asks for.
-    const address = leg.server.addCase({ bootstrap: { settings: { vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
+    const address = leg.server.addCase({ bootstrap: { settings: { ...SEEN_UPDATES, vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
     await leg.session.navigate(leg.server.origin + address);
     await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
     await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.handleTemplateSelect('gemara').then(() => window.vmrApp.setViewMode('split'));");
