@@ -9,7 +9,8 @@ const NOTES_FLOWS = new Set(["notes", "footnote", "heorot", "biurim", "mekorot"]
 const FOOTNOTE_FLOWS = new Set([...NOTES_FLOWS, "footnotes"]);
 const MAIN_FLOWS = new Set(["gemara", "main", "primary"]);
 
-const readFlow = (flow: string): string => (flow === "main" || flow === "primary" ? "gemara" : flow);
+/** A frame's flow under its one name: no flow and the main flow's other names are "gemara". */
+export const readFlow = (flow: string | undefined): string => (!flow || flow === "main" || flow === "primary" ? "gemara" : flow);
 
 /** Whether the engine sent this frame for a footnote apparatus. */
 export function isFootnoteFrame(frame: EngineFrame): boolean {
@@ -36,7 +37,7 @@ export interface FrameKind {
 }
 
 export function frameKind(frame: EngineFrame, pageIndex: number, rank: number): FrameKind {
-  const flowId = readFlow(typeof frame.flow_id === "string" && frame.flow_id !== "" ? frame.flow_id : "gemara");
+  const flowId = readFlow(typeof frame.flow_id === "string" ? frame.flow_id : undefined);
   const frameId = typeof frame.frame_id === "string" && frame.frame_id !== "" ? frame.frame_id : `frame_${pageIndex}_${flowId}`;
   const isExpansion = flowId.endsWith("_expansion");
   const baseFlowId = isExpansion ? readFlow(flowId.slice(0, -"_expansion".length)) : flowId;

@@ -8,6 +8,7 @@ import { t, tf } from "../i18n/i18n.ts";
 import { el, icon, type Attrs } from "../ui/kit.ts";
 import { alignFrames, frameRect, type FrameRect } from "./alignment.ts";
 import { CORNERS, dragFrame, pixelsToPoints, resizeFrame, type Corner } from "./frameDrag.ts";
+import { readFlow } from "./frameHtml.ts";
 import { frameRecord, geometryFromRecord, type FrameRecord } from "./frameRecord.ts";
 import { marginGuideInsets } from "./marginGuide.ts";
 import type { PageDescriptor } from "./pageHtml.ts";
@@ -70,7 +71,6 @@ function node<K extends keyof HTMLElementTagNameMap>(tag: K, attrs: Attrs & { cl
   return element;
 }
 
-const readFlow = (flow: string | undefined): string => (!flow || flow === "main" || flow === "primary" ? "gemara" : flow);
 const layerOfFlow = (flow: string): LayerId => (flow === "gemara" || flow === "main" ? "text-main" : "text-commentary");
 
 export function flowTitle(flow: string): string {
