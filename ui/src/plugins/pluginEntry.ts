@@ -1,5 +1,6 @@
 // One user plugin as the page keeps it, made from one item of the host's
 // plugin list, and the permission rule that every plugin operation checks.
+import { isObject } from "../document/types.ts";
 
 export const PLUGIN_PERMISSIONS = [
   "ui:notifications",
@@ -27,15 +28,14 @@ export interface PluginEntry {
   safeModeBlocked: boolean;
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
 
 // Anything that is not an object with a manifest whose id is a non-empty text
 // is dropped; every other field falls back to a neutral value.
 export function normalizePluginEntry(item: unknown): PluginEntry | null {
-  if (!isRecord(item)) return null;
+  if (!isObject(item)) return null;
   const manifest = item["manifest"];
-  if (!isRecord(manifest)) return null;
+  if (!isObject(manifest)) return null;
   const id = manifest["id"];
   if (typeof id !== "string" || id === "") return null;
   const name = text(manifest["name"]);

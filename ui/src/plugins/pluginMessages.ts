@@ -1,6 +1,7 @@
 // What a plugin's worker may ask of the page. A worker's message is outside
 // input: it is checked field by field into a request, or dropped, before the
 // engine carries it out through the same permission rule as the worker's own.
+import { isObject } from "../document/types.ts";
 import type { PluginParagraph } from "./storyMerge.ts";
 
 export const VIEW_MODES = ["canvas", "split", "story"] as const;
@@ -23,7 +24,6 @@ export type WorkerRequest =
   | { type: "error"; message: string }
   | { type: "ready" };
 
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
 const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
 
 function paragraphs(value: unknown): PluginParagraph[] | undefined {
@@ -31,7 +31,7 @@ function paragraphs(value: unknown): PluginParagraph[] | undefined {
   const seen = new Set<string>();
   const result: PluginParagraph[] = [];
   for (const p of value) {
-    if (!isRecord(p)) continue;
+    if (!isObject(p)) continue;
     const { id, text: body, styleId } = p;
     // One id twice would give the story two paragraphs the host cannot tell apart.
     if (typeof id !== "string" || typeof body !== "string" || typeof styleId !== "string" || seen.has(id)) continue;
@@ -46,8 +46,8 @@ function paragraphs(value: unknown): PluginParagraph[] | undefined {
  * `pageCount` bounds a page index; a zoom is clamped to the canvas's range.
  */
 export function readWorkerMessage(data: unknown, pageCount: number): WorkerRequest | undefined {
-  if (!isRecord(data) || typeof data["type"] !== "string") return undefined;
-  const payload = isRecord(data["payload"]) ? data["payload"] : {};
+  if (!isObject(data) || typeof data["type"] !== "string") return undefined;
+  const payload = isObject(data["payload"]) ? data["payload"] : {};
   switch (data["type"]) {
     case "registerCommand": {
       const id = text(payload["id"]);
