@@ -2,6 +2,7 @@
 // entries, kept as JSON in the settings store. Demonstration projects and
 // entries without a real path are kept out of it. Every function catches its
 // own failures, logs them and leaves the list as it was.
+import { isObject } from "../document/types.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
 import { getI18n } from "../i18n/i18n.ts";
 
@@ -94,9 +95,7 @@ export function formatProjectTimestamp(value: unknown, lang: string = getI18n().
 }
 
 function isWellFormed(entry: unknown): entry is RecentProject {
-  if (typeof entry !== "object" || entry === null || Array.isArray(entry)) return false;
-  const e = entry as Record<string, unknown>;
-  return typeof e["name"] === "string" && typeof e["path"] === "string";
+  return isObject(entry) && typeof entry["name"] === "string" && typeof entry["path"] === "string";
 }
 
 function isKept(entry: unknown): entry is RecentProject {
