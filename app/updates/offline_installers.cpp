@@ -110,6 +110,12 @@ std::optional<std::string> installer_name_version(const std::string& file_name) 
 
 std::optional<OfflineUpdateCandidate> inspect_offline_installer(const fs::path& path,
                                                                 const std::string& current) {
+  // The name decides first: most files on a drive are not installers and
+  // need no stat.
+  const std::string lower = ascii_lower(path.filename().string());
+  if (!(is_program_installer_name(lower) || is_package_installer_name(lower)) ||
+      !has_name_word(lower))
+    return std::nullopt;
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (ec || !fs::is_regular_file(status)) return std::nullopt;
@@ -118,10 +124,6 @@ std::optional<OfflineUpdateCandidate> inspect_offline_installer(const fs::path& 
   OfflineUpdateCandidate c;
   c.path = path;
   c.file_name = path_text(path.filename());
-  const std::string lower = ascii_lower(path.filename().string());
-  if (!(is_program_installer_name(lower) || is_package_installer_name(lower)) ||
-      !has_name_word(lower))
-    return std::nullopt;
   c.file_path = path_text(path);
   c.file_size = size;
   c.version = installer_name_version(c.file_name);
@@ -165,8 +167,7 @@ std::vector<OfflineUpdateCandidate> scan_offline_installers(const std::vector<fs
       if (fs::is_regular_file(status)) {
         inspect(entry);
       } else if (fs::is_directory(status) && has_folder_word(ascii_lower(entry.filename().string()))) {
-        for (const fs::path& file : sorted_entries(entry))
-          if (is_regular(file)) inspect(file);
+        for (const fs::path& file : sorted_entries(entry)) inspect(file);
       }
     }
   }

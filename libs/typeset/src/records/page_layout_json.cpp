@@ -194,8 +194,6 @@ PageLayout with_first_glyphs(const PageLayout& page) {
 
 }  // namespace
 
-// Pages are written apart on the pool's threads, a batch at a time so that
-// only one batch's texts are held beside the answer, and joined in order.
 std::shared_ptr<const std::string> AnswerPageTexts::find(std::size_t page,
                                                          GlyphForm form) const {
   const std::lock_guard lock(mutex_);
@@ -207,23 +205,26 @@ void AnswerPageTexts::keep(std::size_t page, GlyphForm form,
                            std::shared_ptr<const std::string> text) {
   const std::lock_guard lock(mutex_);
   if (page >= texts_.size()) return;
-  if (form != form_) {
-    for (auto& t : texts_) t.reset();
-    form_ = form;
-  }
+  switch_form(form);
   texts_[page] = std::move(text);
+}
+
+// Texts of another form are of no use to this one: they go.
+void AnswerPageTexts::switch_form(GlyphForm form) {
+  if (form == form_) return;
+  for (auto& t : texts_) t.reset();
+  form_ = form;
 }
 
 void AnswerPageTexts::carry(const AnswerPageTexts& other, std::size_t from, std::size_t to) {
   const std::scoped_lock lock(mutex_, other.mutex_);
   if (from >= other.texts_.size() || to >= texts_.size() || !other.texts_[from]) return;
-  if (other.form_ != form_) {
-    for (auto& t : texts_) t.reset();
-    form_ = other.form_;
-  }
+  switch_form(other.form_);
   texts_[to] = other.texts_[from];
 }
 
+// Pages are written apart on the pool's threads, a batch at a time so that
+// only one batch's texts are held beside the answer, and joined in order.
 json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
                                      GlyphForm form, AnswerPageTexts* kept) {
   if (w.layout() != json::Layout::kAnswer || (pages.size() < 2 && !kept)) {

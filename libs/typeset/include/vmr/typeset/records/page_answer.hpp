@@ -38,6 +38,8 @@ class AnswerPageTexts {
   void carry(const AnswerPageTexts& other, std::size_t from, std::size_t to);
 
  private:
+  void switch_form(GlyphForm form);  // under mutex_
+
   mutable std::mutex mutex_;
   GlyphForm form_ = GlyphForm::kAll;
   std::vector<std::shared_ptr<const std::string>> texts_;
