@@ -257,7 +257,9 @@ describe("drafts, quitting and files handed over", () => {
       }, [dirty, consent] as const);
       await ctrlKey(page, "KeyQ", "/");
       await page.evaluate(() => window.__VMR_TEST__!.emit("vmr:open-file", "/p/b.vmr"));
-      await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+      // Where the file opens, wait for it; where nothing should happen, give it a moment to.
+      if (goes) await page.waitForFunction(() => window.__VMR_TEST__!.calls.some((c) => c.command === "vmr_open_document") && window.__VMR_TEST__!.calls.some((c) => c.command === "vmr_quit_app"));
+      else await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
       assert.equal((await calls(page, "vmr_quit_app")).length, goes ? 1 : 0);
       assert.equal((await calls(page, "vmr_open_document")).length, goes ? 1 : 0);
       assert.equal(await page.evaluate(() => (window as any).__FAKE__.confirms.length), dirty ? 2 : 0);
