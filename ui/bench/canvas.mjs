@@ -3,38 +3,18 @@
 // scrolling through all pages (95th percentile of the intervals between
 // animation frames; 16.7 ms is one frame at 60 Hz), and the DOM nodes and JS heap after `setPages`. Medians of 5 runs.
 //   node bench/canvas.mjs <build>/ui     (the dev or release front-end build)
-import { build } from "esbuild";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { loadModule } from "./proseBook.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const out = path.resolve(process.argv[2] ?? path.join(uiDir, "..", "build", "dev", "ui"));
 const RUNS = 5;
 
-async function loadSupport() {
-  const result = await build({
-    stdin: {
-      contents: 'export { startTestServer } from "./tests/support/testServer.ts"; export { launchChromium } from "./tests/support/chromium.ts";',
-      resolveDir: uiDir,
-      loader: "ts",
-    },
-    bundle: true,
-    format: "cjs",
-    platform: "node",
-    target: "node20",
-    external: ["playwright-core"],
-    write: false,
-    logLevel: "warning",
-  });
-  const module = { exports: {} };
-  const { createRequire } = await import("node:module");
-  new Function("module", "exports", "require", "__dirname", result.outputFiles[0].text)(module, module.exports, createRequire(path.join(uiDir, "package.json")), uiDir);
-  return module.exports;
-}
-
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const { startTestServer, launchChromium } = await loadSupport();
+const { startTestServer } = await loadModule(path.join(uiDir, "tests/support/testServer.ts"), ["playwright-core"]);
+const { launchChromium } = await loadModule(path.join(uiDir, "tests/support/chromium.ts"), ["playwright-core"]);
 const server = await startTestServer(out);
 const browser = await launchChromium();
 const rows = [];

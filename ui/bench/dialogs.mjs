@@ -7,36 +7,21 @@
 //   node bench/dialogs.mjs [BUILD_UI_DIR]   (default ../build/release/ui)
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundle, launchChromium, median, serve } from "./pageBench.mjs";
+import { appEntry, bundle, median, openBenchPage } from "./pageBench.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const out = path.resolve(process.argv[2] ?? path.join(uiDir, "..", "build", "release", "ui"));
 const RUNS = 20;
 const WARM_UP = 3;
 
-async function pageScript() {
-  const src = path.join(uiDir, "src");
-  const entry = [
-    `import ${JSON.stringify(path.join(src, "app/scriptStart.ts"))};`,
-    `import { getSettingsStore } from ${JSON.stringify(path.join(src, "host/settingsStore.ts"))};`,
-    `import { getI18n } from ${JSON.stringify(path.join(src, "i18n/i18n.ts"))};`,
-    `import { WelcomeModal } from ${JSON.stringify(path.join(src, "dialogs/welcomeModal.ts"))};`,
-    `import { ExportDialog } from ${JSON.stringify(path.join(src, "dialogs/exportDialog.ts"))};`,
-    `import { addRecentProject } from ${JSON.stringify(path.join(src, "dialogs/recentProjects.ts"))};`,
-    `getSettingsStore(); getI18n();`,
-    `window.__BENCH__ = { WelcomeModal, ExportDialog, addRecentProject };`,
-  ];
-  return bundle(uiDir, entry);
-}
-
+const ENTRY = appEntry(uiDir, {
+  WelcomeModal: "dialogs/welcomeModal.ts",
+  ExportDialog: "dialogs/exportDialog.ts",
+  addRecentProject: "dialogs/recentProjects.ts",
+});
 
 async function main() {
-  const script = await pageScript();
-  const server = await serve(out, script);
-  const browser = await launchChromium();
-  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.__BENCH__ !== undefined);
+  const { server, browser, page } = await openBenchPage(out, await bundle(uiDir, ENTRY));
   const timings = await page.evaluate(async ({ runs, warmUp }) => {
     const B = window.__BENCH__;
     globalThis.__SPLIT__ = [];

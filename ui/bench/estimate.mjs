@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 import { loadModule, median, proseBookState } from "./proseBook.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const { FlowPaginator } = await loadModule(path.join(uiDir, "src/document/templates/flowPaginator.ts"), "estimate");
+const { FlowPaginator } = await loadModule(path.join(uiDir, "src/document/templates/flowPaginator.ts"));
 
 const state = proseBookState();
 let pages = [];

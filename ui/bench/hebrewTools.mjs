@@ -11,7 +11,7 @@ import { loadModule, median } from "./proseBook.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const PARAGRAPHS = 10_000;
-const { analyzeParagraphs, cleanupParagraphs, findHolyNames } = await loadModule(path.join(uiDir, "src/document/hebrew/index.ts"), "hebrew");
+const { analyzeParagraphs, cleanupParagraphs, findHolyNames } = await loadModule(path.join(uiDir, "src/document/hebrew/index.ts"));
 
 // The story editor benchmark's words and spans.
 const WORDS = ["בְּרֵאשִׁ֖ית", "בָּרָ֣א", "אֱלֹהִ֑ים", "אֵ֥ת", "הַשָּׁמַ֖יִם", "וְאֵ֥ת", "הָאָֽרֶץ׃", "שְׁמַע", "יִשְׂרָאֵל"];

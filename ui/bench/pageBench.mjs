@@ -13,6 +13,22 @@ export async function bundle(uiDir, lines) {
   return result.outputFiles[0].contents;
 }
 
+// The lines of a bundle that starts the page's script and its settings and
+// language services, then imports `modules` (name -> file under src/) and
+// runs `setup` before handing them to the page as `window.__BENCH__`.
+export function appEntry(uiDir, modules, setup = "") {
+  const src = path.join(uiDir, "src");
+  const at = (file) => JSON.stringify(path.join(src, file));
+  return [
+    `import ${at("app/scriptStart.ts")};`,
+    `import { getSettingsStore } from ${at("host/settingsStore.ts")};`,
+    `import { getI18n } from ${at("i18n/i18n.ts")};`,
+    ...Object.entries(modules).map(([name, file]) => `import { ${name} } from ${at(file)};`),
+    `getSettingsStore(); getI18n(); ${setup}`,
+    `window.__BENCH__ = { ${Object.keys(modules).join(", ")} };`,
+  ];
+}
+
 // The build's dist/ with /bench.js as the page's script, on a free local port.
 export function serve(out, script) {
   const dist = path.join(out, "dist");
@@ -31,6 +47,16 @@ export function serve(out, script) {
 export function launchChromium() {
   const executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
   return chromium.launch({ executablePath, headless: true });
+}
+
+// `script` served and opened in a 1440x900 tab, once it has set `__BENCH__`.
+export async function openBenchPage(out, script) {
+  const server = await serve(out, script);
+  const browser = await launchChromium();
+  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.__BENCH__ !== undefined);
+  return { server, browser, page };
 }
 
 export const median = (values) => {

@@ -3,41 +3,20 @@
 // controller builds it: median of 15 runs after 3 warm-up runs; and the
 // typeset answer's bytes per page in the host's full and first-glyph forms.
 //   node bench/pageLayout.mjs
-import { build } from "esbuild";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { loadModule } from "./proseBook.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const RUNS = 15;
 const WARM_UP = 3;
 const PAGES = 600;
 
-async function loadServices() {
-  const result = await build({
-    stdin: {
-      contents: [
-        'export { layoutToPageDescriptors } from "./src/canvas/pageHtml.ts";',
-        'export { buildLineRunLookup } from "./src/canvas/lineRunLookup.ts";',
-        'export { generateBook } from "./tests/support/generatedBook.ts";',
-      ].join("\n"),
-      resolveDir: uiDir,
-      loader: "ts",
-    },
-    bundle: true,
-    format: "cjs",
-    platform: "node",
-    target: "node20",
-    write: false,
-    logLevel: "warning",
-  });
-  const module = { exports: {} };
-  new Function("module", "exports", "require", result.outputFiles[0].text)(module, module.exports, () => ({}));
-  return module.exports;
-}
-
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const { layoutToPageDescriptors, buildLineRunLookup, generateBook } = await loadServices();
+const { layoutToPageDescriptors } = await loadModule(path.join(uiDir, "src/canvas/pageHtml.ts"));
+const { buildLineRunLookup } = await loadModule(path.join(uiDir, "src/canvas/lineRunLookup.ts"));
+const { generateBook } = await loadModule(path.join(uiDir, "tests/support/generatedBook.ts"));
 const book = generateBook(PAGES);
 // The full form: one glyph per character of every line (dropped once measured).
 let full = structuredClone(book.pages);

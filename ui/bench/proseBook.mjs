@@ -2,9 +2,6 @@
 // paragraphs of 110 pointed words from a fixed-seed generator, two to a page
 // of the estimate's 220-word budget.
 import { build } from "esbuild";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { createRequire } from "node:module";
 
 const LETTERS = "אבגדהוזחטיכלמנסעפצקרשת";
@@ -46,13 +43,11 @@ export function median(run, runs = 15, warmUp = 3) {
   return times[Math.floor(times.length / 2)];
 }
 
-// One of the page's modules bundled for Node and loaded; the bundle is removed after.
-export async function loadModule(entry, name) {
-  const bundle = path.join(os.tmpdir(), `vmr-bench-${name}-${process.pid}.cjs`);
-  try {
-    await build({ entryPoints: [entry], outfile: bundle, bundle: true, format: "cjs", platform: "node", target: "node20", logLevel: "warning" });
-    return createRequire(import.meta.url)(bundle);
-  } finally {
-    fs.rmSync(bundle, { force: true });
-  }
+// One of the page's modules bundled for Node and loaded. Packages in
+// `external` are left out of the bundle and loaded from the front end's own.
+export async function loadModule(entry, external = []) {
+  const result = await build({ entryPoints: [entry], write: false, bundle: true, format: "cjs", platform: "node", target: "node20", external, logLevel: "warning" });
+  const module = { exports: {} };
+  new Function("module", "exports", "require", result.outputFiles[0].text)(module, module.exports, createRequire(import.meta.url));
+  return module.exports;
 }

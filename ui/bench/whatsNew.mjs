@@ -9,7 +9,7 @@
 //   node bench/whatsNew.mjs [BUILD_UI_DIR]   (default ../build/release/ui)
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundle, launchChromium, median, serve } from "./pageBench.mjs";
+import { appEntry, bundle, median, openBenchPage } from "./pageBench.mjs";
 
 const uiDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const out = path.resolve(process.argv[2] ?? path.join(uiDir, "..", "build", "release", "ui"));
@@ -18,33 +18,19 @@ const TYPINGS = 10;
 const WARM_UP = 2;
 const OPENINGS = 20;
 
-async function pageScript() {
-  const src = path.join(uiDir, "src");
-  const entry = [
-    `import ${JSON.stringify(path.join(src, "app/scriptStart.ts"))};`,
-    `import { getSettingsStore } from ${JSON.stringify(path.join(src, "host/settingsStore.ts"))};`,
-    `import { getI18n } from ${JSON.stringify(path.join(src, "i18n/i18n.ts"))};`,
-    `import { getThemeManager } from ${JSON.stringify(path.join(src, "ui/themeManager.ts"))};`,
-    `import { CHANGELOG } from ${JSON.stringify(path.join(src, "updates/changelog.ts"))};`,
-    `import { UpdatesStateManager } from ${JSON.stringify(path.join(src, "updates/updatesState.ts"))};`,
-    `import { UpdatesDrawer } from ${JSON.stringify(path.join(src, "updates/updatesDrawer.ts"))};`,
-    `import { createSettingsModal } from ${JSON.stringify(path.join(src, "app/settingsWiring.ts"))};`,
-    `getSettingsStore(); getI18n(); getThemeManager();`,
-    `window.__BENCH__ = { CHANGELOG, UpdatesStateManager, UpdatesDrawer, createSettingsModal };`,
-  ];
-  return bundle(uiDir, entry);
-}
+const ENTRY = appEntry(uiDir, {
+  getThemeManager: "ui/themeManager.ts",
+  CHANGELOG: "updates/changelog.ts",
+  UpdatesStateManager: "updates/updatesState.ts",
+  UpdatesDrawer: "updates/updatesDrawer.ts",
+  createSettingsModal: "app/settingsWiring.ts",
+}, "getThemeManager();");
 
 const worst = (values) => Math.max(...values);
 const p95 = (values) => [...values].sort((a, b) => a - b)[Math.ceil(values.length * 0.95) - 1];
 
 async function main() {
-  const script = await pageScript();
-  const server = await serve(out, script);
-  const browser = await launchChromium();
-  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.__BENCH__ !== undefined);
+  const { server, browser, page } = await openBenchPage(out, await bundle(uiDir, ENTRY));
   const results = await page.evaluate(async ({ query, typings, warmUp, openings }) => {
     const B = window.__BENCH__;
     const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));

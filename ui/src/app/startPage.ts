@@ -1,12 +1,9 @@
 // The page's start: the controller on `#app`, and the action runner for the
 // host's events and the window's "vmr-action".
+import { isObject } from "../document/types.ts";
 import { VelmoraApp } from "./velmoraApp.ts";
 
 export const UI_BUILT_MARK = "vmr-ui-built";
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null;
-}
 
 /** Builds the controller on `#app` and connects it to the host's and the window's actions. */
 export function startPage(doc: Document = document): VelmoraApp | null {
@@ -23,14 +20,14 @@ export function startPage(doc: Document = document): VelmoraApp | null {
   };
   if (app.bridge.isDesktop) {
     app.bridge.onEvent((payload) => {
-      if (isRecord(payload)) runAction(payload["action"], payload["data"]);
+      if (isObject(payload)) runAction(payload["action"], payload["data"]);
     });
   } else {
     console.log("[VMR] Running in standalone web preview mode");
   }
   window.addEventListener("vmr-action", (event) => {
     const detail = (event as CustomEvent<unknown>).detail;
-    if (isRecord(detail)) runAction(detail["action"], detail["data"]);
+    if (isObject(detail)) runAction(detail["action"], detail["data"]);
   });
   return app;
 }

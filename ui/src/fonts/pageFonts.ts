@@ -66,10 +66,6 @@ export class PageFontLoader {
     return this.rejections.get(family);
   }
 
-  has(family: string): boolean {
-    return this.families.has(family);
-  }
-
   // Loads each family once; a later call for the same family answers "known".
   load(family: string, source: PageFontSource): Promise<PageFontOutcome> {
     if (family === "") return Promise.resolve("rejected");

@@ -4,10 +4,9 @@
 // page saved, refuses a create-only save over one of them, and can hold
 // typeset answers until the test lets them go.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import type { Browser, Page } from "playwright-core";
-import { launchChromium } from "../support/chromium.ts";
-import { startTestServer, type TestServer } from "../support/testServer.ts";
+import { describe, test } from "node:test";
+import type { Page } from "playwright-core";
+import { useBrowserSession } from "../support/browserSession.ts";
 import type { StandInCase } from "../support/standInHost.ts";
 
 const PROJECTS = "/home/u/Velmora";
@@ -81,25 +80,15 @@ function installFakeDesktop(config: FakeDesktop): void {
   });
 }
 
-let browser: Browser;
-let server: TestServer;
-
-before(async () => {
-  server = await startTestServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = useBrowserSession();
 
 async function open(desktop: FakeDesktop, testCase: StandInCase = { bootstrap: {} }): Promise<Page> {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(error.message));
   (page as unknown as { errors: string[] }).errors = errors;
   await page.addInitScript(installFakeDesktop, desktop);
-  await page.goto(server.origin + server.addCase(testCase));
+  await page.goto(session.server.origin + session.server.addCase(testCase));
   await page.waitForFunction(() => (window as any).vmrApp !== undefined);
   return page;
 }
@@ -121,14 +110,14 @@ function ctrlKey(page: Page, code: string, key: string, target = "body", shift =
 
 describe("start", () => {
   test("a page without #app logs the error and builds nothing", async () => {
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     const logged: string[] = [];
     page.on("console", (message) => message.type() === "error" && logged.push(message.text()));
     await page.route("**/index.html*", async (route) => {
       const response = await route.fetch();
       await route.fulfill({ response, body: (await response.text()).replace('id="app"', 'id="elsewhere"') });
     });
-    await page.goto(server.origin + server.addCase({ bootstrap: {} }));
+    await page.goto(session.server.origin + session.server.addCase({ bootstrap: {} }));
     await page.waitForFunction(() => document.readyState === "complete");
     assert.ok(logged.includes("Missing #app container"), logged.join("\n"));
     assert.equal(await page.evaluate(() => "vmrApp" in window), false);
@@ -268,7 +257,9 @@ describe("drafts, quitting and files handed over", () => {
       }, [dirty, consent] as const);
       await ctrlKey(page, "KeyQ", "/");
       await page.evaluate(() => window.__VMR_TEST__!.emit("vmr:open-file", "/p/b.vmr"));
-      await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+      // Where the file opens, wait for it; where nothing should happen, give it a moment to.
+      if (goes) await page.waitForFunction(() => window.__VMR_TEST__!.calls.some((c) => c.command === "vmr_open_document") && window.__VMR_TEST__!.calls.some((c) => c.command === "vmr_quit_app"));
+      else await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
       assert.equal((await calls(page, "vmr_quit_app")).length, goes ? 1 : 0);
       assert.equal((await calls(page, "vmr_open_document")).length, goes ? 1 : 0);
       assert.equal(await page.evaluate(() => (window as any).__FAKE__.confirms.length), dirty ? 2 : 0);

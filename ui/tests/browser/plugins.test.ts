@@ -2,11 +2,10 @@
 // run in real workers started from blob addresses, under the page's policy,
 // the configuration's header, or both, and reach the page only by messages.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import path from "node:path";
 import { after, before, test } from "node:test";
 import type { Page } from "playwright-core";
 import { useBrowserSession } from "../support/browserSession.ts";
+import { listed } from "../support/pluginFixtures.ts";
 import { startForeignServer } from "../support/testServer.ts";
 import type { StandInCase } from "../support/standInHost.ts";
 
@@ -16,20 +15,6 @@ before(async () => {
   foreign = await startForeignServer();
 });
 after(() => foreign?.close());
-
-function fixturesDir(): string {
-  const source = process.env["VMR_SOURCE_DIR"];
-  if (!source) throw new Error("VMR_SOURCE_DIR is not set");
-  return path.join(source, "ui/tests/fixtures/plugins");
-}
-
-// One item of the host's list for a fixture folder, as the host lists it.
-function listed(name: string, extra: Record<string, unknown> = {}): Record<string, unknown> {
-  const dir = path.join(fixturesDir(), name);
-  const manifest = JSON.parse(fs.readFileSync(path.join(dir, "plugin.json"), "utf8")) as Record<string, unknown>;
-  const compiledCode = fs.readFileSync(path.join(dir, String(manifest["main"])), "utf8");
-  return { manifest, dirPath: dir, sourceType: "js", compiledCode, enabled: true, safeModeBlocked: false, ...extra };
-}
 
 const STORY = [
   { id: "01HZX3K0000000000000000001", styleId: "body", text: "bold and plain", spans: [{ start: 0, end: 4, format: { fontWeight: 700 } }] },

@@ -2,12 +2,11 @@
 // `connect-src` itself: fixture plugins start in workers from blob addresses,
 // a command runs in its worker, and the network fixture reaches no other origin.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import path from "node:path";
 import { after, before, test } from "node:test";
 import { startForeignServer } from "../support/testServer.ts";
 import type { StandInCase } from "../support/standInHost.ts";
 import { useWebKitLeg } from "../support/webkitLeg.ts";
+import { listed } from "../support/pluginFixtures.ts";
 
 const leg = useWebKitLeg();
 let foreign: Awaited<ReturnType<typeof startForeignServer>>;
@@ -15,14 +14,6 @@ before(async () => {
   foreign = await startForeignServer();
 });
 after(() => foreign?.close());
-
-function listed(name: string): Record<string, unknown> {
-  const source = process.env["VMR_SOURCE_DIR"];
-  if (!source) throw new Error("VMR_SOURCE_DIR is not set");
-  const dir = path.join(source, "ui/tests/fixtures/plugins", name);
-  const manifest = JSON.parse(fs.readFileSync(path.join(dir, "plugin.json"), "utf8")) as Record<string, unknown>;
-  return { manifest, dirPath: dir, sourceType: "js", compiledCode: fs.readFileSync(path.join(dir, "main.js"), "utf8"), enabled: true, safeModeBlocked: false };
-}
 
 // Polls the page until the named command is in the palette, runs it, and
 // answers the first toast it brings, or what was seen when it did not come.
