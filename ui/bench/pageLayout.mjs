@@ -46,3 +46,25 @@ for (let i = 0; i < WARM_UP + RUNS; i++) {
   }
 }
 console.log(`layoutToPageDescriptors with lookup, ${count} pages\t${median(times).toFixed(1)} ms wall, ${median(cpu).toFixed(1)} ms CPU (medians of ${RUNS}; target 150 ms)`);
+
+// A layout after an edit: every page held but one, whose record is new; the
+// kept descriptors of the others are taken again.
+const { PageDescriptorCache } = await loadModule(path.join(uiDir, "src/canvas/pageDescriptorCache.ts"));
+const cache = new PageDescriptorCache();
+cache.build(book.pages, buildLineRunLookup({ flows: { gemara: book.paragraphs } }));
+const again = [];
+const againCpu = [];
+for (let i = 0; i < WARM_UP + RUNS; i++) {
+  const pages = book.pages.slice();
+  pages[PAGES / 2] = structuredClone(pages[PAGES / 2]);
+  const start = process.hrtime.bigint();
+  const startCpu = process.threadCpuUsage ? process.threadCpuUsage() : process.cpuUsage();
+  const lookup = buildLineRunLookup({ flows: { gemara: book.paragraphs } });
+  count = cache.build(pages, lookup).length;
+  const used = process.threadCpuUsage ? process.threadCpuUsage(startCpu) : process.cpuUsage(startCpu);
+  if (i >= WARM_UP) {
+    again.push(Number(process.hrtime.bigint() - start) / 1e6);
+    againCpu.push((used.user + used.system) / 1000);
+  }
+}
+console.log(`the same with the descriptors kept, one page changed, ${count} pages\t${median(again).toFixed(1)} ms wall, ${median(againCpu).toFixed(1)} ms CPU (medians of ${RUNS})`);
