@@ -91,7 +91,8 @@ function blankPageHtml(pageIndex: number): string {
 // Reused by every page: the pieces of the page being built.
 const pageParts: string[] = [];
 
-function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, LocatedLine> | undefined): PageDescriptor {
+/** One page's descriptor; its lines' places in their paragraphs come from `located`. */
+export function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, LocatedLine> | undefined): PageDescriptor {
   const pageIndex = finiteOr(page.page_index, 0);
   const descriptor: PageDescriptor = {
     pageIndex,
@@ -123,16 +124,21 @@ function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, Locat
   return descriptor;
 }
 
-function* allLines(pages: readonly EnginePage[]): Generator<EngineLine> {
+export function* allLines(pages: readonly EnginePage[]): Generator<EngineLine> {
   for (const page of pages) {
     for (const frame of listOf<EngineFrame>(page?.frames)) for (const line of listOf<EngineLine>(frame?.lines)) if (line) yield line;
   }
 }
 
+/** The records of a page list that can be pages. */
+export function enginePageList(pages: unknown): EnginePage[] {
+  if (!Array.isArray(pages)) return [];
+  return (pages as unknown[]).filter((page): page is EnginePage => typeof page === "object" && page !== null);
+}
+
 /** The page descriptors of the host's laid-out pages; the lookup brings the page's span formatting. */
 export function layoutToPageDescriptors(pages: unknown, lookup?: LineLookup): PageDescriptor[] {
-  if (!Array.isArray(pages)) return [];
-  const list = (pages as unknown[]).filter((page): page is EnginePage => typeof page === "object" && page !== null);
+  const list = enginePageList(pages);
   const located = lookup ? locateLines(allLines(list), lookup) : undefined;
   return list.map((page) => pageDescriptor(page, located));
 }
