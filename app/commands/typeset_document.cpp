@@ -147,7 +147,7 @@ void typeset_document(Shell& shell, CommandCall& call) {
       *shell.state, {optional_path(payload->input_path), optional_path(payload->assets_from)});
   if (!paths) return call.reply.reject(paths.error());
   TypesetInputs inputs{
-      {document_text(payload->document), (*paths)[0], (*paths)[1], fonts_folder(*shell.state)},
+      {std::move(payload->document), (*paths)[0], (*paths)[1], fonts_folder(*shell.state)},
       shell.state->session,
       shell.state->typeset_revisions,
       payload->with_preflight.value_or(true),
@@ -166,7 +166,7 @@ void set_typeset_answer_hook(std::function<void()> hook) {
 }
 
 void add_typeset_document_command(CommandHandlers& handlers) {
-  handlers.set("vmr_typeset_document", typeset_document);
+  handlers.set_reading_text("vmr_typeset_document", typeset_document);
 }
 
 }  // namespace vmr::app

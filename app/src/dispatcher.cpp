@@ -12,6 +12,11 @@ void CommandHandlers::set(std::string_view name, CommandHandler handler) {
   if (index) by_index[*index] = handler;
 }
 
+void CommandHandlers::set_reading_text(std::string_view name, CommandHandler handler) {
+  set(name, handler);
+  if (const auto index = find_command(name)) reads_args_text[*index] = true;
+}
+
 const CommandHandlers& program_command_handlers() {
   static const CommandHandlers handlers = [] {
     CommandHandlers h;
@@ -36,6 +41,15 @@ bool invoke_dispatcher(Shell& shell, const CommandHandlers& handlers, CommandCal
   if (!handler) {
     call.reply.reject(fmt::format("Command {} is not available yet", call.name));
     return true;
+  }
+  if (call.args_text && !handlers.reads_args_text[*index]) {
+    auto tree = args_tree(*call.args_text);
+    if (!tree) {
+      call.reply.reject(std::move(tree.error()));
+      return true;
+    }
+    call.args = std::move(*tree);
+    call.args_text.reset();
   }
   if (kHostOperations[*index].kind != CommandKind::kAsync) {
     handler(shell, call);

@@ -95,7 +95,15 @@ TEST(BridgeMessages, AreBoundedBeforeTheyAreRead) {
   auto call = command_call_from_message(R"({"cmd":"vmr_set_dirty","args":{"dirty":true}})");
   ASSERT_TRUE(call.has_value()) << call.error();
   EXPECT_EQ(call->name, "vmr_set_dirty");
-  EXPECT_EQ(call->args, nlohmann::json::parse(R"({"dirty":true})"));
+  ASSERT_TRUE(call->args_text);
+  EXPECT_EQ(call->args_text->text, R"({"dirty":true})");
+  EXPECT_EQ(args_tree(*call->args_text).value(), nlohmann::json::parse(R"({"dirty":true})"));
+  // A repeated key anywhere: the tree says what the call is, keeping the last value.
+  auto repeated = command_call_from_message(R"({"cmd":"x","args":{"a":[{"b":1,"b":2}]},"cmd":"y"})");
+  ASSERT_TRUE(repeated.has_value()) << repeated.error();
+  EXPECT_EQ(repeated->name, "y");
+  EXPECT_FALSE(repeated->args_text);
+  EXPECT_EQ(repeated->args, nlohmann::json::parse(R"({"a":[{"b":2}]})"));
   const struct {
     std::string message;
     std::size_t limit;
@@ -106,6 +114,7 @@ TEST(BridgeMessages, AreBoundedBeforeTheyAreRead) {
       {R"({"cmd":1})", kMaxCommandMessageBytes, "Malformed bridge message"},
       {R"({"cmd":"x",)", kMaxCommandMessageBytes,
        "Malformed bridge message: EOF while parsing a value at line 1 column 11"},
+      {R"({"args":{}})", kMaxCommandMessageBytes, "Malformed bridge message"},
   };
   for (const auto& r : refused) {
     const auto got = command_call_from_message(r.message, r.limit);

@@ -99,6 +99,41 @@ TEST_F(DocumentCommands, TypesetArgumentErrors) {
     EXPECT_FALSE(typeset({{"document", fixture}}, {{"since", since}}).ok) << since;
 }
 
+// The document read off the message's text as written (keys in any order,
+// spaces, escapes) answers as the same document read from a tree; a text
+// with a repeated key goes by the tree, which keeps the last value.
+TEST_F(DocumentCommands, TypesetReadsTheTextAsItsTree) {
+  const auto tree = parsed(fixture);
+  std::string spaced = fixture;
+  spaced.insert(1, " \n\t");
+  spaced.insert(spaced.size() - 1, R"(, "unknown" : [ {"\u05d0" : "\"\\"} ] )");
+  std::string repeated = fixture;
+  repeated.insert(1, R"("metadata":{"title":"first"},)");
+  const struct {
+    const char* name;
+    std::string args;
+  } cases[] = {
+      {"table order", R"({"payload":{"document":)" + fixture + "}}"},
+      {"spaces, escapes, an unknown member",
+       R"({"glyphs" : "first", "payload":{"withPreflight":false, "document" : )" + spaced + "}}"},
+      {"a repeated key", R"({"payload":{"document":)" + repeated + R"(},"glyphs":"first"})"},
+      {"a string", R"({"payload":{"document":)" + answer_string(fixture) + "}}"},
+      {"two faults", R"({"payload":{"withPreflight":"no","inputPath":7,"document":{}}})"},
+      {"no payload", R"({"glyphs":"all"})"},
+      {"no object", "[1]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto as_text = t.invoke("vmr_typeset_document", c.args);
+    auto args = json::parse_value_tree(c.args);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(as_text, t.invoke_tree("vmr_typeset_document", std::move(*args)));
+    if (std::string_view(c.name) == "a repeated key") {
+      EXPECT_TRUE(as_text.ok) << as_text.payload;
+    }
+  }
+}
+
 TEST_F(DocumentCommands, FirstGlyphFormDiffersOnlyInTheGlyphLists) {
   const auto all = typeset({{"document", fixture}}, {{"glyphs", "all"}});
   const auto first = typeset({{"document", fixture}}, {{"glyphs", "first"}});

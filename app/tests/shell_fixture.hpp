@@ -15,6 +15,7 @@
 #include "vmr/app/headless_platform.hpp"
 #include "vmr/app/setup.hpp"
 #include "vmr/json/value_tree.hpp"
+#include "vmr/json/writer.hpp"
 
 namespace vmr::app::testing {
 
@@ -129,15 +130,28 @@ struct TestShell {
     return invoke(program_command_handlers(), std::move(name), args_json);
   }
 
+  // The call goes the page's road: one message text, read as the bridge reads it.
   Answer invoke(const CommandHandlers& handlers, std::string name, std::string_view args_json) {
-    auto tree = json::parse_value_tree(args_json);
-    if (!tree) throw std::runtime_error("bad test JSON");
+    std::string message = R"({"cmd":)";
+    json::append_json_string(message, name);
+    message.append(R"(,"args":)").append(args_json).append("}");
+    auto read = command_call_from_message(message);
+    if (!read) throw std::runtime_error("bad test JSON");
+    return dispatch(handlers, std::move(*read));
+  }
+
+  // The call with its arguments as a tree, as other callers make it.
+  Answer invoke_tree(std::string name, nlohmann::json args) {
+    CommandCall call;
+    call.name = std::move(name);
+    call.args = std::move(args);
+    return dispatch(program_command_handlers(), std::move(call));
+  }
+
+  Answer dispatch(const CommandHandlers& handlers, CommandCall call) {
     std::promise<Answer> promise;
     auto future = promise.get_future();
-    CommandCall call{std::move(name), std::move(*tree), false,
-                     Reply([&promise](bool ok, std::string p) {
-                       promise.set_value({ok, std::move(p)});
-                     })};
+    call.reply = Reply([&promise](bool ok, std::string p) { promise.set_value({ok, std::move(p)}); });
     const Reply reply = call.reply;
     const std::string called = call.name;
     if (!invoke_dispatcher(shell, handlers, std::move(call)))

@@ -4,10 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
 #include "vmr/base/utf8.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vmr::json {
 namespace {
@@ -23,6 +28,49 @@ std::size_t sequence_length(std::string_view text, std::size_t pos) {
     return 2;
   const auto decoded = utf8::decode(text, pos);
   return decoded.valid ? decoded.length : 0;
+}
+
+// How many bytes from `pos` on are plain string content, taken sixteen at a
+// time: no quote, backslash or control byte, and only ASCII or whole two-byte
+// sequences (Hebrew text is nearly all of these). It stops at a character's
+// start where it is unsure; the byte loop decides from there, so errors are
+// found and placed as before. A document is megabytes of such text, read on
+// every typeset.
+std::size_t plain_string_run(std::string_view text, std::size_t pos) {
+  std::size_t at = pos;
+#if defined(__SSE2__)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i control_top = _mm_set1_epi8(0x1F);
+  const __m128i lead_base = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i lead_span = _mm_set1_epi8(0xDF - 0xC2);
+  const __m128i continuation_base = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i continuation_span = _mm_set1_epi8(0x3F);
+  const auto within = [](__m128i x, __m128i base, __m128i span) {
+    const __m128i offset = _mm_sub_epi8(x, base);
+    return _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
+  };
+  while (text.size() - at >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                         _mm_cmpeq_epi8(_mm_max_epu8(x, control_top), control_top));
+    if (_mm_movemask_epi8(special) != 0) break;
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
+    if (high == 0) {
+      at += 16;
+      continue;
+    }
+    const auto lead = static_cast<unsigned>(_mm_movemask_epi8(within(x, lead_base, lead_span)));
+    const auto cont =
+        static_cast<unsigned>(_mm_movemask_epi8(within(x, continuation_base, continuation_span)));
+    // Every high byte a lead or a continuation, each continuation right
+    // after a lead; a lead in the last byte is left for the next round.
+    if ((lead | cont) != high || cont != ((lead << 1) & 0xFFFFu)) break;
+    at += (lead & 0x8000u) != 0 ? 15 : 16;
+  }
+#endif
+  return at - pos;
 }
 
 int hex_value(char c) {
@@ -123,6 +171,8 @@ ReadResult<std::string_view> TextCursor::string() {
   string_start_ = start;
   // Fast path: no escape, no control byte, ASCII or valid UTF-8; read in place.
   while (pos_ < text_.size()) {
+    pos_ += plain_string_run(text_, pos_);
+    if (pos_ >= text_.size()) break;
     const auto c = static_cast<unsigned char>(text_[pos_]);
     if (c == '"') {
       const std::string_view view = text_.substr(start, pos_ - start);
@@ -381,7 +431,52 @@ ReadStatus TextCursor::finish() {
   return {};
 }
 
+void TextCursor::skip_checked_value() {
+  const char* bytes = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t depth = 0;
+  peek();
+  while (pos_ < size) {
+    const char c = bytes[pos_];
+    if (c == '"') {
+      // The closing quote is the first one after an even run of backslashes.
+      std::size_t from = pos_ + 1;
+      for (;;) {
+        const void* found = std::memchr(bytes + from, '"', size - from);
+        if (!found) {
+          pos_ = size;
+          return;
+        }
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+        std::size_t backslashes = 0;
+        while (at - backslashes > pos_ + 1 && bytes[at - backslashes - 1] == '\\') ++backslashes;
+        from = at + 1;
+        if (backslashes % 2 == 0) break;
+      }
+      pos_ = from;
+      if (depth == 0) return;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+      ++pos_;
+    } else if (c == ']' || c == '}') {
+      ++pos_;
+      if (--depth == 0) return;
+    } else if (depth == 0) {
+      // A number or literal: up to what follows it.
+      while (pos_ < size && std::string_view(",]} \t\n\r").find(bytes[pos_]) == std::string_view::npos)
+        ++pos_;
+      return;
+    } else {
+      ++pos_;
+    }
+  }
+}
+
 ReadStatus TextCursor::skip_value() {
+  if (checked_) {
+    skip_checked_value();
+    return {};
+  }
   // Open containers as one byte each: '[' or '{' before their first entry,
   // ']' or '}' once one has been read.
   skip_stack_.clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vmr/base/utf8.hpp"
 #include "vmr/json/record_reader.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/default_readers.hpp"
@@ -376,6 +377,118 @@ TEST(ValueTree, TakesAtMostAFixedMultipleOfItsText) {
   EXPECT_TRUE(parse_value_tree(repeated(R"({"start":10,"end":17,"format":{"italic":true}})", 20000))
                   .has_value());
   EXPECT_TRUE(parse_value_tree(repeated("100", 100000)).has_value());
+}
+
+// Strings are read sixteen bytes at a time where they are plain; a fault or
+// an escape at any offset must still be found, placed and decoded as a byte
+// at a time would: the reference below is that reading.
+TEST(Cursor, ReadsStringsOfAnyMixAsByteByByte) {
+  const std::string plain = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ab";  // a Hebrew word, a space, Latin
+  const std::string inserts[] = {"\x01", "\x80", "\xD7" "a", "\xD7", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                 "\xC0\xAF", "\\n", "\\u05d0", "\"", "\\", ""};
+  const auto reference = [](std::string_view body) -> std::pair<std::string, std::size_t> {
+    // The decoded text, or the offset just after the faulty byte.
+    std::string out;
+    for (std::size_t at = 0; at < body.size();) {
+      const auto c = static_cast<unsigned char>(body[at]);
+      if (c == '"') return {out, std::string::npos};
+      if (c < 0x20) return {"control", at + 1};
+      if (c == '\\') return {"escape", 0};
+      const utf8::Decoded d = utf8::decode(body, at);
+      if (!d.valid) return {"invalid", at + 1};
+      out.append(body.substr(at, d.length));
+      at += d.length;
+    }
+    return {"eof", body.size()};
+  };
+  for (const std::string& insert : inserts) {
+    for (std::size_t words = 0; words < 5; ++words) {
+      for (std::size_t shift = 0; shift < 3; ++shift) {
+        std::string body = std::string(shift, 'x');
+        for (std::size_t w = 0; w < words; ++w) body += plain;
+        body += insert;
+        for (std::size_t w = 0; w < 3; ++w) body += plain;
+        const std::string text = "\"" + body + "\"";
+        SCOPED_TRACE(testing::PrintToString(text));
+        TextCursor cursor(text);
+        ASSERT_EQ(cursor.peek(), '"');
+        const auto read = cursor.string();
+        auto [want, fault] = reference(std::string_view(text).substr(1));
+        if (want == "escape") continue;  // the escapes have their own tests
+        if (fault == std::string::npos) {
+          ASSERT_TRUE(read) << read.error().display();
+          EXPECT_EQ(*read, want);
+        } else {
+          ASSERT_FALSE(read);
+          EXPECT_EQ(read.error().column, fault + 1);
+        }
+      }
+    }
+  }
+}
+
+// A text known to be checked is skipped by its brackets and string ends
+// alone: it must end where the full skip ends.
+TEST(Cursor, SkipsACheckedTextWhereTheFullSkipDoes) {
+  const std::string texts[] = {
+      R"({"a":[1,{"b":"]}\"\\"}],"c":"x\\"}, 2)",
+      R"("a \"quoted\" text" ,)",
+      R"(-12.5e3 ])",
+      R"(true})",
+      R"([[],{},[{}]] ,)",
+      R"(  {"\u05d0":"\\\\\""}  )",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    TextCursor full(text), trusted(text);
+    trusted.trust_checked();
+    ASSERT_TRUE(full.skip_value());
+    ASSERT_TRUE(trusted.skip_value());
+    EXPECT_EQ(trusted.offset(), full.offset());
+  }
+}
+
+// Checking a text builds nothing but must stop where building stops, with
+// the same error, and tell repeated keys exactly where the refusing tree
+// would refuse.
+TEST(ValueTree, CheckingFailsAsBuildingDoes) {
+  std::string empties = "[{}";
+  for (int i = 0; i < 100000; ++i) empties += ",{}";
+  std::string deep(127, '[');
+  deep += std::string(127, ']');
+  const std::string texts[] = {
+      "null",
+      R"({"a":1,"b":[1,2,{"c":"\u05d0"}]})",
+      R"({"a":1,"b":{"c":1,"c":2}})",
+      R"({"b":{"a":1},"a":{"a":2}})",
+      R"([{"a":1},{"a":2}])",
+      R"({"x":{"a":1,"b":{"a":1}},"a":{},"b":[{"c":1}],"c":1})",
+      R"({"z":1,"y":2,"x":3,"z":4})",
+      R"({"\u0061":1,"a":2})",
+      R"({"a":[1,2,)",
+      R"({"a":"\ud800"})",
+      "[1] 2",
+      empties + "]",
+      deep,
+      "[" + deep + "]",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    TextCursor checking(text);
+    auto checked = check_value_tree(checking);
+    ReadStatus finished = checked ? checking.finish() : ReadStatus{};
+    const auto built = parse_value_tree(text);
+    ASSERT_EQ(checked && finished, built.has_value());
+    if (!built) {
+      EXPECT_EQ((checked ? finished.error() : checked.error()).display(), built.error().display());
+      continue;
+    }
+    const auto refused = parse_value_tree(text, RepeatedKeys::kRefuse);
+    EXPECT_EQ(*checked, !refused.has_value());
+    if (!refused) {
+      EXPECT_TRUE(refused.error().message.starts_with("duplicate field "));
+    }
+  }
 }
 
 }  // namespace

@@ -67,15 +67,23 @@ bool family_counts(std::string_view family) {
   return !utf8::trim_white_space(family).empty();
 }
 
+// Every character counted lies in U+0580..U+05FF, two bytes led by 0xD6 or
+// 0xD7. Neither byte can continue a sequence and a bad sequence is read one
+// byte at a time, so each such byte begins a character of its own: the
+// scan looks at those pairs alone (a book is megabytes of text, read on
+// every typeset), and stops once nothing more can be learnt.
 void count_text(FamilyUsage& usage, std::string_view text) {
   ++usage.paragraphs;
-  for (std::size_t at = 0; at < text.size();) {
-    const utf8::Decoded d = utf8::decode(text, at);
-    at += d.length;
-    const char32_t c = d.code_point;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t at = 0; at + 1 < size; ++at) {
+    if ((bytes[at] & 0xFE) != 0xD6 || (bytes[at + 1] & 0xC0) != 0x80) continue;
+    const char32_t c = (char32_t{bytes[at] & 0x1Fu} << 6) | (bytes[at + 1] & 0x3Fu);
+    ++at;
     usage.uses_letters = usage.uses_letters || (c >= kLetterFirst && c <= kLetterLast);
     usage.uses_niqqud = usage.uses_niqqud || is_niqqud(c);
     usage.uses_taamim = usage.uses_taamim || (c >= kTaamimFirst && c <= kTaamimLast);
+    if (usage.uses_letters && usage.uses_niqqud && usage.uses_taamim) return;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "image_fixtures.hpp"
+#include "vmr/base/utf8.hpp"
 #include "vmr/core/style_resolution.hpp"
 
 namespace vmr::pdf {
@@ -173,6 +174,51 @@ TEST(Preflight, FontCoverage) {
     EXPECT_EQ(fonts.status, c.status);
     EXPECT_EQ(fonts.summary, c.summary);
     EXPECT_EQ(r.missing_fonts.size(), c.details.size());
+  }
+}
+
+// A family that is not installed reports which kinds of Hebrew its text
+// uses; the flags must be those of decoding every character, whatever the
+// bytes (a bad sequence is read one byte at a time).
+TEST(Preflight, HebrewUsageOfAnyBytes) {
+  const std::vector<std::string> texts = {
+      "",
+      "abc",
+      "\xD7\x90",                  // alef
+      "\xD6\xB0",                  // sheva
+      "\xD6\x91",                  // etnahta
+      "\xD7\xAA\xD6\xBC\xD6\xAF",  // tav, dagesh, the last of the taamim
+      "\xD7\x87\xD7\x81\xD7\x82",  // qamats qatan, shin and sin dots
+      "\xD6\x90\xD6\xB0\xD7\xAB",  // just outside: U+0590, U+05EB around a sheva
+      "\xD7",                      // a lead byte at the end
+      "\xD7\x41\xD6",              // a lead byte without its continuation
+      "\xE0\xD7\x90",              // a bad lead before a letter
+      "\xF0\x90\xD6\x91\xD7",      // a cut four-byte sequence before etnahta
+      "\xC0\x80\xED\xA0\x80",      // overlong and surrogate forms
+      "\xE2\x96\x97\xD7\x90x",     // continuation bytes 0x96 and 0x97, then alef
+  };
+  const auto decoded = [](std::string_view text) {
+    FontCoverageIssue usage{"Nope", true, false, false, false, 1};
+    for (std::size_t at = 0; at < text.size();) {
+      const utf8::Decoded d = utf8::decode(text, at);
+      at += d.length;
+      const char32_t c = d.code_point;
+      usage.missing_hebrew_coverage |= c >= 0x05D0 && c <= 0x05EA;
+      usage.missing_niqqud_coverage |=
+          (c >= 0x05B0 && c <= 0x05BC) || c == 0x05C1 || c == 0x05C2 || c == 0x05C7;
+      usage.missing_taamim_coverage |= c >= 0x0591 && c <= 0x05AF;
+    }
+    return usage;
+  };
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      const std::string text = a + b;
+      SCOPED_TRACE(testing::PrintToString(text));
+      const auto issues =
+          analyze_glyph_coverage(store(), document({style("s", "Nope")}, {paragraph("s", text)}));
+      ASSERT_EQ(issues.size(), 1u);
+      EXPECT_EQ(issues[0], decoded(text));
+    }
   }
 }
 

@@ -37,13 +37,15 @@ struct Answer {
   std::string payload;
 };
 
-Answer call_command(probe::ProbeShell& p, std::string name, nlohmann::json args) {
+Answer call_command(probe::ProbeShell& p, std::string name, nlohmann::json args,
+                    std::optional<app::ArgsText> args_text = std::nullopt) {
   std::promise<Answer> answered;
   auto answer = answered.get_future();
   app::CommandCall call{name, std::move(args), false,
                         app::Reply([&answered](bool ok, std::string payload) {
                           answered.set_value({ok, std::move(payload)});
-                        })};
+                        }),
+                        std::move(args_text)};
   const app::Reply reply = call.reply;
   if (!app::invoke_dispatcher(p.shell, app::program_command_handlers(), std::move(call)))
     reply.reject(app::command_not_found_text(name));
@@ -84,9 +86,18 @@ int run_lines(probe::ProbeShell& p) {
     const auto start = std::chrono::steady_clock::now();
     const CacheCounts before = cache_counts(p);
     std::string out;
-    auto call = json::read_text<LineCallReader>(line);
+    // The arguments stay text, as a message of the page does; a line that
+    // its text alone cannot say (a mistake, a repeated key, no object, no
+    // command name) is read through its record, which gives the answer.
+    auto text = app::read_call_text(line, "command");
     Answer answer;
-    if (!call) {
+    if (text && *text && (*text)->name) {
+      std::optional<app::ArgsText> args;
+      if ((*text)->args)
+        args = app::ArgsText{std::string(*(*text)->args),
+                             json::TextCursor::tree_allowance(line.size())};
+      answer = call_command(p, std::move(*(*text)->name), nlohmann::json::object(), std::move(args));
+    } else if (auto call = json::read_text<LineCallReader>(line); !call) {
       answer = {false, call.error().display()};
     } else {
       answer = call_command(p, std::move(call->command), std::move(call->args));

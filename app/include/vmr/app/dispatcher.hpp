@@ -15,9 +15,14 @@ namespace vmr::app {
 using CommandHandler = void (*)(Shell& shell, CommandCall& call);
 
 // One handler per entry of kHostOperations (events have none).
+// Commands that read their arguments off the text they came in (see
+// ArgsText) are set with `set_reading_text`; every other one gets them as a
+// tree, built by the dispatcher.
 struct CommandHandlers {
   std::array<CommandHandler, kHostOperations.size()> by_index{};
+  std::array<bool, kHostOperations.size()> reads_args_text{};
   void set(std::string_view name, CommandHandler handler);
+  void set_reading_text(std::string_view name, CommandHandler handler);
 };
 
 // The shell's own commands: the inline ones, the system font list and the

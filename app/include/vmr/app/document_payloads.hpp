@@ -15,9 +15,24 @@
 
 namespace vmr::app {
 
+// A `document` argument as a job reads it: a string's own text, any other
+// value as JSON text. Off a tree that is its compact text with sorted keys;
+// off the arguments' text (checked whole, no key repeated: see ArgsText) it
+// is the value's bytes as written, which the engine reads as it would the
+// compact text, with no tree built and written again on the way.
+struct DocumentTextArg {
+  using Value = std::string;
+  static json::ReadResult<std::string> read(json::TextSource& src);
+  static json::ReadResult<std::string> read(json::TreeSource& src);
+  static json::WriteStatus write(json::Writer& w, const std::string& text) {
+    w.written_value(text);
+    return {};
+  }
+};
+
 struct TypesetPayload {
-  // The document's JSON text in a string, or the JSON value itself.
-  std::optional<nlohmann::json> document;
+  // The document's JSON text: a string's own text, or the value's.
+  std::optional<std::string> document;
   std::optional<std::string> input_path;
   std::optional<std::string> assets_from;
   std::optional<bool> with_preflight;  // none counts as true

@@ -28,6 +28,9 @@ class TextCursor {
 
   explicit TextCursor(std::string_view text)
       : text_(text), tree_bytes_left_(tree_allowance(text.size())) {}
+  // A part of a larger text, read within the allowance of the whole.
+  TextCursor(std::string_view text, std::size_t tree_allowance_bytes)
+      : text_(text), tree_bytes_left_(tree_allowance_bytes) {}
 
   static constexpr std::size_t tree_allowance(std::size_t text_bytes) {
     return kTreeFloorBytes + text_bytes * kTreeBytesPerTextByte;  // texts are far below 2^60 bytes
@@ -74,6 +77,9 @@ class TextCursor {
   ReadResult<Number> number();
   // Reads one whole value of any depth for its syntax only.
   ReadStatus skip_value();
+  // For a text already checked whole (check_value_tree): skipping then looks
+  // at brackets and string ends alone, and cannot fail.
+  void trust_checked() { checked_ = true; }
 
   // Container steps. `first` is true before the first element or member and
   // is cleared by the step. An element or key that follows is left at the
@@ -97,6 +103,7 @@ class TextCursor {
   ReadStatus literal(std::string_view rest);
   ReadStatus string_slow(std::size_t start);
   ReadResult<Number> float_number(std::size_t start);
+  void skip_checked_value();
 
   std::string_view text_;
   std::size_t pos_ = 0;
@@ -105,6 +112,7 @@ class TextCursor {
   std::size_t tree_bytes_left_;
   std::string scratch_;
   std::string skip_stack_;
+  bool checked_ = false;
 };
 
 }  // namespace vmr::json

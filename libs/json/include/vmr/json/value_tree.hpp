@@ -24,6 +24,11 @@ enum class RepeatedKeys : unsigned char { kKeepLast, kRefuse };
 // Reads one value at the cursor; its arrays and objects take budget.
 ReadResult<nlohmann::json> read_value_tree(TextCursor& cursor, RepeatedKeys repeated = RepeatedKeys::kKeepLast);
 
+// Reads one value at the cursor as read_value_tree does, with the same
+// checks, errors and allowance, but builds nothing: whether some object in
+// it repeats a key (where a tree would keep the last value).
+ReadResult<bool> check_value_tree(TextCursor& cursor);
+
 // A whole text: one value and nothing after it but whitespace.
 ReadResult<nlohmann::json> parse_value_tree(std::string_view text, RepeatedKeys repeated = RepeatedKeys::kKeepLast);
 
