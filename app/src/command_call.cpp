@@ -119,4 +119,12 @@ std::string answer_json_value(const nlohmann::json& value) {
   return json::compact_text(value);
 }
 
+bool has_arg(const CommandCall& call, std::string_view key) {
+  if (call.bytes_payload) return false;
+  if (!call.args_text) return call.args.is_object() && call.args.contains(key);
+  json::TextCursor cursor(call.args_text->text, call.args_text->tree_allowance);
+  cursor.trust_checked();
+  return seek_arg(cursor, key);
+}
+
 }  // namespace vmr::app

@@ -175,6 +175,9 @@ std::expected<std::optional<typename Reader::Value>, std::string> optional_arg(
   return std::optional<typename Reader::Value>(std::move(*value));
 }
 
+// Whether the arguments have `key`, null or not (never with a bytes payload).
+bool has_arg(const CommandCall& call, std::string_view key);
+
 // The answer forms.
 std::string answer_null();
 std::string answer_success(bool success = true);
