@@ -88,6 +88,16 @@ bool seek_arg(json::TextCursor& cursor, std::string_view key) {
   }
 }
 
+bool has_arg(const CommandCall& call, std::string_view key) {
+  if (call.bytes_payload) return false;
+  if (call.args_text) {
+    json::TextCursor cursor(call.args_text->text, call.args_text->tree_allowance);
+    cursor.trust_checked();
+    return seek_arg(cursor, key);
+  }
+  return call.args.is_object() && call.args.contains(key);
+}
+
 std::string answer_null() {
   return "null";
 }

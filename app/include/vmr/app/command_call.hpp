@@ -175,6 +175,10 @@ std::expected<std::optional<typename Reader::Value>, std::string> optional_arg(
   return std::optional<typename Reader::Value>(std::move(*value));
 }
 
+// Whether the arguments have `key` at all, null included (a bytes payload
+// has none).
+bool has_arg(const CommandCall& call, std::string_view key);
+
 // The answer forms.
 std::string answer_null();
 std::string answer_success(bool success = true);
