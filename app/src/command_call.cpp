@@ -88,6 +88,16 @@ bool seek_arg(json::TextCursor& cursor, std::string_view key) {
   }
 }
 
+bool has_arg(const CommandCall& call, std::string_view key) {
+  if (call.bytes_payload) return false;
+  if (call.args_text) {
+    json::TextCursor cursor(call.args_text->text, call.args_text->tree_allowance);
+    cursor.trust_checked();
+    return seek_arg(cursor, key);
+  }
+  return call.args.is_object() && call.args.contains(key);
+}
+
 std::string answer_null() {
   return "null";
 }
@@ -117,14 +127,6 @@ std::string answer_strings(std::span<const std::string> texts) {
 
 std::string answer_json_value(const nlohmann::json& value) {
   return json::compact_text(value);
-}
-
-bool has_arg(const CommandCall& call, std::string_view key) {
-  if (call.bytes_payload) return false;
-  if (!call.args_text) return call.args.is_object() && call.args.contains(key);
-  json::TextCursor cursor(call.args_text->text, call.args_text->tree_allowance);
-  cursor.trust_checked();
-  return seek_arg(cursor, key);
 }
 
 }  // namespace vmr::app

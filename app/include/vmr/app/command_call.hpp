@@ -175,7 +175,8 @@ std::expected<std::optional<typename Reader::Value>, std::string> optional_arg(
   return std::optional<typename Reader::Value>(std::move(*value));
 }
 
-// Whether the arguments have `key`, null or not (never with a bytes payload).
+// Whether the arguments have `key` at all, null included (a bytes payload
+// has none).
 bool has_arg(const CommandCall& call, std::string_view key);
 
 // The answer forms.
