@@ -1,7 +1,11 @@
 // The spread canvas in Chromium given a generated 600-page book: the time
 // from `setPages` to the first spread painted, the frame times while
 // scrolling through all pages (95th percentile of the intervals between
-// animation frames; 16.7 ms is one frame at 60 Hz), and the DOM nodes and JS heap after `setPages`. Medians of 5 runs.
+// animation frames; 16.7 ms is one frame at 60 Hz, below which the interval
+// cannot go), the main thread's work in each of those frames (from the frame's
+// callbacks through its style, layout and paint, to the first task after it)
+// and the main thread's task time over the whole scroll, and the DOM nodes
+// and JS heap after `setPages`. Medians of 5 runs.
 //   node bench/canvas.mjs <build>/ui     (the dev or release front-end build)
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -31,7 +35,8 @@ try {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("HeapProfiler.collectGarbage");
     await cdp.send("Performance.enable");
-    const metrics = Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+    const readMetrics = async () => Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+    const metrics = await readMetrics();
     // One scroll step of half the view each animation frame; a frame's time is
     // the interval between its frame and the next, so the canvas's scroll
     // handling, the window's moves and the layout and paint they cause count.
@@ -39,20 +44,37 @@ try {
       const scroller = document.querySelector(".vmr-canvas-container");
       const step = scroller.clientHeight / 2;
       const stamps = [];
+      const work = [];
+      // A message posted from a frame's callback is taken after that frame's rendering.
+      const after = new MessageChannel();
+      let frameStart = 0;
+      after.port1.onmessage = () => work.push(performance.now() - frameStart);
       await new Promise((resolve) => {
         const tick = (now) => {
           stamps.push(now);
+          frameStart = performance.now();
           if (scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1) return resolve();
           scroller.scrollTop += step;
+          after.port2.postMessage(0);
           requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);
       });
       const times = stamps.slice(1).map((t, i) => t - stamps[i]);
-      return { times, active: window.__canvas.canvas.getActivePage() };
+      return { times, work, active: window.__canvas.canvas.getActivePage() };
     });
-    const work = [...frames.times].sort((a, b) => a - b);
-    rows.push({ painted, p95: work[Math.floor(work.length * 0.95)], nodes: metrics.Nodes, heap: metrics.JSHeapUsedSize / 1048576, frames: work.length, last: frames.active });
+    const task = (await readMetrics()).TaskDuration - metrics.TaskDuration;
+    const p95 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.95)];
+    rows.push({
+      painted,
+      p95: p95(frames.times),
+      workP95: p95(frames.work),
+      taskPerFrame: (task * 1000) / frames.times.length,
+      nodes: metrics.Nodes,
+      heap: metrics.JSHeapUsedSize / 1048576,
+      frames: frames.times.length,
+      last: frames.active,
+    });
     await page.close();
   }
 } finally {
@@ -62,4 +84,5 @@ try {
 const pick = (key) => median(rows.map((r) => r[key]));
 console.log(`first spread painted after setPages\t${pick("painted").toFixed(1)} ms (target 200 ms)`);
 console.log(`scrolling all pages: frame time p95\t${pick("p95").toFixed(2)} ms over ${rows[0].frames} frames, reached page ${rows[0].last} (target 16 ms)`);
+console.log(`scrolling all pages: work in a frame p95\t${pick("workP95").toFixed(2)} ms; main-thread task time ${pick("taskPerFrame").toFixed(2)} ms a frame`);
 console.log(`after setPages\t${Math.round(pick("nodes"))} DOM nodes\t${pick("heap").toFixed(1)} MiB JS heap`);

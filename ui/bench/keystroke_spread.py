@@ -44,14 +44,15 @@ const bridge = window.vmrApp.bridge;
 if (window.__vmrBench) return true;
 const stats = window.__vmrBench = { typesets: 0, calls: [], saves: [] };
 const typeset = bridge.typesetDocument.bind(bridge);
-bridge.typesetDocument = (payload, glyphs) => {
-  const call = { start: performance.now(), end: 0, requestBytes: new TextEncoder().encode(JSON.stringify({ payload, glyphs })).length, answerBytes: 0 };
+bridge.typesetDocument = (payload, glyphs, since) => {
+  const call = { start: performance.now(), end: 0, requestBytes: new TextEncoder().encode(JSON.stringify({ payload, glyphs, since })).length, answerBytes: 0, nullPages: 0 };
   stats.typesets++;
   stats.calls.push(call);
   if (stats.calls.length > 200) stats.calls.shift();
-  return typeset(payload, glyphs).then((answer) => {
+  return typeset(payload, glyphs, since).then((answer) => {
     call.end = performance.now();
     call.answerBytes = new TextEncoder().encode(JSON.stringify(answer)).length;
+    call.nullPages = answer && Array.isArray(answer.pages) ? answer.pages.filter((p) => p === null).length : 0;
     return answer;
   });
 };
@@ -178,7 +179,7 @@ def main():
             print("; ".join(f"{n} median {statistics.median(p[i] for p in parts):.1f} ms" for i, n in enumerate(names)))
         if bench and bench["calls"]:
             last = [c for c in bench["calls"] if c["end"] > 0][-1]
-            print(f"typeset request {last['requestBytes']} bytes, answer {last['answerBytes']} bytes")
+            print(f"typeset request {last['requestBytes']} bytes, answer {last['answerBytes']} bytes ({last['nullPages']} pages null)")
             print(f"typeset invokes in {args.minute_s:.0f} s of typing with pauses: {sent_minute} counted by the page ({minute} through the bridge)")
             saves = bench["saves"]
             print("autosave ms: " + (", ".join(f"{v:.1f}" for v in saves) if saves else "none seen"))

@@ -1,10 +1,13 @@
 // The layout loop: every change of the page document asks the host for a new
 // layout after a short pause, with one request number and one abort handle;
 // answers that a newer request overtook are dropped, and when the engine
-// gives no pages the estimated pagination stands in.
+// gives no pages the estimated pagination stands in. The pages of the last
+// answer applied are held: the host sends null for those that did not
+// change, and their descriptors are kept.
 import { buildLineRunLookup } from "../canvas/lineRunLookup.ts";
-import { layoutToPageDescriptors, type PageDescriptor } from "../canvas/pageHtml.ts";
-import { readTypesetResponse } from "../canvas/typesetAnswer.ts";
+import { PageDescriptorCache } from "../canvas/pageDescriptorCache.ts";
+import { enginePageList, type PageDescriptor } from "../canvas/pageHtml.ts";
+import { readTypesetResponse, withHeldPages, type EnginePage } from "../canvas/typesetAnswer.ts";
 import { requestTypeset } from "../canvas/typesetRequest.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
 import { FlowPaginator } from "../document/templates/flowPaginator.ts";
@@ -33,6 +36,27 @@ export class LayoutLoopState {
   latestPreflightReport: unknown = null;
   /** Typeset requests sent in the page's life, aborted or not. */
   typesetRequestsSent = 0;
+  /** The engine's pages of the last answer applied, and its revision (null: none). */
+  heldPages: EnginePage[] = [];
+  heldRevision: number | null = null;
+  readonly descriptors = new PageDescriptorCache();
+}
+
+interface EngineLayout {
+  pages: EnginePage[];
+  preflight: unknown;
+  revision: number | null;
+}
+
+const LEFT_OUT = Symbol("a page left out that is not held");
+
+// A successful answer's pages, its null pages taken from those held.
+function readLayout(answer: unknown, held: readonly EnginePage[]): EngineLayout | typeof LEFT_OUT | undefined {
+  if (!isObject(answer) || answer["success"] !== true) return undefined;
+  const response = readTypesetResponse(answer);
+  const pages = withHeldPages(response, held);
+  if (!pages) return LEFT_OUT;
+  return { pages: enginePageList(pages), preflight: response.preflight, revision: response.revision ?? null };
 }
 
 export function preflightStatusOf(report: unknown): PreflightStatus {
@@ -113,6 +137,7 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
   app.statusBar.setBusy(true, BUSY_LAYOUT);
   try {
     let pages: PageDescriptor[] = [];
+    let applied: EngineLayout | undefined;
     const engine = app.bridge.has("typesetDocument");
     if (engine) {
       try {
@@ -121,12 +146,19 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
         if (app.currentFilePath) payload.assetsFrom = app.currentFilePath;
         loop.typesetRequestsSent += 1;
         // The handle stays here: an aborted request runs to its end on the host and is dropped on arrival.
-        const answer = await requestTypeset(app.bridge, payload);
+        let layout = readLayout(await requestTypeset(app.bridge, payload, loop.heldRevision), loop.heldPages);
         if (stale()) return;
-        if (isObject(answer) && answer["success"] === true) {
-          const response = readTypesetResponse(answer);
-          pages = layoutToPageDescriptors(response.pages, buildLineRunLookup(app.documentState, app.idMap));
-          applyPreflight(app, response.preflight);
+        if (layout === LEFT_OUT) {
+          // Never a hole: the pages again, all of them.
+          loop.typesetRequestsSent += 1;
+          layout = readLayout(await requestTypeset(app.bridge, payload, null), []);
+          if (stale()) return;
+          if (layout === LEFT_OUT) throw new Error("the typeset answer left out pages");
+        }
+        if (layout) {
+          pages = loop.descriptors.build(layout.pages, buildLineRunLookup(app.documentState, app.idMap));
+          applyPreflight(app, layout.preflight);
+          applied = layout;
         }
       } catch (error) {
         if (stale()) return;
@@ -137,6 +169,10 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
     if (stale()) return;
     if (pages.length === 0) pages = FlowPaginator.paginateDocument(app.documentState, Math.max(1, app.pages.length), engine);
     if (stale()) return;
+    if (applied) {
+      loop.heldPages = applied.pages;
+      loop.heldRevision = applied.revision;
+    }
     app.pages = pages;
     const settings = app.documentState.settings;
     if (settings?.baselineGridPt) app.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);

@@ -3,7 +3,7 @@
 import { colorJsonToCss } from "../document/colors.ts";
 import { toHebrewGematria } from "../document/hebrew/gematria.ts";
 import { escapeHtml, pt } from "./escape.ts";
-import { footnoteRanks, renderFrame } from "./frameHtml.ts";
+import { emitFrame, footnoteRanks } from "./frameHtml.ts";
 import { safeCssColor } from "./lineHtml.ts";
 import { locateLines, type LineLookup, type LocatedLine } from "./locateLines.ts";
 import { finiteOr, listOf, type EngineFrame, type EngineLine, type EnginePage, type EngineRect } from "./typesetAnswer.ts";
@@ -88,7 +88,11 @@ function blankPageHtml(pageIndex: number): string {
   );
 }
 
-function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, LocatedLine> | undefined): PageDescriptor {
+// Reused by every page: the pieces of the page being built.
+const pageParts: string[] = [];
+
+/** One page's descriptor; its lines' places in their paragraphs come from `located`. */
+export function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, LocatedLine> | undefined): PageDescriptor {
   const pageIndex = finiteOr(page.page_index, 0);
   const descriptor: PageDescriptor = {
     pageIndex,
@@ -104,25 +108,37 @@ function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, Locat
   }
   const frames = listOf<EngineFrame>(page.frames);
   const ranks = footnoteRanks(frames);
-  let html = `<div class="vmr-page-layout-engine" data-page-index="${pageIndex}" style="${PAGE_BOX}">`;
-  for (const rule of listOf(page.column_rules)) html += columnRuleHtml(rule);
-  for (const image of listOf(page.images)) html += imageHtml(image ?? {});
-  for (const ornament of listOf(page.ornaments)) html += ornamentHtml(ornament ?? {});
-  for (const frame of frames) html += renderFrame(frame ?? {}, pageIndex, ranks.get(frame) ?? -1, located);
-  descriptor.htmlContent = html + "</div>";
+  // The page's pieces are joined once into one flat text: a text grown by
+  // appending stays a tree of every piece, which the canvas would flatten
+  // anyway and which keeps thousands of small strings alive until then.
+  const parts = pageParts;
+  parts.length = 0;
+  parts.push(`<div class="vmr-page-layout-engine" data-page-index="${pageIndex}" style="${PAGE_BOX}">`);
+  for (const rule of listOf(page.column_rules)) parts.push(columnRuleHtml(rule));
+  for (const image of listOf(page.images)) parts.push(imageHtml(image ?? {}));
+  for (const ornament of listOf(page.ornaments)) parts.push(ornamentHtml(ornament ?? {}));
+  for (const frame of frames) emitFrame(parts, frame ?? {}, pageIndex, ranks.get(frame) ?? -1, located);
+  parts.push("</div>");
+  descriptor.htmlContent = parts.join("");
+  parts.length = 0;
   return descriptor;
 }
 
-function* allLines(pages: readonly EnginePage[]): Generator<EngineLine> {
+export function* allLines(pages: readonly EnginePage[]): Generator<EngineLine> {
   for (const page of pages) {
     for (const frame of listOf<EngineFrame>(page?.frames)) for (const line of listOf<EngineLine>(frame?.lines)) if (line) yield line;
   }
 }
 
+/** The records of a page list that can be pages. */
+export function enginePageList(pages: unknown): EnginePage[] {
+  if (!Array.isArray(pages)) return [];
+  return (pages as unknown[]).filter((page): page is EnginePage => typeof page === "object" && page !== null);
+}
+
 /** The page descriptors of the host's laid-out pages; the lookup brings the page's span formatting. */
 export function layoutToPageDescriptors(pages: unknown, lookup?: LineLookup): PageDescriptor[] {
-  if (!Array.isArray(pages)) return [];
-  const list = (pages as unknown[]).filter((page): page is EnginePage => typeof page === "object" && page !== null);
+  const list = enginePageList(pages);
   const located = lookup ? locateLines(allLines(list), lookup) : undefined;
   return list.map((page) => pageDescriptor(page, located));
 }

@@ -119,6 +119,9 @@ export class SpreadCanvas {
   private readonly zoomLabel: HTMLButtonElement;
   private readonly virtualHost: HTMLElement;
   private readonly virtualizer: PageDomVirtualizer;
+  // The hidden virtualizer would parse the window's page HTML a second time
+  // on every page turn; it is kept in step from the first time it is handed out.
+  private virtualizerInUse = false;
   private pages: PageDescriptor[] = [];
   private activeIndex = 0;
   private zoom = ZOOM_DEFAULT;
@@ -136,6 +139,9 @@ export class SpreadCanvas {
   private readonly layers = new Map<LayerId, { visible: boolean; locked: boolean }>();
   private readonly sheets = new Map<number, SheetEntry>();
   private rows: Array<{ row: HTMLElement; pages: number[] }> = [];
+  // The windows the sheets are in now: a move visits only the sheets that enter or leave them.
+  private mountedWindow: PageWindow = { start: 0, end: -1 };
+  private hydratedWindow: PageWindow = { start: 0, end: -1 };
   private lastReported = -1;
   private programmatic = false;
   private settleTimer: ReturnType<typeof setTimeout> | undefined;
@@ -216,8 +222,7 @@ export class SpreadCanvas {
   setPages(pages: readonly PageDescriptor[], activeIndex = 0): void {
     this.pages = [...pages];
     this.activeIndex = pages.length === 0 ? 0 : Math.min(Math.max(Math.floor(activeIndex) || 0, 0), pages.length - 1);
-    this.virtualizer.setPages(this.pages);
-    this.virtualizer.updateActiveWindow(this.activeIndex);
+    if (this.virtualizerInUse) this.syncVirtualizer();
     this.renderSpreads();
     cancelAnimationFrame(this.afterPagesFrame);
     this.afterPagesFrame = requestAnimationFrame(() => {
@@ -235,6 +240,8 @@ export class SpreadCanvas {
     this.container.replaceChildren();
     this.sheets.clear();
     this.rows = [];
+    this.mountedWindow = { start: 0, end: -1 };
+    this.hydratedWindow = { start: 0, end: -1 };
     if (this.pages.length === 0) {
       this.container.append(node("div", { class: "vmr-canvas-empty" }, [icon("pages", 32), node("span", {}, ["אין עמודים להצגה"])]));
     }
@@ -264,6 +271,7 @@ export class SpreadCanvas {
       class: "vmr-page-sheet",
       "data-page-index": String(index),
       "aria-label": `${tf("structurePageLabel", { g: page.gematriaNumber })} ${sideLabel(index)}`,
+      "data-virtual-mounted": "false",
     });
     sheet.style.width = `${page.widthPt || DEFAULT_PAGE_WIDTH_PT}pt`;
     sheet.style.height = `${page.heightPt || DEFAULT_PAGE_HEIGHT_PT}pt`;
@@ -277,12 +285,21 @@ export class SpreadCanvas {
   private updateWindow(): void {
     const mounted = computeActiveWindow(this.activeIndex, this.pages.length);
     const hydrated = widenWindow(mounted, HYDRATE_EXTRA, this.pages.length);
+    const was = this.hydratedWindow;
+    const wasMounted = this.mountedWindow;
+    this.mountedWindow = mounted;
+    this.hydratedWindow = hydrated;
     let filled = false;
-    for (const entry of this.sheets.values()) {
-      const index = entry.position;
+    // The mounted window lies within the hydrated one, so the sheets of the
+    // old and the new hydrated windows are all that can change.
+    const visit = (index: number) => {
+      const entry = this.sheets.get(index);
+      if (!entry) return;
       const isMounted = inWindow(mounted, index);
-      entry.sheet.classList.toggle("vmr-page-mounted", isMounted);
-      entry.sheet.dataset.virtualMounted = String(isMounted);
+      if (isMounted !== inWindow(wasMounted, index)) {
+        entry.sheet.classList.toggle("vmr-page-mounted", isMounted);
+        entry.sheet.dataset.virtualMounted = String(isMounted);
+      }
       if (inWindow(hydrated, index)) {
         if (!entry.hydrated) {
           this.fillSheet(entry);
@@ -293,7 +310,9 @@ export class SpreadCanvas {
         entry.hydrated = false;
         entry.sheet.dataset.hydrated = "false";
       }
-    }
+    };
+    for (let i = was.start; i <= was.end; i++) if (!inWindow(hydrated, i)) visit(i);
+    for (let i = hydrated.start; i <= hydrated.end; i++) visit(i);
     if (filled) {
       this.applyGuides();
       this.applyLayerStates();
@@ -897,7 +916,16 @@ export class SpreadCanvas {
   // ---- navigation
 
   getVirtualizer(): PageDomVirtualizer {
+    if (!this.virtualizerInUse) {
+      this.virtualizerInUse = true;
+      this.syncVirtualizer();
+    }
     return this.virtualizer;
+  }
+
+  private syncVirtualizer(): void {
+    this.virtualizer.setPages(this.pages);
+    this.virtualizer.updateActiveWindow(this.activeIndex);
   }
 
   getActiveWindow(): PageWindow {
@@ -910,7 +938,7 @@ export class SpreadCanvas {
 
   private setActive(index: number): void {
     this.activeIndex = index;
-    this.virtualizer.updateActiveWindow(index);
+    if (this.virtualizerInUse) this.virtualizer.updateActiveWindow(index);
     this.updateWindow();
     if (index !== this.lastReported) {
       this.lastReported = index;

@@ -1,6 +1,7 @@
 // The host's typeset answer as the page reads it: the laid-out pages and the
 // preflight report. Every record is read loosely; what is missing counts as
-// empty, so a malformed answer gives fewer pages, never an error.
+// empty, so a malformed answer gives fewer pages, never an error. An answer
+// with a revision leaves as null each page the page holds already.
 
 export interface EngineRect {
   x?: number;
@@ -71,8 +72,11 @@ export interface EnginePage {
 }
 
 export interface TypesetResponse {
-  pages: EnginePage[];
+  /** Null, in an answer with a revision, where the page holds the page already. */
+  pages: (EnginePage | null)[];
   preflight: unknown;
+  /** The host's number of this answer, to be named as `since`; absent when it carries none. */
+  revision?: number;
 }
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
@@ -88,10 +92,30 @@ export function readTypesetResponse(answer: unknown): TypesetResponse {
   if (isRecord(answer) && typeof answer.layoutJson === "string") body = JSON.parse(answer.layoutJson);
   if (Array.isArray(body)) return { pages: body as EnginePage[], preflight: null };
   if (!isRecord(body)) return { pages: [], preflight: null };
-  return {
+  const response: TypesetResponse = {
     pages: Array.isArray(body.pages) ? (body.pages as EnginePage[]) : [],
     preflight: body.preflight ?? null,
   };
+  if (Number.isSafeInteger(body.revision) && (body.revision as number) >= 0) response.revision = body.revision as number;
+  return response;
+}
+
+/**
+ * The pages of an answer, each null page of an answer with a revision taken
+ * from `held` (the pages of the answer it was written against) at the same
+ * index; undefined when a null page has no held page there. An answer
+ * without a revision is taken as it is.
+ */
+export function withHeldPages(response: TypesetResponse, held: readonly EnginePage[]): (EnginePage | null)[] | undefined {
+  if (response.revision === undefined) return response.pages;
+  const pages = response.pages.slice();
+  for (let i = 0; i < pages.length; i++) {
+    if (pages[i] !== null) continue;
+    const page = held[i];
+    if (!isRecord(page)) return undefined;
+    pages[i] = page;
+  }
+  return pages;
 }
 
 /** A list member of a record, or the empty list. */

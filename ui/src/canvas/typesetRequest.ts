@@ -1,5 +1,7 @@
 // The page's one typeset request. It asks for the small form of the answer:
-// the page reads only each line's first glyph, so the host sends no more.
+// the page reads only each line's first glyph, so the host sends no more;
+// and it names the revision of the answer whose pages it holds, so that the
+// host sends null for each page it would send again unchanged.
 import type { HostBridge } from "../host/bridge.ts";
 
 export const PAGE_GLYPHS = "first";
@@ -11,6 +13,6 @@ export interface TypesetPayload {
   withPreflight?: boolean;
 }
 
-export function requestTypeset(bridge: Pick<HostBridge, "typesetDocument">, payload: TypesetPayload): Promise<unknown> {
-  return bridge.typesetDocument(payload, PAGE_GLYPHS);
+export function requestTypeset(bridge: Pick<HostBridge, "typesetDocument">, payload: TypesetPayload, since: number | null = null): Promise<unknown> {
+  return bridge.typesetDocument(payload, PAGE_GLYPHS, since);
 }

@@ -40,8 +40,12 @@ export interface HostOperations {
   saveDraftRecovery(snapshot: unknown): Promise<unknown>;
   loadDraftRecovery(): Promise<unknown>;
   clearDraftRecovery(): Promise<unknown>;
-  /** `glyphs` "first" asks for each line's first glyph only. */
-  typesetDocument(payload: unknown, glyphs?: "first" | "all"): Promise<unknown>;
+  /**
+   * `glyphs` "first" asks for each line's first glyph only. `since` (null or
+   * the revision of an earlier answer) gives the answer a revision, and each
+   * page equal to that answer's page at its index comes as null.
+   */
+  typesetDocument(payload: unknown, glyphs?: "first" | "all", since?: number | null): Promise<unknown>;
   runPreflight(payload: unknown): Promise<unknown>;
   inspectFont(fontPath: string): Promise<unknown>;
   installFont(fontPath: string): Promise<unknown>;

@@ -55,7 +55,7 @@ const COMMAND_PARAMS: Readonly<Record<string, readonly string[]>> = {
   openDocument: ["filePath"],
   renameDocumentFile: ["payload"],
   saveDraftRecovery: ["snapshot"],
-  typesetDocument: ["payload", "glyphs"],
+  typesetDocument: ["payload", "glyphs", "since"],
   runPreflight: ["payload"],
   inspectFont: ["fontPath"],
   installFont: ["fontPath"],

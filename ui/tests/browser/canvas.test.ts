@@ -43,6 +43,34 @@ test("of 600 pages only the window around the active page holds HTML, and it fol
   await page.close();
 });
 
+test("a window that moves leaves no sheet behind, and the page HTML is mounted once until the virtualizer is asked for", async () => {
+  const { page, errors } = await openCanvas(600);
+  const mountedSheets = () =>
+    page.evaluate(() => [...document.querySelectorAll<HTMLElement>('.vmr-page-sheet[data-virtual-mounted="true"]')].map((s) => Number(s.dataset.pageIndex)));
+  const linesAnywhere = () => page.evaluate(() => document.querySelectorAll(".vmr-line").length);
+  const virtual = () =>
+    page.evaluate(() => {
+      const host = document.querySelector(".vmr-virtual-host")!;
+      return {
+        active: (window as any).__canvas.canvas.getVirtualizer().getActivePage(),
+        placeholders: host.querySelectorAll(".vmr-page-placeholder").length,
+        mounted: [...host.querySelectorAll<HTMLElement>(".vmr-page-mounted")].map((p) => Number(p.dataset.pageIndex)),
+      };
+    });
+  await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(300));
+  await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(4));
+  assert.deepEqual(await hydrated(page), [1, 2, 3, 4, 5, 6, 7]);
+  assert.deepEqual(await mountedSheets(), [3, 4, 5]);
+  assert.equal(await page.locator('.vmr-page-sheet[data-virtual-mounted="false"]').count(), 597);
+  // The hidden virtualizer holds no second copy of the window's pages.
+  assert.equal(await linesAnywhere(), 7 * 48);
+  assert.deepEqual(await virtual(), { active: 4, placeholders: 600, mounted: [3, 4, 5] });
+  await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(300));
+  assert.deepEqual(await virtual(), { active: 300, placeholders: 600, mounted: [299, 300, 301] });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 const storedZooms: Array<[string, number]> = [
   ["500", 100],
   ["400", 400],

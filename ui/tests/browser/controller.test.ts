@@ -319,6 +319,58 @@ describe("the layout loop", () => {
     await page.close();
   });
 
+  test("answers with a revision: since names the applied one, null pages are the held ones, a dropped answer changes nothing, a page left out asks again for all", async () => {
+    const page = await open({ typeset: "hold" });
+    const enginePage = (i: number, tag: string) => ({ page_index: i, page_number_gematria: tag, dimensions: { width: 480, height: 678 }, frames: [] });
+    const request = () =>
+      page.evaluate(() => {
+        const app = (window as any).vmrApp;
+        app.hasOpenDocument = true;
+        void app.repaginateAndSync(false);
+      });
+    const held = (n: number) => page.waitForFunction((count) => (window as any).__FAKE__.held.length === count, n);
+    const answer = (i: number, pages: unknown[], revision: number) =>
+      page.evaluate(([k, body]) => (window as any).__FAKE__.held[k as number].resolve(body), [i, { success: true, pages, preflight: null, revision }] as const);
+    const applied = (revision: number) => page.waitForFunction((r) => (window as any).vmrApp.loop.heldRevision === r && (window as any).vmrApp.loop.activeTypesetAbortController === null, revision);
+    const shown = () => page.evaluate(() => (window as any).vmrApp.pages.map((p: { gematriaNumber: string }) => p.gematriaNumber));
+    const since = async () => (await typeset(page)).map((args) => args.since);
+
+    await request();
+    await held(1);
+    await answer(0, [enginePage(0, "a"), enginePage(1, "b"), enginePage(2, "c")], 5);
+    await applied(5);
+    await page.evaluate(() => ((window as any).firstDescriptor = (window as any).vmrApp.pages[0]));
+    await request();
+    await held(2);
+    await answer(1, [null, enginePage(1, "B"), null], 6);
+    await applied(6);
+    assert.deepEqual(await shown(), ["a", "B", "c"]);
+    assert.ok(await page.evaluate(() => (window as any).vmrApp.pages[0] === (window as any).firstDescriptor), "the unchanged page keeps its descriptor");
+
+    // The older of two is dropped: it changes neither the pages nor what is held.
+    await request();
+    await request();
+    await held(4);
+    await answer(2, [null, null, enginePage(2, "stale")], 7);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.loop.heldRevision), 6);
+    await answer(3, [null, null, null, enginePage(3, "d")], 8);
+    await applied(8);
+    assert.deepEqual(await shown(), ["a", "B", "c", "d"]);
+
+    // A null page beyond those held: asked again with nothing held, never shown as a hole.
+    await request();
+    await held(5);
+    await answer(4, [null, null, null, null, null], 9);
+    await held(6);
+    await answer(5, ["a", "b", "c", "d", "e"].map((tag, i) => enginePage(i, tag)), 10);
+    await applied(10);
+    assert.deepEqual(await shown(), ["a", "b", "c", "d", "e"]);
+    assert.deepEqual(await since(), [null, 5, 6, 6, 8, null]);
+    assert.equal(await page.evaluate(() => document.querySelector("[data-fallback]")), null);
+    await page.close();
+  });
+
   test("a rejected typeset shows the estimated pages and the error toast", async () => {
     const page = await open({ typeset: "reject" });
     await newDocument(page, "gemara");

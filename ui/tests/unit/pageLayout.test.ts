@@ -13,11 +13,12 @@ import {
   sanitizeInlineMarkup,
 } from "../../src/canvas/lineHtml.ts";
 import { findWithCollapsedSpaces, locateLines, type LineSource } from "../../src/canvas/locateLines.ts";
+import { PageDescriptorCache } from "../../src/canvas/pageDescriptorCache.ts";
 import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
-import { readTypesetResponse, type EngineLine, type EnginePage } from "../../src/canvas/typesetAnswer.ts";
+import { readTypesetResponse, withHeldPages, type EngineLine, type EnginePage } from "../../src/canvas/typesetAnswer.ts";
 import { requestTypeset } from "../../src/canvas/typesetRequest.ts";
 import { ShellHostAdapter } from "../../src/host/shellHostAdapter.ts";
-import type { DocumentState } from "../../src/document/types.ts";
+import type { DocumentState, StoryParagraph } from "../../src/document/types.ts";
 import { fakeShell } from "../support/dom.ts";
 import answerFixture from "../fixtures/typeset/answer.json";
 import paragraphsFixture from "../fixtures/typeset/paragraphs.json";
@@ -81,12 +82,35 @@ describe("reading the answer", () => {
     assert.deepEqual(layoutToPageDescriptors(small, lookup), layoutToPageDescriptors(full, lookup));
   });
 
-  test("the page's typeset request asks the host for the first-glyph form", async () => {
+  test("the page's typeset request asks the host for the first-glyph form, against the revision it holds", async () => {
     const shell = fakeShell();
     const payload = { document: { id: "d" }, withPreflight: true };
     await requestTypeset(new ShellHostAdapter(shell), payload);
-    assert.deepEqual(shell.calls, [{ command: "vmr_typeset_document", args: { payload, glyphs: "first" } }]);
+    await requestTypeset(new ShellHostAdapter(shell), payload, 7);
+    assert.deepEqual(shell.calls, [
+      { command: "vmr_typeset_document", args: { payload, glyphs: "first", since: null } },
+      { command: "vmr_typeset_document", args: { payload, glyphs: "first", since: 7 } },
+    ]);
   });
+
+  const held: EnginePage[] = [{ page_index: 0 }, { page_index: 1 }];
+  const revisions: Array<[string, unknown, number | undefined, unknown[] | undefined]> = [
+    ["null pages filled from the held ones", { success: true, pages: [null, { page_index: 9 }], revision: 4 }, 4, [held[0], { page_index: 9 }]],
+    ["a null page beyond those held", { success: true, pages: [null, null, null], revision: 4 }, 4, undefined],
+    ["an answer without a revision is taken as it is", { success: true, pages: [{}, null] }, undefined, [{}, null]],
+    ["a revision that is no count is none", { success: true, pages: [null], revision: "4" }, undefined, [null]],
+    ["nothing held", { success: true, pages: [{}, null], revision: 0 }, 0, undefined],
+  ];
+  for (const [name, input, revision, pages] of revisions) {
+    test(`an answer with a revision: ${name}`, () => {
+      const read = readTypesetResponse(input);
+      assert.equal(read.revision, revision);
+      const filled = withHeldPages(read, name === "nothing held" ? [] : held);
+      assert.deepEqual(filled, pages);
+      // A held page is that same record, whose descriptor can be kept.
+      if (read.revision !== undefined && read.pages[0] === null && filled) assert.equal(filled[0], held[0]);
+    });
+  }
 });
 
 describe("locating lines", () => {
@@ -281,4 +305,53 @@ describe("pages", () => {
   test("a page without number or size is numbered from its index and sized A4", () => {
     assert.deepEqual(layoutToPageDescriptors([{ page_index: 14 }]).map((p) => [p.gematriaNumber, p.widthPt, p.heightPt]), [["ט״ו", 595.28, 841.89]]);
   });
+});
+
+describe("descriptors kept between layouts", () => {
+  // A stand-in engine: each word of a paragraph a line, three lines a page.
+  function layOut(paragraphs: StoryParagraph[]): EnginePage[] {
+    const lines: EngineLine[] = [];
+    for (const p of paragraphs) {
+      p.text.split(" ").forEach((word, i) => lines.push(line({ line_index: i, paragraph_id: p.id, text: word, baseline_y: 20 + 16 * (lines.length % 3) })));
+    }
+    const pages: EnginePage[] = [];
+    for (let i = 0; i < lines.length; i += 3) {
+      pages.push({ page_index: pages.length, frames: [{ frame_id: `f${pages.length}`, flow_id: "gemara", rect: { x: 0, y: 0, width: 100, height: 100 }, lines: lines.slice(i, i + 3) }] });
+    }
+    return pages;
+  }
+  // The host's rule: a page equal to the held one at its index comes as null, and the page fills in the held record.
+  const filled = (pages: EnginePage[], held: EnginePage[]) => pages.map((p, i) => (held[i] && JSON.stringify(held[i]) === JSON.stringify(p) ? held[i]! : p));
+  const lookupOf = (paragraphs: StoryParagraph[]) => buildLineRunLookup({ flows: { gemara: paragraphs } });
+  const bold = (start: number, end: number) => ({ start, end, format: { fontWeight: 700 } });
+
+  // Lines: A A A | A B B | B C C | C C C | D D D | D
+  const base: StoryParagraph[] = [
+    { id: "a", text: "אחת שתיים שלוש ארבע" },
+    { id: "b", text: "חמש שש שבע" },
+    { id: "c", text: "שמונה תשע עשר יא יב", spans: [bold(6, 9)] },
+    { id: "d", text: "יג יד טו טז", spans: [{ start: 6, end: 8, format: { italic: true } }] },
+  ];
+  const edit = (id: string, change: Partial<StoryParagraph>) => base.map((p) => (p.id === id ? { ...p, ...change } : p));
+  const cases: Array<[string, StoryParagraph[], number[]]> = [
+    ["unchanged", base, [0, 1, 2, 3, 4, 5]],
+    ["a word on one page", edit("b", { text: "חמש שש שבת" }), [0, 1, 3, 4, 5]],
+    ["a paragraph that grows a line and moves every later page", edit("a", { text: "אחת שתיים שלוש ארבע ועוד" }), [0]],
+    ["a formatting change on pages the engine left as they were", edit("c", { spans: [bold(10, 13)] }), [0, 1, 4, 5]],
+    ["a longer word before a paragraph's lines on the next page", edit("c", { text: "שמונהה תשע עשר יא יב", spans: [bold(7, 10)] }), [0, 1, 4, 5]],
+  ];
+  for (const [name, edited, kept] of cases) {
+    test(`${name}: as a full rebuild, with the unchanged pages kept`, () => {
+      const cache = new PageDescriptorCache();
+      const held = layOut(base);
+      const before = cache.build(held, lookupOf(base));
+      assert.deepEqual(before, layoutToPageDescriptors(held, lookupOf(base)));
+      const after = cache.build(filled(layOut(edited), held), lookupOf(edited));
+      assert.deepEqual(after, layoutToPageDescriptors(layOut(edited), lookupOf(edited)));
+      assert.deepEqual(
+        after.flatMap((d, i) => (d === before[i] ? [i] : [])),
+        kept,
+      );
+    });
+  }
 });
