@@ -75,6 +75,13 @@ std::expected<nlohmann::json, std::string> args_tree(const ArgsText& args) {
   return std::move(*tree);
 }
 
+bool has_arg(const CommandCall& call, std::string_view key) {
+  if (!call.args_text) return call.args.is_object() && call.args.contains(key);
+  json::TextCursor cursor(call.args_text->text, call.args_text->tree_allowance);
+  cursor.trust_checked();
+  return seek_arg(cursor, key);
+}
+
 bool seek_arg(json::TextCursor& cursor, std::string_view key) {
   if (cursor.peek() != '{' || !cursor.open()) return false;
   bool first = true;

@@ -99,6 +99,10 @@ std::expected<nlohmann::json, std::string> args_tree(const ArgsText& args);
 // when they are no object or have no such key.
 bool seek_arg(json::TextCursor& cursor, std::string_view key);
 
+// Whether the arguments are an object with `key` (given as null too), on
+// either road.
+bool has_arg(const CommandCall& call, std::string_view key);
+
 namespace detail {
 
 template <class Reader>
