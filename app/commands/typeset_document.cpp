@@ -54,7 +54,7 @@ std::expected<typeset::GlyphForm, std::string> read_glyph_form(const CommandCall
 }
 
 std::expected<Since, std::string> read_since(const CommandCall& call) {
-  if (call.bytes_payload || !has_arg(call, "since")) return Since{};
+  if (!has_arg(call, "since")) return Since{};
   auto revision = optional_arg<json::U64>(call, "since");
   if (!revision) return std::unexpected(std::move(revision.error()));
   return Since{true, *revision};

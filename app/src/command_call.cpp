@@ -75,13 +75,6 @@ std::expected<nlohmann::json, std::string> args_tree(const ArgsText& args) {
   return std::move(*tree);
 }
 
-bool has_arg(const CommandCall& call, std::string_view key) {
-  if (!call.args_text) return call.args.is_object() && call.args.contains(key);
-  json::TextCursor cursor(call.args_text->text, call.args_text->tree_allowance);
-  cursor.trust_checked();
-  return seek_arg(cursor, key);
-}
-
 bool seek_arg(json::TextCursor& cursor, std::string_view key) {
   if (cursor.peek() != '{' || !cursor.open()) return false;
   bool first = true;
@@ -93,6 +86,16 @@ bool seek_arg(json::TextCursor& cursor, std::string_view key) {
     if (wanted) return true;
     if (!cursor.skip_value()) return false;
   }
+}
+
+bool has_arg(const CommandCall& call, std::string_view key) {
+  if (call.bytes_payload) return false;
+  if (call.args_text) {
+    json::TextCursor cursor(call.args_text->text, call.args_text->tree_allowance);
+    cursor.trust_checked();
+    return seek_arg(cursor, key);
+  }
+  return call.args.is_object() && call.args.contains(key);
 }
 
 std::string answer_null() {

@@ -37,22 +37,23 @@ from webdriver_driver import session  # noqa: E402
 GEN = "/work/shared/peers/gen.py"
 
 # Wraps the bridge's typeset and save in the page: counts the typeset calls,
-# keeps each call's start and end and the bytes of its request and answer,
-# and times the saves (autosaves among them).
+# keeps each call's start and end, and times the saves (autosaves among them).
+# The last answered call's request and answer are kept and measured only when
+# asked for (SIZES), so that the measuring adds nothing to the timed road.
 COUNTER = r"""
 const bridge = window.vmrApp.bridge;
 if (window.__vmrBench) return true;
 const stats = window.__vmrBench = { typesets: 0, calls: [], saves: [] };
 const typeset = bridge.typesetDocument.bind(bridge);
 bridge.typesetDocument = (payload, glyphs, since) => {
-  const call = { start: performance.now(), end: 0, requestBytes: new TextEncoder().encode(JSON.stringify({ payload, glyphs, since })).length, answerBytes: 0, nullPages: 0 };
+  const call = { start: performance.now(), end: 0, nullPages: 0 };
   stats.typesets++;
   stats.calls.push(call);
   if (stats.calls.length > 200) stats.calls.shift();
   return typeset(payload, glyphs, since).then((answer) => {
     call.end = performance.now();
-    call.answerBytes = new TextEncoder().encode(JSON.stringify(answer)).length;
     call.nullPages = answer && Array.isArray(answer.pages) ? answer.pages.filter((p) => p === null).length : 0;
+    window.__vmrBenchLast = { request: { payload, glyphs, since }, answer, nullPages: call.nullPages };
     return answer;
   });
 };
@@ -85,6 +86,13 @@ canvas.setPages = (pages, index) => {
 };
 window.__vmrSpreadMarked = true;
 return 'wrapped';
+"""
+
+SIZES = r"""
+const last = window.__vmrBenchLast;
+if (!last) return null;
+const bytes = (value) => new TextEncoder().encode(JSON.stringify(value)).length;
+return [bytes(last.request), bytes(last.answer), last.nullPages];
 """
 
 INTERVAL = r"""
@@ -171,15 +179,16 @@ def main():
             # The autosave after the last edit (2.5 s), as the wrapped invoke timed it.
             time.sleep(4)
             bench = s.run("return window.__vmrBench || null")
+            sizes = s.run(SIZES)
         print(f"book: {args.paragraphs} paragraphs, {pages} pages; invoke wrapped: {counted}; spread mark: {spread}")
         print(f"keystroke to repainted spread over {len(intervals)} keys: median {statistics.median(intervals):.1f} ms,"
               f" range {min(intervals):.1f}..{max(intervals):.1f} ms")
         if parts:
             names = ["keystroke to request", "request to answer", "answer to drawn spread"]
             print("; ".join(f"{n} median {statistics.median(p[i] for p in parts):.1f} ms" for i, n in enumerate(names)))
+        if sizes:
+            print(f"typeset request {sizes[0]} bytes, answer {sizes[1]} bytes ({sizes[2]} pages null)")
         if bench and bench["calls"]:
-            last = [c for c in bench["calls"] if c["end"] > 0][-1]
-            print(f"typeset request {last['requestBytes']} bytes, answer {last['answerBytes']} bytes ({last['nullPages']} pages null)")
             print(f"typeset invokes in {args.minute_s:.0f} s of typing with pauses: {sent_minute} counted by the page ({minute} through the bridge)")
             saves = bench["saves"]
             print("autosave ms: " + (", ".join(f"{v:.1f}" for v in saves) if saves else "none seen"))

@@ -96,6 +96,24 @@ function fontDeclaration(name: unknown, mainFlow: boolean): FontDeclaration {
 
 const mappers = [(family: string) => formatEngineFont(family, false).fontFamily, (family: string) => formatEngineFont(family, true).fontFamily] as const;
 
+// The lines of a frame mostly share their height and font size: the last
+// number written of each is kept with its text.
+const recentPt = { box: NaN, boxText: "", size: NaN, sizeText: "" };
+function boxPt(value: number): string {
+  if (value !== recentPt.box) {
+    recentPt.box = value;
+    recentPt.boxText = pt(value);
+  }
+  return recentPt.boxText;
+}
+function sizePt(value: number): string {
+  if (value !== recentPt.size) {
+    recentPt.size = value;
+    recentPt.sizeText = pt(value);
+  }
+  return recentPt.sizeText;
+}
+
 // What every line shares (absolute across its frame, kerning and marks, no
 // wrapping, contained) is in the style sheet's rule for engine lines; the
 // style is made of numbers, fixed words, a checked colour and the escaped
@@ -104,7 +122,7 @@ const mappers = [(family: string) => formatEngineFont(family, false).fontFamily,
 function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined): void {
   const height = finiteOr(line.height, 0);
   const runs = listOf<EngineVisualRun>(line.visual_runs);
-  const box = pt(Math.max(1, height));
+  const box = boxPt(Math.max(1, height));
   out.push('<div class="vmr-line-box vmr-line"');
   emitData(out, ' data-line-index="', line.line_index);
   if (line.paragraph_id !== undefined && line.paragraph_id !== null) emitData(out, ' data-para-id="', line.paragraph_id);
@@ -113,7 +131,7 @@ function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: L
   emitData(out, ' data-line-width="', line.width);
   const font = fontDeclaration(listOf<string>(line.fonts)[0], mainFlow);
   out.push(' style="top: ', pt(Math.max(0, finiteOr(line.baseline_y, 0) - height)), "; height: ", box, "; line-height: ", box, "; ");
-  out.push(font.text, " font-size: ", pt(lineFontSize(line)), ";");
+  out.push(font.text, " font-size: ", sizePt(lineFontSize(line)), ";");
   if (line.is_drop_cap && !font.bold) out.push(" font-weight: 700;");
   const color = runs.length === 0 ? safeCssColor(located?.source.color) : undefined;
   if (color) out.push(" color: ", color, ";");

@@ -23,6 +23,8 @@ interface ParsedColor {
   r: number;
   g: number;
   b: number;
+  /** The colour as sent, made once and shared (see `sharedColorJson`). */
+  json?: ColorJson;
 }
 const parsedTexts = new Map<string, ParsedColor | null>();
 const PARSED_LIMIT = 1024;
@@ -53,13 +55,32 @@ function parseColor(css: string): ParsedColor | null {
   return parsed;
 }
 
-export function cssColorToColorJson(css: string | undefined | null): ColorJson | undefined {
-  if (typeof css !== "string") return undefined;
-  const parsed = parsedColor(css);
-  if (parsed === null) return undefined;
+function colorJsonOf(parsed: ParsedColor): ColorJson {
   // Black is sent as plain black ink, not as a mix.
   if (parsed.black) return { DeviceCmyk: { c: 0, m: 0, y: 0, k: 1 } };
   return { Rgb: { r: parsed.r, g: parsed.g, b: parsed.b } };
+}
+
+export function cssColorToColorJson(css: string | undefined | null): ColorJson | undefined {
+  if (typeof css !== "string") return undefined;
+  const parsed = parsedColor(css);
+  return parsed === null ? undefined : colorJsonOf(parsed);
+}
+
+/**
+ * The same colour as `cssColorToColorJson`, as one frozen object per colour
+ * text: the conversion to the root puts it on every span of that colour, so a
+ * root of thousands of coloured spans holds a handful of colour objects.
+ */
+export function sharedColorJson(css: string): ColorJson | undefined {
+  const parsed = parsedColor(css);
+  if (parsed === null) return undefined;
+  if (parsed.json === undefined) {
+    const json = colorJsonOf(parsed);
+    for (const value of Object.values(json)) Object.freeze(value);
+    parsed.json = Object.freeze(json);
+  }
+  return parsed.json;
 }
 
 function unit(value: unknown): number {

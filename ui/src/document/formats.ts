@@ -1,5 +1,5 @@
 // The page's camelCase formats and the model's snake_case ones, both ways.
-import { colorJsonToCss, cssColorToColorJson } from "./colors.ts";
+import { colorJsonToCss, sharedColorJson } from "./colors.ts";
 import { isObject, type CharacterFormatJson, type JsonObject, type ParagraphPatch, type StorySpan, type StorySpanFormat } from "./types.ts";
 
 // camelCase key → snake_case key; colour goes through its own conversion.
@@ -47,7 +47,7 @@ function toSnake(source: JsonObject, keys: ReadonlyMap<string, string>, keep: (v
     const value = source[key];
     if (!keep(value)) continue;
     if (key === "color") {
-      const color = cssColorToColorJson(value as string);
+      const color = typeof value === "string" ? sharedColorJson(value) : undefined;
       if (color) out["color"] = color;
       continue;
     }

@@ -93,6 +93,9 @@ function hasOffsets(span: unknown): span is StorySpan {
 }
 
 const NO_SPANS: readonly StorySpan[] = [];
+// Most paragraphs carry no patch; they all share this one empty list (a root
+// is sent or saved as it is, never changed afterwards).
+const NO_PATCHES: readonly JsonObject[] = Object.freeze([]);
 
 // The usable spans, in an array of their exact length (an array grown by
 // push keeps room for more, on every paragraph of the document).
@@ -117,7 +120,7 @@ function paragraphNode(paragraph: StoryParagraph, position: number, styleId: str
   const patch = paragraph.patch === undefined ? undefined : patchToStylePatchJson(paragraph.patch);
   const id = sentIdFor(paragraph.id, idMap);
   const index = fractionalIndexFor(position);
-  const stylePatches = patch !== undefined && Object.keys(patch).length > 0 ? [patch] : [];
+  const stylePatches = patch !== undefined && Object.keys(patch).length > 0 ? [patch] : NO_PATCHES;
   const spans = spanNodes(given);
   // Built whole, in the order the keys are sent, rather than grown key by key.
   const node: JsonObject =
@@ -174,6 +177,10 @@ function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
   const primaryToAnchors: Record<string, string[]> = {};
   const anchorToCommentaries: Record<string, JsonObject[]> = {};
   const commentaryToAnchor: Record<string, string> = {};
+  // The lists already made, looked up here rather than in the tables: a table
+  // of thousands of keys answers a lookup slower than a Map does.
+  const listedFor = new Map<string, JsonObject[]>();
+  const anchorsOf = new Map<string, string[]>();
   let any = false;
   for (const link of links) {
     if (!isObject(link)) continue;
@@ -182,7 +189,7 @@ function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
     const primary = sentIdFor(link.primaryNodeId, idMap);
     const commentary = sentIdFor(link.commentaryNodeId, idMap);
     // An anchor's first link defines it; every link lists its commentary.
-    const listed = Object.hasOwn(anchorToCommentaries, a) ? anchorToCommentaries[a] : undefined;
+    const listed = listedFor.get(a);
     const entry = { commentary_flow_id: link.commentaryFlowId, commentary_node_id: commentary, anchor_id: a, priority: listed ? listed.length : 0 };
     if (listed) listed.push(entry);
     else {
@@ -194,10 +201,16 @@ function anchorMap(state: DocumentState, idMap: IdMap): JsonObject | undefined {
       setOwn(anchors, a, definition);
       // Node ids are ULIDs, never a name that objects inherit, so the tables
       // keyed by them need no own-key guard.
-      const known = primaryToAnchors[primary];
+      const known = anchorsOf.get(primary);
       if (known !== undefined) known.push(a);
-      else primaryToAnchors[primary] = [a];
-      setOwn(anchorToCommentaries, a, [entry]);
+      else {
+        const list = [a];
+        anchorsOf.set(primary, list);
+        primaryToAnchors[primary] = list;
+      }
+      const list = [entry];
+      listedFor.set(a, list);
+      setOwn(anchorToCommentaries, a, list);
     }
     commentaryToAnchor[commentary] = a;
   }

@@ -37,7 +37,9 @@ export function icon(name: string, size = 16): HTMLElement {
   if (!parsed || parsed.ownerDocument !== document) {
     const holder = document.createElement("template");
     holder.innerHTML = renderIcon(name, size);
-    parsed = holder.content.firstElementChild as HTMLElement;
+    // Taken into this document: a template's content belongs to a document
+    // of its own, and a drawing kept there would never match the check above.
+    parsed = document.importNode(holder.content.firstElementChild!, true) as HTMLElement;
     parsed.setAttribute("aria-hidden", "true");
     parsedIcons.set(id, parsed);
   }

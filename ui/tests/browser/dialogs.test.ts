@@ -98,10 +98,23 @@ test("export: Browse puts the chosen path in the field; the report's checks are 
   assert.equal(seen.bold, 0);
   await page.locator('[data-action="export-go"]').click();
   assert.equal((await calls(page))[0]?.[1]?.fileName, "/home/u/out/Book.pdf");
-  // A report without checks: the four fixed lines carry its status.
-  await page.evaluate((context) => (window as any).__export.show({ ...context, preflightReport: { overall_status: "Warning" } }), exportContext);
+  // A report without checks: the four fixed lines carry its status, and
+  // their one icon is drawn once for all of them (the dialog's long lists
+  // would otherwise parse a drawing per line).
+  const drawn = await page.evaluate((context) => {
+    const make = document.createElement.bind(document);
+    let templates = 0;
+    document.createElement = ((tag: string) => (tag === "template" && templates++, make(tag))) as typeof document.createElement;
+    try {
+      (window as any).__export.show({ ...context, preflightReport: { overall_status: "Warning" } });
+    } finally {
+      document.createElement = make as typeof document.createElement;
+    }
+    return templates;
+  }, exportContext);
   const fixed = await page.evaluate(() => [document.querySelector("[data-check-badge]")?.textContent, Array.from(document.querySelectorAll(".vmr-export-check-list li > span:first-child"), (s) => s.className)]);
   assert.deepEqual(fixed, ["Warnings", ["vmr-warn", "vmr-warn", "vmr-warn", "vmr-warn"]]);
+  assert.ok(drawn <= 1, `${drawn} drawings parsed`);
   await page.close();
 });
 

@@ -2,6 +2,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { getDefaultMultiApparatusConfigs } from "../../src/document/apparatus.ts";
+import { cssColorToColorJson } from "../../src/document/colors.ts";
 import { documentRootToDocumentState } from "../../src/document/fromRoot.ts";
 import { isValidUlid } from "../../src/document/ids.ts";
 import { importResultToDocumentState } from "../../src/document/importResult.ts";
@@ -99,6 +100,18 @@ describe("paragraph content", () => {
     assert.equal(added.length, 1);
     assert.deepEqual([added[0].name, added[0].font_size_pt, added[0].line_height_pt, added[0].space_after_pt], ["mine", 11, 14.5, 2]);
     assert.equal(root.paragraph_styles.length, 7);
+  });
+
+  test("spans of one colour share a colour that no caller's change reaches", () => {
+    const brown = { color: "#7A4E2D" };
+    const mine = cssColorToColorJson("#7A4E2D") as Json;
+    mine.Rgb.r = 0;
+    const spans = (p: Json) => p.spans.map((s: Json) => s.format.color);
+    const [first, second] = flowsOf(toRoot(state({ flows: { gemara: [para("a", "ab", { spans: [{ start: 0, end: 1, format: brown }] }), para("b", "ab", { spans: [{ start: 1, end: 2, format: { ...brown, italic: true } }] })] } })))[0]!.paragraphs;
+    assert.deepEqual(spans(first), [{ Rgb: { r: 0x7a / 255, g: 0x4e / 255, b: 0x2d / 255 } }]);
+    assert.equal(spans(first)[0], spans(second)[0]);
+    assert.throws(() => (spans(first)[0].Rgb.r = 0), TypeError);
+    assert.notEqual((cssColorToColorJson("#7A4E2D") as Json).Rgb, mine.Rgb);
   });
 });
 

@@ -99,10 +99,6 @@ std::expected<nlohmann::json, std::string> args_tree(const ArgsText& args);
 // when they are no object or have no such key.
 bool seek_arg(json::TextCursor& cursor, std::string_view key);
 
-// Whether the arguments are an object with `key` (given as null too), on
-// either road.
-bool has_arg(const CommandCall& call, std::string_view key);
-
 namespace detail {
 
 template <class Reader>
@@ -178,6 +174,10 @@ std::expected<std::optional<typename Reader::Value>, std::string> optional_arg(
   if (!value) return std::unexpected(value.error());
   return std::optional<typename Reader::Value>(std::move(*value));
 }
+
+// Whether the arguments have `key` at all, null included (a bytes payload
+// has none).
+bool has_arg(const CommandCall& call, std::string_view key);
 
 // The answer forms.
 std::string answer_null();
