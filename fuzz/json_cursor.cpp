@@ -89,6 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!skipped && skipped.error() == tree.error());
   }
 
+  // Checking walks as building does, to the same error; it tells a repeated
+  // key exactly where the refusing tree refuses; a checked text is skipped
+  // by its brackets and string ends alone, to the same end.
+  TextCursor checker(text);
+  auto checked = check_value_tree(checker);
+  ReadStatus checked_end = checked ? checker.finish() : ReadStatus{};
+  check(tree.has_value() == (checked && checked_end));
+  if (!tree) check((checked ? checked_end.error() : checked.error()) == tree.error());
+  if (tree) {
+    auto refused = parse_value_tree(text, RepeatedKeys::kRefuse);
+    check(*checked == (!refused && refused.error().message.starts_with("duplicate field ")));
+    TextCursor full(text), trusted(text);
+    trusted.trust_checked();
+    check(full.skip_value().has_value());
+    trusted.skip_value();
+    check(full.offset() == trusted.offset());
+  }
+
   if (tree) {
     std::string out;
     Writer w(out, Layout::kCompact);
