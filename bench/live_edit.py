@@ -15,7 +15,7 @@ of the two probes alternate and each pair's edit medians give A/B.
 
 usage: bench/live_edit.py [--probe build/release/tools/vmr-probe/vmr-probe]
          [--paragraphs 4500] [--sessions 3] [--edits 10] [--book FILE.json]
-         [--glyphs all|first] [--preflight true|false] [--vs OTHER_PROBE]
+         [--glyphs all|first] [--preflight true|false] [--since] [--vs OTHER_PROBE]
   (without --glyphs and --preflight the call is as the page makes it: every
   glyph, with the preflight)
 """
@@ -47,12 +47,15 @@ def book_json(args, folder):
         return json.load(f)
 
 
-def call_line(document, glyphs, preflight):
+def call_line(document, glyphs, preflight, since=None):
     call = {"command": "vmr_typeset_document", "args": {"payload": {"document": document}}}
     if preflight is not None:
         call["args"]["payload"]["withPreflight"] = preflight
     if glyphs:
         call["args"]["glyphs"] = glyphs
+    if since is not None:
+        # 0 stands for null: the first call names no answer.
+        call["args"]["since"] = since or None
     return json.dumps(call, ensure_ascii=False, separators=(",", ":")) + "\n"
 
 
@@ -102,6 +105,9 @@ def main():
     ap.add_argument("--gen")
     ap.add_argument("--glyphs", choices=["all", "first"])
     ap.add_argument("--preflight", choices=["true", "false"])
+    ap.add_argument("--since", action="store_true",
+                    help="name the previous answer's revision, as the page does (a probe "
+                         "without revisions ignores it and answers every page)")
     args = ap.parse_args()
     if args.preflight is not None:
         args.preflight = args.preflight == "true"
@@ -111,10 +117,14 @@ def main():
     paragraphs = document["sections"][0]["flows"][0]["paragraphs"]
     middle = paragraphs[len(paragraphs) // 2]
     original = middle["text"]
-    lines = ['{"command":"vmr_read_settings","args":{}}\n', call_line(document, args.glyphs, args.preflight)]
+    # A session numbers its answers from 1, so each edit can name the
+    # answer before it as the page does.
+    since = (lambda k: k) if args.since else (lambda k: None)
+    lines = ['{"command":"vmr_read_settings","args":{}}\n',
+             call_line(document, args.glyphs, args.preflight, since(0))]
     for k in range(args.edits):
         middle["text"] = original + "א" if k % 2 == 0 else original
-        lines.append(call_line(document, args.glyphs, args.preflight))
+        lines.append(call_line(document, args.glyphs, args.preflight, since(k + 1)))
     middle["text"] = original
     print(f"book: {len(paragraphs)} paragraphs, {len(lines[1]) / 1e6:.2f} MB a call")
 
