@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "shell_fixture.hpp"
@@ -90,6 +91,12 @@ TEST_F(DocumentCommands, TypesetArgumentErrors) {
             rejected("invalid args `glyphs` for command `vmr_typeset_document`: unknown variant "
                      "`sideways`, expected `all` or `first`"));
   EXPECT_FALSE(typeset({{"document", fixture}}, {{"glyphs", 1}}).ok);
+  EXPECT_EQ(typeset({{"document", fixture}}, {{"since", "3"}}),
+            rejected("invalid args `since` for command `vmr_typeset_document`: invalid type: "
+                     "string \"3\", expected u64"));
+  for (const nlohmann::json& since :
+       {nlohmann::json(-1), nlohmann::json(1.5), nlohmann::json::array()})
+    EXPECT_FALSE(typeset({{"document", fixture}}, {{"since", since}}).ok) << since;
 }
 
 TEST_F(DocumentCommands, FirstGlyphFormDiffersOnlyInTheGlyphLists) {
@@ -134,6 +141,114 @@ TEST_F(DocumentCommands, AnswerIsWrittenAfterTheSessionIsReleased) {
   EXPECT_TRUE(a["preflight"].is_object());
   EXPECT_TRUE(b["preflight"].is_null());
   EXPECT_EQ(typeset({{"document", fixture}}), first_answer);
+}
+
+// A reader's pages after a revision answer: each null page is the page it
+// held at that index, or missing when it held none there.
+nlohmann::json filled_pages(const nlohmann::json& answer, const nlohmann::json& held) {
+  nlohmann::json pages = answer["pages"];
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (pages[i].is_null()) pages[i] = i < held.size() ? held[i] : nlohmann::json("missing");
+  return pages;
+}
+
+std::size_t null_pages(const nlohmann::json& answer) {
+  std::size_t n = 0;
+  for (const auto& page : answer["pages"]) n += page.is_null();
+  return n;
+}
+
+std::string with_root_id(const std::string& document, const char* id) {
+  auto tree = parsed(document);
+  tree["id"] = id;
+  return json::compact_text(tree);
+}
+
+// The last paragraph's text with a word more, or the first's with many.
+std::string edited(const std::string& document, bool first, const std::string& added) {
+  auto tree = parsed(document);
+  auto& paragraphs = tree["sections"][0]["flows"][0]["paragraphs"];
+  auto& text = (first ? paragraphs.front() : paragraphs.back())["text"];
+  text = text.get<std::string>() + added;
+  return json::compact_text(tree);
+}
+
+// With `since` the answer gets a revision, and the pages the reader holds
+// from that revision come as null; filled from what it holds they are the
+// full answer's pages, whatever happened in between.
+TEST_F(DocumentCommands, TypesetSinceWritesHeldPagesAsNull) {
+  const std::string book = document_json(100);
+  const std::string longer = [&] {
+    std::string words;
+    for (int i = 0; i < 200; ++i) words += " מילה";
+    return edited(book, true, words);
+  }();
+  enum class Since { kNull, kLast, kFirst, kUnknown };
+  enum class Nulls { kNone, kSome, kAll };
+  struct Step {
+    const char* name;
+    std::string document;
+    Since since;
+    Nulls nulls;
+    bool clear_before = false;
+  };
+  const std::vector<Step> steps = {
+      {"first answer", book, Since::kNull, Nulls::kNone},
+      {"the same again", book, Since::kLast, Nulls::kAll},
+      {"a word in the last paragraph", edited(book, false, " סוף"), Since::kLast, Nulls::kSome},
+      {"back against the first revision", book, Since::kFirst, Nulls::kAll},
+      {"a paragraph that moves every page", longer, Since::kLast, Nulls::kNone},
+      {"a revision never given", book, Since::kUnknown, Nulls::kNone},
+      {"another document id, same pages", with_root_id(book, "01HWQ0MK000001000000000009"),
+       Since::kLast, Nulls::kNone},
+      {"after a cleared cache", with_root_id(book, "01HWQ0MK000001000000000009"), Since::kLast,
+       Nulls::kAll, true},
+  };
+  testing::write_text(projects / "other.json", document_json(2));
+  std::map<std::uint64_t, nlohmann::json> held;  // what a reader of each revision holds
+  std::uint64_t first = 0, last = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.clear_before) {  // opening a file empties the layout cache
+      ASSERT_TRUE(call("vmr_open_document", {{"filePath", (projects / "other.json").string()}}).ok);
+    }
+    const std::uint64_t since = step.since == Since::kLast    ? last
+                                : step.since == Since::kFirst ? first
+                                                              : 999;
+    const auto answer = typeset(
+        {{"document", step.document}},
+        {{"glyphs", "first"},
+         {"since", step.since == Since::kNull ? nlohmann::json(nullptr) : nlohmann::json(since)}});
+    const auto full = typeset({{"document", step.document}}, {{"glyphs", "first"}});
+    ASSERT_TRUE(answer.ok && full.ok) << answer.payload;
+    const auto tree = parsed(answer.payload);
+    ASSERT_TRUE(tree["revision"].is_number_unsigned());
+    const std::uint64_t revision = tree["revision"];
+    EXPECT_GT(revision, last);
+    const std::string tail = ",\"revision\":" + std::to_string(revision) + "}";
+    ASSERT_TRUE(answer.payload.ends_with(tail));
+    if (step.since == Since::kNull) {  // nothing held: the answer of old, and its revision
+      EXPECT_EQ(answer.payload.substr(0, answer.payload.size() - tail.size()) + "}", full.payload);
+      first = revision;
+    }
+    const auto full_pages = parsed(full.payload)["pages"];
+    ASSERT_GT(full_pages.size(), 2u);
+    const auto from = held.find(since);
+    EXPECT_EQ(filled_pages(tree, from == held.end() ? nlohmann::json::array() : from->second),
+              full_pages);
+    const std::size_t nulls = null_pages(tree);
+    EXPECT_EQ(nulls == 0, step.nulls == Nulls::kNone) << nulls;
+    EXPECT_EQ(nulls == full_pages.size(), step.nulls == Nulls::kAll) << nulls;
+    held[revision] = full_pages;
+    last = revision;
+  }
+
+  // Only the last few revisions are kept: an old one gives every page.
+  for (std::size_t i = 0; i < AnswerRevisions::kKept; ++i)
+    ASSERT_TRUE(typeset({{"document", book}}, {{"since", nullptr}}).ok);
+  const auto evicted = typeset({{"document", book}}, {{"since", first}});
+  ASSERT_TRUE(evicted.ok);
+  EXPECT_EQ(null_pages(parsed(evicted.payload)), 0u);
 }
 
 TEST_F(DocumentCommands, OpenAnswersTheDocumentValue) {

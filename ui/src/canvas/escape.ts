@@ -14,6 +14,8 @@ const SPECIAL_IN_QUOTES_ALL = /[&<>"]/g;
 const entity = (c: string): string => ENTITIES[c]!;
 
 export function escapeHtml(text: unknown): string {
+  // The engine's numbers are written into attributes by the thousand.
+  if (typeof text === "number") return String(text);
   const value = typeof text === "string" ? text : String(text ?? "");
   // Most texts hold nothing to escape; they are returned as they are.
   return SPECIAL.test(value) ? value.replace(SPECIAL_ALL, entity) : value;

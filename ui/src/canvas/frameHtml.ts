@@ -69,76 +69,98 @@ export function lineFontSize(line: EngineLine): number {
   return Math.max(7, Math.round(finiteOr(line.height, 0) * 0.76 * 10) / 10);
 }
 
-const dataNumber = (name: string, value: unknown): string => (value === undefined ? "" : ` ${name}="${escapeHtml(value)}"`);
+// ` name="value"` of a number the engine sent, escaped; nothing when absent.
+function emitData(out: string[], name: string, value: unknown): void {
+  if (value !== undefined) out.push(name, escapeHtml(value), '"');
+}
+
+interface FontDeclaration {
+  text: string;
+  bold: boolean;
+}
 
 // A book names a handful of fonts over thousands of lines: their declarations are made once.
-const fontDeclarations = new Map<string, string>();
-function fontDeclaration(name: unknown, mainFlow: boolean): string {
-  const key = `${mainFlow ? 1 : 0}${typeof name === "string" ? name : ""}`;
-  let text = fontDeclarations.get(key);
-  if (text === undefined) {
+const fontDeclarations = [new Map<string, FontDeclaration>(), new Map<string, FontDeclaration>()] as const;
+function fontDeclaration(name: unknown, mainFlow: boolean): FontDeclaration {
+  const key = typeof name === "string" ? name : "";
+  const known = fontDeclarations[mainFlow ? 1 : 0];
+  let declaration = known.get(key);
+  if (declaration === undefined) {
     const font = formatEngineFont(name, mainFlow);
-    text = escapeQuotedAttribute(`font-family: ${font.fontFamily};${font.fontWeight === 700 ? " font-weight: 700;" : ""}`);
-    fontDeclarations.set(key, text);
+    const bold = font.fontWeight === 700;
+    declaration = { text: escapeQuotedAttribute(`font-family: ${font.fontFamily};${bold ? " font-weight: 700;" : ""}`), bold };
+    known.set(key, declaration);
   }
-  return text;
+  return declaration;
 }
+
+const mappers = [(family: string) => formatEngineFont(family, false).fontFamily, (family: string) => formatEngineFont(family, true).fontFamily] as const;
 
 // What every line shares (absolute across its frame, kerning and marks, no
 // wrapping, contained) is in the style sheet's rule for engine lines; the
 // style is made of numbers, fixed words, a checked colour and the escaped
-// font declaration only, so it is written as it is.
-export function renderLine(line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined): string {
+// font declaration only, so it is written as it is. The pieces go onto
+// `out`, which the page joins once.
+function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined): void {
   const height = finiteOr(line.height, 0);
   const runs = listOf<EngineVisualRun>(line.visual_runs);
   const box = pt(Math.max(1, height));
-  let style =
-    `top: ${pt(Math.max(0, finiteOr(line.baseline_y, 0) - height))}; height: ${box}; line-height: ${box}; ` +
-    `${fontDeclaration(listOf<string>(line.fonts)[0], mainFlow)} font-size: ${pt(lineFontSize(line))};`;
-  if (line.is_drop_cap && !style.includes("font-weight: 700")) style += " font-weight: 700;";
+  out.push('<div class="vmr-line-box vmr-line"');
+  emitData(out, ' data-line-index="', line.line_index);
+  if (line.paragraph_id !== undefined && line.paragraph_id !== null) emitData(out, ' data-para-id="', line.paragraph_id);
+  emitData(out, ' data-baseline-y="', line.baseline_y);
+  emitData(out, ' data-line-height="', line.height);
+  emitData(out, ' data-line-width="', line.width);
+  const font = fontDeclaration(listOf<string>(line.fonts)[0], mainFlow);
+  out.push(' style="top: ', pt(Math.max(0, finiteOr(line.baseline_y, 0) - height)), "; height: ", box, "; line-height: ", box, "; ");
+  out.push(font.text, " font-size: ", pt(lineFontSize(line)), ";");
+  if (line.is_drop_cap && !font.bold) out.push(" font-weight: 700;");
   const color = runs.length === 0 ? safeCssColor(located?.source.color) : undefined;
-  if (color) style += ` color: ${color};`;
+  if (color) out.push(" color: ", color, ";");
   const xOffset = finiteOr(line.x_offset, 0);
-  if (xOffset !== 0) style += ` ${line.is_rtl ? "margin-right" : "margin-left"}: ${pt(xOffset)};`;
-  style += ` direction: ${line.is_rtl ? "rtl" : "ltr"};`;
+  if (xOffset !== 0) out.push(line.is_rtl ? " margin-right: " : " margin-left: ", pt(xOffset), ";");
+  out.push(line.is_rtl ? ' direction: rtl;">' : ' direction: ltr;">');
   const text = typeof line.text === "string" ? line.text : "";
   let content: string | undefined;
   if (runs.length > 0) content = renderVisualRunsHtml(runs, mainFlow);
-  else if (located) content = renderStyledLine(text, located, (family) => formatEngineFont(family, mainFlow).fontFamily);
-  content ??= renderLineText(text, Boolean(line.is_drop_cap));
-  const paraId = line.paragraph_id === undefined || line.paragraph_id === null ? "" : dataNumber("data-para-id", line.paragraph_id);
-  return (
-    `<div class="vmr-line-box vmr-line"${dataNumber("data-line-index", line.line_index)}${paraId}` +
-    `${dataNumber("data-baseline-y", line.baseline_y)}${dataNumber("data-line-height", line.height)}${dataNumber("data-line-width", line.width)}` +
-    ` style="${style}">${content}</div>`
-  );
+  else if (located) content = renderStyledLine(text, located, mappers[mainFlow ? 1 : 0]);
+  out.push(content ?? renderLineText(text, Boolean(line.is_drop_cap)), "</div>");
 }
 
-export function renderFrame(
+const EMPTY_FRAME =
+  '<div class="vmr-frame-empty" style="display: flex; align-items: center; justify-content: center; height: 100%; ' +
+  'font-size: 10px; font-style: italic; color: var(--vmr-text-muted, #777);">[אין טקסט בעמוד זה]</div>';
+
+/** One frame's HTML, in pieces onto `out`. */
+export function emitFrame(
+  out: string[],
   frame: EngineFrame,
   pageIndex: number,
   rank: number,
   locatedLines: ReadonlyMap<EngineLine, LocatedLine> | undefined,
-): string {
+): void {
   const kind = frameKind(frame, pageIndex, rank);
   const lines = listOf<EngineLine>(frame.lines);
   const mainFlow = MAIN_FLOWS.has(kind.baseFlowId);
-  let inner = "";
-  if (lines.length > 0) {
-    if (kind.isNotes) inner += separatorRule(rank);
-    for (const line of lines) inner += renderLine(line, mainFlow, locatedLines?.get(line));
-  } else {
-    inner +=
-      '<div class="vmr-frame-empty" style="display: flex; align-items: center; justify-content: center; height: 100%; ' +
-      'font-size: 10px; font-style: italic; color: var(--vmr-text-muted, #777);">[אין טקסט בעמוד זה]</div>';
-  }
   const rect = frame.rect ?? {};
   const [x, y, w, h] = [rect.x, rect.y, rect.width, rect.height];
-  return (
-    `<div class="vmr-interactive-frame vmr-frame-engine ${kind.flowClass}" data-frame-id="${escapeHtml(kind.frameId)}"` +
-    ` data-flow-id="${escapeHtml(kind.flowId)}" data-base-flow-id="${escapeHtml(kind.baseFlowId)}" data-is-expansion="${kind.isExpansion}"` +
-    `${dataNumber("data-rect-x", x)}${dataNumber("data-rect-y", y)}${dataNumber("data-rect-w", w)}${dataNumber("data-rect-h", h)}` +
-    ` style="position: absolute; left: ${pt(finiteOr(x, 0))}; top: ${pt(finiteOr(y, 0))}; width: ${pt(finiteOr(w, 0))}; height: ${pt(finiteOr(h, 0))}; overflow: hidden;">` +
-    `<div class="vmr-frame-inner" style="position: relative; width: 100%; height: 100%;">${inner}</div></div>`
+  out.push(
+    `<div class="vmr-interactive-frame vmr-frame-engine ${kind.flowClass}" data-frame-id="${escapeHtml(kind.frameId)}"`,
+    ` data-flow-id="${escapeHtml(kind.flowId)}" data-base-flow-id="${escapeHtml(kind.baseFlowId)}" data-is-expansion="${kind.isExpansion}"`,
   );
+  emitData(out, ' data-rect-x="', x);
+  emitData(out, ' data-rect-y="', y);
+  emitData(out, ' data-rect-w="', w);
+  emitData(out, ' data-rect-h="', h);
+  out.push(
+    ` style="position: absolute; left: ${pt(finiteOr(x, 0))}; top: ${pt(finiteOr(y, 0))}; width: ${pt(finiteOr(w, 0))}; height: ${pt(finiteOr(h, 0))}; overflow: hidden;">`,
+    '<div class="vmr-frame-inner" style="position: relative; width: 100%; height: 100%;">',
+  );
+  if (lines.length > 0) {
+    if (kind.isNotes) out.push(separatorRule(rank));
+    for (const line of lines) emitLine(out, line, mainFlow, locatedLines?.get(line));
+  } else {
+    out.push(EMPTY_FRAME);
+  }
+  out.push("</div></div>");
 }

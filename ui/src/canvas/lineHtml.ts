@@ -1,7 +1,7 @@
 // The content of one engine line: the engine's styled runs, or the page's own
 // span formatting re-applied to the located line, or the line's bare text.
 import { sliceByCodePoints } from "../document/codePoints.ts";
-import type { StorySpanFormat } from "../document/types.ts";
+import type { StorySpan, StorySpanFormat } from "../document/types.ts";
 import { escapeHtml, escapeQuotedAttribute } from "./escape.ts";
 import type { LocatedLine } from "./locateLines.ts";
 import type { EngineVisualRun } from "./typesetAnswer.ts";
@@ -79,10 +79,11 @@ const styled = (style: string, inner: string): string => (style === "" ? inner :
 export function renderStyledLine(lineText: string, located: LocatedLine, mapFamily: FamilyMapping): string | undefined {
   const n = located.start;
   const e = located.end;
-  const spans = (Array.isArray(located.source.spans) ? located.source.spans : []).filter(
-    (span) => span.end > n && span.start < e && hasVisibleFormat(span.format),
-  );
-  if (spans.length === 0) return undefined;
+  const all = Array.isArray(located.source.spans) ? located.source.spans : [];
+  const shows = (span: StorySpan) => span.end > n && span.start < e && hasVisibleFormat(span.format);
+  // Most lines of a paragraph lie outside all of its spans.
+  if (!all.some(shows)) return undefined;
+  const spans = all.filter(shows);
   const cuts = new Set<number>([n, e]);
   for (const span of spans) {
     cuts.add(Math.min(Math.max(span.start, n), e));

@@ -3,7 +3,7 @@
 import { colorJsonToCss } from "../document/colors.ts";
 import { toHebrewGematria } from "../document/hebrew/gematria.ts";
 import { escapeHtml, pt } from "./escape.ts";
-import { footnoteRanks, renderFrame } from "./frameHtml.ts";
+import { emitFrame, footnoteRanks } from "./frameHtml.ts";
 import { safeCssColor } from "./lineHtml.ts";
 import { locateLines, type LineLookup, type LocatedLine } from "./locateLines.ts";
 import { finiteOr, listOf, type EngineFrame, type EngineLine, type EnginePage, type EngineRect } from "./typesetAnswer.ts";
@@ -88,6 +88,9 @@ function blankPageHtml(pageIndex: number): string {
   );
 }
 
+// Reused by every page: the pieces of the page being built.
+const pageParts: string[] = [];
+
 function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, LocatedLine> | undefined): PageDescriptor {
   const pageIndex = finiteOr(page.page_index, 0);
   const descriptor: PageDescriptor = {
@@ -104,12 +107,19 @@ function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine, Locat
   }
   const frames = listOf<EngineFrame>(page.frames);
   const ranks = footnoteRanks(frames);
-  let html = `<div class="vmr-page-layout-engine" data-page-index="${pageIndex}" style="${PAGE_BOX}">`;
-  for (const rule of listOf(page.column_rules)) html += columnRuleHtml(rule);
-  for (const image of listOf(page.images)) html += imageHtml(image ?? {});
-  for (const ornament of listOf(page.ornaments)) html += ornamentHtml(ornament ?? {});
-  for (const frame of frames) html += renderFrame(frame ?? {}, pageIndex, ranks.get(frame) ?? -1, located);
-  descriptor.htmlContent = html + "</div>";
+  // The page's pieces are joined once into one flat text: a text grown by
+  // appending stays a tree of every piece, which the canvas would flatten
+  // anyway and which keeps thousands of small strings alive until then.
+  const parts = pageParts;
+  parts.length = 0;
+  parts.push(`<div class="vmr-page-layout-engine" data-page-index="${pageIndex}" style="${PAGE_BOX}">`);
+  for (const rule of listOf(page.column_rules)) parts.push(columnRuleHtml(rule));
+  for (const image of listOf(page.images)) parts.push(imageHtml(image ?? {}));
+  for (const ornament of listOf(page.ornaments)) parts.push(ornamentHtml(ornament ?? {}));
+  for (const frame of frames) emitFrame(parts, frame ?? {}, pageIndex, ranks.get(frame) ?? -1, located);
+  parts.push("</div>");
+  descriptor.htmlContent = parts.join("");
+  parts.length = 0;
   return descriptor;
 }
 

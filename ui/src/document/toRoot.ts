@@ -21,6 +21,12 @@ export interface ToRootOptions {
 }
 
 export const UNTITLED = "מסמך ללא שם";
+/**
+ * The id map's key for the one section's id. The host compares the section's
+ * id between two runs and lays out every page again when it differs, so it is
+ * kept stable like the paragraphs' ids. Page paragraph ids never start with "#".
+ */
+export const SECTION_ID_KEY = "#section";
 // Pixel density assumed for an image record that lacks its pixel sizes.
 const FALLBACK_PPI = 300;
 
@@ -270,7 +276,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
 
   const title = documentTitle(state.title);
   const settings = isObject(state.settings) ? state.settings : undefined;
-  const section: JsonObject = { id: generateCrockfordUlid(), name: title, page_style: "chapter-first", flows };
+  const section: JsonObject = { id: sentIdFor(SECTION_ID_KEY, idMap), name: title, page_style: "chapter-first", flows };
   if (settings && COLUMN_TEMPLATES.includes(state.templateType)) sectionColumns(section, settings);
 
   const root: JsonObject = {

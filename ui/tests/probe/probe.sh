@@ -53,7 +53,10 @@ run order-key -1 2>/dev/null; [ $? -eq 2 ] || fail "order-key -1 is not a usage 
 out=$(echo '{"title":"x","templateType":"gemara","flows":{"gemara":[{"id":"a","styleId":"","text":"3 < 5 > 2"}]}}' | run to-root)
 case "$out" in *'"text":"3 < 5 > 2"'*) ;; *) fail "to-root lost text at <: $out" ;; esac
 out=$(echo '{"state":{"title":"x","templateType":"gemara","flows":{"gemara":[{"id":"g-1","text":"a"}]}},"idMap":{"g-1":"01BX5ZZKBKACTAV9WEVGEMMVRY"}}' | run to-root --id-map --for save)
-case "$out" in *'"paragraphs":[{"id":"01BX5ZZKBKACTAV9WEVGEMMVRY"'*'"idMap":{"g-1":"01BX5ZZKBKACTAV9WEVGEMMVRY"}}') ;; *) fail "to-root --id-map: $out" ;; esac
+case "$out" in *'"paragraphs":[{"id":"01BX5ZZKBKACTAV9WEVGEMMVRY"'*'"idMap":{"g-1":"01BX5ZZKBKACTAV9WEVGEMMVRY","#section":"'*'"}}') ;; *) fail "to-root --id-map: $out" ;; esac
+# The section keeps the id the map gives it.
+out=$(echo '{"state":{"title":"x","templateType":"gemara","flows":{"gemara":[]}},"idMap":{"#section":"01BX5ZZKBKACTAV9WEVGEMMVRZ"}}' | run to-root --id-map)
+case "$out" in *'"sections":[{"id":"01BX5ZZKBKACTAV9WEVGEMMVRZ"'*'"idMap":{"#section":"01BX5ZZKBKACTAV9WEVGEMMVRZ"}}') ;; *) fail "to-root --id-map section: $out" ;; esac
 run to-root --for print </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "to-root --for print is not a usage error"
 out=$(echo '{' | run to-root); [ $? -eq 1 ] || fail "to-root of bad JSON"
 out=$(echo '{"id":"01ARZ3NDEKTSV4RRFFQ69G5FAV","metadata":{"title":"t","progression":"Ltr"},"sections":[]}' | run from-root)

@@ -181,14 +181,18 @@ describe("ids across conversions", () => {
       const second = toRoot(s, "layout", idMap);
       assert.equal(second.id, ULID);
       assert.equal(first.id, ULID);
+      assert.equal(second.sections[0].id, first.sections[0].id);
+      assert.ok(isValidUlid(first.sections[0].id));
       const before = allParagraphIds(first);
       assert.deepEqual(allParagraphIds(second).slice(0, before.length), before);
       assert.ok(allParagraphIds(second).every(isValidUlid));
     });
 
-  test("without a map, g-1 is sent under a new ULID each time and a ULID id is kept", () => {
-    const a = allParagraphIds(toRoot(base()));
-    const b = allParagraphIds(toRoot(base()));
+  test("without a map, g-1 and the section are sent under a new ULID each time and a ULID id is kept", () => {
+    const [first, second] = [toRoot(base()), toRoot(base())];
+    assert.notEqual(first.sections[0].id, second.sections[0].id);
+    const a = allParagraphIds(first);
+    const b = allParagraphIds(second);
     assert.notEqual(a[0], b[0]);
     assert.equal(a[1], "01BX5ZZKBKACTAV9WEVGEMMVRY");
     assert.equal(b[1], a[1]);

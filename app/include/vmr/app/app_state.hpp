@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "vmr/app/answer_revisions.hpp"
 #include "vmr/app/file_logger.hpp"
 #include "vmr/app/path_policy.hpp"
 #include "vmr/app/plugin_system.hpp"
@@ -37,6 +38,9 @@ struct AppState {
   TraceValue startup_trace;
   SessionHandle session = std::make_shared<Guarded<WorkspaceSession>>(
       "WorkspaceSession", engine::new_workspace_session());
+  // What the session's typeset answers with a revision number wrote.
+  std::shared_ptr<Guarded<AnswerRevisions>> typeset_revisions =
+      std::make_shared<Guarded<AnswerRevisions>>("TypesetRevisions");
   std::shared_ptr<FileLogger> logger;
   Guarded<SettingsStore> settings;
   Guarded<PathPolicy> path_policy;

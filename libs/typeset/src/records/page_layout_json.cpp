@@ -3,8 +3,11 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <array>
+#include <random>
 #include <vector>
 
+#include "records/siphash.hpp"
 #include "vmr/typeset/records/page_answer.hpp"
 
 #include "vmr/json/tree_writer.hpp"
@@ -194,15 +197,24 @@ PageLayout with_first_glyphs(const PageLayout& page) {
 
 }  // namespace
 
-std::shared_ptr<const std::string> AnswerPageTexts::find(std::size_t page,
-                                                         GlyphForm form) const {
+// Keyed per process, so that no document can be made to give two different
+// page texts the same digest.
+std::uint64_t answer_text_digest(std::string_view text) {
+  static const std::array<std::uint64_t, 2> keys = [] {
+    std::random_device device;
+    const auto word = [&] { return (std::uint64_t{device()} << 32) ^ device(); };
+    return std::array<std::uint64_t, 2>{word(), word()};
+  }();
+  return siphash13(text, keys[0], keys[1]);
+}
+
+AnswerPageText AnswerPageTexts::find(std::size_t page, GlyphForm form) const {
   const std::lock_guard lock(mutex_);
-  if (form != form_ || page >= texts_.size()) return nullptr;
+  if (form != form_ || page >= texts_.size()) return {};
   return texts_[page];
 }
 
-void AnswerPageTexts::keep(std::size_t page, GlyphForm form,
-                           std::shared_ptr<const std::string> text) {
+void AnswerPageTexts::keep(std::size_t page, GlyphForm form, AnswerPageText text) {
   const std::lock_guard lock(mutex_);
   if (page >= texts_.size()) return;
   switch_form(form);
@@ -212,22 +224,24 @@ void AnswerPageTexts::keep(std::size_t page, GlyphForm form,
 // Texts of another form are of no use to this one: they go.
 void AnswerPageTexts::switch_form(GlyphForm form) {
   if (form == form_) return;
-  for (auto& t : texts_) t.reset();
+  for (auto& t : texts_) t = {};
   form_ = form;
 }
 
 void AnswerPageTexts::carry(const AnswerPageTexts& other, std::size_t from, std::size_t to) {
   const std::scoped_lock lock(mutex_, other.mutex_);
-  if (from >= other.texts_.size() || to >= texts_.size() || !other.texts_[from]) return;
+  if (from >= other.texts_.size() || to >= texts_.size() || !other.texts_[from].text) return;
   switch_form(other.form_);
   texts_[to] = other.texts_[from];
 }
 
 // Pages are written apart on the pool's threads, a batch at a time so that
 // only one batch's texts are held beside the answer, and joined in order.
+// The digests are taken on the pool too; a kept text keeps its digest.
 json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
-                                     GlyphForm form, AnswerPageTexts* kept) {
-  if (w.layout() != json::Layout::kAnswer || (pages.size() < 2 && !kept)) {
+                                     GlyphForm form, AnswerPageTexts* kept,
+                                     AnswerPageDigests* against) {
+  if (w.layout() != json::Layout::kAnswer || (pages.size() < 2 && !kept && !against)) {
     w.begin_array();
     for (std::size_t i = 0; i < pages.size(); ++i) {
       auto s = form == GlyphForm::kAll ? PageLayoutReader::write(w, pages[i])
@@ -239,37 +253,54 @@ json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout
   }
   const std::size_t batch = 64;
   std::vector<std::string> texts(std::min(batch, pages.size()));
-  std::vector<std::shared_ptr<const std::string>> found(texts.size());
+  std::vector<AnswerPageText> found(texts.size());
+  std::vector<std::uint64_t> digests(texts.size());
   std::vector<json::WriteStatus> status(texts.size());
+  const bool digest = kept || against;
+  if (against) against->digests.clear();
+  // Whether the reader holds page i as it is now.
+  const auto held = [&](std::size_t i, std::uint64_t d) {
+    return against && i < against->since.size() && against->since[i] == d;
+  };
   w.begin_array();
   for (std::size_t first = 0; first < pages.size(); first += batch) {
     const std::size_t count = std::min(batch, pages.size() - first);
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t k) {
       status[k] = json::WriteStatus{};
-      found[k] = kept ? kept->find(first + k, form) : nullptr;
-      if (found[k]) return;
+      found[k] = kept ? kept->find(first + k, form) : AnswerPageText{};
+      if (found[k].text) {
+        digests[k] = found[k].digest;
+        return;
+      }
       texts[k].clear();
       json::Writer page_writer(texts[k], w.layout());
       const PageLayout& page = pages[first + k];
       status[k] = form == GlyphForm::kAll
                       ? PageLayoutReader::write(page_writer, page)
                       : PageLayoutReader::write(page_writer, with_first_glyphs(page));
-      if (kept && status[k]) {
-        found[k] = std::make_shared<const std::string>(std::move(texts[k]));
+      if (!status[k]) return;
+      digests[k] = digest ? answer_text_digest(texts[k]) : 0;
+      if (kept) {
+        found[k] = {std::make_shared<const std::string>(std::move(texts[k])), digests[k]};
         kept->keep(first + k, form, found[k]);
       }
     });
     const auto text = [&](std::size_t k) -> const std::string& {
-      return found[k] ? *found[k] : texts[k];
+      return found[k].text ? *found[k].text : texts[k];
     };
     if (first == 0) {  // the whole answer's room, guessed from the first batch
       std::size_t bytes = 0;
-      for (std::size_t k = 0; k < count; ++k) bytes += text(k).size() + 1;
+      for (std::size_t k = 0; k < count; ++k)
+        bytes += (held(k, digests[k]) ? 4 : text(k).size()) + 1;
       w.buffer().reserve(w.buffer().size() + bytes / count * pages.size() + bytes / 8);
     }
     for (std::size_t k = 0; k < count; ++k) {
       if (!status[k]) return json::in_element(std::move(status[k]), first + k);
-      w.written_value(text(k));
+      if (against) against->digests.push_back(digests[k]);
+      if (held(first + k, digests[k]))
+        w.null_value();
+      else
+        w.written_value(text(k));
     }
   }
   w.end_array();

@@ -165,6 +165,54 @@ TEST(PageAnswer, FirstGlyphFormCutsOnlyTheGlyphLists) {
   EXPECT_NE(first, answer_text(fixture_pages()));
 }
 
+// Written against an earlier answer, a page whose text is unchanged comes as
+// null and the rest as in a full answer; the digests handed back are those
+// of the page texts, with or without kept texts and for a page whose text
+// was kept from before.
+TEST(PageAnswer, WrittenAgainstAnEarlierAnswer) {
+  const auto pages = fixture_pages();
+  auto changed = fixture_pages();
+  changed[1].frames = changed[0].frames;
+  const std::string full = answer_text(changed);
+  const std::string page0 = answer_text({&changed[0], 1});
+  const std::string page1 = answer_text({&changed[1], 1});
+  const std::string page2 = answer_text({&changed[2], 1});
+  const auto against = [](std::span<const PageLayout> p, std::span<const std::uint64_t> since,
+                          AnswerPageTexts* kept, std::vector<std::uint64_t>* digests = nullptr) {
+    AnswerPageDigests diff{since, {}};
+    std::string out;
+    vmr::json::Writer w(out, vmr::json::Layout::kAnswer);
+    EXPECT_TRUE(write_answer_pages(w, p, GlyphForm::kAll, kept, &diff));
+    EXPECT_EQ(diff.digests.size(), p.size());
+    if (digests) *digests = diff.digests;
+    return out;
+  };
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept texts" : "no kept texts");
+    AnswerPageTexts texts(pages.size());
+    AnswerPageTexts* kept = keep ? &texts : nullptr;
+    std::vector<std::uint64_t> first;
+    EXPECT_EQ(against(pages, {}, kept, &first), answer_text(pages));
+    EXPECT_EQ(first[0], answer_text_digest(page0.substr(1, page0.size() - 2)));
+    EXPECT_EQ(against(pages, first, kept), "[null,null,null]");
+    // The second page changed; with kept texts its old text must not be taken.
+    AnswerPageTexts next(pages.size());
+    if (keep) {
+      next.carry(texts, 0, 0);
+      next.carry(texts, 2, 2);
+    }
+    std::vector<std::uint64_t> second;
+    EXPECT_EQ(against(changed, first, keep ? &next : nullptr, &second),
+              "[null," + page1.substr(1, page1.size() - 2) + ",null]");
+    EXPECT_EQ(against(changed, {}, keep ? &next : nullptr), full);
+    EXPECT_EQ(second[1], answer_text_digest(page1.substr(1, page1.size() - 2)));
+    EXPECT_EQ(second[2], answer_text_digest(page2.substr(1, page2.size() - 2)));
+    // Fewer pages held than written: the others come in full.
+    EXPECT_EQ(against(changed, std::span(second).first(1), nullptr),
+              "[null," + full.substr(page0.size()));
+  }
+}
+
 TEST(FontAnalysisJson, ValueHasSortedKeysAndNullForNoPostScriptName) {
   FontAnalysis a;
   a.family_name = "Frank Ruhl Libre";

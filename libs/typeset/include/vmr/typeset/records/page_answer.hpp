@@ -13,6 +13,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vmr/json/write_status.hpp"
@@ -25,6 +26,15 @@ namespace vmr::typeset {
 // line); every other byte is the same in both forms.
 enum class GlyphForm : std::uint8_t { kAll, kFirst };
 
+// A page's answer text with its 64-bit digest (keyed per process), by which
+// a later answer tells the pages its reader already holds.
+struct AnswerPageText {
+  std::shared_ptr<const std::string> text;  // null: none
+  std::uint64_t digest = 0;
+};
+
+std::uint64_t answer_text_digest(std::string_view text);
+
 // The text of pages already written in one form, by page index, kept beside
 // the pages so that an answer over pages that did not change copies their
 // text instead of writing it again. Writers of answers on other threads may
@@ -32,8 +42,8 @@ enum class GlyphForm : std::uint8_t { kAll, kFirst };
 class AnswerPageTexts {
  public:
   explicit AnswerPageTexts(std::size_t pages = 0) : texts_(pages) {}
-  std::shared_ptr<const std::string> find(std::size_t page, GlyphForm form) const;
-  void keep(std::size_t page, GlyphForm form, std::shared_ptr<const std::string> text);
+  AnswerPageText find(std::size_t page, GlyphForm form) const;
+  void keep(std::size_t page, GlyphForm form, AnswerPageText text);
   // Page `from` of `other` becomes page `to` here, text and form.
   void carry(const AnswerPageTexts& other, std::size_t from, std::size_t to);
 
@@ -42,13 +52,24 @@ class AnswerPageTexts {
 
   mutable std::mutex mutex_;
   GlyphForm form_ = GlyphForm::kAll;
-  std::vector<std::shared_ptr<const std::string>> texts_;
+  std::vector<AnswerPageText> texts_;
+};
+
+// An answer written against an earlier one of the same reader: a page whose
+// text has the digest that `since` holds at its index is written as null,
+// since the reader has it already, and the digest of every page's text is
+// handed back in `digests`, for a later answer to be written against this.
+struct AnswerPageDigests {
+  std::span<const std::uint64_t> since;  // empty: every page in full
+  std::vector<std::uint64_t> digests;
 };
 
 // The pages as one JSON array; `texts`, when given, gives the pages it holds
-// and keeps those written.
+// and keeps those written; `against`, when given, writes against an earlier
+// answer.
 json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
                                      GlyphForm form = GlyphForm::kAll,
-                                     AnswerPageTexts* texts = nullptr);
+                                     AnswerPageTexts* texts = nullptr,
+                                     AnswerPageDigests* against = nullptr);
 
 }  // namespace vmr::typeset
