@@ -142,6 +142,8 @@ void rejustify(LineLayout& line, float frame_width) {
 const core::AnchorDefinition* main_text_anchor(const SectionFlowState& state,
                                                const LineLayout& line) {
   if (!line.paragraph_id) return nullptr;
+  const auto [known, added] = state.main_anchors.try_emplace(*line.paragraph_id, nullptr);
+  if (!added) return known->second;
   const core::AnchorDefinition* anchor =
       core::anchor_for_commentary_node(state.anchors, *line.paragraph_id);
   if (!anchor) return nullptr;
@@ -150,6 +152,7 @@ const core::AnchorDefinition* main_text_anchor(const SectionFlowState& state,
       std::find(flows->second.begin(), flows->second.end(), state.primary_flow_id) ==
           flows->second.end())
     return nullptr;
+  known->second = anchor;
   return anchor;
 }
 

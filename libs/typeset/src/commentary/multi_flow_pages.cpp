@@ -120,15 +120,19 @@ std::size_t unplaced_lines(const SectionFlowState& state) {
   return n;
 }
 
-// Pages in the middle of a section mostly repeat the placement of the page
-// before the last (same frames, same side, bands at their cap): the last few
-// placements are kept and reused.
+// Pages in the middle of a section mostly repeat a placement made a few pages
+// before (same frames, same side, a band height their notes keep coming back
+// to): the placements used last are kept and reused, the least recently used
+// given up first. Solving one costs far more than looking through them.
 class PlacementMemo {
  public:
   const MultiFlowPlacement& place(const std::vector<FrameTemplate>& frames,
                                   PagePlacementRequest request) {
-    for (const Entry& e : entries_) {
-      if (e.frames == frames && same_request(e.request, request)) return e.placement;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->frames == frames && same_request(it->request, request)) {
+        entries_.splice(entries_.end(), entries_, it);
+        return entries_.back().placement;
+      }
     }
     if (entries_.size() == kKept) entries_.pop_front();
     Entry& e = entries_.emplace_back();
@@ -143,7 +147,7 @@ class PlacementMemo {
   }
 
  private:
-  static constexpr std::size_t kKept = 4;
+  static constexpr std::size_t kKept = 16;
   struct Entry {
     std::vector<FrameTemplate> frames;
     PagePlacementRequest request;
@@ -160,14 +164,16 @@ class PlacementMemo {
     return a.page_width == b.page_width && a.page_height == b.page_height && a.inside == b.inside &&
            a.outside == b.outside && a.top == b.top && a.bottom == b.bottom &&
            a.mirror == b.mirror && a.expand_main == b.expand_main &&
-           a.main_text_height == b.main_text_height &&
+           // The main text's height is read only when its frame is cut to it.
+           (!a.expand_main || a.main_text_height == b.main_text_height) &&
            a.want_footnote_band == b.want_footnote_band &&
            a.footnote_band_height == b.footnote_band_height &&
            a.expansion_flow_id == b.expansion_flow_id &&
            same_shortened(a.shortened_flow, b.shortened_flow);
   }
 
-  // A list, so that an entry's own text stays where its request points.
+  // A list, so that an entry's own text stays where its request points
+  // while entries move; the most recently used last.
   std::list<Entry> entries_;
 };
 

@@ -79,7 +79,10 @@ struct FlowSetting {
 struct ParagraphWork {
   std::size_t flow = 0;  // into the flow settings
   const core::ParagraphNode* paragraph = nullptr;
-  FlowParagraphItem item;
+  // The paragraph's entry in the section's items, or `own` for a paragraph
+  // whose id a later flow repeats (the later one is the one kept).
+  FlowParagraphItem* item = nullptr;
+  std::optional<FlowParagraphItem> own;
   ParagraphCacheKey key;
   bool hit = false;
   std::vector<LineLayout> lines;
@@ -91,7 +94,7 @@ void describe_paragraph(const TypesetEngine& engine, const core::DocumentRoot& d
                         const FlowSetting& flow, const core::GrepRuleSet* rules,
                         core::GrepMatchers* matchers, ParagraphWork& w) {
   const core::ParagraphNode& p = *w.paragraph;
-  FlowParagraphItem& item = w.item;
+  FlowParagraphItem& item = *w.item;
   if (rules) {
     item.with_grep_spans = p;
     item.with_grep_spans->spans =
@@ -150,7 +153,7 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
             const FlowSetting& flow = flows[w.flow];
             describe_paragraph(engine, document, flow, rules ? &*rules : nullptr,
                                matchers ? &*matchers : nullptr, w);
-            w.key = multi_flow_cache_key(engine, w.item, flow.width);
+            w.key = multi_flow_cache_key(engine, *w.item, flow.width);
             const CachedParagraphLayout* hit = cache.find(w.key);
             w.hit = hit != nullptr;
             if (w.hit) w.lines = hit->lines;
@@ -168,7 +171,7 @@ void set_paragraphs(const TypesetEngine& engine, const core::DocumentRoot& docum
                       ByFlow<FontChain> chains;
                       for (std::size_t m = r.begin(); m != r.end(); ++m) {
                         ParagraphWork& w = work[misses[m]];
-                        w.lines = set_lines(engine, flows[w.flow], w.item, chains);
+                        w.lines = set_lines(engine, flows[w.flow], *w.item, chains);
                         if (engine.keeps_layouts()) for_cache[m] = w.lines;
                       }
                     });
@@ -272,6 +275,11 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
       work.push_back(std::move(w));
     }
   }
+  // Each paragraph is described where the section keeps it, not moved there.
+  for (auto w = work.rbegin(); w != work.rend(); ++w) {
+    const auto [entry, added] = state.paragraph_items.try_emplace(w->paragraph->id);
+    w->item = added ? &entry->second : &w->own.emplace();
+  }
   set_paragraphs(engine, document, flows, work);
 
   std::vector<std::size_t> line_counts(flows.size(), 0);
@@ -283,7 +291,6 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
       if (w.flow != f) continue;
       lines.insert(lines.end(), std::make_move_iterator(w.lines.begin()),
                    std::make_move_iterator(w.lines.end()));
-      state.paragraph_items.insert_or_assign(w.paragraph->id, std::move(w.item));
     }
     state.flow_lines.insert_or_assign(flows[f].flow->id, std::move(lines));
   }

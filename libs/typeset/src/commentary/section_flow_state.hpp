@@ -7,9 +7,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "commentary/multi_flow_placement.hpp"
@@ -59,7 +60,12 @@ struct SectionFlowState {
   core::MultiFlowAnchorMap anchors;
   std::vector<FrameTemplate> footnote_slots;
   ByFlow<std::size_t> flow_cursors;  // next line not yet on a page
-  std::set<core::Ulid> placed_main_paragraphs;
+  // What main_text_anchor answered for each paragraph asked of (null for
+  // none): the page loop asks it of a line many times a page, and the anchors
+  // and the paragraphs' flows do not change once the section is prepared.
+  mutable std::unordered_map<core::Ulid, const core::AnchorDefinition*, UlidKeyedHash>
+      main_anchors;
+  std::unordered_set<core::Ulid, UlidKeyedHash> placed_main_paragraphs;
   // Paragraphs whose rest is set at another measure than their flow's
   // width (by a wider or narrower frame), with that measure.
   std::map<core::Ulid, float> reset_measures;
