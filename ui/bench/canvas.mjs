@@ -5,7 +5,9 @@
 // cannot go), the main thread's work in each of those frames (from the frame's
 // callbacks through its style, layout and paint, to the first task after it)
 // and the main thread's task time over the whole scroll, and the DOM nodes
-// and JS heap after `setPages`. Medians of 5 runs.
+// and JS heap after `setPages`; then, at page 300, `setPages` again with all
+// but that page's descriptor the same objects, as after an edit: the call's
+// own time and the time to the next frame painted. Medians of 5 runs.
 //   node bench/canvas.mjs <build>/ui     (the dev or release front-end build)
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -64,6 +66,19 @@ try {
       return { times, work, active: window.__canvas.canvas.getActivePage() };
     });
     const task = (await readMetrics()).TaskDuration - metrics.TaskDuration;
+    const again = await page.evaluate(async () => {
+      const { canvas, pages } = window.__canvas;
+      const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      canvas.scrollToPage(300);
+      await frames();
+      const next = pages.slice();
+      next[300] = { ...pages[300] };
+      const started = performance.now();
+      canvas.setPages(next, 300);
+      const call = performance.now() - started;
+      await frames();
+      return { call, painted: performance.now() - started };
+    });
     const p95 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.95)];
     rows.push({
       painted,
@@ -74,6 +89,8 @@ try {
       heap: metrics.JSHeapUsedSize / 1048576,
       frames: frames.times.length,
       last: frames.active,
+      againCall: again.call,
+      againPainted: again.painted,
     });
     await page.close();
   }
@@ -85,4 +102,5 @@ const pick = (key) => median(rows.map((r) => r[key]));
 console.log(`first spread painted after setPages\t${pick("painted").toFixed(1)} ms (target 200 ms)`);
 console.log(`scrolling all pages: frame time p95\t${pick("p95").toFixed(2)} ms over ${rows[0].frames} frames, reached page ${rows[0].last} (target 16 ms)`);
 console.log(`scrolling all pages: work in a frame p95\t${pick("workP95").toFixed(2)} ms; main-thread task time ${pick("taskPerFrame").toFixed(2)} ms a frame`);
+console.log(`setPages again, one page changed\t${pick("againCall").toFixed(1)} ms in the call, ${pick("againPainted").toFixed(1)} ms to the next frame painted`);
 console.log(`after setPages\t${Math.round(pick("nodes"))} DOM nodes\t${pick("heap").toFixed(1)} MiB JS heap`);

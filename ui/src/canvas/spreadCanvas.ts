@@ -139,8 +139,7 @@ export class SpreadCanvas {
   private readonly layers = new Map<LayerId, { visible: boolean; locked: boolean }>();
   private readonly sheets = new Map<number, SheetEntry>();
   private rows: Array<{ row: HTMLElement; pages: number[] }> = [];
-  // The windows the sheets are in now: a move visits only the sheets that enter or leave them.
-  private mountedWindow: PageWindow = { start: 0, end: -1 };
+  // The window of the sheets that hold HTML now: a move visits only the sheets that enter or leave it.
   private hydratedWindow: PageWindow = { start: 0, end: -1 };
   private lastReported = -1;
   private programmatic = false;
@@ -220,10 +219,14 @@ export class SpreadCanvas {
   // ---- pages and sheets
 
   setPages(pages: readonly PageDescriptor[], activeIndex = 0): void {
+    const before = this.pages;
     this.pages = [...pages];
     this.activeIndex = pages.length === 0 ? 0 : Math.min(Math.max(Math.floor(activeIndex) || 0, 0), pages.length - 1);
     if (this.virtualizerInUse) this.syncVirtualizer();
-    this.renderSpreads();
+    // The spreads follow from the page count alone: with the same count only
+    // the sheets of pages whose descriptor is a new object are made again.
+    if (before.length === this.pages.length && this.rows.length > 0) this.replaceChangedSheets(before);
+    else this.renderSpreads();
     cancelAnimationFrame(this.afterPagesFrame);
     this.afterPagesFrame = requestAnimationFrame(() => {
       this.afterPagesFrame = 0;
@@ -240,19 +243,13 @@ export class SpreadCanvas {
     this.container.replaceChildren();
     this.sheets.clear();
     this.rows = [];
-    this.mountedWindow = { start: 0, end: -1 };
     this.hydratedWindow = { start: 0, end: -1 };
     if (this.pages.length === 0) {
       this.container.append(node("div", { class: "vmr-canvas-empty" }, [icon("pages", 32), node("span", {}, ["אין עמודים להצגה"])]));
     }
     for (const spread of groupIntoSpreads(this.pages.length)) {
       const row = node("div", { class: spread.length === 1 ? "vmr-spread-row vmr-single" : "vmr-spread-row" });
-      const first = spread[0]!;
-      if (spread.length === 1 && isRectoPage(first)) {
-        // A lone recto stands on the left half, as in a bound book.
-        row.style.justifyContent = "flex-end";
-        row.style.width = `${2 * (this.pages[first]!.widthPt || DEFAULT_PAGE_WIDTH_PT)}pt`;
-      }
+      this.sizeRow(row, spread);
       for (const index of spread) {
         const sheet = this.makeSheet(index);
         row.append(sheet);
@@ -265,6 +262,32 @@ export class SpreadCanvas {
     this.applyLayerStates();
   }
 
+  private sizeRow(row: HTMLElement, spread: readonly number[]): void {
+    const first = spread[0]!;
+    if (spread.length === 1 && isRectoPage(first)) {
+      // A lone recto stands on the left half, as in a bound book.
+      row.style.justifyContent = "flex-end";
+      row.style.width = `${2 * (this.pages[first]!.widthPt || DEFAULT_PAGE_WIDTH_PT)}pt`;
+    }
+  }
+
+  // The rows stay; a changed page's sheet is put in its old one's place, and
+  // is filled by the window update when it lies in the window.
+  private replaceChangedSheets(before: readonly PageDescriptor[]): void {
+    let resized = false;
+    for (let index = 0; index < this.pages.length; index++) {
+      const page = this.pages[index]!;
+      const old = before[index]!;
+      if (page === old) continue;
+      const previous = this.sheets.get(index)!.sheet;
+      previous.replaceWith(this.makeSheet(index));
+      if (page.widthPt !== old.widthPt || page.heightPt !== old.heightPt) resized = true;
+    }
+    if (this.pages[0] !== before[0]) this.sizeRow(this.rows[0]!.row, this.rows[0]!.pages);
+    if (resized) this.applyZoom();
+    this.updateWindow();
+  }
+
   private makeSheet(index: number): HTMLElement {
     const page = this.pages[index]!;
     const sheet = node("article", {
@@ -272,6 +295,7 @@ export class SpreadCanvas {
       "data-page-index": String(index),
       "aria-label": `${tf("structurePageLabel", { g: page.gematriaNumber })} ${sideLabel(index)}`,
       "data-virtual-mounted": "false",
+      "data-hydrated": "false",
     });
     sheet.style.width = `${page.widthPt || DEFAULT_PAGE_WIDTH_PT}pt`;
     sheet.style.height = `${page.heightPt || DEFAULT_PAGE_HEIGHT_PT}pt`;
@@ -286,8 +310,6 @@ export class SpreadCanvas {
     const mounted = computeActiveWindow(this.activeIndex, this.pages.length);
     const hydrated = widenWindow(mounted, HYDRATE_EXTRA, this.pages.length);
     const was = this.hydratedWindow;
-    const wasMounted = this.mountedWindow;
-    this.mountedWindow = mounted;
     this.hydratedWindow = hydrated;
     let filled = false;
     // The mounted window lies within the hydrated one, so the sheets of the
@@ -296,7 +318,8 @@ export class SpreadCanvas {
       const entry = this.sheets.get(index);
       if (!entry) return;
       const isMounted = inWindow(mounted, index);
-      if (isMounted !== inWindow(wasMounted, index)) {
+      // A sheet made again since the last move starts unmounted whatever its place.
+      if (isMounted !== (entry.sheet.dataset.virtualMounted === "true")) {
         entry.sheet.classList.toggle("vmr-page-mounted", isMounted);
         entry.sheet.dataset.virtualMounted = String(isMounted);
       }
@@ -306,9 +329,7 @@ export class SpreadCanvas {
           filled = true;
         }
       } else if (entry.hydrated) {
-        entry.sheet.replaceChildren();
-        entry.hydrated = false;
-        entry.sheet.dataset.hydrated = "false";
+        this.emptySheet(entry);
       }
     };
     for (let i = was.start; i <= was.end; i++) if (!inWindow(hydrated, i)) visit(i);
@@ -317,6 +338,17 @@ export class SpreadCanvas {
       this.applyGuides();
       this.applyLayerStates();
     }
+  }
+
+  // Back to the sheet `makeSheet` gave: a sheet kept over new pages shows what a new one would.
+  private emptySheet(entry: SheetEntry): void {
+    const { sheet } = entry;
+    sheet.replaceChildren();
+    sheet.classList.remove("vmr-page-engine-layout");
+    sheet.style.overflow = "";
+    sheet.style.padding = "";
+    entry.hydrated = false;
+    sheet.dataset.hydrated = "false";
   }
 
   private fillSheet(entry: SheetEntry): void {
@@ -924,8 +956,7 @@ export class SpreadCanvas {
   }
 
   private syncVirtualizer(): void {
-    this.virtualizer.setPages(this.pages);
-    this.virtualizer.updateActiveWindow(this.activeIndex);
+    this.virtualizer.setPages(this.pages, this.activeIndex);
   }
 
   getActiveWindow(): PageWindow {

@@ -4,6 +4,14 @@ import type { PageDescriptor } from "./pageHtml.ts";
 import { computeActiveWindow, inWindow, type PageWindow } from "./spreads.ts";
 import { DEFAULT_PAGE_HEIGHT_PT, DEFAULT_PAGE_WIDTH_PT, PX_PER_PT } from "./zoom.ts";
 
+function placeholderOf(page: PageDescriptor, index: number): HTMLElement {
+  const placeholder = document.createElement("div");
+  placeholder.className = "vmr-page-placeholder";
+  placeholder.dataset.pageIndex = String(index);
+  placeholder.style.cssText = `position: relative; margin: 20px auto; width: ${(page.widthPt || DEFAULT_PAGE_WIDTH_PT) * PX_PER_PT}px; height: ${(page.heightPt || DEFAULT_PAGE_HEIGHT_PT) * PX_PER_PT}px;`;
+  return placeholder;
+}
+
 export class PageDomVirtualizer {
   private readonly container: HTMLElement;
   private pages: PageDescriptor[] = [];
@@ -28,20 +36,26 @@ export class PageDomVirtualizer {
     container.addEventListener("scroll", this.onScroll, { passive: true });
   }
 
-  setPages(pages: readonly PageDescriptor[]): void {
+  setPages(pages: readonly PageDescriptor[], activeIndex = 0): void {
+    const before = this.pages;
     this.pages = [...pages];
-    this.container.replaceChildren();
-    this.placeholders = this.pages.map((page, index) => {
-      const placeholder = document.createElement("div");
-      placeholder.className = "vmr-page-placeholder";
-      placeholder.dataset.pageIndex = String(index);
-      placeholder.style.cssText = `position: relative; margin: 20px auto; width: ${(page.widthPt || DEFAULT_PAGE_WIDTH_PT) * PX_PER_PT}px; height: ${(page.heightPt || DEFAULT_PAGE_HEIGHT_PT) * PX_PER_PT}px;`;
-      return placeholder;
-    });
-    this.container.append(...this.placeholders);
-    this.window = { start: 0, end: -1 };
-    this.centre = -1;
-    this.updateActiveWindow(0);
+    if (before.length === this.pages.length) {
+      // The same count: only the placeholders of pages whose descriptor is a
+      // new object are made again; the window move below fills those in it.
+      this.pages.forEach((page, index) => {
+        if (page === before[index]) return;
+        const placeholder = placeholderOf(page, index);
+        this.placeholders[index]!.replaceWith(placeholder);
+        this.placeholders[index] = placeholder;
+      });
+    } else {
+      this.container.replaceChildren();
+      this.placeholders = this.pages.map(placeholderOf);
+      this.container.append(...this.placeholders);
+      this.window = { start: 0, end: -1 };
+      this.centre = -1;
+    }
+    this.updateActiveWindow(activeIndex);
   }
 
   // The first placeholder whose bottom is not above y.

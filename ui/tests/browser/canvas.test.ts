@@ -191,3 +191,74 @@ test("dragging by the tag and resizing by a corner move the frame in points; a l
   assert.deepEqual(await rect(), resized);
   await page.close();
 });
+
+// New pages for a canvas that shows the generated 40-page book at page 10:
+// the pages whose descriptors are new objects (the others stay the same
+// objects), a new size for some, a new count, and the active page.
+const repeatCases: Array<{ name: string; changed?: number[]; resized?: number[]; count?: number; active: number }> = [
+  { name: "nothing changed", active: 10 },
+  { name: "the active page changed", changed: [10], active: 10 },
+  { name: "a page at the window's edge changed", changed: [12], active: 10 },
+  { name: "a page far from the window changed", changed: [30], active: 10 },
+  { name: "the first page changed its size", resized: [0], active: 10 },
+  { name: "the active page moved", active: 30 },
+  { name: "the active page moved onto changed pages", changed: [20, 21], active: 20 },
+  { name: "a page was added at the end", count: 41, active: 10 },
+  { name: "a page was removed at the end", count: 39, active: 10 },
+];
+
+test("new pages on a canvas show what a canvas given them once shows, and only changed pages are made again", async () => {
+  const { page, errors } = await openCanvas(40);
+  for (const entry of repeatCases) {
+    const result = await page.evaluate((c) => {
+      const w = window as any;
+      const { canvas, pages } = w.__canvas;
+      canvas.setPages(pages, 10);
+      canvas.getVirtualizer();
+      const sheets = () => [...canvas.element.querySelectorAll(".vmr-page-sheet")];
+      const placeholders = () => [...canvas.element.querySelectorAll(".vmr-page-placeholder")];
+      const sheetsBefore = sheets();
+      const placeholdersBefore = placeholders();
+      const count = c.count ?? pages.length;
+      const longer = count > pages.length ? w.__VMR_PAGE__.bookPages(count) : [];
+      const next = Array.from({ length: count }, (_, i) => {
+        const before = pages[i] ?? longer[i];
+        if (c.changed?.includes(i)) return { ...before, gematriaNumber: `${before.gematriaNumber}׳`, htmlContent: `${before.htmlContent}<span class="edited"></span>` };
+        if (c.resized?.includes(i)) return { ...before, widthPt: before.widthPt + 40, heightPt: before.heightPt + 20 };
+        return before;
+      });
+      canvas.setPages(next, c.active);
+      const fresh = w.__VMR_PAGE__.freshCanvas(next, c.active);
+      fresh.getVirtualizer();
+      const shown = (root: HTMLElement) => ({
+        spreads: root.querySelector(".vmr-spreads-wrapper")!.innerHTML,
+        placeholders: root.querySelector(".vmr-virtual-host")!.innerHTML,
+      });
+      // Where the two first differ, with some text either side to find it by.
+      const differenceOf = (a: string, b: string) => {
+        if (a === b) return undefined;
+        let k = 0;
+        while (a[k] === b[k]) k++;
+        return [a, b].map((text) => text.slice(Math.max(0, k - 120), k + 120)).join("\n  versus\n");
+      };
+      const remade = (now: Element[], before: Element[]) => now.flatMap((element, i) => (element === before[i] ? [] : [i]));
+      const outcome = {
+        difference: differenceOf(JSON.stringify(shown(canvas.element)), JSON.stringify(shown(fresh.element))),
+        hydrated: [...(canvas.element as HTMLElement).querySelectorAll<HTMLElement>('.vmr-page-sheet[data-hydrated="true"]')].map((s) => Number(s.dataset.pageIndex)),
+        sheetsRemade: remade(sheets(), sheetsBefore),
+        placeholdersRemade: remade(placeholders(), placeholdersBefore),
+      };
+      fresh.destroy();
+      return outcome;
+    }, entry);
+    assert.equal(result.difference, undefined, entry.name);
+    assert.deepEqual(result.hydrated, [-3, -2, -1, 0, 1, 2, 3].map((k) => entry.active + k), entry.name);
+    if (entry.count === undefined) {
+      const remade = [...(entry.changed ?? []), ...(entry.resized ?? [])];
+      assert.deepEqual(result.sheetsRemade, remade, entry.name);
+      assert.deepEqual(result.placeholdersRemade, remade, entry.name);
+    }
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});

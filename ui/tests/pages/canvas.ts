@@ -3,7 +3,7 @@
 // callbacks over generated pages through `window.__VMR_PAGE__`.
 import { exposePage } from "../support/pageStart.ts";
 import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
-import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
+import { layoutToPageDescriptors, type PageDescriptor } from "../../src/canvas/pageHtml.ts";
 import { SpreadCanvas, type SpreadCanvasCallbacks } from "../../src/canvas/spreadCanvas.ts";
 import { getSettingsStore } from "../../src/host/settingsStore.ts";
 import { generateBook } from "../support/generatedBook.ts";
@@ -14,7 +14,7 @@ interface Recorded {
   zooms: number[];
 }
 
-function mount(pageCount: number): { canvas: SpreadCanvas; recorded: Recorded; layoutMs: number; setPagesAt: number } {
+function mount(pageCount: number): { canvas: SpreadCanvas; pages: PageDescriptor[]; recorded: Recorded; layoutMs: number; setPagesAt: number } {
   const recorded: Recorded = { modes: [], pageChanges: [], zooms: [] };
   const callbacks: SpreadCanvasCallbacks = {
     onSelectionModeChange: (mode, record) => recorded.modes.push([mode, record ?? null]),
@@ -33,7 +33,22 @@ function mount(pageCount: number): { canvas: SpreadCanvas; recorded: Recorded; l
   canvas.element.style.cssText = "position: fixed; inset: 0;";
   const setPagesAt = performance.now();
   canvas.setPages(pages, 0);
-  return { canvas, recorded, layoutMs, setPagesAt };
+  return { canvas, pages, recorded, layoutMs, setPagesAt };
 }
 
-exposePage({ mount, getSettingsStore });
+/** The generated book's page descriptors, for a test to vary. */
+function bookPages(pageCount: number): PageDescriptor[] {
+  const book = generateBook(pageCount);
+  return layoutToPageDescriptors(book.pages, buildLineRunLookup({ flows: { gemara: book.paragraphs } }));
+}
+
+/** A second canvas beside the first, given pages once, with callbacks that do nothing. */
+function freshCanvas(pages: PageDescriptor[], activeIndex: number): SpreadCanvas {
+  const none = () => {};
+  const canvas = new SpreadCanvas({ onSelectionModeChange: none, onRequestActionHud: none, onDismissActionHud: none, onPageChange: none });
+  document.body.append(canvas.element);
+  canvas.setPages(pages, activeIndex);
+  return canvas;
+}
+
+exposePage({ mount, bookPages, freshCanvas, getSettingsStore });
