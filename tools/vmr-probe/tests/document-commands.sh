@@ -5,11 +5,7 @@
 set -u
 probe=$1
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VMR_USER_DATA_DIR="$work/data" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-unset VMR_STARTUP_TRACE
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/own_session.bash"
 json() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1], ensure_ascii=False))' "$1"; }
 doc="$here/data/pointed-hebrew.json"
 text=$(json "$(cat "$doc")")

@@ -4,11 +4,7 @@
 # (a URL when the text holds "://"), otherwise every dialog is cancelled.
 set -u
 probe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VMR_USER_DATA_DIR="$work/data" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-unset VMR_STARTUP_TRACE
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/own_session.bash"
 json() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1], ensure_ascii=False))' "$1"; }
 
 projects=$("$probe" invoke vmr_get_projects_dir '{}' 2>/dev/null)

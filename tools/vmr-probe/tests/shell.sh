@@ -3,11 +3,7 @@
 # font-asset and font-asset-url, in a fresh data folder.
 set -u
 probe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VMR_USER_DATA_DIR="$work/data" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-unset VMR_STARTUP_TRACE
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/own_session.bash"
 
 out=$("$probe" invoke vmr_set_dirty '{}' Vmr_set_dirty '{}' vmr_set_settings '{"entries":{"b":"2","a":"1"}}' \
       vmr_read_settings - <<<'{}'); rc=$?

@@ -5,11 +5,7 @@
 set -u
 probe=$1
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VMR_USER_DATA_DIR="$work/data" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-unset VMR_STARTUP_TRACE
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/own_session.bash"
 doc="$here/data/sixteen-pages.json"
 # A typeset line of the document (the last paragraph with a word more when
 # asked) and a `since` value.

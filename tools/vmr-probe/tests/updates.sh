@@ -3,11 +3,7 @@
 # compiled-in key and endpoints, and the update services' own subcommands.
 set -u
 probe=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VMR_USER_DATA_DIR="$work/data" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-unset VMR_STARTUP_TRACE
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/own_session.bash"
 bad_signature="חתימת קובץ ההתקנה חסרה או אינה תקינה"
 
 # A chosen installer that the release key never signed starts nothing.

@@ -4,11 +4,7 @@
 set -u
 probe=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VMR_USER_DATA_DIR="$work/data" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-unset VMR_STARTUP_TRACE
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/own_session.bash"
 
 program=$("$probe" invoke vmr_get_app_info '{}' | jq -r .version) || fail "no app info"
 [ -n "$program" ] || fail "empty version"
