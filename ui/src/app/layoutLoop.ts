@@ -12,12 +12,11 @@ import { requestTypeset } from "../canvas/typesetRequest.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
 import { FlowPaginator } from "../document/templates/flowPaginator.ts";
 import { COMMENTARY_STYLE_ID } from "../document/templates/templateStyles.ts";
-import { documentStateToDocumentRoot } from "../document/toRoot.ts";
 import { isObject, type StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus } from "../ui/statusBar.ts";
-import { copyStory } from "./lifecycle.ts";
+import { convertDocument, copyStory } from "./lifecycle.ts";
 import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
 import { tf } from "../i18n/i18n.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -142,8 +141,7 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
     const engine = app.bridge.has("typesetDocument");
     if (engine) {
       try {
-        // The editor's story was copied into the document above; a second copy would read the whole flow again.
-        const document = documentStateToDocumentRoot(app.documentState, { purpose: "layout", idMap: app.idMap });
+        const document = convertDocument(app, "layout");
         const payload: { document: unknown; assetsFrom?: string } = { document };
         if (app.currentFilePath) payload.assetsFrom = app.currentFilePath;
         loop.typesetRequestsSent += 1;

@@ -77,9 +77,11 @@ export function copyStory(app: VelmoraApp): void {
   app.getDocumentState();
 }
 
-/** The page document as the host's document, for one purpose, under the page's one id map. */
+/**
+ * The page document as the host's document, for one purpose, under the page's one id map.
+ * It reads the document as it stands: callers copy the editor's story in first (`copyStory`).
+ */
 export function convertDocument(app: VelmoraApp, purpose: ConversionPurpose): JsonObject {
-  copyStory(app);
   return documentStateToDocumentRoot(app.documentState, { purpose, idMap: app.idMap });
 }
 
