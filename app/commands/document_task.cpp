@@ -8,6 +8,7 @@
 
 #include "vmr/app/command_answers.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/base/read_whole.hpp"
 #include "vmr/engine/engine_error.hpp"
 
 namespace vmr::app {
@@ -70,21 +71,10 @@ bool has_metadata(const std::filesystem::path& path) {
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(engine::os_error_detail(errno));
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(engine::os_error_detail(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  auto bytes = base::read_whole(fd);
   ::close(fd);
-  return bytes;
+  if (!bytes) return std::unexpected(engine::os_error_detail(bytes.error().error_number));
+  return std::move(*bytes);
 }
 
 std::string write_fault_text(const json::WriteFault& fault) {

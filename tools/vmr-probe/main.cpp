@@ -1,11 +1,13 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "probe.hpp"
+#include "vmr/base/read_whole.hpp"
 
 namespace vmr::probe {
 namespace {
@@ -45,9 +47,12 @@ int service_error(std::string_view display_text) {
   return 1;
 }
 
+// The subcommands that take stdin read it whole and only here, so the
+// descriptor is read directly, past the stream's buffer. A failed read gives
+// no text, which the subcommand's reader rejects.
 std::string read_stdin() {
-  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  return text;
+  auto text = base::read_whole(STDIN_FILENO);
+  return text ? std::move(*text) : std::string();
 }
 
 }  // namespace vmr::probe

@@ -1,14 +1,15 @@
 #include "vmr/engine/open_document.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
 #include <cerrno>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "vmr/base/read_whole.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/base/white_space.hpp"
 #include "vmr/engine/document_text_reader.hpp"
@@ -29,30 +30,12 @@ EngineResult<OpenedDocument> from_text(std::string_view text) {
 EngineResult<std::string> read_text_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(io_error(errno));
-  const auto too_large = [&] {
-    ::close(fd);
-    return fail(EngineErrorKind::kIo, fmt::format("{}: {}", kDocumentTooLarge, path));
-  };
-  constexpr std::size_t limit = kMaxDocumentTextBytes;
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
-  std::string text;
-  if (regular) text.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      ::close(fd);
-      return std::unexpected(io_error(error_number));
-    }
-    if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > limit) return too_large();
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  auto read = base::read_whole(fd, kMaxDocumentTextBytes);
   ::close(fd);
+  if (!read && read.error().too_large)
+    return fail(EngineErrorKind::kIo, fmt::format("{}: {}", kDocumentTooLarge, path));
+  if (!read) return std::unexpected(io_error(read.error().error_number));
+  std::string text = std::move(*read);
   if (!utf8::is_valid(text))
     return fail(EngineErrorKind::kIo, fmt::format("Input file is not valid UTF-8: {}", path));
   return text;

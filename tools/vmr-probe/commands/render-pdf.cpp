@@ -72,7 +72,7 @@ int run_render_pdf(vmr::probe::Args args) {
   }
   if (!out) return vmr::probe::usage_error("render-pdf takes OUT.pdf");
   options.pdfx4 = options.pdfx4 || x4;
-  const auto document = vmr::probe::read_document_on_stdin();
+  auto document = vmr::probe::read_document_on_stdin();
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
   engine->set_keeps_layouts(false);  // one run: nothing reads the cache again
