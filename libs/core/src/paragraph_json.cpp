@@ -1,5 +1,7 @@
 #include "vmr/core/paragraph_json.hpp"
 
+#include "vmr/core/paragraph_list_reader.hpp"
+
 namespace vmr::core {
 
 using json::defaulted;
@@ -111,7 +113,7 @@ const json::RecordDescriptor<Flow>& flow_descriptor() {
       "struct Flow", {
                          required<&R::id>("id"),
                          required<&R::flow_type>("flow_type"),
-                         required<&R::paragraphs>("paragraphs"),
+                         required<&R::paragraphs, ParagraphListReader>("paragraphs"),
                          defaulted<&R::width_ratio>("width_ratio").omit_when_absent(),
                          defaulted<&R::placement_role>("placement_role").omit_when_absent(),
                      });

@@ -38,6 +38,10 @@ class TextCursor {
 
   std::string_view text() const { return text_; }
   std::size_t offset() const { return pos_; }
+  // Moves to an offset that a copy of this cursor has read up to, so that
+  // parts of one text can be read ahead on copies and the reading go on
+  // from where they ended.
+  void seek(std::size_t offset) { pos_ = offset; }
 
   // Skips space, tab, line feed and carriage return; the next byte, or -1 at
   // the end of the text. Nothing else is whitespace, not even a byte-order mark.
