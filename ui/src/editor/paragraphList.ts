@@ -8,6 +8,8 @@
 
 export const GROUP_CLASS = "vmr-story-group";
 export const DEFAULT_GROUP_SIZE = 64;
+// Groups laid out whole, whatever the screen shows: see openGroupsAround.
+export const OPEN_GROUP_CLASS = "vmr-story-group-open";
 
 export const isParagraphNode = (node: Node): node is HTMLElement =>
   node.nodeType === 1 && (node as HTMLElement).tagName === "P" && (node as HTMLElement).hasAttribute("data-para-id");
@@ -66,12 +68,37 @@ export function paragraphIndex(surface: HTMLElement, element: HTMLElement): numb
   return index;
 }
 
-/** The element just before a paragraph element in the story's order, across a group's edge; a paragraph element or nothing. */
-export function previousParagraph(surface: HTMLElement, element: HTMLElement): HTMLElement | undefined {
-  let before: Element | null = element.previousElementSibling ?? (isTopGroup(surface, element.parentNode) ? element.parentNode.previousElementSibling : null);
-  // A group before it gives its last paragraph; empty groups are passed over.
-  while (before && isTopGroup(surface, before)) before = before.lastElementChild ?? before.previousElementSibling;
-  return before && isParagraphNode(before) ? before : undefined;
+// The element next to a paragraph element in the story's order, across a
+// group's edge (empty groups passed over); a paragraph element or nothing.
+function adjacentParagraph(surface: HTMLElement, element: HTMLElement, forward: boolean): HTMLElement | undefined {
+  const step = (e: Element): Element | null => (forward ? e.nextElementSibling : e.previousElementSibling);
+  const inner = (group: Element): Element | null => (forward ? group.firstElementChild : group.lastElementChild);
+  let near = step(element) ?? (isTopGroup(surface, element.parentNode) ? step(element.parentNode) : null);
+  while (near && isTopGroup(surface, near)) near = inner(near) ?? step(near);
+  return near && isParagraphNode(near) ? near : undefined;
+}
+
+export const previousParagraph = (surface: HTMLElement, element: HTMLElement): HTMLElement | undefined => adjacentParagraph(surface, element, false);
+export const nextParagraph = (surface: HTMLElement, element: HTMLElement): HTMLElement | undefined => adjacentParagraph(surface, element, true);
+
+/**
+ * Marks the groups that hold the given nodes (the selection's ends), and their
+ * neighbours, as laid out whole; the class of the groups marked before is
+ * taken off. The platforms' editing goes wrong in and next to content that
+ * skips layout, and a class takes effect at once, before the next edit
+ * reads the layout. Answers the groups now marked.
+ */
+export function openGroupsAround(surface: HTMLElement, nodes: ReadonlyArray<Node | null>, before: ReadonlySet<Element>): Set<Element> {
+  const open = new Set<Element>();
+  for (const node of nodes) {
+    const group = paragraphLevelNode(surface, node)?.parentNode;
+    if (!isTopGroup(surface, group ?? null)) continue;
+    const element = group as HTMLElement;
+    for (const g of [element.previousElementSibling, element, element.nextElementSibling]) if (isGroupNode(g)) open.add(g);
+  }
+  for (const g of before) if (!open.has(g)) g.classList.remove(OPEN_GROUP_CLASS);
+  for (const g of open) g.classList.add(OPEN_GROUP_CLASS);
+  return open;
 }
 
 function newGroup(doc: Document): HTMLElement {

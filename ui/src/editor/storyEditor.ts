@@ -9,7 +9,7 @@ import { shortcutFor } from "./keys.ts";
 import { renderParagraphDom } from "./paragraphDom.ts";
 import { cloneParagraph, cloneParagraphs, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
-import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
+import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, nextParagraph, openGroupsAround, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
 import { readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
@@ -40,6 +40,7 @@ export class StoryEditor {
   private debounceMs = 200;
   private readonly onSelectionChange = (): void => this.selectionChanged();
   private readonly groupSize: number;
+  private openGroups: ReadonlySet<Element> = new Set();
 
   constructor(container: HTMLElement, options: StoryEditorOptions = {}) {
     this.groupSize = Math.max(1, Math.floor(options.groupSize ?? DEFAULT_GROUP_SIZE));
@@ -332,6 +333,7 @@ export class StoryEditor {
 
   setStorySelection(selection: StorySelection): void {
     writeStorySelection(this.surface, selection);
+    this.keepSelectionLaidOut();
   }
 
   // ---- inside ----
@@ -353,6 +355,7 @@ export class StoryEditor {
     showInGroups(this.surface, elements, this.groupSize);
     this.lastSavedParagraphs = model;
     this.tracker.settle(elements, model);
+    this.keepSelectionLaidOut();
   }
 
   private modelParagraph(paraId: string): StoryParagraph | undefined {
@@ -379,6 +382,7 @@ export class StoryEditor {
     const modelOf = (id: string): StoryParagraph | undefined => (byId ??= new Map(this.lastSavedParagraphs.map((p) => [p.id, p]))).get(id);
     const read = elements.map((e) => this.tracker.read(e, modelOf(e.getAttribute("data-para-id")!)));
     this.tracker.settle(elements, read);
+    this.keepSelectionLaidOut();
     return read;
   }
 
@@ -455,6 +459,18 @@ export class StoryEditor {
       event.preventDefault();
       this.mergeParagraphWithPrevious(selection.paraId);
     }
+    if (event.key === "Delete") {
+      // Delete at a paragraph's end joins the next one to it, as Backspace does
+      // from the other side: the platform's own join misbehaves when the next
+      // paragraph lies in a group that is not laid out.
+      const selection = this.getStorySelection();
+      if (!selection || !selection.isCollapsed) return;
+      const element = findParagraphElement(this.surface, selection.paraId);
+      const next = element && nextParagraph(this.surface, element);
+      if (!element || !next || selection.start !== codePointLength(this.readElement(element).text)) return;
+      event.preventDefault();
+      this.mergeParagraphWithPrevious(next.getAttribute("data-para-id")!);
+    }
   }
 
   private handleBeforeInput(event: InputEvent): void {
@@ -470,6 +486,7 @@ export class StoryEditor {
     const anchor = paragraphElementOf(this.surface, selection?.anchorNode ?? null);
     for (const element of Array.from(this.surface.querySelectorAll(".vmr-current"))) if (element !== anchor) element.classList.remove("vmr-current");
     anchor?.classList.add("vmr-current");
+    this.keepSelectionLaidOut();
     const story = this.getStorySelection();
     if (story) this.lastSelection = story;
   }
@@ -481,6 +498,7 @@ export class StoryEditor {
     if (step.selection) {
       writeStorySelection(this.surface, step.selection);
       this.lastSelection = step.selection;
+      this.keepSelectionLaidOut();
     }
     this.notifyHistory();
     this.textChange?.("", "");
@@ -554,6 +572,14 @@ export class StoryEditor {
       focusParaId: match.paraId,
       focusOffset: match.end,
     });
+    this.keepSelectionLaidOut();
+  }
+
+  // The groups around the selection's ends are laid out whole (see openGroupsAround).
+  private keepSelectionLaidOut(): void {
+    const selection = this.doc.getSelection();
+    if (!selection || selection.rangeCount === 0 || !this.surface.contains(selection.anchorNode)) return;
+    this.openGroups = openGroupsAround(this.surface, [selection.anchorNode, selection.focusNode], this.openGroups);
   }
 
   private notifyHistory(): void {
