@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import { parseParagraphDom, renderParagraphDom } from "../../src/editor/paragraphDom.ts";
 import { applyPatchToElement, extractPatchFromElement } from "../../src/editor/patchDom.ts";
-import { balanceGroups, GROUP_CLASS, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
+import { balanceGroups, GROUP_CLASS, nextParagraph, OPEN_GROUP_CLASS, openGroupsAround, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
 import { adoptStrayContent, dedupeParagraphIds, readSurface } from "../../src/editor/surface.ts";
 
 const SHMA = "שְׁמַע";
@@ -193,10 +193,21 @@ describe("paragraph groups", () => {
     const el = (id: string) => surface.querySelector<HTMLElement>(`[data-para-id="${id}"]`)!;
     assert.deepEqual(["a", "b", "c", "d", "e"].map((id) => paragraphIndex(surface, el(id))), [0, 1, 2, 3, 4]);
     assert.deepEqual(["a", "b", "c", "d", "e"].map((id) => previousParagraph(surface, el(id))?.getAttribute("data-para-id")), [undefined, "a", "b", "c", "d"]);
+    assert.deepEqual(["a", "b", "c", "d", "e"].map((id) => nextParagraph(surface, el(id))?.getAttribute("data-para-id")), ["b", "c", "d", "e", undefined]);
     assert.equal(paragraphElementOf(surface, el("c").firstChild), el("c"));
     assert.equal(paragraphElementOf(surface, surface.firstElementChild), undefined);
     showInGroups(surface, ["a", "b", "c", "d", "e"].map(el), 2);
     assert.deepEqual(layoutOf(surface), [["a", "b"], ["c", "d"], ["e"]]);
+  });
+
+  test("the groups at the selection's ends and their neighbours are marked open, and no others", () => {
+    const surface = surfaceOf([["a"], ["b"], ["c"], ["d"], ["e"], ["f"], ["g"]]);
+    const el = (id: string) => surface.querySelector<HTMLElement>(`[data-para-id="${id}"]`)!;
+    const open = () => Array.from(surface.children, (g, i) => (g.classList.contains(OPEN_GROUP_CLASS) ? i : -1)).filter((i) => i >= 0);
+    const first = openGroupsAround(surface, [el("a").firstChild, el("f").firstChild], new Set());
+    assert.deepEqual(open(), [0, 1, 4, 5, 6]);
+    openGroupsAround(surface, [el("c"), null], first);
+    assert.deepEqual(open(), [1, 2, 3]);
   });
 
   test("stray text in a group becomes a paragraph in that group; a group pasted into a group gives its content", () => {
