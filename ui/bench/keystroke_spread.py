@@ -10,7 +10,8 @@ interval is read from the page's own marks: "vmr-story-keystroke" at the
 key, "vmr-spread-drawn" in the animation frame after a layout's pages were
 applied and the active spread drawn.
 
-Prints the median and range of the intervals, the bytes of one typeset
+Prints the median and range of the intervals (and of keydown to the editor's
+input event, the platform's own text insertion), the bytes of one typeset
 request and of its answer, the typeset invokes the page sent during a minute
 of typing with pauses (each runs to its end on the host), and an autosave's
 milliseconds as the page reports it.
@@ -88,6 +89,18 @@ window.__vmrSpreadMarked = true;
 return 'wrapped';
 """
 
+# Keydown to the editor's input event: the platform's own text insertion.
+# The input listener runs first (capture), and reads the page's keystroke mark.
+INPUT_MARK = r"""
+if (window.__vmrInputs) return 'already';
+const inputs = window.__vmrInputs = [];
+document.querySelector('.vmr-story-editor-content').addEventListener('input', () => {
+  const key = performance.getEntriesByName('vmr-story-keystroke').at(-1);
+  if (key) inputs.push(performance.now() - key.startTime);
+}, true);
+return 'listening';
+"""
+
 SIZES = r"""
 const last = window.__vmrBenchLast;
 if (!last) return null;
@@ -141,6 +154,7 @@ def main():
             s.wait_for("the story editor", "const e = document.querySelector('.vmr-story-editor-content'); return !!e && e.offsetParent !== null")
             counted = s.run(COUNTER)
             spread = s.run(SPREAD_MARK)
+            s.run(INPUT_MARK)
             caret_into_main_text(s)
             intervals = []
             parts = []
@@ -166,6 +180,7 @@ def main():
                     parts.append(part)
                 time.sleep(args.pause_ms / 1000)
             bench = s.run("return window.__vmrBench || null")
+            inputs = s.run("return window.__vmrInputs.slice()")
             # A minute of typing with pauses: a word, a pause, and so on.
             before = bench["typesets"] if bench else 0
             sent_before = s.run("return window.vmrApp.loop.typesetRequestsSent")
@@ -183,6 +198,9 @@ def main():
         print(f"book: {args.paragraphs} paragraphs, {pages} pages; invoke wrapped: {counted}; spread mark: {spread}")
         print(f"keystroke to repainted spread over {len(intervals)} keys: median {statistics.median(intervals):.1f} ms,"
               f" range {min(intervals):.1f}..{max(intervals):.1f} ms")
+        if inputs:
+            print(f"keydown to input event over {len(inputs)} keys: median {statistics.median(inputs):.1f} ms,"
+                  f" range {min(inputs):.1f}..{max(inputs):.1f} ms")
         if parts:
             names = ["keystroke to request", "request to answer", "answer to drawn spread"]
             print("; ".join(f"{n} median {statistics.median(p[i] for p in parts):.1f} ms" for i, n in enumerate(names)))

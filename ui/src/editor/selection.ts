@@ -1,15 +1,7 @@
 // Between the document selection on the surface and code-point offsets.
 import { codePointLength, codePointToUtf16 } from "../document/codePoints.ts";
+import { findParagraphElement, paragraphElementOf } from "./paragraphList.ts";
 import type { StorySelection } from "./selectionTypes.ts";
-
-/** The paragraph element (a child of the surface with an id) that holds a node. */
-export function paragraphElementOf(surface: HTMLElement, node: Node | null): HTMLElement | undefined {
-  let current: Node | null = node;
-  while (current && current.parentNode !== surface) current = current.parentNode;
-  if (!current || current.nodeType !== 1) return undefined;
-  const element = current as HTMLElement;
-  return element.tagName === "P" && element.hasAttribute("data-para-id") ? element : undefined;
-}
 
 /** Code points of the paragraph's text that lie before a boundary point inside it. */
 export function offsetInParagraph(paragraph: HTMLElement, node: Node, offset: number): number {
@@ -55,13 +47,6 @@ export function pointAt(paragraph: HTMLElement, offset: number): [Node, number] 
     last = node;
   }
   return last ? [last, (last.nodeValue ?? "").length] : [paragraph, 0];
-}
-
-export function findParagraphElement(surface: HTMLElement, paraId: string): HTMLElement | undefined {
-  for (const child of Array.from(surface.children)) {
-    if (child.tagName === "P" && child.getAttribute("data-para-id") === paraId) return child as HTMLElement;
-  }
-  return undefined;
 }
 
 export function writeStorySelection(surface: HTMLElement, selection: Partial<StorySelection> & { paraId: string }): void {

@@ -9,15 +9,21 @@ import { shortcutFor } from "./keys.ts";
 import { renderParagraphDom } from "./paragraphDom.ts";
 import { cloneParagraph, cloneParagraphs, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
-import { findParagraphElement, paragraphElementOf, readStorySelection, writeStorySelection } from "./selection.ts";
+import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, nextParagraph, openGroupsAround, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
+import { readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
 import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty, normalizeSpans } from "./spans.ts";
-import { adoptStrayContent, dedupeParagraphIds, isParagraphNode, paragraphElements, readParagraphElement } from "./surface.ts";
+import { adoptStrayContent, dedupeParagraphIds, readParagraphElement } from "./surface.ts";
 import { SurfaceTracker } from "./surfaceTracker.ts";
 
 export type ToggleProperty = "bold" | "italic" | "underline";
 type HistoryListener = (canUndo: boolean, canRedo: boolean) => void;
+
+export interface StoryEditorOptions {
+  /** Paragraph elements per group on the surface (tests make it small). */
+  groupSize?: number;
+}
 
 export const INDENT_STEP_PT = 14.17;
 export class StoryEditor {
@@ -33,8 +39,11 @@ export class StoryEditor {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private debounceMs = 200;
   private readonly onSelectionChange = (): void => this.selectionChanged();
+  private readonly groupSize: number;
+  private openGroups: ReadonlySet<Element> = new Set();
 
-  constructor(container: HTMLElement) {
+  constructor(container: HTMLElement, options: StoryEditorOptions = {}) {
+    this.groupSize = Math.max(1, Math.floor(options.groupSize ?? DEFAULT_GROUP_SIZE));
     const doc = container.ownerDocument;
     const surface = doc.createElement("div");
     surface.className = "vmr-story-editor-content";
@@ -235,8 +244,8 @@ export class StoryEditor {
 
   mergeParagraphWithPrevious(paraId: string): void {
     const element = findParagraphElement(this.surface, paraId);
-    const previousElement = element?.previousElementSibling as HTMLElement | null | undefined;
-    if (!element || !previousElement || previousElement.tagName !== "P" || !previousElement.hasAttribute("data-para-id")) return;
+    const previousElement = element && previousParagraph(this.surface, element);
+    if (!element || !previousElement) return;
     const previous = this.readElement(previousElement);
     const current = this.readElement(element);
     const join = codePointLength(previous.text);
@@ -324,6 +333,7 @@ export class StoryEditor {
 
   setStorySelection(selection: StorySelection): void {
     writeStorySelection(this.surface, selection);
+    this.keepSelectionLaidOut();
   }
 
   // ---- inside ----
@@ -342,9 +352,10 @@ export class StoryEditor {
       return copy;
     });
     const elements = model.map((p) => renderParagraphDom(p, this.doc));
-    this.surface.replaceChildren(...elements);
+    showInGroups(this.surface, elements, this.groupSize);
     this.lastSavedParagraphs = model;
     this.tracker.settle(elements, model);
+    this.keepSelectionLaidOut();
   }
 
   private modelParagraph(paraId: string): StoryParagraph | undefined {
@@ -363,6 +374,7 @@ export class StoryEditor {
       // Ids are checked whenever paragraph elements came or went: a paste can
       // bring a copy of a paragraph in place of another, count unchanged.
       dedupeParagraphIds(this.surface);
+      balanceGroups(this.surface, this.groupSize);
       this.tracker.changes();
     }
     const elements = paragraphElements(this.surface);
@@ -370,6 +382,7 @@ export class StoryEditor {
     const modelOf = (id: string): StoryParagraph | undefined => (byId ??= new Map(this.lastSavedParagraphs.map((p) => [p.id, p]))).get(id);
     const read = elements.map((e) => this.tracker.read(e, modelOf(e.getAttribute("data-para-id")!)));
     this.tracker.settle(elements, read);
+    this.keepSelectionLaidOut();
     return read;
   }
 
@@ -383,21 +396,21 @@ export class StoryEditor {
     const before = this.lastSavedParagraphs;
     const { structural, dirty } = this.tracker.changes();
     let after: StoryParagraph[] | undefined;
-    if (!structural && this.surface.childNodes.length === before.length) {
+    if (!structural) {
       // Ordinary typing: the same paragraph elements, and only those the edit
       // touched (the caret's) are read again.
       const changed = [...dirty];
+      const read: StoryParagraph[] = [];
       after = before.slice();
-      const children = Array.prototype.slice.call(this.surface.childNodes) as Node[];
       for (const element of changed) {
-        const index = children.indexOf(element);
-        if (index < 0 || !isParagraphNode(element)) {
+        const index = isParagraphNode(element) ? paragraphIndex(this.surface, element) : -1;
+        if (index < 0 || before[index]?.id !== element.getAttribute("data-para-id")) {
           after = undefined;
           break;
         }
-        after[index] = readParagraphElement(element as HTMLElement, before[index]);
+        read.push((after[index] = readParagraphElement(element as HTMLElement, before[index])));
       }
-      if (after) this.tracker.settle(changed, changed.map((e) => after![children.indexOf(e)]!));
+      if (after) this.tracker.settle(changed, read);
     }
     after ??= this.readAll();
     const selection = this.getStorySelection();
@@ -442,10 +455,21 @@ export class StoryEditor {
       const selection = this.getStorySelection();
       if (!selection || !selection.isCollapsed || selection.start !== 0) return;
       const element = findParagraphElement(this.surface, selection.paraId);
-      const previous = element?.previousElementSibling;
-      if (!previous || previous.tagName !== "P" || !previous.hasAttribute("data-para-id")) return;
+      if (!element || !previousParagraph(this.surface, element)) return;
       event.preventDefault();
       this.mergeParagraphWithPrevious(selection.paraId);
+    }
+    if (event.key === "Delete") {
+      // Delete at a paragraph's end joins the next one to it, as Backspace does
+      // from the other side: the platform's own join misbehaves when the next
+      // paragraph lies in a group that is not laid out.
+      const selection = this.getStorySelection();
+      if (!selection || !selection.isCollapsed) return;
+      const element = findParagraphElement(this.surface, selection.paraId);
+      const next = element && nextParagraph(this.surface, element);
+      if (!element || !next || selection.start !== codePointLength(this.readElement(element).text)) return;
+      event.preventDefault();
+      this.mergeParagraphWithPrevious(next.getAttribute("data-para-id")!);
     }
   }
 
@@ -462,6 +486,7 @@ export class StoryEditor {
     const anchor = paragraphElementOf(this.surface, selection?.anchorNode ?? null);
     for (const element of Array.from(this.surface.querySelectorAll(".vmr-current"))) if (element !== anchor) element.classList.remove("vmr-current");
     anchor?.classList.add("vmr-current");
+    this.keepSelectionLaidOut();
     const story = this.getStorySelection();
     if (story) this.lastSelection = story;
   }
@@ -473,6 +498,7 @@ export class StoryEditor {
     if (step.selection) {
       writeStorySelection(this.surface, step.selection);
       this.lastSelection = step.selection;
+      this.keepSelectionLaidOut();
     }
     this.notifyHistory();
     this.textChange?.("", "");
@@ -546,6 +572,14 @@ export class StoryEditor {
       focusParaId: match.paraId,
       focusOffset: match.end,
     });
+    this.keepSelectionLaidOut();
+  }
+
+  // The groups around the selection's ends are laid out whole (see openGroupsAround).
+  private keepSelectionLaidOut(): void {
+    const selection = this.doc.getSelection();
+    if (!selection || selection.rangeCount === 0 || !this.surface.contains(selection.anchorNode)) return;
+    this.openGroups = openGroupsAround(this.surface, [selection.anchorNode, selection.focusNode], this.openGroups);
   }
 
   private notifyHistory(): void {

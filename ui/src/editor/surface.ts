@@ -1,16 +1,12 @@
 // Reading the editing surface back into paragraphs, and keeping its paragraph
-// elements sound: every id once, and no text outside a paragraph element.
+// elements sound: every id once, and no text outside a paragraph element (on
+// the surface or in one of its groups).
 import { generateCrockfordUlid } from "../document/ids.ts";
 import type { StoryParagraph } from "../document/types.ts";
 import { parseParagraphDom } from "./paragraphDom.ts";
+import { isGroupNode, isParagraphNode, paragraphElements, unwrapNestedGroups } from "./paragraphList.ts";
 import { areFormatsEqual } from "./spans.ts";
 
-export const isParagraphNode = (node: Node): node is HTMLElement =>
-  node.nodeType === 1 && (node as HTMLElement).tagName === "P" && (node as HTMLElement).hasAttribute("data-para-id");
-
-export function paragraphElements(surface: HTMLElement): HTMLElement[] {
-  return Array.from(surface.children).filter(isParagraphNode);
-}
 
 /**
  * Gives every paragraph element a distinct id: a repeated one gets a full stop
@@ -53,8 +49,9 @@ export function adoptStrayContent(surface: HTMLElement, mintId: () => string = (
   const doc = surface.ownerDocument;
   const selection = doc.getSelection();
   const caret = selection && selection.rangeCount > 0 && selection.isCollapsed ? [selection.anchorNode, selection.anchorOffset] as const : undefined;
-  let changed = false;
+  let changed = unwrapNestedGroups(surface);
   let group: Node[] = [];
+  let container: HTMLElement = surface;
   const wrap = (before: Node | null): void => {
     const nodes = group;
     group = [];
@@ -67,7 +64,7 @@ export function adoptStrayContent(surface: HTMLElement, mintId: () => string = (
     const p = doc.createElement("p");
     p.setAttribute("data-para-id", mintId());
     p.setAttribute("data-style-id", "");
-    surface.insertBefore(p, before);
+    container.insertBefore(p, before);
     for (const node of nodes) {
       if (isLayoutBreak(node)) {
         node.parentNode?.removeChild(node);
@@ -81,16 +78,20 @@ export function adoptStrayContent(surface: HTMLElement, mintId: () => string = (
     }
     changed = true;
   };
-  for (const child of Array.from(surface.childNodes)) {
-    if (isParagraphNode(child)) wrap(child);
-    else if (isBlock(child)) {
-      // Each block without an id is a paragraph of its own.
-      wrap(child);
-      group.push(child);
-      wrap(child.nextSibling);
-    } else group.push(child);
+  // The surface itself, then each group: stray content in a group stays in it.
+  const containers = [surface, ...Array.from(surface.children).filter(isGroupNode)];
+  for (container of containers) {
+    for (const child of Array.from(container.childNodes)) {
+      if (isParagraphNode(child) || (container === surface && isGroupNode(child))) wrap(child);
+      else if (isBlock(child)) {
+        // Each block without an id is a paragraph of its own.
+        wrap(child);
+        group.push(child);
+        wrap(child.nextSibling);
+      } else group.push(child);
+    }
+    wrap(null);
   }
-  wrap(null);
   if (changed && caret && caret[0] && surface.contains(caret[0])) {
     try {
       selection!.collapse(caret[0], caret[1]);

@@ -2,6 +2,7 @@
 // it, from a mutation observer read synchronously, so reading the surface back
 // parses only what the platform's editing or a command touched.
 import type { StoryParagraph } from "../document/types.ts";
+import { isGroupNode, paragraphLevelNode } from "./paragraphList.ts";
 import { readParagraphElement } from "./surface.ts";
 
 const WATCHED_ATTRIBUTES = ["data-para-id", "data-style-id", "data-vmr-patch", "data-vmr-format", "style", "dir"];
@@ -23,7 +24,7 @@ export class SurfaceTracker {
     this.observer.disconnect();
   }
 
-  /** Takes the pending changes: whether the set of top-level nodes or any id changed, and the touched paragraph elements. */
+  /** Takes the pending changes: whether the paragraph elements' order or any id changed, and the touched paragraph elements. */
   changes(): { structural: boolean; dirty: Set<Element> } {
     this.note(this.observer.takeRecords());
     return { structural: this.structural, dirty: this.dirty };
@@ -50,8 +51,12 @@ export class SurfaceTracker {
         this.structural = true;
         continue;
       }
-      let node: Node | null = record.target;
-      while (node && node.parentNode !== this.surface) node = node.parentNode;
+      // A group's own children are paragraph elements: a change of them is one of the order.
+      if (isGroupNode(record.target) && record.target.parentNode === this.surface) {
+        this.structural = true;
+        continue;
+      }
+      const node = paragraphLevelNode(this.surface, record.target);
       if (node && node.nodeType === 1) {
         this.dirty.add(node as Element);
         this.known.delete(node as Element);

@@ -196,9 +196,10 @@ describe("story editor typing and paragraphs", () => {
     const { page } = await editorPage([{ id: "a", styleId: "", text: "first" }, { id: "b", styleId: "", text: "second" }]);
     await page.evaluate(() => {
       const surface = (window as any).ed.getElement() as HTMLElement;
-      const copy = surface.children[0]!.cloneNode(true) as HTMLElement;
+      const elements = surface.querySelectorAll("[data-para-id]");
+      const copy = elements[0]!.cloneNode(true) as HTMLElement;
       copy.textContent = "first again";
-      surface.children[1]!.replaceWith(copy);
+      elements[1]!.replaceWith(copy);
       getSelection()!.collapse(copy.firstChild, 5);
       surface.dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));
       copy.firstChild!.textContent = "first again!";
@@ -280,6 +281,82 @@ describe("story editor find and replace", () => {
     const { page } = await editorPage([{ id: "a", styleId: "", text: "aaaaa" }]);
     assert.equal(await page.evaluate(() => (window as any).ed.replaceAll("b", { query: "aa" })), 2);
     assert.deepEqual(texts(await story(page)), ["bba"]);
+    await page.close();
+  });
+});
+
+describe("story editor paragraph groups", () => {
+  // Ten paragraphs in groups of three ([p0 p1 p2] [p3 p4 p5] [p6 p7 p8] [p9]),
+  // edited beside a reference whose one group holds them all: both must end
+  // with the same paragraphs, caret and undo.
+  const initial: StoryParagraph[] = Array.from({ length: 10 }, (_, i) => ({ id: `p${i}`, styleId: i === 4 ? "s" : "", text: `para ${i} text` }));
+  initial[2]!.spans = [{ start: 0, end: 4, format: { fontWeight: 700 } }];
+  initial[3]!.spans = [{ start: 2, end: 6, format: { italic: true } }];
+  initial[7]!.spans = [{ start: 5, end: 6, format: { underline: true } }];
+  const pasted = Array.from({ length: 200 }, (_, i) => `<p>pasted ${i}</p>`).join("");
+
+  type Edit = { name: string; at: [string, number, string?, number?]; keys?: string[]; html?: string; count: number };
+  const edits: Edit[] = [
+    { name: "Enter in the last paragraph of a group", at: ["p2", 3], keys: ["Enter"], count: 11 },
+    { name: "Backspace at the start of a group's first paragraph", at: ["p3", 0], keys: ["Backspace"], count: 9 },
+    { name: "Delete at the end of a group's last paragraph", at: ["p5", 11], keys: ["Delete"], count: 9 },
+    { name: "deleting a selection over three groups", at: ["p1", 2, "p7", 6], keys: ["Backspace"], count: 4 },
+    // The selection stays, so the typed letter replaces it.
+    { name: "bold over three groups, then typing", at: ["p1", 2, "p7", 6], keys: ["Control+KeyB"], count: 4 },
+    { name: "typing in the last group", at: ["p9", 4], keys: ["x", "y"], count: 10 },
+    { name: "200 pasted paragraphs in the middle of a group", at: ["p4", 4], html: pasted, count: 209 },
+    { name: "select all and typing", at: ["p0", 1], keys: ["Control+KeyA", "w", "o"], count: 1 },
+  ];
+
+  // Ids that the edit made (split ids, fresh ones) are compared by their place;
+  // whether the platform keeps a space at a join as a no-break space varies from run to run.
+  const known = new Set(initial.map((p) => p.id));
+  const plain = (paragraphs: StoryParagraph[]) =>
+    paragraphs.map((p) => ({ ...p, id: known.has(p.id) ? p.id : p.id.replace(/_[0-9a-z]{5}$/, "_split").replace(/^[0-9A-Z]{26}$/, "fresh"), text: p.text.replace(/\u00a0/g, " ") }));
+
+  test("edits at group edges give what the same edits give on one group, and undo restores the story", async () => {
+    const { page, errors } = await editorPage([]);
+    await page.evaluate(() => {
+      const w = window as any;
+      w.ed.destroy();
+      const host = document.getElementById("editor-host")!;
+      w.editors = { grouped: new w.__VMR_HARNESS__.StoryEditor(host, { groupSize: 3 }), reference: new w.__VMR_HARNESS__.StoryEditor(host, { groupSize: Infinity }) };
+    });
+    for (const edit of edits) {
+      const results: Record<string, unknown> = {};
+      for (const which of ["reference", "grouped"]) {
+        await page.evaluate(([w, story]) => {
+          const win = window as any;
+          win.ed = win.editors[w];
+          win.ed.loadStory(story);
+          win.ed.getElement().focus();
+        }, [which, initial] as const);
+        // A frame first, as for a user: paragraphs off the screen are laid out lazily.
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        const [p, s, f, e] = edit.at;
+        await select(page, p, s, e ?? s, f ?? p);
+        for (const key of edit.keys ?? []) await page.keyboard.press(key);
+        if (edit.html) await page.evaluate((html) => document.execCommand("insertHTML", false, html), edit.html);
+        // The caret is where the edit left it, groups balanced or not.
+        await page.keyboard.type("Z");
+        const after = plain(await story(page));
+        const sel = await selection(page);
+        // Each child of the surface a group of one to three paragraph elements and nothing else.
+        const groups = await page.evaluate(() =>
+          Array.from((window as any).ed.getElement().childNodes as NodeListOf<HTMLElement>, (g) =>
+            g.nodeType === 1 && g.classList.contains("vmr-story-group") && Array.from(g.childNodes).every((p) => (p as HTMLElement).matches?.("p[data-para-id]")) ? g.childNodes.length : -1,
+          ),
+        );
+        while (await page.evaluate(() => (window as any).ed.undo()));
+        const undone = await story(page);
+        results[which] = { after, caret: sel && [known.has(sel.paraId) ? sel.paraId : "new", sel.start, sel.isCollapsed], undone };
+        assert.equal(after.length, edit.count, `${edit.name}, ${which}`);
+        assert.deepEqual(undone, initial, `${edit.name}, ${which}: undo`);
+        if (which === "grouped") assert.ok(groups.length > 0 && groups.every((n) => n >= 1 && n <= 3), `${edit.name}: group sizes ${groups.join(",")}`);
+      }
+      assert.deepEqual(results.grouped, results.reference, edit.name);
+    }
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });

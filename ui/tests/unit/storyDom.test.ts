@@ -6,6 +6,7 @@ import { describe, test } from "node:test";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import { parseParagraphDom, renderParagraphDom } from "../../src/editor/paragraphDom.ts";
 import { applyPatchToElement, extractPatchFromElement } from "../../src/editor/patchDom.ts";
+import { balanceGroups, GROUP_CLASS, nextParagraph, OPEN_GROUP_CLASS, openGroupsAround, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
 import { adoptStrayContent, dedupeParagraphIds, readSurface } from "../../src/editor/surface.ts";
 
 const SHMA = "שְׁמַע";
@@ -134,5 +135,90 @@ describe("the surface", () => {
     const surface = surfaceOf('<br><p data-para-id="a">x</p>\n');
     assert.ok(!adoptStrayContent(surface, () => "never"));
     assert.equal(surface.childNodes.length, 2);
+  });
+});
+
+describe("paragraph groups", () => {
+  // A surface from a notation: groups in brackets, loose paragraph ids between them.
+  const surfaceOf = (layout: Array<string[] | string>): HTMLElement => {
+    const surface = document.createElement("div");
+    document.body.replaceChildren(surface);
+    const p = (id: string) => renderParagraphDom({ id, styleId: "", text: `t-${id}` });
+    for (const item of layout) {
+      if (typeof item === "string") surface.append(p(item));
+      else {
+        const group = document.createElement("div");
+        group.className = GROUP_CLASS;
+        group.append(...item.map(p));
+        surface.append(group);
+      }
+    }
+    return surface;
+  };
+  const layoutOf = (surface: HTMLElement) =>
+    Array.from(surface.children, (g) => (g.classList.contains(GROUP_CLASS) ? Array.from(g.children, (p) => p.getAttribute("data-para-id")) : g.getAttribute("data-para-id")));
+
+  const cases: Array<[string, number, Array<string[] | string>, Array<string[] | string>]> = [
+    ["a loose paragraph joins the group before it", 4, [["a", "b"], "c", ["d"]], [["a", "b", "c"], ["d"]]],
+    ["a loose first paragraph joins the group after it", 4, ["a", ["b", "c"]], [["a", "b", "c"]]],
+    ["loose paragraphs alone get a group", 4, ["a", "b"], [["a", "b"]]],
+    ["a group over the size is cut into near-equal parts", 3, [["a", "b", "c", "d", "e", "f", "g"]], [["a", "b", "c"], ["d", "e", "f"], ["g"]]],
+    ["an empty group goes", 4, [["a"], [], ["b", "c"]], [["a"], ["b", "c"]]],
+    ["a small group joins its smaller neighbour when both fit", 8, [["a", "b", "c", "d", "e"], ["f"], ["g", "h", "i"]], [["a", "b", "c", "d", "e"], ["f", "g", "h", "i"]]],
+    ["a small group stays when no neighbour has room", 4, [["a", "b", "c", "d"], ["e"], ["f", "g", "h", "i"]], [["a", "b", "c", "d"], ["e"], ["f", "g", "h", "i"]]],
+  ];
+  for (const [name, size, before, after] of cases) {
+    test(`balancing: ${name}`, () => {
+      const surface = surfaceOf(before);
+      const order = readSurface(surface, []).map((p) => p.id);
+      balanceGroups(surface, size);
+      assert.deepEqual(layoutOf(surface), after);
+      assert.deepEqual(readSurface(surface, []).map((p) => p.id), order);
+    });
+  }
+
+  test("the caret stays on its letter and its part of a cut group stays in place", () => {
+    const surface = surfaceOf([["a", "b", "c", "d", "e", "f"]]);
+    const group = surface.firstElementChild!;
+    const text = surface.querySelector('[data-para-id="e"]')!.firstChild!;
+    getSelection()!.collapse(text, 2);
+    balanceGroups(surface, 2);
+    assert.deepEqual(layoutOf(surface), [["a", "b"], ["c", "d"], ["e", "f"]]);
+    assert.equal(surface.lastElementChild, group);
+    assert.deepEqual([getSelection()!.anchorNode, getSelection()!.anchorOffset], [text, 2]);
+  });
+
+  test("order and neighbours across group edges", () => {
+    const surface = surfaceOf([["a", "b"], ["c"], "d", ["e"]]);
+    const el = (id: string) => surface.querySelector<HTMLElement>(`[data-para-id="${id}"]`)!;
+    assert.deepEqual(["a", "b", "c", "d", "e"].map((id) => paragraphIndex(surface, el(id))), [0, 1, 2, 3, 4]);
+    assert.deepEqual(["a", "b", "c", "d", "e"].map((id) => previousParagraph(surface, el(id))?.getAttribute("data-para-id")), [undefined, "a", "b", "c", "d"]);
+    assert.deepEqual(["a", "b", "c", "d", "e"].map((id) => nextParagraph(surface, el(id))?.getAttribute("data-para-id")), ["b", "c", "d", "e", undefined]);
+    assert.equal(paragraphElementOf(surface, el("c").firstChild), el("c"));
+    assert.equal(paragraphElementOf(surface, surface.firstElementChild), undefined);
+    showInGroups(surface, ["a", "b", "c", "d", "e"].map(el), 2);
+    assert.deepEqual(layoutOf(surface), [["a", "b"], ["c", "d"], ["e"]]);
+  });
+
+  test("the groups at the selection's ends and their neighbours are marked open, and no others", () => {
+    const surface = surfaceOf([["a"], ["b"], ["c"], ["d"], ["e"], ["f"], ["g"]]);
+    const el = (id: string) => surface.querySelector<HTMLElement>(`[data-para-id="${id}"]`)!;
+    const open = () => Array.from(surface.children, (g, i) => (g.classList.contains(OPEN_GROUP_CLASS) ? i : -1)).filter((i) => i >= 0);
+    const first = openGroupsAround(surface, [el("a").firstChild, el("f").firstChild], new Set());
+    assert.deepEqual(open(), [0, 1, 4, 5, 6]);
+    openGroupsAround(surface, [el("c"), null], first);
+    assert.deepEqual(open(), [1, 2, 3]);
+  });
+
+  test("stray text in a group becomes a paragraph in that group; a group pasted into a group gives its content", () => {
+    const surface = surfaceOf([["a"], ["b"]]);
+    surface.firstElementChild!.append("typed");
+    const nested = document.createElement("div");
+    nested.className = GROUP_CLASS;
+    nested.append(renderParagraphDom({ id: "c", styleId: "", text: "copied" }));
+    surface.lastElementChild!.append(nested);
+    assert.ok(adoptStrayContent(surface, () => "n1"));
+    assert.deepEqual(layoutOf(surface), [["a", "n1"], ["b", "c"]]);
+    assert.deepEqual(readSurface(surface, []).map((p) => p.text), ["t-a", "typed", "t-b", "copied"]);
   });
 });
