@@ -256,7 +256,7 @@ void ObjectWriter::begin(std::int32_t number) {
   const auto index = static_cast<std::size_t>(number);
   if (offsets_.size() <= index) offsets_.resize(index + 1, kNotWritten);
   if (offsets_[index] != kNotWritten) throw std::logic_error("PDF object written twice");
-  offsets_[index] = out_.size();
+  offsets_[index] = size();
   append_integer(out_, number);
   out_ += " 0 obj\n";
 }
@@ -283,7 +283,7 @@ void ObjectWriter::finish(std::int32_t root, std::int32_t info,
   for (std::size_t i = 1; i < size; ++i)
     if (offsets_[i] == kNotWritten)
       throw std::logic_error("PDF object number handed out but not written");
-  const std::uint64_t xref = out_.size();
+  const std::uint64_t xref = this->size();
   out_ += "xref\n0 ";
   append_integer(out_, static_cast<std::int64_t>(size));
   out_ += "\n0000000000 65535 f \n";
