@@ -146,6 +146,11 @@ std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
   return pages;
 }
 
+void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
+                               const PageBatchSink& sink) {
+  sink(typeset_document(engine, document));
+}
+
 namespace {
 
 // Pages as they are made, with their marks and the first page of each
