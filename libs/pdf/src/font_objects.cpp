@@ -2,46 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <optional>
-
 #include "flate_stream.hpp"
 
 namespace vmr::pdf {
-namespace {
-
-// The widths of the subset's glyphs as runs of consecutive ids, "[0 [w0 w1]
-// 7 [w7]]": a subset that keeps source ids lists only the glyphs it holds.
-std::string width_array(const SubsetFont& font) {
-  std::string out = "[";
-  std::vector<float> run;
-  std::optional<std::uint16_t> first, last;
-  const auto close = [&] {
-    if (!first) return;
-    if (out.size() > 1) out += ' ';
-    append_integer(out, *first);
-    out += ' ';
-    out += real_array(run);
-    run.clear();
-  };
-  std::vector<std::uint16_t> ids;
-  for (const auto& [old_id, id] : font.glyph_map)
-    if (id < font.widths.size()) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
-  for (const std::uint16_t id : ids) {
-    if (!last || id != *last + 1) {
-      close();
-      first = id;
-    }
-    last = id;
-    run.push_back(font.widths[id]);
-  }
-  close();
-  out += ']';
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::int32_t> write_font_objects(ObjectWriter& writer,
                                              const std::vector<PdfFontResource>& resources,
@@ -77,7 +40,7 @@ std::vector<std::int32_t> write_font_objects(ObjectWriter& writer,
                                   "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>")
                              .reference("FontDescriptor", n + 2)
                              .integer("DW", 1000)
-                             .raw("W", width_array(font))
+                             .raw("W", fmt::format("[0 {}]", real_array(font.widths)))
                              .name("CIDToGIDMap", "Identity")
                              .str());
 

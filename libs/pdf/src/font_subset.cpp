@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 #include "fnv1a.hpp"
 #include "truetype_subset.hpp"
 #include "vmr/base/utf8.hpp"
@@ -119,8 +117,7 @@ void append_utf16_hex(std::string& out, std::uint32_t cp) {
 }  // namespace
 
 std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::uint8_t> face_data,
-                                                           std::span<const GlyphUse> glyphs,
-                                                           SubsetGlyphIds ids) {
+                                                           std::span<const GlyphUse> glyphs) {
   const auto face = sfnt::Face::parse(face_data);
   if (!face)
     return std::unexpected("Failed to parse font for subsetting: " +
@@ -137,8 +134,7 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
     seen[glyph] = true;
     order.push_back(glyph);
   }
-  const bool kept = ids == SubsetGlyphIds::Kept;
-  auto program = build_truetype_subset(*face, order, kept);
+  auto program = build_truetype_subset(*face, order);
   if (!program) return std::unexpected(fmt::format("Font subsetting failed: {}", program.error()));
 
   SubsetFont out;
@@ -147,17 +143,11 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
   const float scale = 1000.0f / static_cast<float>(upem);
   const std::string name = postscript_name(*face);
   out.base_font = fmt::format("{}+{}", subset_tag(name, order), name);
-  if (kept) out.widths.assign(std::size_t{*std::max_element(order.begin(), order.end())} + 1, 0.0f);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    const auto id = kept ? order[i] : static_cast<std::uint16_t>(i);
-    out.glyph_map.emplace(order[i], id);
+    out.glyph_map.emplace(order[i], static_cast<std::uint16_t>(i));
     const auto advance = face->advance_width(order[i]);
     const std::uint16_t units = advance ? *advance : static_cast<std::uint16_t>(upem / 2);
-    const float width = static_cast<float>(units) * scale;
-    if (kept)
-      out.widths[id] = width;
-    else
-      out.widths.push_back(width);
+    out.widths.push_back(static_cast<float>(units) * scale);
   }
   for (const auto& [glyph, cp] : glyphs) {
     if (cp == kNoCodePoint || cp > 0x10FFFF) continue;  // no character to map to

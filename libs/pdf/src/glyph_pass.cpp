@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "line_words.hpp"
 #include "vmr/base/utf8.hpp"
@@ -163,15 +164,28 @@ std::expected<PdfFontResource, PdfWriteError> font_resource(const PdfFontUsage& 
         embedding_error(usage.name, "Failed to parse font for subsetting: unitsPerEm is zero"));
   PdfFontResource resource;
   resource.resource_name = fmt::format("F{}", index + 1);
-  resource.glyph_count = face->glyph_count();
+  const std::uint16_t count = face->glyph_count();
+  resource.subset_ids.assign(count, 0);
   const float scale = 1000.0f / static_cast<float>(upem);
-  resource.widths.resize(resource.glyph_count);
-  for (std::uint16_t g = 0; g < resource.glyph_count; ++g) {
+  resource.face_widths.resize(count);
+  for (std::uint16_t g = 0; g < count; ++g) {
     const auto advance = face->advance_width(g);
-    resource.widths[g] =
+    resource.face_widths[g] =
         static_cast<float>(advance ? *advance : static_cast<std::uint16_t>(upem / 2)) * scale;
   }
+  if (count > 0) resource.widths.push_back(resource.face_widths[0]);
   return resource;
+}
+
+// Subset ids for the glyphs first used since the last call, in that order;
+// glyphs beyond the face get none (the subset leaves them out).
+void give_subset_ids(const PdfFontUsage& usage, PdfFontResource& resource) {
+  for (; resource.ids_given < usage.order.size(); ++resource.ids_given) {
+    const std::uint16_t g = usage.order[resource.ids_given];
+    if (g >= resource.subset_ids.size()) continue;
+    resource.subset_ids[g] = static_cast<std::uint16_t>(resource.widths.size());
+    resource.widths.push_back(resource.face_widths[g]);
+  }
 }
 
 }  // namespace
@@ -217,6 +231,8 @@ std::expected<void, PdfWriteError> mark_pages(FontResources& fonts,
       if (!resource) return std::unexpected(resource.error());
       fonts.resources.push_back(std::move(*resource));
     }
+    for (std::size_t i = 0; i < table.usages.size(); ++i)
+      give_subset_ids(table.usages[i], fonts.resources[i]);
   }
   return {};
 }
@@ -224,15 +240,17 @@ std::expected<void, PdfWriteError> mark_pages(FontResources& fonts,
 std::expected<void, PdfWriteError> subset_fonts(FontResources& fonts) {
   for (std::size_t i = 0; i < fonts.usage.usages.size(); ++i) {
     const PdfFontUsage& usage = fonts.usage.usages[i];
-    std::vector<GlyphUse> glyphs;
-    for (std::size_t g = 1; g < kGlyphSlots; ++g)
-      if (usage.used_glyphs[g] != 0)
-        glyphs.emplace_back(static_cast<std::uint16_t>(g), usage.glyph_unicode[g]);
-    auto subset = subset_font_for_pdf(usage.face_data, glyphs, SubsetGlyphIds::Kept);
-    if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
     PdfFontResource& resource = fonts.resources[i];
-    for (const auto& [id, text] : usage.cluster_text)
-      if (subset->glyph_map.contains(id)) resource.cluster_text.emplace(id, text);
+    // The glyphs in the order of their first use, which gave their ids.
+    std::vector<GlyphUse> glyphs;
+    for (const std::uint16_t g : usage.order) glyphs.emplace_back(g, usage.glyph_unicode[g]);
+    auto subset = subset_font_for_pdf(usage.face_data, glyphs);
+    if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
+    if (subset->glyph_map.size() != resource.widths.size())
+      throw std::logic_error("a subset's glyphs differ from those the pages were drawn with");
+    for (const auto& [old_id, text] : usage.cluster_text)
+      if (const auto it = subset->glyph_map.find(old_id); it != subset->glyph_map.end())
+        resource.cluster_text.emplace(it->second, text);
     resource.subset = std::move(*subset);
   }
   return {};

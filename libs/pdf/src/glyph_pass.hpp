@@ -2,11 +2,13 @@
 // The glyph pass, a batch of pages at a time: a walk over the pages,
 // stretches of them side by side, to learn which glyphs of which fonts they
 // use, merged in page order; when the last page is in, one subset per font.
-// The subsets keep the source glyph ids, so a page is drawn as soon as its
-// glyphs are marked, whatever the pages after it use.
+// A glyph's subset id is given at its first use (1, 2, 3 ... in page order),
+// so a page is drawn as soon as its glyphs are marked, whatever the pages
+// after it use.
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,13 +22,22 @@ namespace vmr::pdf {
 
 struct PdfFontResource {
   std::string resource_name;  // "F1", "F2", ...
-  // The face's glyph count: a glyph below it is drawn by its own id.
-  std::uint16_t glyph_count = 0;
-  std::vector<float> widths;  // by glyph id, in 1000-unit glyph space
-  SubsetFont subset;          // made once every page is marked
-  // Glyph id -> the characters of the cluster a ligature glyph draws (UTF-8),
-  // which its ToUnicode entry gives instead of the first of them.
+  // By source glyph id: the subset id, 0 for a glyph not in the subset
+  // (glyph 0 is subset glyph 0); one entry per glyph of the face.
+  std::vector<std::uint16_t> subset_ids;
+  std::vector<float> face_widths;  // by source glyph id, in 1000-unit glyph space
+  std::vector<float> widths;       // by subset id
+  std::size_t ids_given = 0;       // how much of the usage record's order has ids
+  SubsetFont subset;               // made once every page is marked
+  // Subset id -> the characters of the cluster a ligature glyph draws
+  // (UTF-8), which its ToUnicode entry gives instead of the first of them.
   std::map<std::uint16_t, std::string> cluster_text;
+
+  // The subset id of a source glyph, or nullopt when it is not in the subset.
+  std::optional<std::uint32_t> subset_id(std::uint32_t glyph) const {
+    if (glyph >= subset_ids.size() || (glyph != 0 && subset_ids[glyph] == 0)) return std::nullopt;
+    return subset_ids[glyph];
+  }
 };
 
 struct FontResources {

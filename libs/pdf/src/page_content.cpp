@@ -150,12 +150,9 @@ class PageWriter {
 
   std::optional<std::size_t> fallback_record() const { return ctx_.usage->custom_slot; }
 
-  // The subset id of a source glyph (the subsets keep the source ids), or
-  // nullopt when the face has no such glyph. Every other glyph a page draws
-  // was marked with it, and so is in the subset.
+  // The subset id of a source glyph, or nullopt when the glyph is not in it.
   std::optional<std::uint32_t> new_id(std::size_t position, std::uint32_t old_id) const {
-    if (old_id >= font(position).glyph_count) return std::nullopt;
-    return old_id;
+    return font(position).subset_id(old_id);
   }
 
   float advance_units(std::size_t position, std::uint32_t id, float missing) const {

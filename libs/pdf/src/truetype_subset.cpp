@@ -175,20 +175,17 @@ Bytes copy_of(sfnt::Bytes bytes) {
 }  // namespace
 
 std::expected<TrueTypeSubset, std::string> build_truetype_subset(
-    const sfnt::Face& face, std::span<const std::uint16_t> order, bool keep_ids) {
+    const sfnt::Face& face, std::span<const std::uint16_t> order) {
   const auto source = GlyphSource::open(face);
   if (!source) return std::unexpected(std::string("unknown font kind"));
 
   // The glyph order, closed over composite components.
   TrueTypeSubset result;
   std::vector<std::int32_t> new_id(source->count(), -1);
-  const auto keep = [&](std::uint16_t g) {
-    new_id[g] = keep_ids ? g : static_cast<std::int32_t>(result.glyphs.size());
-    result.glyphs.push_back(g);
-  };
   for (const std::uint16_t g : order) {
     if (g >= source->count() || new_id[g] >= 0) continue;
-    keep(g);
+    new_id[g] = static_cast<std::int32_t>(result.glyphs.size());
+    result.glyphs.push_back(g);
   }
   for (std::size_t i = 0; i < result.glyphs.size(); ++i) {
     const auto glyph = source->glyph(result.glyphs[i]);
@@ -200,32 +197,22 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
       const std::uint16_t component = *sfnt::read_u16(*glyph, at);
       if (component >= source->count()) return std::unexpected(std::string("malformed font"));
       if (new_id[component] >= 0) continue;
-      keep(component);
+      new_id[component] = static_cast<std::int32_t>(result.glyphs.size());
+      result.glyphs.push_back(component);
     }
   }
   if (result.glyphs.size() > 0xFFFF) return std::unexpected(std::string("overflow occurred"));
-  // The program's glyphs by new id: with kept ids every id up to the highest
-  // kept one, those not kept empty (-1).
-  std::vector<std::int32_t> slots;
-  if (keep_ids) {
-    std::sort(result.glyphs.begin(), result.glyphs.end());
-    slots.assign(result.glyphs.empty() ? 0 : std::size_t{result.glyphs.back()} + 1, -1);
-    for (const std::uint16_t g : result.glyphs) slots[g] = g;
-  } else {
-    slots.assign(result.glyphs.begin(), result.glyphs.end());
-  }
-  const auto glyph_count = static_cast<std::uint16_t>(slots.size());
+  const auto glyph_count = static_cast<std::uint16_t>(result.glyphs.size());
 
   Bytes glyf;
   std::vector<std::uint32_t> offsets;
-  offsets.reserve(std::size_t{glyph_count} + 1);
-  for (const std::int32_t slot : slots) {
+  offsets.reserve(glyph_count + 1);
+  for (const std::uint16_t old : result.glyphs) {
     offsets.push_back(static_cast<std::uint32_t>(glyf.size()));
-    if (slot < 0) continue;
-    const sfnt::Bytes outline = *source->glyph(static_cast<std::uint16_t>(slot));
+    const sfnt::Bytes outline = *source->glyph(old);
     const std::size_t start = glyf.size();
     glyf.insert(glyf.end(), outline.begin(), outline.end());
-    if (is_composite(outline) && !keep_ids) {
+    if (is_composite(outline)) {
       const auto positions = component_positions(outline);
       for (const std::size_t at : *positions) {
         const std::uint16_t component = *sfnt::read_u16(outline, at);
@@ -246,8 +233,8 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
   }
 
   Bytes hmtx;
-  for (const std::int32_t slot : slots) {
-    const Metric m = slot < 0 ? Metric{} : horizontal_metric(face, static_cast<std::uint16_t>(slot));
+  for (const std::uint16_t old : result.glyphs) {
+    const Metric m = horizontal_metric(face, old);
     put16(hmtx, m.advance);
     put16(hmtx, static_cast<std::uint16_t>(m.lsb));
   }

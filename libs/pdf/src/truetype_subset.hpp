@@ -16,16 +16,11 @@ namespace vmr::pdf {
 struct TrueTypeSubset {
   std::vector<std::uint8_t> program;
   std::vector<std::uint16_t> glyphs;  // old glyph ids by new id, components included
-                                      // (kept ids: the kept glyphs, ascending)
 };
 
-// With `keep_ids` every glyph keeps its id instead: the program holds glyph
-// ids 0 up to the highest kept one, the glyphs of `order` and their
-// components with their outlines and metrics, every other one empty, so that
-// a page can show a glyph by its source id before the subset is known.
 // The error is one of the fixed failure texts ("unknown font kind",
 // "malformed font", "overflow occurred").
 std::expected<TrueTypeSubset, std::string> build_truetype_subset(
-    const typeset::sfnt::Face& face, std::span<const std::uint16_t> order, bool keep_ids = false);
+    const typeset::sfnt::Face& face, std::span<const std::uint16_t> order);
 
 }  // namespace vmr::pdf

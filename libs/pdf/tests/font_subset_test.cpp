@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <hb.h>
 
-#include <set>
-
 #include "../../typeset/tests/font_test_files.hpp"
 #include "../../typeset/tests/sfnt_builder.hpp"
 #include "font_usage.hpp"
@@ -92,66 +90,6 @@ TEST(FontSubset, KeepsTheGivenGlyphOrderAndTheOutlines) {
   EXPECT_EQ(hb_face_get_glyph_count(face), sub->glyph_count());
   hb_face_destroy(face);
   hb_blob_destroy(blob);
-}
-
-// Kept ids: every glyph stays where the face has it, with its outline (a
-// composite's components unchanged and held too), the glyphs between them
-// empty, so pages can be drawn with the source ids before the subset exists.
-TEST(FontSubset, KeptIdsLeaveEveryGlyphWhereTheFaceHasIt) {
-  const auto source = sfnt::Face::parse(noto());
-  ASSERT_TRUE(source.has_value());
-  const auto composite = first_composite(*source);
-  ASSERT_TRUE(composite.has_value());
-  const sfnt::CharMap cmap = source->char_map();
-  std::vector<GlyphUse> uses;
-  for (const char32_t cp : {U'ש', U'ל'}) uses.emplace_back(*cmap.glyph_for(cp), cp);
-  uses.emplace_back(*composite, kNoCodePoint);
-  uses.emplace_back(source->glyph_count(), U'x');  // beyond the face: left out
-  std::uint16_t highest = 0;
-  for (const auto& [g, cp] : uses)
-    if (g < source->glyph_count()) highest = std::max(highest, g);
-
-  const auto subset = subset_font_for_pdf(noto(), uses, SubsetGlyphIds::Kept);
-  ASSERT_TRUE(subset.has_value()) << subset.error();
-  EXPECT_EQ(subset->glyph_map.size(), 4u);  // glyph 0, two letters, the composite
-  for (const auto& [old_id, new_id] : subset->glyph_map) EXPECT_EQ(old_id, new_id);
-  EXPECT_EQ(subset->widths.size(), highest + 1u);
-  EXPECT_EQ(subset->to_unicode.at(uses[0].first), U'ש');
-  EXPECT_EQ(subset->to_unicode.size(), 2u);
-
-  const auto sub = sfnt::Face::parse(subset->font_data);
-  ASSERT_TRUE(sub.has_value());
-  // The glyphs held: those given and, through composites, their components.
-  std::set<std::uint16_t> held;
-  std::vector<std::uint16_t> todo;
-  for (const auto& [id, ignored] : subset->glyph_map) todo.push_back(id);
-  while (!todo.empty()) {
-    const std::uint16_t g = todo.back();
-    todo.pop_back();
-    if (!held.insert(g).second) continue;
-    const auto o = outline(*source, g);
-    if (!o || o->size() < 10 || *sfnt::read_i16(*o, 0) >= 0) continue;
-    for (std::size_t at = 10;;) {  // flags, glyph index, arguments, transform
-      const std::uint16_t flags = *sfnt::read_u16(*o, at);
-      todo.push_back(*sfnt::read_u16(*o, at + 2));
-      at += 4 + ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0);
-      if (!(flags & 0x20)) break;
-    }
-  }
-  EXPECT_EQ(sub->glyph_count(), *held.rbegin() + 1u);
-  for (std::uint16_t g = 0; g < sub->glyph_count(); ++g) {
-    const auto a = outline(*source, g), b = outline(*sub, g);
-    ASSERT_TRUE(a && b);
-    if (!held.contains(g)) {
-      EXPECT_TRUE(b->empty()) << g;
-      continue;
-    }
-    ASSERT_GE(b->size(), a->size());
-    EXPECT_TRUE(std::equal(a->begin(), a->end(), b->begin())) << g;
-    if (subset->glyph_map.contains(g)) {
-      EXPECT_EQ(sub->advance_width(g), source->advance_width(g));
-    }
-  }
 }
 
 TEST(FontSubset, TagFollowsTheGlyphSetAndName) {

@@ -107,9 +107,8 @@ std::string render(const PageLayout& p, const PdfDocumentConfig& config = quiet(
 std::string shown(std::size_t font, std::u32string_view text, const sfnt::Face& face = noto()) {
   std::string codes;
   for (const char32_t ch : text) {
-    // The subsets keep the faces' glyph ids.
-    const std::uint32_t id = *face.char_map().glyph_for(ch);
-    EXPECT_LT(id, last_fonts->resources[font].glyph_count);
+    const std::uint32_t id =
+        last_fonts->resources[font].subset_id(*face.char_map().glyph_for(ch)).value_or(0);
     codes += static_cast<char>(id >> 8);
     codes += static_cast<char>(id & 0xFF);
   }

@@ -31,18 +31,11 @@ struct SubsetFont {
 // (old glyph id, code point or kNoCodePoint)
 using GlyphUse = std::pair<std::uint16_t, std::uint32_t>;
 
-// How the subset numbers its glyphs: Renumbered gives them the ids 0, 1, 2
-// ... in order; Kept leaves every glyph its source id (glyph_map maps each to
-// itself, widths run up to the highest kept id), so that pages can be
-// written before the last of them is known.
-enum class SubsetGlyphIds : std::uint8_t { Renumbered, Kept };
-
 // Glyph 0 first, then each listed glyph below the face's glyph count, once, in
 // list order; composite glyphs' components follow. The error is the text the
 // export shows.
-std::expected<SubsetFont, std::string> subset_font_for_pdf(
-    std::span<const std::uint8_t> face_data, std::span<const GlyphUse> glyphs,
-    SubsetGlyphIds ids = SubsetGlyphIds::Renumbered);
+std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::uint8_t> face_data,
+                                                           std::span<const GlyphUse> glyphs);
 
 // The ToUnicode CMap text: one-glyph bfrange entries, 100 to a block. A glyph
 // of `clusters` (new id -> UTF-8 text: a ligature's characters) maps to all of
