@@ -2,7 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/task_group.h>
+#include <tbb/parallel_pipeline.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -836,10 +836,15 @@ struct LaidWindow {
   std::vector<std::vector<LineLayout>> lines;
 };
 
+// Windows laid out, assembled or handed out at once: the next windows are
+// laid out while one is assembled and the pages of the one before go out.
+constexpr std::size_t kWindowsInFlight = 4;
+
 // A run of single-column sections [from, to) a window at a time: a page is
 // handed out as soon as its break no longer depends on what follows, and the
-// lines of the page left open travel on to the next window's assembly. The
-// next window is laid out on the pool while this one is assembled.
+// lines of the page left open travel on to the next window's assembly.
+// Layout, assembly and the hand-out are the stages of a pipeline; the last
+// two take the windows one at a time, in order.
 void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& document,
                       std::size_t from, std::size_t to, const AttachmentMap& attachments,
                       const StreamWindow& window, PageOutlet& out) {
@@ -855,14 +860,6 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
     }
   }
   const std::size_t windows = bounds.size() - 1;
-  auto lay_out_window = [&](std::size_t w) {
-    auto laid = std::make_unique<LaidWindow>();
-    laid->first = bounds[w];
-    laid->lines = lay_out_run(engine, document,
-                              std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
-                              laid->prepared);
-    return laid;
-  };
   const auto flat = [&](const ParagraphLines& p) {
     return static_cast<std::size_t>(
         std::lower_bound(refs.begin(), refs.end(), std::pair{p.section_index, p.paragraph_index}) -
@@ -873,33 +870,55 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
   const bool odd_flag = odd_page_flag(document);
   AssemblyResume resume;
   resume.run_flow_id = flow_of(document, refs.front()).id;
+  std::size_t assembled = out.made();  // pages made before the window being assembled
   std::deque<std::unique_ptr<LaidWindow>> live;  // those the paragraphs in hand borrow from
-  live.push_back(lay_out_window(0));
   std::vector<ParagraphLines> pending;
-  for (std::size_t w = 0; w < windows; ++w) {
-    LaidWindow& current = *live.back();
-    for (std::size_t i = 0; i < current.lines.size(); ++i) {
-      const auto& [s, j] = refs[current.first + i];
-      pending.push_back({std::move(current.lines[i]), &current.prepared[i], s, j,
-                         flow_of(document, refs[current.first + i]).id});
+  std::size_t next = 0;
+
+  auto lay_out_window = [&](std::size_t w) {
+    auto laid = std::make_unique<LaidWindow>();
+    laid->first = bounds[w];
+    laid->lines = lay_out_run(engine, document,
+                              std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
+                              laid->prepared);
+    return laid;
+  };
+  auto assemble_window = [&](std::unique_ptr<LaidWindow> laid) {
+    for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+      const auto& [s, j] = refs[laid->first + i];
+      pending.push_back({std::move(laid->lines[i]), &laid->prepared[i], s, j,
+                         flow_of(document, refs[laid->first + i]).id});
     }
-    current.lines = {};
-    std::unique_ptr<LaidWindow> next;
-    tbb::task_group layout;
-    if (w + 1 < windows) layout.run([&] { next = lay_out_window(w + 1); });
-    resume.ends_early = w + 1 < windows;
-    AssembledPages made = assemble_marked_pages(engine, document, std::move(pending),
-                                                AssemblyRun{out.made() + 1, odd_flag, &attachments, rtl},
-                                                resume);
-    out.put(std::move(made.pages));
+    laid->lines = {};
+    const bool last = laid->first + laid->prepared.size() == refs.size();
+    live.push_back(std::move(laid));
+    resume.ends_early = !last;
+    AssembledPages made =
+        assemble_marked_pages(engine, document, std::move(pending),
+                              AssemblyRun{assembled + 1, odd_flag, &attachments, rtl}, resume);
+    assembled += made.pages.size();
     pending = std::move(made.open_tail);
     resume.skip_lines = made.open_skip;
     const std::size_t kept_from = pending.empty() ? refs.size() : flat(pending.front());
     while (!live.empty() && live.front()->first + live.front()->prepared.size() <= kept_from)
       live.pop_front();
-    layout.wait();
-    if (next) live.push_back(std::move(next));
-  }
+    return std::move(made.pages);
+  };
+
+  tbb::parallel_pipeline(
+      kWindowsInFlight,
+      tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
+                                          [&](tbb::flow_control& control) -> std::size_t {
+                                            if (next == windows) control.stop();
+                                            return next++;
+                                          }) &
+          tbb::make_filter<std::size_t, std::unique_ptr<LaidWindow>>(tbb::filter_mode::parallel,
+                                                                     lay_out_window) &
+          tbb::make_filter<std::unique_ptr<LaidWindow>, std::vector<PageLayout>>(
+              tbb::filter_mode::serial_in_order, assemble_window) &
+          tbb::make_filter<std::vector<PageLayout>, void>(
+              tbb::filter_mode::serial_in_order,
+              [&](std::vector<PageLayout> pages) { out.put(std::move(pages)); }));
 }
 
 void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoot& document,
