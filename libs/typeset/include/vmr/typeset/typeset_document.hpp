@@ -44,7 +44,10 @@ using PageBatchSink = std::function<void(std::vector<PageLayout>&& pages)>;
 // The document's pages in order, numbered and final, handed to `sink` in
 // batches as soon as they are decided; the pages are exactly those
 // typeset_document gives (the same diagnostics on the first page). Lines of
-// pages handed out are not kept.
+// pages handed out are not kept. Single-column text goes out a window of
+// paragraphs at a time, a section in columns or with commentaries after the
+// section. The sink is called for one batch at a time, in order, and may be
+// called on one of the pool's threads while the next pages are being made.
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
                                const PageBatchSink& sink);
 
