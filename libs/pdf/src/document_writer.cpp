@@ -3,9 +3,14 @@
 #include <fmt/format.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/task_group.h>
+#include <tbb/task_arena.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <limits>
 #include <stdexcept>
 
@@ -191,10 +196,13 @@ struct PdfStreamWriter::State {
     context.fallback_cmap = &fonts.fallback_cmap;
   }
   ~State() {
-    try {
-      work.wait();
-    } catch (...) {  // the writer is given up: its failure no longer matters
+    if (!worker.joinable()) return;
+    {
+      const std::lock_guard lock(mutex);
+      stop = true;
     }
+    changed.notify_all();
+    worker.join();
   }
 
   const PdfDocumentConfig& config;
@@ -212,9 +220,48 @@ struct PdfStreamWriter::State {
   std::vector<std::string> id_samples;  // by page: what the file identifier absorbs
   std::vector<PreparedContent> contents;
   std::optional<PdfWriteError> failure;  // the first, which every later call returns
-  std::vector<typeset::PageLayout> batch;  // the batch being worked on
-  tbb::task_group work;
   bool finished = false;
+
+  // The batch in hand runs on a thread of the writer's own while the caller
+  // makes the next. The caller may itself be a task of the thread pool: it
+  // waits for the writer outside the pool, and the writer's parallel loops
+  // run isolated, so neither ever runs the other's work inside its own.
+  std::thread worker;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<std::vector<typeset::PageLayout>> queued;
+  bool busy = false, stop = false;
+  std::exception_ptr thrown;
+
+  void work() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return stop || queued; });
+      if (!queued) return;
+      std::vector<typeset::PageLayout> batch = std::move(*queued);
+      queued.reset();
+      busy = true;
+      lock.unlock();
+      try {
+        (void)add(batch, batch);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      batch = {};
+      lock.lock();
+      busy = false;
+      changed.notify_all();
+    }
+  }
+
+  void enqueue(std::vector<typeset::PageLayout>&& pages) {
+    if (!worker.joinable()) worker = std::thread([this] { work(); });
+    {
+      const std::lock_guard lock(mutex);
+      queued = std::move(pages);
+    }
+    changed.notify_all();
+  }
 
   void flush() {
     writer.flush_to([this](std::string_view bytes) { output.write(bytes); });
@@ -222,24 +269,27 @@ struct PdfStreamWriter::State {
 
   // The work in hand, done; the first failure so far.
   std::expected<void, PdfWriteError> settle() {
-    work.wait();
-    batch = {};
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !busy && !queued; });
+    if (thrown) std::rethrow_exception(std::exchange(thrown, nullptr));
     if (failure) return std::unexpected(*failure);
     return {};
   }
 
   std::expected<void, PdfWriteError> add(std::span<const typeset::PageLayout> pages,
                                          std::span<typeset::PageLayout> owned) {
-    for (std::size_t start = 0; start < pages.size(); start += kPageWindow) {
-      const std::size_t n = std::min(kPageWindow, pages.size() - start);
-      auto written = add_window(pages.subspan(start, n),
-                                owned.empty() ? owned : owned.subspan(start, n));
-      if (!written) {
-        failure = written.error();
-        return written;
+    return tbb::this_task_arena::isolate([&]() -> std::expected<void, PdfWriteError> {
+      for (std::size_t start = 0; start < pages.size(); start += kPageWindow) {
+        const std::size_t n = std::min(kPageWindow, pages.size() - start);
+        auto written = add_window(pages.subspan(start, n),
+                                  owned.empty() ? owned : owned.subspan(start, n));
+        if (!written) {
+          failure = written.error();
+          return written;
+        }
       }
-    }
-    return {};
+      return {};
+    });
   }
 
   // Once the window's fonts, inks and images are known its pages are
@@ -372,9 +422,7 @@ std::expected<void, PdfWriteError> PdfStreamWriter::add_pages(
     std::vector<typeset::PageLayout>&& pages) {
   if (auto settled = state_->settle(); !settled) return settled;
   if (state_->finished) throw std::logic_error("pages added to a finished PDF");
-  state_->batch = std::move(pages);
-  State* state = state_.get();
-  state_->work.run([state] { (void)state->add(state->batch, state->batch); });
+  state_->enqueue(std::move(pages));
   return {};
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -352,6 +354,40 @@ TEST(DocumentWriter, BatchesOfAnySizeGiveTheSameFile) {
     EXPECT_EQ(*size, whole.size());
     EXPECT_TRUE(output.text == whole);
   }
+
+  // Batches handed in by the last stage of a pipeline on the thread pool, as
+  // a typesetter that streams its pages does, while the pool is busy.
+  RecordedOutput piped;
+  auto writer_in_pipeline = PdfStreamWriter::open(config, testing::font_store(), piped);
+  std::size_t next = 0;
+  tbb::parallel_pipeline(
+      8,
+      tbb::make_filter<void, std::vector<PageLayout>>(
+          tbb::filter_mode::serial_in_order,
+          [&](tbb::flow_control& control) {
+            if (next >= pages.size()) {
+              control.stop();
+              return std::vector<PageLayout>{};
+            }
+            const std::size_t n = std::min<std::size_t>(2, pages.size() - next);
+            std::vector<PageLayout> batch(pages.begin() + static_cast<std::ptrdiff_t>(next),
+                                          pages.begin() + static_cast<std::ptrdiff_t>(next + n));
+            next += n;
+            return batch;
+          }) &
+          tbb::make_filter<std::vector<PageLayout>, std::vector<PageLayout>>(
+              tbb::filter_mode::parallel,
+              [](std::vector<PageLayout> batch) {
+                tbb::parallel_for(std::size_t{0}, batch.size(),
+                                  [&](std::size_t i) { batch[i].page_index = i; });
+                return batch;
+              }) &
+          tbb::make_filter<std::vector<PageLayout>, void>(
+              tbb::filter_mode::serial_in_order, [&](std::vector<PageLayout> batch) {
+                EXPECT_TRUE(writer_in_pipeline->add_pages(std::move(batch)));
+              }));
+  ASSERT_TRUE(writer_in_pipeline->finish());
+  EXPECT_TRUE(piped.text == whole);
 
   // A family the store lacks, met in a later batch, fails the writer from then on.
   RecordedOutput output;
