@@ -2,7 +2,8 @@
 // they are decided, against the run that returns all pages at once: each
 // road in a child process of its own (this program again), its peak from
 // wait4's ru_maxrss, its wall time from the child; runs alternate, medians
-// with ranges. The streamed road's consumer drops every batch.
+// with ranges. The streamed road's consumer drops every batch. The line
+// "document" is the floor of both: the document read and an engine made.
 // Usage: bench_streamed_pages [PARAGRAPHS | BOOK.json] [RUNS]
 //   PARAGRAPHS: a generated book of running pointed Hebrew (4,500 when
 //   nothing is given); BOOK.json: a document file, such as the one the
@@ -41,6 +42,10 @@ int run_road(const std::string& road, const std::string& arg) {
   engine->set_keeps_layouts(false);  // one run, as an export makes it
   std::size_t pages = 0;
   const auto start = Clock::now();
+  if (road == "none") {  // the document and the engine alone: the floor of both roads
+    std::printf("0 0\n");
+    return 0;
+  }
   if (road == "whole") {
     std::vector<ts::PageLayout> all = ts::typeset_document(*engine, *book);
     pages = all.size();
@@ -75,10 +80,12 @@ int main(int argc, char** argv) {
   const std::string arg = argc > 1 ? argv[1] : "4500";
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::string self = "/proc/self/exe";
+  Figures none;
   Figures whole;
   Figures streamed;
   for (int r = 0; r < runs; ++r) {
-    for (auto [road, figures] : {std::pair{"whole", &whole}, std::pair{"streamed", &streamed}}) {
+    for (auto [road, figures] : {std::pair{"none", &none}, std::pair{"whole", &whole},
+                                 std::pair{"streamed", &streamed}}) {
       const vmr::testing::ChildRun run =
           vmr::testing::run_child({self, "--road", road, arg});
       std::size_t pages = 0;
@@ -94,6 +101,7 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("book: %s, %d runs of each road\n", arg.c_str(), runs);
+  print("document", none);
   print("whole", whole);
   print("streamed", streamed);
   return 0;
