@@ -2,7 +2,10 @@
 // they are decided, against the run that returns all pages at once: each
 // road in a child process of its own (this program again), its peak from
 // wait4's ru_maxrss, its wall time from the child; runs alternate, medians
-// with ranges. The streamed road's consumer drops every batch.
+// with ranges; "process" is the child's whole life (the document read, and
+// the pages freed at its end). The streamed road's consumer drops every
+// batch. The line
+// "document" is the floor of both: the document read and an engine made.
 // Usage: bench_streamed_pages [PARAGRAPHS | BOOK.json] [RUNS]
 //   PARAGRAPHS: a generated book of running pointed Hebrew (4,500 when
 //   nothing is given); BOOK.json: a document file, such as the one the
@@ -41,6 +44,10 @@ int run_road(const std::string& road, const std::string& arg) {
   engine->set_keeps_layouts(false);  // one run, as an export makes it
   std::size_t pages = 0;
   const auto start = Clock::now();
+  if (road == "none") {  // the document and the engine alone: the floor of both roads
+    std::printf("0 0\n");
+    return 0;
+  }
   if (road == "whole") {
     std::vector<ts::PageLayout> all = ts::typeset_document(*engine, *book);
     pages = all.size();
@@ -56,16 +63,23 @@ int run_road(const std::string& road, const std::string& arg) {
 struct Figures {
   std::vector<double> peak_mib;
   std::vector<double> wall_ms;
+  std::vector<double> process_ms;
   std::size_t pages = 0;
 };
 
-void print(const char* road, Figures f) {
-  std::sort(f.peak_mib.begin(), f.peak_mib.end());
-  std::sort(f.wall_ms.begin(), f.wall_ms.end());
-  const std::size_t mid = f.peak_mib.size() / 2;
-  std::printf("%-9s %6zu pages  peak %7.1f MiB (%.1f-%.1f)  typeset %7.1f ms (%.1f-%.1f)\n", road,
-              f.pages, f.peak_mib[mid], f.peak_mib.front(), f.peak_mib.back(), f.wall_ms[mid],
-              f.wall_ms.front(), f.wall_ms.back());
+// The median and the range.
+std::string spread(std::vector<double> v, const char* unit) {
+  std::sort(v.begin(), v.end());
+  char text[96];
+  std::snprintf(text, sizeof text, "%7.1f %s (%.1f-%.1f)", v[v.size() / 2], unit, v.front(),
+                v.back());
+  return text;
+}
+
+void print(const char* road, const Figures& f) {
+  std::printf("%-9s %6zu pages  peak %s  typeset %s  process %s\n", road, f.pages,
+              spread(f.peak_mib, "MiB").c_str(), spread(f.wall_ms, "ms").c_str(),
+              spread(f.process_ms, "ms").c_str());
 }
 
 }  // namespace
@@ -75,12 +89,16 @@ int main(int argc, char** argv) {
   const std::string arg = argc > 1 ? argv[1] : "4500";
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::string self = "/proc/self/exe";
+  Figures none;
   Figures whole;
   Figures streamed;
   for (int r = 0; r < runs; ++r) {
-    for (auto [road, figures] : {std::pair{"whole", &whole}, std::pair{"streamed", &streamed}}) {
+    for (auto [road, figures] : {std::pair{"none", &none}, std::pair{"whole", &whole},
+                                 std::pair{"streamed", &streamed}}) {
+      const auto start = Clock::now();
       const vmr::testing::ChildRun run =
           vmr::testing::run_child({self, "--road", road, arg});
+      figures->process_ms.push_back(seconds_since(start) * 1e3);
       std::size_t pages = 0;
       double ms = 0;
       if (!run.exited || run.exit_code != 0 ||
@@ -94,6 +112,7 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("book: %s, %d runs of each road\n", arg.c_str(), runs);
+  print("document", none);
   print("whole", whole);
   print("streamed", streamed);
   return 0;

@@ -14,7 +14,7 @@ namespace vmr::typeset {
 // it always holds one paragraph at least.
 struct StreamWindow {
   std::size_t paragraphs = 256;
-  std::size_t text_bytes = 192 * 1024;
+  std::size_t text_bytes = 128 * 1024;
 };
 
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,

@@ -192,6 +192,7 @@ core::DocumentRoot no_text() {
 struct Document {
   const char* name;
   std::function<core::DocumentRoot()> make;
+  bool reports = false;  // its first page carries what was set aside
 };
 
 const Document kDocuments[] = {
@@ -202,7 +203,7 @@ const Document kDocuments[] = {
     {"images, ornaments, drop caps and empty paragraphs", attachments},
     {"sections in columns and with commentaries between plain ones", mixed_sections},
     {"one section with a commentary", commentary_only},
-    {"settings set aside", unusable_settings},
+    {"settings set aside", unusable_settings, true},
     {"no sections", no_sections},
     {"sections without text", no_text},
 };
@@ -225,6 +226,7 @@ TEST(TypesetStreamed, EveryWindowGivesTheWholeRunsPages) {
     const std::vector<PageLayout> whole =
         typeset_document(*new_typeset_engine(read_page_setup(document)), document);
     ASSERT_FALSE(whole.empty()) << doc.name;
+    EXPECT_EQ(!whole.front().diagnostics.empty(), doc.reports) << doc.name;
     for (const StreamWindow& window : kWindows) {
       const std::string what = std::string(doc.name) + ", window of " +
                                std::to_string(window.paragraphs) + " paragraphs";
