@@ -45,25 +45,23 @@ void append_literal(std::string& out, std::string_view bytes) {
   // Only the delimiters and the line ends need escapes: a reader turns an
   // unescaped CR or CR LF inside a string into LF. Every other byte is
   // written as itself, which keeps two-byte glyph codes two bytes long.
+  // Runs of bytes without escapes are appended whole.
+  static constexpr auto kEscaped = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'(', ')', '\\', '\n', '\r'}) table[c] = true;
+    return table;
+  }();
   out += '(';
-  for (const char ch : bytes) {
-    switch (ch) {
-      case '(':
-      case ')':
-      case '\\':
-        out += '\\';
-        out += ch;
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += ch;
-    }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (!kEscaped[static_cast<unsigned char>(ch)]) continue;
+    out.append(bytes.data() + run, i - run);
+    out += '\\';
+    out += ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+    run = i + 1;
   }
+  out.append(bytes.data() + run, bytes.size() - run);
   out += ')';
 }
 
