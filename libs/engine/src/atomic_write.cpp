@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -72,45 +73,82 @@ bool is_temporary_name_of(std::string_view candidate, std::string_view name) {
 
 }  // namespace
 
-EngineResult<void> write_file_atomically(const std::filesystem::path& target,
-                                         std::string_view bytes) {
-  std::filesystem::path destination;
-  if (const int e = resolve_save_destination(target, destination); e != 0)
+struct AtomicFileWriter::State {
+  std::filesystem::path destination, folder, temp;
+  std::string name;
+  int fd = -1;
+  int error = 0;  // the first failure's errno
+
+  ~State() {
+    if (fd >= 0) ::close(fd);
+    if (!temp.empty()) ::unlink(temp.c_str());
+  }
+};
+
+AtomicFileWriter::AtomicFileWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&&) noexcept = default;
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&&) noexcept = default;
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+EngineResult<AtomicFileWriter> AtomicFileWriter::open(const std::filesystem::path& target) {
+  auto state = std::make_unique<State>();
+  if (const int e = resolve_save_destination(target, state->destination); e != 0)
     return std::unexpected(io_error(e));
-  std::filesystem::path folder = destination.parent_path();
-  if (!folder.empty()) {
+  state->folder = state->destination.parent_path();
+  if (!state->folder.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(state->folder, ec);
     if (ec) return std::unexpected(io_error(ec.value()));
   } else {
-    folder = ".";
+    state->folder = ".";
   }
   ReplacedFile replaced;
-  if (const int e = inspect_replaced_file(destination, replaced); e != 0)
+  if (const int e = inspect_replaced_file(state->destination, replaced); e != 0)
     return std::unexpected(io_error(e));
 
-  const std::string name = temporary_base(destination);
-  std::filesystem::path temp;
-  int fd = create_exclusive_temporary(
-      folder, [&](unsigned attempt) { return temporary_name(name, attempt); }, temp);
-  if (fd < 0) return std::unexpected(io_error(errno));
-  keep_replaced_rights(fd, replaced);
+  state->name = temporary_base(state->destination);
+  state->fd = create_exclusive_temporary(
+      state->folder, [&](unsigned attempt) { return temporary_name(state->name, attempt); },
+      state->temp);
+  if (state->fd < 0) {
+    const int e = errno;
+    state->temp.clear();
+    return std::unexpected(io_error(e));
+  }
+  keep_replaced_rights(state->fd, replaced);
+  return AtomicFileWriter(std::move(state));
+}
 
-  const auto fail_and_clean = [&](int error_number) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return std::unexpected(io_error(error_number));
-  };
-  if (!write_all(fd, bytes)) return fail_and_clean(errno);
-  if (::fsync(fd) != 0) return fail_and_clean(errno);
+bool AtomicFileWriter::write(std::string_view bytes) {
+  if (state_->error != 0) return false;
+  if (!write_all(state_->fd, bytes)) state_->error = errno != 0 ? errno : EIO;
+  return state_->error == 0;
+}
+
+EngineResult<void> AtomicFileWriter::commit() {
+  State& s = *state_;
+  if (s.fd < 0) throw std::logic_error("a file committed twice");
+  if (s.error == 0 && ::fsync(s.fd) != 0) s.error = errno;
   // Renamed while still open (and locked), so no clean-up of another save
   // can take it for a dead one's; the bytes are on the disk already.
-  if (::rename(temp.c_str(), destination.c_str()) != 0) return fail_and_clean(errno);
-  ::close(fd);
-  sync_folder(folder);
-  remove_stale_temporaries(
-      folder, [&](std::string_view candidate) { return is_temporary_name_of(candidate, name); });
+  if (s.error == 0 && ::rename(s.temp.c_str(), s.destination.c_str()) != 0) s.error = errno;
+  if (s.error != 0) return std::unexpected(io_error(s.error));  // the state removes the file
+  s.temp.clear();
+  ::close(s.fd);
+  s.fd = -1;
+  sync_folder(s.folder);
+  remove_stale_temporaries(s.folder, [&](std::string_view candidate) {
+    return is_temporary_name_of(candidate, s.name);
+  });
   return {};
+}
+
+EngineResult<void> write_file_atomically(const std::filesystem::path& target,
+                                         std::string_view bytes) {
+  auto file = AtomicFileWriter::open(target);
+  if (!file) return std::unexpected(file.error());
+  file->write(bytes);
+  return file->commit();
 }
 
 }  // namespace vmr::engine

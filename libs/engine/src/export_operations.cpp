@@ -133,9 +133,19 @@ EngineResult<std::size_t> render_pdf_to_file(WorkspaceSession& session,
                                              const PdfExportOptions& options) {
   auto typeset = bring_up_to_date(session, request, kPdfSampleParagraphs);
   if (!typeset) return std::unexpected(typeset.error());
-  auto pdf = render_session_pdf(session, *typeset, options);
-  if (!pdf) return std::unexpected(pdf.error());
-  return write_output(output, {reinterpret_cast<const char*>(pdf->data()), pdf->size()});
+  auto file = AtomicFileWriter::open(output);
+  if (!file) return std::unexpected(file.error());
+  PdfFileOutput out(*file);
+  const pdf::PdfDocumentConfig config =
+      pdf_export_config(*typeset->document, session.manifest, package_of(session), options);
+  auto writer = pdf::PdfStreamWriter::open(config, session.engine->font_store(), out);
+  if (!writer) return fail(EngineErrorKind::kPdfGeneration, writer.error().display());
+  if (auto added = writer->add_pages(*typeset->pages); !added)
+    return fail(EngineErrorKind::kPdfGeneration, added.error().display());
+  const auto size = writer->finish();
+  if (!size) return fail(EngineErrorKind::kPdfGeneration, size.error().display());
+  if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());
+  return static_cast<std::size_t>(*size);
 }
 
 EngineResult<std::size_t> render_html_to_file(WorkspaceSession& session,

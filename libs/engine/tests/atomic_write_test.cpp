@@ -71,5 +71,31 @@ TEST(AtomicWrite, FailedRenameRemovesTheTemporaryFile) {
   EXPECT_EQ(entries(dir.path), 1u);
 }
 
+// A file written piece by piece replaces the target only when committed; one
+// given up leaves the target and no temporary file.
+TEST(AtomicWrite, AFileWrittenInPiecesAppearsWholeAtTheCommit) {
+  TempDir dir;
+  const fs::path target = dir.path / "book.pdf";
+  ASSERT_TRUE(write_file_atomically(target, "old").has_value());
+  {
+    auto file = AtomicFileWriter::open(target);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_TRUE(file->write("%PDF"));
+    EXPECT_TRUE(file->write("-1.3"));
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(entries(dir.path), 2u);
+    ASSERT_TRUE(file->commit().has_value());
+  }
+  EXPECT_EQ(read_file(target), "%PDF-1.3");
+  EXPECT_EQ(entries(dir.path), 1u);
+  {
+    auto given_up = AtomicFileWriter::open(target);
+    ASSERT_TRUE(given_up.has_value());
+    given_up->write("half a file");
+  }
+  EXPECT_EQ(read_file(target), "%PDF-1.3");
+  EXPECT_EQ(entries(dir.path), 1u);
+}
+
 }  // namespace
 }  // namespace vmr::engine

@@ -3,8 +3,14 @@
 #include <fmt/format.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <limits>
 #include <stdexcept>
 
@@ -159,99 +165,174 @@ std::string PdfWriteError::display() const {
 
 namespace {
 
-// `owned`, when not empty, is `pages_in` itself, given to the writer to drop
-// each page's lines once they are written.
-std::expected<std::vector<std::uint8_t>, PdfWriteError> write_document(
-    std::span<const typeset::PageLayout> pages_in, std::span<typeset::PageLayout> owned,
-    const PdfDocumentConfig& config, const typeset::FontStore& store) {
-  // 1. Pages: an empty list becomes one A4 page.
-  std::vector<typeset::PageLayout> substitute;
-  std::span<const typeset::PageLayout> pages = pages_in;
-  if (pages.empty()) {
-    substitute.emplace_back();
-    substitute.back().dimensions = {0, 0, kDefaultPageWidth, kDefaultPageHeight};
-    pages = substitute;
+// Object 4 is the resources dictionary every page shares, written after the
+// last page, when every font, ink and image of the file is known.
+constexpr std::int32_t kResourcesObject = 4;
+
+std::string kids_array(const std::vector<std::int32_t>& page_objects) {
+  std::string kids = "[";
+  for (std::size_t i = 0; i < page_objects.size(); ++i) {
+    if (i > 0) kids += ' ';
+    append_reference(kids, page_objects[i]);
+  }
+  kids += ']';
+  return kids;
+}
+
+}  // namespace
+
+struct PdfStreamWriter::State {
+  State(const PdfDocumentConfig& c, const typeset::FontStore& s, PdfOutput& o, FontResources f)
+      : config(c), store(s), output(o), fonts(std::move(f)), texts(document_texts(c)) {
+    context.crop_marks = config.crop_marks;
+    context.registration_marks = config.registration_marks;
+    context.page_numbers = config.page_numbers;
+    context.condition = config.output_condition;
+    context.spots = &spots;
+    context.images = &images;
+    context.ornament_assets = &config.ornament_assets;
+    context.fonts = &fonts.resources;
+    context.usage = &fonts.usage;
+    context.fallback_cmap = &fonts.fallback_cmap;
+  }
+  ~State() {
+    if (!worker.joinable()) return;
+    {
+      const std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    worker.join();
   }
 
-  // 2. Fonts, before any byte of the file exists.
-  auto fonts = build_font_resources(pages, config, store);
-  if (!fonts) return std::unexpected(fonts.error());
-  const DocumentTexts texts = document_texts(config);
-
-  // 3. Header and 4. Info.
+  const PdfDocumentConfig& config;
+  const typeset::FontStore& store;
+  PdfOutput& output;
+  FontResources fonts;
+  const DocumentTexts texts;
   ObjectWriter writer;
-  writer.raw(config.pdfx4 ? "%PDF-1.6\n" : "%PDF-1.3\n");
-  writer.raw("%\x80\x80\x80\x80\n\n");
-  write_info_dictionary(writer, texts, config.pdfx4);
-
-  // 5. Font objects.
-  std::int32_t next = kFirstFreeObject;
-  const std::vector<std::int32_t> type0 =
-      write_font_objects(writer, fonts->resources, next, config.compress_streams);
-  Fnv1a id_hash;
-  for (const PdfFontResource& font : fonts->resources) id_hash.add(font.subset.base_font);
-
-  // 6. Colour pass: every named ink, then its Separation colour space.
+  std::int32_t next = kResourcesObject + 1;
   SpotColorTable spots;
-  for (const typeset::PageLayout& page : pages) {
-    for (const typeset::FrameLayout& frame : page.frames)
-      for (const typeset::LineLayout& line : frame.lines)
-        for (const core::Color& color : line.colors)
-          register_color_resource(config.output_condition, color, spots, next);
-    for (const typeset::OrnamentPlacement& ornament : page.ornaments)
-      register_color_resource(config.output_condition, ornament.color, spots, next);
-  }
-  for (const auto& [ink, entry] : spots)
-    writer.object(entry.object_number, separation_color_space(ink, entry));
-
-  // 7. Image pass: each image asset placed on a page embedded once.
-  const WrittenImages images = write_image_pass(writer, next, pages, config.image_assets,
-                                                config.pdfx4, config.output_condition);
-
-  // 8. Pages.
-  const std::string resources = resources_text(fonts->resources, type0, spots, images);
+  WrittenImages images;
+  ImagePixelBudget image_budget;
   PageContentContext context;
-  context.crop_marks = config.crop_marks;
-  context.registration_marks = config.registration_marks;
-  context.page_numbers = config.page_numbers;
-  context.condition = config.output_condition;
-  context.spots = &spots;
-  context.images = &images;
-  context.ornament_assets = &config.ornament_assets;
-  context.fonts = &fonts->resources;
-  context.usage = &fonts->usage;
-  context.fallback_cmap = &fonts->fallback_cmap;
-  // Once fonts, inks and images are known the pages are independent: a
-  // window of them at a time is built and deflated side by side, then written
-  // in page order, so the bytes do not depend on the scheduling and only one
-  // window's streams wait at once. Pages the writer owns lose their lines as
-  // soon as their stream is made.
   std::vector<std::int32_t> page_objects;
-  page_objects.reserve(pages.size());
+  std::vector<std::string> id_samples;  // by page: what the file identifier absorbs
   std::vector<PreparedContent> contents;
-  for (std::size_t start = 0; start < pages.size(); start += kPageWindow) {
-    const std::size_t stop = std::min(pages.size(), start + kPageWindow);
-    contents.assign(stop - start, {});
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(start, stop, 4),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                        for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                          contents[i - start] = prepare_content(pages[i], config, context);
-                          if (!owned.empty()) owned[i].frames = {};
-                        }
-                      });
-    for (std::size_t i = start; i < stop; ++i)
-      if (const auto bad = contents[i - start].unwritable)
+  std::optional<PdfWriteError> failure;  // the first, which every later call returns
+  bool finished = false;
+
+  // The batch in hand runs on a thread of the writer's own while the caller
+  // makes the next. The caller may itself be a task of the thread pool: it
+  // waits for the writer outside the pool, and the writer's parallel loops
+  // run isolated, so neither ever runs the other's work inside its own.
+  std::thread worker;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<std::vector<typeset::PageLayout>> queued;
+  bool busy = false, stop = false;
+  std::exception_ptr thrown;
+
+  void work() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return stop || queued; });
+      if (!queued) return;
+      std::vector<typeset::PageLayout> batch = std::move(*queued);
+      queued.reset();
+      busy = true;
+      lock.unlock();
+      try {
+        (void)add(batch, batch);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      batch = {};
+      lock.lock();
+      busy = false;
+      changed.notify_all();
+    }
+  }
+
+  void enqueue(std::vector<typeset::PageLayout>&& pages) {
+    if (!worker.joinable()) worker = std::thread([this] { work(); });
+    {
+      const std::lock_guard lock(mutex);
+      queued = std::move(pages);
+    }
+    changed.notify_all();
+  }
+
+  void flush() {
+    writer.flush_to([this](std::string_view bytes) { output.write(bytes); });
+  }
+
+  // The work in hand, done; the first failure so far.
+  std::expected<void, PdfWriteError> settle() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !busy && !queued; });
+    if (thrown) std::rethrow_exception(std::exchange(thrown, nullptr));
+    if (failure) return std::unexpected(*failure);
+    return {};
+  }
+
+  std::expected<void, PdfWriteError> add(std::span<const typeset::PageLayout> pages,
+                                         std::span<typeset::PageLayout> owned) {
+    return tbb::this_task_arena::isolate([&]() -> std::expected<void, PdfWriteError> {
+      for (std::size_t start = 0; start < pages.size(); start += kPageWindow) {
+        const std::size_t n = std::min(kPageWindow, pages.size() - start);
+        auto written = add_window(pages.subspan(start, n),
+                                  owned.empty() ? owned : owned.subspan(start, n));
+        if (!written) {
+          failure = written.error();
+          return written;
+        }
+      }
+      return {};
+    });
+  }
+
+  // Once the window's fonts, inks and images are known its pages are
+  // independent: they are built and deflated side by side, then written in
+  // page order, so the bytes do not depend on the scheduling. Pages the
+  // writer owns lose their lines as soon as their stream is made.
+  std::expected<void, PdfWriteError> add_window(std::span<const typeset::PageLayout> pages,
+                                                std::span<typeset::PageLayout> owned) {
+    if (auto marked = mark_pages(fonts, pages, config.page_numbers); !marked) return marked;
+    const std::int32_t first_space = next;
+    for (const typeset::PageLayout& page : pages) {
+      for (const typeset::FrameLayout& frame : page.frames)
+        for (const typeset::LineLayout& line : frame.lines)
+          for (const core::Color& color : line.colors)
+            register_color_resource(config.output_condition, color, spots, next);
+      for (const typeset::OrnamentPlacement& ornament : page.ornaments)
+        register_color_resource(config.output_condition, ornament.color, spots, next);
+    }
+    for (const auto& [ink, entry] : spots)
+      if (entry.object_number >= first_space)
+        writer.object(entry.object_number, separation_color_space(ink, entry));
+    write_image_pass(writer, next, pages, config.image_assets, config.pdfx4,
+                     config.output_condition, images, image_budget);
+
+    contents.assign(pages.size(), {});
+    tbb::parallel_for(std::size_t{0}, pages.size(), [&](std::size_t i) {
+      contents[i] = prepare_content(pages[i], config, context);
+      if (!owned.empty()) owned[i].frames = {};
+    });
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      if (const auto bad = contents[i].unwritable)
         return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnwritableNumber, {},
-                                             fmt::format("{}", *bad), i + 1});
-    for (std::size_t i = start; i < stop; ++i) {
+                                             fmt::format("{}", *bad),
+                                             page_objects.size() + i + 1});
+    for (std::size_t i = 0; i < pages.size(); ++i) {
       if (next > std::numeric_limits<std::int32_t>::max() - 4)
         throw std::length_error("too many PDF objects");
       const std::int32_t p = next;
       next += 2;
       page_objects.push_back(p);
       const PageBoxes boxes = page_boxes(pages[i], config);
-      PreparedContent& content = contents[i - start];
-      id_hash.add(content.id_sample);
+      PreparedContent& content = contents[i];
+      id_samples.push_back(std::move(content.id_sample));
       write_stream_payload(writer, p + 1, content.data, config.compress_streams);
       content = {};
       writer.object(p, Dict()
@@ -261,47 +342,132 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_document(
                            .raw("BleedBox", box_text(boxes.bleed))
                            .raw("TrimBox", box_text(boxes.trim))
                            .raw("CropBox", box_text(boxes.crop))
-                           .raw("Resources", resources)
+                           .reference("Resources", kResourcesObject)
                            .reference("Contents", p + 1)
                            .str());
     }
+    contents.clear();
+    flush();
+    return {};
   }
 
-  // 9. Page tree.
-  std::string kids = "[";
-  for (std::size_t i = 0; i < page_objects.size(); ++i) {
-    if (i > 0) kids += ' ';
-    append_reference(kids, page_objects[i]);
+  std::expected<std::uint64_t, PdfWriteError> finish() {
+    // An empty document is one A4 page.
+    if (page_objects.empty()) {
+      std::vector<typeset::PageLayout> substitute(1);
+      substitute.back().dimensions = {0, 0, kDefaultPageWidth, kDefaultPageHeight};
+      if (auto added = add(substitute, {}); !added) return std::unexpected(added.error());
+    }
+    if (auto subset = subset_fonts(fonts); !subset) {
+      failure = subset.error();
+      return std::unexpected(subset.error());
+    }
+    const std::vector<std::int32_t> type0 =
+        write_font_objects(writer, fonts.resources, next, config.compress_streams);
+    writer.object(kResourcesObject, resources_text(fonts.resources, type0, spots, images));
+    writer.object(kPagesObject,
+                  Dict()
+                      .name("Type", "Pages")
+                      .integer("Count", static_cast<std::int64_t>(page_objects.size()))
+                      .raw("Kids", kids_array(page_objects))
+                      .str());
+
+    // The output profile; the identifier is complete here. Then the XMP packet.
+    const std::int32_t profile = next++;
+    write_output_profile(writer, profile, config.output_condition, config.compress_streams);
+    Fnv1a id_hash;
+    for (const PdfFontResource& font : fonts.resources) id_hash.add(font.subset.base_font);
+    for (const std::string& sample : id_samples) id_hash.add(sample);
+    const FileId id = file_id(id_hash, texts);
+    std::optional<std::int32_t> metadata;
+    if (config.pdfx4) {
+      metadata = next++;
+      writer.stream(*metadata, xmp_packet(texts, id),
+                    Dict().name("Type", "Metadata").name("Subtype", "XML"));
+    }
+
+    // The catalog and the cross-reference table.
+    Dict catalog;
+    catalog.name("Type", "Catalog").reference("Pages", kPagesObject);
+    if (metadata) catalog.reference("Metadata", *metadata);
+    catalog.raw("OutputIntents",
+                fmt::format("[{}]", output_intent(profile, config.output_condition)));
+    writer.object(kCatalogObject, catalog.str());
+    writer.finish(kCatalogObject, kInfoObject, id);
+    const std::uint64_t size = writer.size();
+    flush();
+    return size;
   }
-  kids += ']';
-  writer.object(kPagesObject, Dict()
-                                  .name("Type", "Pages")
-                                  .integer("Count", static_cast<std::int64_t>(page_objects.size()))
-                                  .raw("Kids", kids)
-                                  .str());
+};
 
-  // 10. Output profile; the identifier is complete here. 11. XMP packet.
-  const std::int32_t profile = next++;
-  write_output_profile(writer, profile, config.output_condition, config.compress_streams);
-  const FileId id = file_id(id_hash, texts);
-  std::optional<std::int32_t> metadata;
-  if (config.pdfx4) {
-    metadata = next++;
-    writer.stream(*metadata, xmp_packet(texts, id),
-                  Dict().name("Type", "Metadata").name("Subtype", "XML"));
-  }
+PdfStreamWriter::PdfStreamWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PdfStreamWriter::PdfStreamWriter(PdfStreamWriter&&) noexcept = default;
+PdfStreamWriter& PdfStreamWriter::operator=(PdfStreamWriter&&) noexcept = default;
+PdfStreamWriter::~PdfStreamWriter() = default;
 
-  // 12. Catalog and 13. the cross-reference table.
-  Dict catalog;
-  catalog.name("Type", "Catalog").reference("Pages", kPagesObject);
-  if (metadata) catalog.reference("Metadata", *metadata);
-  catalog.raw("OutputIntents",
-              fmt::format("[{}]", output_intent(profile, config.output_condition)));
-  writer.object(kCatalogObject, catalog.str());
-  writer.finish(kCatalogObject, kInfoObject, id);
+std::expected<PdfStreamWriter, PdfWriteError> PdfStreamWriter::open(
+    const PdfDocumentConfig& config, const typeset::FontStore& store, PdfOutput& output) {
+  auto fonts = open_font_resources(config, store);
+  if (!fonts) return std::unexpected(fonts.error());
+  auto state = std::make_unique<State>(config, store, output, std::move(*fonts));
+  // The header and the Info dictionary.
+  state->writer.raw(config.pdfx4 ? "%PDF-1.6\n" : "%PDF-1.3\n");
+  state->writer.raw("%\x80\x80\x80\x80\n\n");
+  write_info_dictionary(state->writer, state->texts, config.pdfx4);
+  state->flush();
+  return PdfStreamWriter(std::move(state));
+}
 
-  std::string bytes = writer.take();
-  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+std::expected<void, PdfWriteError> PdfStreamWriter::add_pages(
+    std::vector<typeset::PageLayout>&& pages) {
+  if (auto settled = state_->settle(); !settled) return settled;
+  if (state_->finished) throw std::logic_error("pages added to a finished PDF");
+  state_->enqueue(std::move(pages));
+  return {};
+}
+
+std::expected<void, PdfWriteError> PdfStreamWriter::add_pages(
+    std::span<const typeset::PageLayout> pages) {
+  if (auto settled = state_->settle(); !settled) return settled;
+  if (state_->finished) throw std::logic_error("pages added to a finished PDF");
+  return state_->add(pages, {});
+}
+
+std::expected<void, PdfWriteError> PdfStreamWriter::add_pages_dropping_lines(
+    std::span<typeset::PageLayout> pages) {
+  if (auto settled = state_->settle(); !settled) return settled;
+  if (state_->finished) throw std::logic_error("pages added to a finished PDF");
+  return state_->add(pages, pages);
+}
+
+std::expected<std::uint64_t, PdfWriteError> PdfStreamWriter::finish() {
+  if (auto settled = state_->settle(); !settled) return std::unexpected(settled.error());
+  if (state_->finished) throw std::logic_error("a PDF finished twice");
+  state_->finished = true;
+  return state_->finish();
+}
+
+namespace {
+
+// The file gathered in memory.
+class MemoryOutput final : public PdfOutput {
+ public:
+  void write(std::string_view bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+  std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+template <class Add>
+std::expected<std::vector<std::uint8_t>, PdfWriteError> write_in_memory(
+    const PdfDocumentConfig& config, const typeset::FontStore& store, Add&& add) {
+  MemoryOutput output;
+  auto writer = PdfStreamWriter::open(config, store, output);
+  if (!writer) return std::unexpected(writer.error());
+  if (auto added = add(*writer); !added) return std::unexpected(added.error());
+  if (auto finished = writer->finish(); !finished) return std::unexpected(finished.error());
+  return output.take();
 }
 
 }  // namespace
@@ -309,13 +475,14 @@ std::expected<std::vector<std::uint8_t>, PdfWriteError> write_document(
 std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
     std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
     const typeset::FontStore& store) {
-  return write_document(pages, {}, config, store);
+  return write_in_memory(config, store, [&](PdfStreamWriter& w) { return w.add_pages(pages); });
 }
 
 std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document_consuming(
     std::vector<typeset::PageLayout>&& pages, const PdfDocumentConfig& config,
     const typeset::FontStore& store) {
-  return write_document(pages, pages, config, store);
+  return write_in_memory(config, store,
+                         [&](PdfStreamWriter& w) { return w.add_pages_dropping_lines(pages); });
 }
 
 }  // namespace vmr::pdf

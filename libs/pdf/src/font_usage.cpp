@@ -14,6 +14,7 @@ bool several_characters(std::string_view text) {
 
 void PdfFontUsage::mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster) {
   if (glyph == 0 || glyph >= kGlyphSlots) return;
+  if (used_glyphs[glyph] == 0) order.push_back(static_cast<std::uint16_t>(glyph));
   if (used_glyphs[glyph] == 0 && several_characters(cluster)) {
     used_glyphs[glyph] = kGlyphDrawsCluster;
     cluster_text.emplace(static_cast<std::uint16_t>(glyph), std::string(cluster));
@@ -58,6 +59,7 @@ void FontUsageMarks::merge_into(PdfFontUsage& into) const {
   for (const FirstUse& use : uses) {
     if (into.used_glyphs[use.glyph] != 0) continue;
     into.used_glyphs[use.glyph] = use.state;
+    into.order.push_back(use.glyph);
     if (use.state == kGlyphDrawsCluster) into.cluster_text.emplace(use.glyph, use.cluster);
   }
   for (const auto& [glyph, character] : characters)

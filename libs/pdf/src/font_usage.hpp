@@ -27,6 +27,7 @@ struct PdfFontUsage {
   std::span<const std::uint8_t> face_data;
 
   std::map<std::uint16_t, std::string> cluster_text;  // by source glyph id, UTF-8
+  std::vector<std::uint16_t> order;  // the used glyphs in the order of their first use
 
   // Glyph 0 marks nothing; the first character seen for a glyph stays, and
   // so does the cluster it was first seen drawing alone, when that holds

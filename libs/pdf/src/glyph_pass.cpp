@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "line_words.hpp"
 #include "vmr/base/utf8.hpp"
@@ -107,8 +108,9 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
 }
 
 // Pages marked a stretch at a time: stretches of a fixed length, so that the
-// merge, in page order, does not depend on how many threads ran.
-constexpr std::size_t kPagesPerStretch = 16;
+// merge, in page order, does not depend on how many threads ran. Short ones,
+// since a batch may be no more than a few pages.
+constexpr std::size_t kPagesPerStretch = 2;
 
 struct StretchMarks {
   FontUsageMarksTable table;
@@ -116,15 +118,17 @@ struct StretchMarks {
 };
 
 void mark_stretch(std::span<const typeset::PageLayout> pages, const sfnt::CharMap& cmap,
-                  StretchMarks& out) {
+                  bool page_numbers, StretchMarks& out) {
   LigatureScan scan;
-  for (const typeset::PageLayout& page : pages)
+  for (const typeset::PageLayout& page : pages) {
     for (const typeset::FrameLayout& frame : page.frames)
       for (const typeset::LineLayout& line : frame.lines)
         if (auto marked = mark_line(out.table, cmap, line, scan); !marked) {
           out.error = marked.error();
           return;
         }
+    if (page_numbers) mark_text(out.table, cmap, page.page_number_gematria);
+  }
 }
 
 // The stretch's records joined to the export's: a family met for the first
@@ -145,6 +149,45 @@ PdfWriteError embedding_error(std::string font, std::string message) {
   return PdfWriteError{PdfWriteErrorKind::FontEmbedding, std::move(font), std::move(message)};
 }
 
+// A font's resource when it is first met: its name and the advances its
+// glyphs are drawn with, as its subset will give them.
+std::expected<PdfFontResource, PdfWriteError> font_resource(const PdfFontUsage& usage,
+                                                            std::size_t index) {
+  const auto face = sfnt::Face::parse(usage.face_data);
+  if (!face)
+    return std::unexpected(embedding_error(usage.name,
+                                           "Failed to parse font for subsetting: " +
+                                               std::string(sfnt::error_text(face.error().kind))));
+  const std::uint16_t upem = face->head().units_per_em;
+  if (upem == 0)
+    return std::unexpected(
+        embedding_error(usage.name, "Failed to parse font for subsetting: unitsPerEm is zero"));
+  PdfFontResource resource;
+  resource.resource_name = fmt::format("F{}", index + 1);
+  const std::uint16_t count = face->glyph_count();
+  resource.subset_ids.assign(count, 0);
+  const float scale = 1000.0f / static_cast<float>(upem);
+  resource.face_widths.resize(count);
+  for (std::uint16_t g = 0; g < count; ++g) {
+    const auto advance = face->advance_width(g);
+    resource.face_widths[g] =
+        static_cast<float>(advance ? *advance : static_cast<std::uint16_t>(upem / 2)) * scale;
+  }
+  if (count > 0) resource.widths.push_back(resource.face_widths[0]);
+  return resource;
+}
+
+// Subset ids for the glyphs first used since the last call, in that order;
+// glyphs beyond the face get none (the subset leaves them out).
+void give_subset_ids(const PdfFontUsage& usage, PdfFontResource& resource) {
+  for (; resource.ids_given < usage.order.size(); ++resource.ids_given) {
+    const std::uint16_t g = usage.order[resource.ids_given];
+    if (g >= resource.subset_ids.size()) continue;
+    resource.subset_ids[g] = static_cast<std::uint16_t>(resource.widths.size());
+    resource.widths.push_back(resource.face_widths[g]);
+  }
+}
+
 }  // namespace
 
 std::uint16_t fallback_glyph(const sfnt::CharMap& cmap, char32_t character) {
@@ -152,58 +195,76 @@ std::uint16_t fallback_glyph(const sfnt::CharMap& cmap, char32_t character) {
   return cmap.glyph_for(character).value_or(0);
 }
 
-std::expected<FontResources, PdfWriteError> build_font_resources(
-    std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
-    const typeset::FontStore& store) {
+std::expected<FontResources, PdfWriteError> open_font_resources(const PdfDocumentConfig& config,
+                                                                const typeset::FontStore& store) {
   const auto fallback_face = fallback_bytes(config);
   auto parsed = sfnt::Face::parse(fallback_face);
   if (!parsed)
     return std::unexpected(embedding_error(std::string(kCustomFontName),
                                            std::string(sfnt::error_text(parsed.error().kind))));
   FontResources out{FontUsageTable{}, *parsed, parsed->char_map(), {}};
-  FontUsageTable& table = out.usage;
-  table.fallback_face = fallback_face;
-  table.font_store = &store;
+  out.usage.fallback_face = fallback_face;
+  out.usage.font_store = &store;
+  return out;
+}
 
+std::expected<void, PdfWriteError> mark_pages(FontResources& fonts,
+                                              std::span<const typeset::PageLayout> pages,
+                                              bool page_numbers) {
+  FontUsageTable& table = fonts.usage;
   std::vector<StretchMarks> stretches((pages.size() + kPagesPerStretch - 1) / kPagesPerStretch);
   tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t k) {
     StretchMarks& stretch = stretches[k];
     stretch.table.fallback_face = table.fallback_face;
-    stretch.table.font_store = &store;
+    stretch.table.font_store = table.font_store;
     const std::size_t first = k * kPagesPerStretch;
     mark_stretch(pages.subspan(first, std::min(kPagesPerStretch, pages.size() - first)),
-                 out.fallback_cmap, stretch);
+                 fonts.fallback_cmap, page_numbers, stretch);
     for (FontUsageMarks& marks : stretch.table.usages) marks.seal();
   });
   for (StretchMarks& stretch : stretches) {
     if (stretch.error) return std::unexpected(std::move(*stretch.error));
     merge_stretch(stretch.table, table);
     stretch = {};
+    while (fonts.resources.size() < table.usages.size()) {
+      auto resource = font_resource(table.usages[fonts.resources.size()], fonts.resources.size());
+      if (!resource) return std::unexpected(resource.error());
+      fonts.resources.push_back(std::move(*resource));
+    }
+    for (std::size_t i = 0; i < table.usages.size(); ++i)
+      give_subset_ids(table.usages[i], fonts.resources[i]);
   }
-  if (config.page_numbers)
-    for (const typeset::PageLayout& page : pages)
-      mark_text(table, out.fallback_cmap, page.page_number_gematria);
+  return {};
+}
 
-  out.resources.reserve(table.usages.size());
-  for (std::size_t i = 0; i < table.usages.size(); ++i) {
-    const PdfFontUsage& usage = table.usages[i];
+std::expected<void, PdfWriteError> subset_fonts(FontResources& fonts) {
+  for (std::size_t i = 0; i < fonts.usage.usages.size(); ++i) {
+    const PdfFontUsage& usage = fonts.usage.usages[i];
+    PdfFontResource& resource = fonts.resources[i];
+    // The glyphs in the order of their first use, which gave their ids.
     std::vector<GlyphUse> glyphs;
-    for (std::size_t g = 1; g < kGlyphSlots; ++g)
-      if (usage.used_glyphs[g] != 0)
-        glyphs.emplace_back(static_cast<std::uint16_t>(g), usage.glyph_unicode[g]);
+    for (const std::uint16_t g : usage.order) glyphs.emplace_back(g, usage.glyph_unicode[g]);
     auto subset = subset_font_for_pdf(usage.face_data, glyphs);
     if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
-    PdfFontResource resource;
-    resource.resource_name = fmt::format("F{}", i + 1);
-    resource.glyph_table.assign(kGlyphSlots, kNotInSubset);
-    for (const auto& [old_id, new_id] : subset->glyph_map) resource.glyph_table[old_id] = new_id;
+    if (subset->glyph_map.size() != resource.widths.size())
+      throw std::logic_error("a subset's glyphs differ from those the pages were drawn with");
     for (const auto& [old_id, text] : usage.cluster_text)
       if (const auto it = subset->glyph_map.find(old_id); it != subset->glyph_map.end())
         resource.cluster_text.emplace(it->second, text);
     resource.subset = std::move(*subset);
-    out.resources.push_back(std::move(resource));
   }
-  return out;
+  return {};
+}
+
+std::expected<FontResources, PdfWriteError> build_font_resources(
+    std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
+    const typeset::FontStore& store) {
+  auto fonts = open_font_resources(config, store);
+  if (!fonts) return fonts;
+  if (auto marked = mark_pages(*fonts, pages, config.page_numbers); !marked)
+    return std::unexpected(marked.error());
+  if (auto subset = subset_fonts(*fonts); !subset) return std::unexpected(subset.error());
+  return fonts;
 }
 
 }  // namespace vmr::pdf

@@ -1,11 +1,14 @@
 #pragma once
-// Before any byte of the file: a walk over the pages, stretches of them side
-// by side, to learn which glyphs of which fonts they use, then one subset per
-// font with its resource name and its table from source glyph ids to subset
-// ids.
+// The glyph pass, a batch of pages at a time: a walk over the pages,
+// stretches of them side by side, to learn which glyphs of which fonts they
+// use, merged in page order; when the last page is in, one subset per font.
+// A glyph's subset id is given at its first use (1, 2, 3 ... in page order),
+// so a page is drawn as soon as its glyphs are marked, whatever the pages
+// after it use.
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,15 +20,24 @@
 
 namespace vmr::pdf {
 
-inline constexpr std::uint32_t kNotInSubset = 0xFFFFFFFF;
-
 struct PdfFontResource {
   std::string resource_name;  // "F1", "F2", ...
-  SubsetFont subset;
-  std::vector<std::uint32_t> glyph_table;  // kGlyphSlots entries: old id -> new id
-  // New id -> the characters of the cluster a ligature glyph draws (UTF-8),
-  // which its ToUnicode entry gives instead of the first of them.
+  // By source glyph id: the subset id, 0 for a glyph not in the subset
+  // (glyph 0 is subset glyph 0); one entry per glyph of the face.
+  std::vector<std::uint16_t> subset_ids;
+  std::vector<float> face_widths;  // by source glyph id, in 1000-unit glyph space
+  std::vector<float> widths;       // by subset id
+  std::size_t ids_given = 0;       // how much of the usage record's order has ids
+  SubsetFont subset;               // made once every page is marked
+  // Subset id -> the characters of the cluster a ligature glyph draws
+  // (UTF-8), which its ToUnicode entry gives instead of the first of them.
   std::map<std::uint16_t, std::string> cluster_text;
+
+  // The subset id of a source glyph, or nullopt when it is not in the subset.
+  std::optional<std::uint32_t> subset_id(std::uint32_t glyph) const {
+    if (glyph >= subset_ids.size() || (glyph != 0 && subset_ids[glyph] == 0)) return std::nullopt;
+    return subset_ids[glyph];
+  }
 };
 
 struct FontResources {
@@ -35,6 +47,17 @@ struct FontResources {
   std::vector<PdfFontResource> resources;
 };
 
+// The pass before any page: the fallback face parsed.
+std::expected<FontResources, PdfWriteError> open_font_resources(const PdfDocumentConfig& config,
+                                                                const typeset::FontStore& store);
+// The next pages' glyphs (their folios' too with `page_numbers`); a font met
+// for the first time gets its resource.
+std::expected<void, PdfWriteError> mark_pages(FontResources& fonts,
+                                              std::span<const typeset::PageLayout> pages,
+                                              bool page_numbers);
+// After the last page: each font's subset.
+std::expected<void, PdfWriteError> subset_fonts(FontResources& fonts);
+// The three for one list of pages.
 std::expected<FontResources, PdfWriteError> build_font_resources(
     std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
     const typeset::FontStore& store);

@@ -6,12 +6,10 @@
 
 namespace vmr::pdf {
 
-WrittenImages write_image_pass(ObjectWriter& writer, std::int32_t& next_object,
-                               std::span<const typeset::PageLayout> pages,
-                               const AssetMap& image_assets, bool pdfx4,
-                               OutputCondition condition) {
-  WrittenImages written;
-  ImagePixelBudget budget;
+void write_image_pass(ObjectWriter& writer, std::int32_t& next_object,
+                      std::span<const typeset::PageLayout> pages, const AssetMap& image_assets,
+                      bool pdfx4, OutputCondition condition, WrittenImages& written,
+                      ImagePixelBudget& budget) {
   for (const typeset::PageLayout& page : pages) {
     if (page.is_blank) continue;
     for (const typeset::ImagePlacement& placement : page.images) {
@@ -26,7 +24,6 @@ WrittenImages write_image_pass(ObjectWriter& writer, std::int32_t& next_object,
                       ImageResource{"Im" + std::to_string(written.size() + 1), number});
     }
   }
-  return written;
 }
 
 }  // namespace vmr::pdf

@@ -10,14 +10,18 @@
 
 #include "page_content.hpp"
 #include "vmr/pdf/asset_lookup.hpp"
+#include "vmr/pdf/image_xobject.hpp"
 #include "vmr/pdf/object_writer.hpp"
 #include "vmr/pdf/output_condition.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
 
 namespace vmr::pdf {
 
-WrittenImages write_image_pass(ObjectWriter& writer, std::int32_t& next_object,
-                               std::span<const typeset::PageLayout> pages,
-                               const AssetMap& image_assets, bool pdfx4, OutputCondition condition);
+// The images of the next pages; `written` and `budget` hold what earlier
+// pages wrote and used.
+void write_image_pass(ObjectWriter& writer, std::int32_t& next_object,
+                      std::span<const typeset::PageLayout> pages, const AssetMap& image_assets,
+                      bool pdfx4, OutputCondition condition, WrittenImages& written,
+                      ImagePixelBudget& budget);
 
 }  // namespace vmr::pdf

@@ -45,25 +45,23 @@ void append_literal(std::string& out, std::string_view bytes) {
   // Only the delimiters and the line ends need escapes: a reader turns an
   // unescaped CR or CR LF inside a string into LF. Every other byte is
   // written as itself, which keeps two-byte glyph codes two bytes long.
+  // Runs of bytes without escapes are appended whole.
+  static constexpr auto kEscaped = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'(', ')', '\\', '\n', '\r'}) table[c] = true;
+    return table;
+  }();
   out += '(';
-  for (const char ch : bytes) {
-    switch (ch) {
-      case '(':
-      case ')':
-      case '\\':
-        out += '\\';
-        out += ch;
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += ch;
-    }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (!kEscaped[static_cast<unsigned char>(ch)]) continue;
+    out.append(bytes.data() + run, i - run);
+    out += '\\';
+    out += ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+    run = i + 1;
   }
+  out.append(bytes.data() + run, bytes.size() - run);
   out += ')';
 }
 
@@ -256,7 +254,7 @@ void ObjectWriter::begin(std::int32_t number) {
   const auto index = static_cast<std::size_t>(number);
   if (offsets_.size() <= index) offsets_.resize(index + 1, kNotWritten);
   if (offsets_[index] != kNotWritten) throw std::logic_error("PDF object written twice");
-  offsets_[index] = out_.size();
+  offsets_[index] = size();
   append_integer(out_, number);
   out_ += " 0 obj\n";
 }
@@ -283,7 +281,7 @@ void ObjectWriter::finish(std::int32_t root, std::int32_t info,
   for (std::size_t i = 1; i < size; ++i)
     if (offsets_[i] == kNotWritten)
       throw std::logic_error("PDF object number handed out but not written");
-  const std::uint64_t xref = out_.size();
+  const std::uint64_t xref = this->size();
   out_ += "xref\n0 ";
   append_integer(out_, static_cast<std::int64_t>(size));
   out_ += "\n0000000000 65535 f \n";

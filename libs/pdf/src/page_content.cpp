@@ -56,31 +56,37 @@ struct UnderlineSegment {
   core::Color color;
 };
 
-// The pending TJ array: numbers and strings of two-byte glyph codes.
+// The pending TJ array: numbers and strings of two-byte glyph codes. The
+// elements are written as they come into one buffer, a string once the
+// element after it (or the flush) shows it complete, since its form depends
+// on all of its bytes; the buffers keep their room from line to line.
 class TextArray {
  public:
-  void number(float v) { elements_.emplace_back(v); }
-  void code(std::uint32_t new_id) {
-    if (elements_.empty() || !std::holds_alternative<std::string>(elements_.back()))
-      elements_.emplace_back(std::string());
-    append_code(std::get<std::string>(elements_.back()), new_id);
+  void number(float v) {
+    close_string();
+    if (!elements_.empty()) elements_ += ' ';
+    append_real(elements_, v);
   }
+  void code(std::uint32_t new_id) { append_code(string_, new_id); }
   void flush(std::string& out) {
+    close_string();
     if (elements_.empty()) return;
     out += '[';
-    for (std::size_t i = 0; i < elements_.size(); ++i) {
-      if (i > 0) out += ' ';
-      if (const auto* v = std::get_if<float>(&elements_[i]))
-        append_real(out, *v);
-      else
-        append_byte_string(out, std::get<std::string>(elements_[i]));
-    }
+    out += elements_;
     out += "] TJ\n";
     elements_.clear();
   }
 
  private:
-  std::vector<std::variant<float, std::string>> elements_;
+  void close_string() {
+    if (string_.empty()) return;
+    if (!elements_.empty()) elements_ += ' ';
+    append_byte_string(elements_, string_);
+    string_.clear();
+  }
+
+  std::string elements_;  // the elements written so far, separated by spaces
+  std::string string_;    // the codes of the string being made
 };
 
 // Where a drawn glyph comes from: its font resource, source and subset ids.
@@ -152,14 +158,11 @@ class PageWriter {
 
   // The subset id of a source glyph, or nullopt when the glyph is not in it.
   std::optional<std::uint32_t> new_id(std::size_t position, std::uint32_t old_id) const {
-    if (old_id >= kGlyphSlots) return std::nullopt;
-    const std::uint32_t id = font(position).glyph_table[old_id];
-    if (id == kNotInSubset) return std::nullopt;
-    return id;
+    return font(position).subset_id(old_id);
   }
 
   float advance_units(std::size_t position, std::uint32_t id, float missing) const {
-    const auto& widths = font(position).subset.widths;
+    const auto& widths = font(position).widths;
     return id < widths.size() ? widths[id] : missing;
   }
 

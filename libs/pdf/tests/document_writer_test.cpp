@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -55,38 +57,40 @@ PageLayout text_page(core::Color color = testing::kGold) {
   return page;
 }
 
+// The pages come first, each ink and image just before the first page that
+// uses it, and the fonts, the shared resources and the page tree after the
+// last page, so that the file can be written as the pages come.
 TEST(DocumentWriter, ObjectNumbersFollowThePasses) {
   const std::vector<PageLayout> pages{text_page(), text_page()};
   PdfDocumentConfig config = uncompressed();
   config.pdfx4 = true;
   const std::string x4 = write(pages, config);
   EXPECT_TRUE(x4.starts_with("%PDF-1.6\n%\x80\x80\x80\x80\n\n"));
-  EXPECT_TRUE(object(x4, 4).find("/Subtype /Type0") != std::string::npos);
-  EXPECT_TRUE(object(x4, 5).find("/Subtype /CIDFontType2") != std::string::npos);
-  EXPECT_TRUE(object(x4, 6).find("/Type /FontDescriptor") != std::string::npos);
-  EXPECT_TRUE(object(x4, 7).find("/Length1") != std::string::npos);
-  EXPECT_TRUE(object(x4, 8).find("beginbfrange") != std::string::npos);
-  EXPECT_TRUE(object(x4, 9).starts_with("[/Separation /Gold#20Ink /DeviceCMYK"));
-  EXPECT_TRUE(object(x4, 10).starts_with("<< /Type /Page /Parent 2 0 R"));
-  EXPECT_TRUE(object(x4, 10).ends_with("/Contents 11 0 R >>"));
-  EXPECT_TRUE(object(x4, 12).ends_with("/Contents 13 0 R >>"));
-  EXPECT_TRUE(object(x4, 14).find("/N 4") != std::string::npos);
-  EXPECT_TRUE(object(x4, 15).find("/Type /Metadata /Subtype /XML") != std::string::npos);
-  EXPECT_NE(x4.find("trailer\n<< /Size 16 /Root 1 0 R /Info 3 0 R /ID"), std::string::npos);
-  EXPECT_EQ(object(x4, 2), "<< /Type /Pages /Count 2 /Kids [10 0 R 12 0 R] >>");
+  EXPECT_EQ(object(x4, 4),
+            "<< /Font << /F1 10 0 R >> /ColorSpace << /CS_Spot1 5 0 R >> >>");
+  EXPECT_TRUE(object(x4, 5).starts_with("[/Separation /Gold#20Ink /DeviceCMYK"));
+  EXPECT_TRUE(object(x4, 6).starts_with("<< /Type /Page /Parent 2 0 R"));
+  EXPECT_TRUE(object(x4, 6).ends_with("/Resources 4 0 R /Contents 7 0 R >>"));
+  EXPECT_TRUE(object(x4, 8).ends_with("/Contents 9 0 R >>"));
+  EXPECT_TRUE(object(x4, 10).find("/Subtype /Type0") != std::string::npos);
+  EXPECT_TRUE(object(x4, 11).find("/Subtype /CIDFontType2") != std::string::npos);
+  EXPECT_TRUE(object(x4, 12).find("/Type /FontDescriptor") != std::string::npos);
+  EXPECT_TRUE(object(x4, 13).find("/Length1") != std::string::npos);
+  EXPECT_TRUE(object(x4, 14).find("beginbfrange") != std::string::npos);
+  EXPECT_TRUE(object(x4, 15).find("/N 4") != std::string::npos);
+  EXPECT_TRUE(object(x4, 16).find("/Type /Metadata /Subtype /XML") != std::string::npos);
+  EXPECT_NE(x4.find("trailer\n<< /Size 17 /Root 1 0 R /Info 3 0 R /ID"), std::string::npos);
+  EXPECT_EQ(object(x4, 2), "<< /Type /Pages /Count 2 /Kids [6 0 R 8 0 R] >>");
   EXPECT_TRUE(
-      object(x4, 1).starts_with("<< /Type /Catalog /Pages 2 0 R /Metadata 15 0 R /OutputIntents ["
+      object(x4, 1).starts_with("<< /Type /Catalog /Pages 2 0 R /Metadata 16 0 R /OutputIntents ["
                                 "<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier "
                                 "(Custom) /Info (Velmora approximation of Coated FOGRA39"));
-  EXPECT_NE(object(x4, 10).find(
-                "/Resources << /Font << /F1 4 0 R >> /ColorSpace << /CS_Spot1 9 0 R >> >>"),
-            std::string::npos);
 
   config.pdfx4 = false;
   const std::string x1a = write(pages, config);
   EXPECT_TRUE(x1a.starts_with("%PDF-1.3\n"));
-  EXPECT_TRUE(object(x1a, 14).find("/N 4") != std::string::npos);
-  EXPECT_NE(x1a.find("trailer\n<< /Size 15 "), std::string::npos);
+  EXPECT_TRUE(object(x1a, 15).find("/N 4") != std::string::npos);
+  EXPECT_NE(x1a.find("trailer\n<< /Size 16 "), std::string::npos);
   EXPECT_EQ(object(x1a, 1).find("/Metadata"), std::string::npos);
 }
 
@@ -110,7 +114,7 @@ TEST(DocumentWriter, PageBoxes) {
     PdfDocumentConfig config = uncompressed();
     config.bleed_pt = c.bleed;
     config.marks_offset_pt = c.marks;
-    const std::string p = object(write(std::vector<PageLayout>{page}, config), 4);
+    const std::string p = object(write(std::vector<PageLayout>{page}, config), 5);
     EXPECT_NE(p.find("/MediaBox " + c.media + " /BleedBox " + c.bleed_box + " /TrimBox " + c.trim +
                      " /CropBox " + c.media),
               std::string::npos)
@@ -153,7 +157,7 @@ TEST(DocumentWriter, BoxesNestAsWrittenForEverySizeBleedAndMarks) {
         // The export's rule: the marks need their offset, else the media ends at the bleed.
         config.marks_offset_pt = marks ? kMarksOffsetPt : config.bleed_pt;
         config.crop_marks = marks;
-        const std::string p = object(write(std::vector<PageLayout>{page}, config), 4);
+        const std::string p = object(write(std::vector<PageLayout>{page}, config), 5);
         const auto media = written_box(p, "MediaBox");
         const auto bleed_box = written_box(p, "BleedBox");
         const auto trim = written_box(p, "TrimBox");
@@ -215,15 +219,15 @@ TEST(DocumentWriter, APageWithANumberPdfCannotHoldIsRefused) {
 
 TEST(DocumentWriter, AnEmptyDocumentIsOneA4PageWithoutFonts) {
   const std::string pdf = write({}, uncompressed());
-  EXPECT_EQ(object(pdf, 2), "<< /Type /Pages /Count 1 /Kids [4 0 R] >>");
-  EXPECT_NE(object(pdf, 4).find("/TrimBox [28.346 28.346 623.62604 870.236]"), std::string::npos);
-  EXPECT_NE(object(pdf, 4).find("/Resources << /Font << >> >>"), std::string::npos);
-  EXPECT_NE(object(pdf, 5).find("8.5060005 28.346 m\n22.676 28.346 l\nS\n"), std::string::npos);
-  EXPECT_NE(object(pdf, 5).find("S\n0 0 0 1 k\nendstream"), std::string::npos);
+  EXPECT_EQ(object(pdf, 2), "<< /Type /Pages /Count 1 /Kids [5 0 R] >>");
+  EXPECT_NE(object(pdf, 5).find("/TrimBox [28.346 28.346 623.62604 870.236]"), std::string::npos);
+  EXPECT_EQ(object(pdf, 4), "<< /Font << >> >>");
+  EXPECT_NE(object(pdf, 6).find("8.5060005 28.346 m\n22.676 28.346 l\nS\n"), std::string::npos);
+  EXPECT_NE(object(pdf, 6).find("S\n0 0 0 1 k\nendstream"), std::string::npos);
 
   PdfDocumentConfig no_marks = uncompressed();
   no_marks.crop_marks = false;
-  EXPECT_NE(object(write({}, no_marks), 5).find("<< /Length 9 >>\nstream\n0 0 0 1 k\nendstream"),
+  EXPECT_NE(object(write({}, no_marks), 6).find("<< /Length 9 >>\nstream\n0 0 0 1 k\nendstream"),
             std::string::npos);
 }
 
@@ -247,7 +251,7 @@ TEST(DocumentWriter, InfoDictionaryAndXmpPacket) {
   EXPECT_NE(info.find("/Title <FEFF"), std::string::npos);   // the default Hebrew title
   EXPECT_EQ(info.find("/CreationDate"), std::string::npos);  // an empty text gives no date
   EXPECT_NE(info.find("/GTS_PDFXVersion (PDF/X-4) >>"), std::string::npos);
-  const std::string xmp = object(x4, 13);
+  const std::string xmp = object(x4, 14);
   EXPECT_NE(xmp.find("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"),
             std::string::npos);
   EXPECT_NE(xmp.find("<rdf:li xml:lang=\"x-default\">מסמך מעומד</rdf:li>"), std::string::npos);
@@ -315,20 +319,102 @@ TEST(DocumentWriter, TheBytesDoNotDependOnTheThreads) {
   }
 }
 
+class RecordedOutput final : public PdfOutput {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// Pages handed in batches of any size make the file written at once, and a
+// batch's pages are out before the writer takes the batch after the next.
+TEST(DocumentWriter, BatchesOfAnySizeGiveTheSameFile) {
+  std::vector<PageLayout> pages(70, text_page());
+  pages[45].frames[0].lines = testing::paragraph_lines("שלום", "Noto Rashi Hebrew", 12, 300, true);
+  pages[66].frames[0].lines.front().glyphs = {};  // set in the fallback face
+  pages[66].frames[0].lines.front().text = "אב";
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    pages[i].page_number_gematria = i % 2 ? "יא" : "12";
+  PdfDocumentConfig config;
+  config.page_numbers = true;
+  const std::string whole = write(pages, config);
+  for (const std::size_t batch : {1, 3, 64, 65, 70}) {
+    SCOPED_TRACE(batch);
+    RecordedOutput output;
+    auto writer = PdfStreamWriter::open(config, testing::font_store(), output);
+    ASSERT_TRUE(writer.has_value());
+    for (std::size_t start = 0; start < pages.size(); start += batch) {
+      const auto end = pages.begin() + static_cast<std::ptrdiff_t>(std::min(pages.size(), start + batch));
+      ASSERT_TRUE(writer->add_pages(std::vector<PageLayout>(pages.begin() + static_cast<std::ptrdiff_t>(start), end)));
+      if (start == batch) {
+        EXPECT_NE(output.text.find("/Type /Page "), std::string::npos);
+      }
+    }
+    const auto size = writer->finish();
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(*size, whole.size());
+    EXPECT_TRUE(output.text == whole);
+  }
+
+  // Batches handed in by the last stage of a pipeline on the thread pool, as
+  // a typesetter that streams its pages does, while the pool is busy.
+  RecordedOutput piped;
+  auto writer_in_pipeline = PdfStreamWriter::open(config, testing::font_store(), piped);
+  std::size_t next = 0;
+  tbb::parallel_pipeline(
+      8,
+      tbb::make_filter<void, std::vector<PageLayout>>(
+          tbb::filter_mode::serial_in_order,
+          [&](tbb::flow_control& control) {
+            if (next >= pages.size()) {
+              control.stop();
+              return std::vector<PageLayout>{};
+            }
+            const std::size_t n = std::min<std::size_t>(2, pages.size() - next);
+            std::vector<PageLayout> batch(pages.begin() + static_cast<std::ptrdiff_t>(next),
+                                          pages.begin() + static_cast<std::ptrdiff_t>(next + n));
+            next += n;
+            return batch;
+          }) &
+          tbb::make_filter<std::vector<PageLayout>, std::vector<PageLayout>>(
+              tbb::filter_mode::parallel,
+              [](std::vector<PageLayout> batch) {
+                tbb::parallel_for(std::size_t{0}, batch.size(),
+                                  [&](std::size_t i) { batch[i].page_index = i; });
+                return batch;
+              }) &
+          tbb::make_filter<std::vector<PageLayout>, void>(
+              tbb::filter_mode::serial_in_order, [&](std::vector<PageLayout> batch) {
+                EXPECT_TRUE(writer_in_pipeline->add_pages(std::move(batch)));
+              }));
+  ASSERT_TRUE(writer_in_pipeline->finish());
+  EXPECT_TRUE(piped.text == whole);
+
+  // A family the store lacks, met in a later batch, fails the writer from then on.
+  RecordedOutput output;
+  auto writer = PdfStreamWriter::open(config, testing::font_store(), output);
+  ASSERT_TRUE(writer->add_pages(std::vector<PageLayout>(pages.begin(), pages.begin() + 5)));
+  std::vector<PageLayout> bad{text_page()};
+  bad[0].frames[0].lines[0].fonts = {"No Such Family"};
+  ASSERT_TRUE(writer->add_pages(std::move(bad)));
+  const auto failed = writer->finish();
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().kind, PdfWriteErrorKind::UnregisteredFont);
+}
+
 TEST(DocumentWriter, CompressionSwitch) {
   const std::vector<PageLayout> pages{text_page()};
   const std::string plain = write(pages, uncompressed());
   EXPECT_EQ(plain.find("/FlateDecode"), std::string::npos);
-  const std::string file = object(plain, 7);
+  const std::string file = object(plain, 11);
   const std::size_t length = std::stoul(file.substr(file.find("/Length ") + 8));
   const std::size_t length1 = std::stoul(file.substr(file.find("/Length1 ") + 9));
   EXPECT_EQ(length, length1);
 
   const std::string packed = write(pages, PdfDocumentConfig{});
-  const std::string font_file = object(packed, 7);
+  const std::string font_file = object(packed, 11);
   EXPECT_NE(font_file.find("/Filter /FlateDecode /Length1 "), std::string::npos);
-  EXPECT_NE(object(packed, 8).find("/Filter /FlateDecode >>"), std::string::npos);
-  EXPECT_NE(object(packed, 12).find("/Filter /FlateDecode /N 4 >>"), std::string::npos);
+  EXPECT_NE(object(packed, 12).find("/Filter /FlateDecode >>"), std::string::npos);
+  EXPECT_NE(object(packed, 13).find("/Filter /FlateDecode /N 4 >>"), std::string::npos);
 }
 
 TEST(DocumentWriter, FontFailuresStopTheWriter) {
@@ -350,14 +436,14 @@ TEST(DocumentWriter, FontFailuresStopTheWriter) {
 
 TEST(DocumentWriter, FallbackRecordOnlyWhenNeeded) {
   const std::vector<PageLayout> pages{text_page()};
-  EXPECT_EQ(object(write(pages, uncompressed()), 9).find("/Subtype /Type0"), std::string::npos);
+  EXPECT_EQ(object(write(pages, uncompressed()), 13).find("/Subtype /Type0"), std::string::npos);
   PdfDocumentConfig config = uncompressed();
   config.page_numbers = true;
   std::vector<PageLayout> numbered = pages;
   numbered[0].page_number_gematria = "א";
   const std::string pdf = write(numbered, config);
-  EXPECT_NE(object(pdf, 9).find("/Subtype /Type0 /BaseFont /"), std::string::npos);
-  EXPECT_NE(object(pdf, 9).find("+NotoSerifHebrew-Regular"), std::string::npos);
+  EXPECT_NE(object(pdf, 13).find("/Subtype /Type0 /BaseFont /"), std::string::npos);
+  EXPECT_NE(object(pdf, 13).find("+NotoSerifHebrew-Regular"), std::string::npos);
 }
 
 }  // namespace

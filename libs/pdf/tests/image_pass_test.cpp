@@ -34,12 +34,18 @@ TEST(ImagePass, EachAssetOnceWithItsMaskFirst) {
       page_with({"only-on-blank.png"}, true),
       page_with({"b.png", "/assets/a.png", "a.png"}),
   };
-  for (const bool x4 : {true, false}) {
-    SCOPED_TRACE(x4);
+  // All pages at once, or the first and then the others: the same images.
+  for (const auto& [x4, split] : {std::pair{true, 0}, {false, 0}, {true, 1}, {false, 1}}) {
+    SCOPED_TRACE(testing::Message() << x4 << " " << split);
     ObjectWriter writer;
     std::int32_t next = 10;
-    const WrittenImages images =
-        write_image_pass(writer, next, pages, assets, x4, OutputCondition::Fogra39);
+    WrittenImages images;
+    ImagePixelBudget budget;
+    const std::span<const typeset::PageLayout> all(pages);
+    write_image_pass(writer, next, all.first(split), assets, x4, OutputCondition::Fogra39, images,
+                     budget);
+    write_image_pass(writer, next, all.subspan(split), assets, x4, OutputCondition::Fogra39, images,
+                     budget);
     ASSERT_EQ(images.size(), 3u);
     // a.png: mask 10 and image 11 in X-4, image 10 alone in X-1a.
     const std::int32_t a = x4 ? 11 : 10;

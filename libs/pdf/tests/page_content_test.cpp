@@ -108,7 +108,7 @@ std::string shown(std::size_t font, std::u32string_view text, const sfnt::Face& 
   std::string codes;
   for (const char32_t ch : text) {
     const std::uint32_t id =
-        last_fonts->resources[font].glyph_table[*face.char_map().glyph_for(ch)];
+        last_fonts->resources[font].subset_id(*face.char_map().glyph_for(ch)).value_or(0);
     codes += static_cast<char>(id >> 8);
     codes += static_cast<char>(id & 0xFF);
   }

@@ -2,13 +2,16 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +23,7 @@
 #include "pages/page_numbers.hpp"
 #include "pages/page_rules.hpp"
 #include "records/usable_settings.hpp"
+#include "typeset_stream.hpp"
 #include "vmr/core/commentary_anchors.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/cache/layout_cache.hpp"
@@ -118,31 +122,49 @@ SectionPlan plan_section(const core::DocumentRoot& document, const core::Section
   return plan_with(section, [&] { return has_spanning_paragraph(document, section); });
 }
 
-std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
-                                         const core::DocumentRoot& document) {
-  // Settings that leave no room for a line, or that a PDF cannot hold, are
-  // set aside for their defaults and reported on the first page, so the text
-  // is never dropped without a word.
+namespace {
+
+// The problems set aside go on the first page, ahead of its own.
+void report_on_first_page(std::vector<PageLayout>& pages, std::vector<LayoutDiagnostic> problems) {
+  if (problems.empty() || pages.empty()) return;
+  for (LayoutDiagnostic& d : problems) d.page_index = pages.front().page_index;
+  auto& first = pages.front().diagnostics;
+  first.insert(first.begin(), std::make_move_iterator(problems.begin()),
+               std::make_move_iterator(problems.end()));
+}
+
+// Calls `run(engine, document, problems)` with the engine and the document
+// the run lays out. Settings that leave no room for a line, or that a PDF
+// cannot hold, are set aside for their defaults and handed on as problems to
+// report on the first page, so the text is never dropped without a word.
+template <typename Run>
+void on_usable_settings(const TypesetEngine& engine, const core::DocumentRoot& document, Run run) {
   std::vector<LayoutDiagnostic> problems;
   PageSetup setup =
       usable_page_setup(reread_millimetre_settings(engine.page_setup(), document), problems);
   const std::optional<core::DocumentRoot> usable =
       usable_text_sizes(document, page_content_area(setup, false).height, problems);
   const core::DocumentRoot& laid_out = usable ? *usable : document;
-  std::vector<PageLayout> pages;
   if (setup == engine.page_setup()) {
-    pages = run_layout_pipeline(engine, laid_out);
+    run(engine, laid_out, std::move(problems));
   } else {
     TypesetEngine temporary(std::move(setup), engine.font_store());
     temporary.set_keeps_layouts(engine.keeps_layouts());
-    pages = run_layout_pipeline(temporary, laid_out);
+    run(temporary, laid_out, std::move(problems));
   }
-  if (!problems.empty() && !pages.empty()) {
-    for (LayoutDiagnostic& d : problems) d.page_index = pages.front().page_index;
-    auto& first = pages.front().diagnostics;
-    first.insert(first.begin(), std::make_move_iterator(problems.begin()),
-                 std::make_move_iterator(problems.end()));
-  }
+}
+
+}  // namespace
+
+std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
+                                         const core::DocumentRoot& document) {
+  std::vector<PageLayout> pages;
+  on_usable_settings(engine, document,
+                     [&](const TypesetEngine& e, const core::DocumentRoot& d,
+                         std::vector<LayoutDiagnostic> problems) {
+                       pages = run_layout_pipeline(e, d);
+                       report_on_first_page(pages, std::move(problems));
+                     });
   return pages;
 }
 
@@ -161,13 +183,14 @@ struct Laid {
 
 PageMark unpositioned() { return {}; }
 
-// The running paragraphs of sections [from, end) prepared (each once, in
+// The running paragraphs of sections [from, to) prepared (each once, in
 // parallel); sections with commentaries prepare their own (their flows give
 // the faces).
 void prepare_running(const TypesetEngine& engine, const core::DocumentRoot& document,
-                     std::size_t from, std::vector<std::vector<PreparedParagraph>>& running) {
+                     std::size_t from, std::vector<std::vector<PreparedParagraph>>& running,
+                     std::size_t to = SIZE_MAX) {
   running.resize(document.sections.size());
-  for (std::size_t s = from; s < document.sections.size(); ++s) {
+  for (std::size_t s = from; s < std::min(to, document.sections.size()); ++s) {
     const core::SectionNode& section = document.sections[s];
     const core::Flow* flow = active_flows(section) < 2 ? running_flow(section) : nullptr;
     if (!flow) continue;
@@ -196,13 +219,130 @@ std::vector<SectionPlan> plan_prepared(const core::DocumentRoot& document,
   return plans;
 }
 
+// The work items of a section on the continuous path: its running
+// paragraphs (their records in `running`) and, for a section in columns, its
+// footnote paragraphs (prepared into `notes`); its images and ornaments go
+// into `attachments` when given.
+void add_section_items(const TypesetEngine& engine, const core::DocumentRoot& document,
+                       std::size_t s, const SectionPlan& plan,
+                       const std::vector<PreparedParagraph>& running,
+                       std::vector<PreparedParagraph>& notes,
+                       std::vector<ParagraphWorkItem>& body_items,
+                       std::vector<ParagraphWorkItem>& note_items, AttachmentMap* attachments) {
+  const Rect area = page_content_area(engine.page_setup(), false);
+  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+  const core::SectionNode& section = document.sections[s];
+  float column_width = area.width;
+  if (plan.column_count >= 2) {
+    column_width =
+        split_frame_into_columns(area, static_cast<std::uint8_t>(plan.column_count),
+                                 section.column_gutter_pt.value_or(kDefaultColumnGutterPt), rtl)
+            .front()
+            .width;
+  }
+  if (const core::Flow* flow = running_flow(section)) {
+    for (std::size_t j = 0; j < flow->paragraphs.size(); ++j) {
+      const core::ParagraphNode& p = flow->paragraphs[j];
+      const PreparedParagraph& prepared = running[j];
+      if (attachments && (p.image || p.ornament)) attachments->insert_or_assign(p.id, &p);
+      const bool in_column = plan.mode == SectionMode::Columns &&
+                             prepared.style.column_span == core::ColumnSpan::SingleColumn;
+      body_items.push_back({&p, s, j, in_column ? column_width : area.width, flow->id, &prepared});
+    }
+  }
+  if (plan.mode != SectionMode::Columns) return;
+  for (const core::Flow& flow : section.flows) {
+    if (flow.flow_type != core::FlowType::Footnote) continue;
+    for (const core::ParagraphNode& p : flow.paragraphs)
+      notes.push_back(prepare_paragraph(engine.font_store(), document, p));
+  }
+  std::size_t k = 0;
+  for (const core::Flow& flow : section.flows) {
+    if (flow.flow_type != core::FlowType::Footnote) continue;
+    for (std::size_t j = 0; j < flow.paragraphs.size(); ++j)
+      note_items.push_back({&flow.paragraphs[j], s, j, area.width, flow.id, &notes[k++]});
+  }
+}
+
+// The pages of a section set in columns, from the document's page
+// `first_page` on.
+std::vector<PageLayout> column_section_pages(const TypesetEngine& engine,
+                                             const core::DocumentRoot& document, std::size_t s,
+                                             const SectionPlan& plan,
+                                             std::vector<ParagraphLines> body,
+                                             FootnoteLines footnotes, std::size_t first_page,
+                                             bool odd_flag) {
+  ColumnSectionRun run;
+  run.section_index = s;
+  run.column_count = plan.column_count;
+  run.footnote_lines = std::move(footnotes.lines);
+  run.footnote_flow_id = footnotes.flow_id;
+  run.sections_start_on_odd_page = odd_flag;
+  run.rtl = document.metadata.progression == core::Direction::Rtl;
+  run.first_page = first_page;
+  return paginate_column_section(engine, document, std::move(body), std::move(run));
+}
+
+// The page of a document that yields nothing.
+PageLayout fallback_page(const TypesetEngine& engine, const core::DocumentRoot& document) {
+  const Rect area = page_content_area(engine.page_setup(), false);
+  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+  std::string_view flow_id = "gemara";
+  if (!document.sections.empty()) {
+    if (const core::Flow* flow = running_flow(document.sections.front())) flow_id = flow->id;
+  }
+  return make_page(engine, 1, area.height, {}, std::nullopt, flow_id, rtl);
+}
+
+// The paragraphs of a run of single-column sections [from, to) in order, as
+// (section, position in its running flow).
+using RunRefs = std::vector<std::pair<std::size_t, std::size_t>>;
+
+RunRefs run_refs(const core::DocumentRoot& document, std::size_t from, std::size_t to) {
+  RunRefs refs;
+  for (std::size_t s = from; s < to; ++s) {
+    if (const core::Flow* flow = running_flow(document.sections[s]))
+      for (std::size_t j = 0; j < flow->paragraphs.size(); ++j) refs.emplace_back(s, j);
+  }
+  return refs;
+}
+
+const core::Flow& flow_of(const core::DocumentRoot& document,
+                          const std::pair<std::size_t, std::size_t>& ref) {
+  return *running_flow(document.sections[ref.first]);
+}
+
+// The run's paragraphs `refs` prepared into `prepared` (one each, in
+// parallel) and laid out at the printable width: one list of lines each.
+std::vector<std::vector<LineLayout>> lay_out_run(const TypesetEngine& engine,
+                                                 const core::DocumentRoot& document,
+                                                 std::span<const RunRefs::value_type> refs,
+                                                 std::vector<PreparedParagraph>& prepared) {
+  prepared.resize(refs.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, refs.size()),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      for (std::size_t i = r.begin(); i != r.end(); ++i)
+                        prepared[i] = prepare_paragraph(
+                            engine.font_store(), document,
+                            flow_of(document, refs[i]).paragraphs[refs[i].second]);
+                    });
+  const float width = page_content_area(engine.page_setup(), false).width;
+  std::vector<ParagraphWorkItem> items;
+  items.reserve(refs.size());
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    const core::Flow& flow = flow_of(document, refs[i]);
+    items.push_back({&flow.paragraphs[refs[i].second], refs[i].first, refs[i].second, width,
+                     flow.id, &prepared[i]});
+  }
+  return layout_paragraphs_cached(engine, document, items);
+}
+
 // Sections from `from` on, after the pages `laid` holds; `running` holds the
 // prepared running paragraphs of those sections.
 void lay_out_sections(const TypesetEngine& engine, const core::DocumentRoot& document,
                       const std::vector<SectionPlan>& plans,
                       const std::vector<std::vector<PreparedParagraph>>& running, std::size_t from,
                       Laid& laid) {
-  const Rect area = page_content_area(engine.page_setup(), false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
   laid.first_page.resize(document.sections.size());
 
@@ -211,41 +351,9 @@ void lay_out_sections(const TypesetEngine& engine, const core::DocumentRoot& doc
   std::vector<ParagraphWorkItem> note_items;
   std::vector<std::vector<PreparedParagraph>> notes_prepared(document.sections.size());
   for (std::size_t s = from; s < document.sections.size(); ++s) {
-    const core::SectionNode& section = document.sections[s];
-    const SectionPlan plan = plans[s];
-    if (plan.mode == SectionMode::MultiFlow) continue;
-    float column_width = area.width;
-    if (plan.column_count >= 2) {
-      column_width =
-          split_frame_into_columns(area, static_cast<std::uint8_t>(plan.column_count),
-                                   section.column_gutter_pt.value_or(kDefaultColumnGutterPt), rtl)
-              .front()
-              .width;
-    }
-    if (const core::Flow* flow = running_flow(section)) {
-      for (std::size_t j = 0; j < flow->paragraphs.size(); ++j) {
-        const core::ParagraphNode& p = flow->paragraphs[j];
-        const PreparedParagraph& prepared = running[s][j];
-        if (p.image || p.ornament) attachments.insert_or_assign(p.id, &p);
-        const bool in_column = plan.mode == SectionMode::Columns &&
-                               prepared.style.column_span == core::ColumnSpan::SingleColumn;
-        body_items.push_back(
-            {&p, s, j, in_column ? column_width : area.width, flow->id, &prepared});
-      }
-    }
-    if (plan.mode != SectionMode::Columns) continue;
-    std::vector<PreparedParagraph>& notes = notes_prepared[s];
-    for (const core::Flow& flow : section.flows) {
-      if (flow.flow_type != core::FlowType::Footnote) continue;
-      for (const core::ParagraphNode& p : flow.paragraphs)
-        notes.push_back(prepare_paragraph(engine.font_store(), document, p));
-    }
-    std::size_t k = 0;
-    for (const core::Flow& flow : section.flows) {
-      if (flow.flow_type != core::FlowType::Footnote) continue;
-      for (std::size_t j = 0; j < flow.paragraphs.size(); ++j)
-        note_items.push_back({&flow.paragraphs[j], s, j, area.width, flow.id, &notes[k++]});
-    }
+    if (plans[s].mode == SectionMode::MultiFlow) continue;
+    add_section_items(engine, document, s, plans[s], running[s], notes_prepared[s], body_items,
+                      note_items, &attachments);
   }
 
   std::vector<std::vector<LineLayout>> body =
@@ -301,19 +409,10 @@ void lay_out_sections(const TypesetEngine& engine, const core::DocumentRoot& doc
         std::move(lines.begin(), lines.end(), std::back_inserter(pending));
         break;
       }
-      case SectionMode::Columns: {
-        FootnoteLines footnotes = take(notes_by_section, s);
-        ColumnSectionRun run;
-        run.section_index = s;
-        run.column_count = plan.column_count;
-        run.footnote_lines = std::move(footnotes.lines);
-        run.footnote_flow_id = footnotes.flow_id;
-        run.sections_start_on_odd_page = odd_flag;
-        run.rtl = rtl;
-        run.first_page = pages.size() + 1;
-        append(paginate_column_section(engine, document, take(body_by_section, s), std::move(run)));
+      case SectionMode::Columns:
+        append(column_section_pages(engine, document, s, plan, take(body_by_section, s),
+                                    take(notes_by_section, s), pages.size() + 1, odd_flag));
         break;
-      }
       case SectionMode::MultiFlow: {
         const core::SectionNode& section = document.sections[s];
         if (section_asks_for_odd_pages(section, s, odd_flag) && pages.size() % 2 == 1)
@@ -342,13 +441,7 @@ Laid lay_out_pages(const TypesetEngine& engine, const core::DocumentRoot& docume
     lay_out_sections(engine, document, plans, running, 0, laid);
   }
   if (laid.pages.empty()) {
-    const Rect area = page_content_area(engine.page_setup(), false);
-    const bool rtl = document.metadata.progression == core::Direction::Rtl;
-    std::string_view flow_id = "gemara";
-    if (!document.sections.empty()) {
-      if (const core::Flow* flow = running_flow(document.sections.front())) flow_id = flow->id;
-    }
-    laid.pages.push_back(make_page(engine, 1, area.height, {}, std::nullopt, flow_id, rtl));
+    laid.pages.push_back(fallback_page(engine, document));
     laid.marks.push_back(unpositioned());
     laid.fallback = true;
   }
@@ -560,11 +653,7 @@ std::optional<Laid> lay_out_again(const TypesetEngine& engine, const core::Docum
   // The run's paragraphs in order, and the window of them laid out at a time:
   // from the resume point past the last change, grown while no old page is
   // met.
-  std::vector<std::pair<std::size_t, std::size_t>> refs;
-  for (std::size_t s = rb; s < re; ++s) {
-    if (const core::Flow* flow = running_flow(document.sections[s]))
-      for (std::size_t j = 0; j < flow->paragraphs.size(); ++j) refs.emplace_back(s, j);
-  }
+  const RunRefs refs = run_refs(document, rb, re);
   const auto flat = [&](std::size_t s, std::size_t j) {
     return static_cast<std::size_t>(
         std::lower_bound(refs.begin(), refs.end(), std::pair{s, j}) - refs.begin());
@@ -574,40 +663,30 @@ std::optional<Laid> lay_out_again(const TypesetEngine& engine, const core::Docum
   constexpr std::size_t kMargin = 32;
   std::size_t b = s1 < re ? std::min(refs.size(), flat(s1, tail_from) + kMargin) : refs.size();
   b = std::max(b, std::min(refs.size(), a + kMargin));
-  const Rect area = page_content_area(engine.page_setup(), false);
   const bool rtl = document.metadata.progression == core::Direction::Rtl;
   const bool odd_flag = odd_page_flag(document);
+  // A run's frames are named after the flow of its first paragraph.
+  std::string_view run_flow_id;
+  if (!refs.empty()) run_flow_id = flow_of(document, refs.front()).id;
   while (true) {
-    std::vector<PreparedParagraph> prepared(b - a);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(a, b),
-                      [&](const tbb::blocked_range<std::size_t>& r) {
-                        for (std::size_t i = r.begin(); i != r.end(); ++i) {
-                          const auto [s, j] = refs[i];
-                          prepared[i - a] = prepare_paragraph(
-                              engine.font_store(), document,
-                              running_flow(document.sections[s])->paragraphs[j]);
-                        }
-                      });
+    const std::span window(refs.data() + a, b - a);
+    std::vector<PreparedParagraph> prepared;
+    std::vector<std::vector<LineLayout>> lines = lay_out_run(engine, document, window, prepared);
     AttachmentMap attachments;
-    std::vector<ParagraphWorkItem> items;
-    items.reserve(b - a);
-    for (std::size_t i = a; i < b; ++i) {
-      const auto [s, j] = refs[i];
-      const core::Flow& flow = *running_flow(document.sections[s]);
-      const core::ParagraphNode& paragraph = flow.paragraphs[j];
-      if (paragraph.image || paragraph.ornament) attachments.insert_or_assign(paragraph.id, &paragraph);
-      items.push_back({&paragraph, s, j, area.width, flow.id, &prepared[i - a]});
-    }
-    std::vector<std::vector<LineLayout>> lines = layout_paragraphs_cached(engine, document, items);
     std::vector<ParagraphLines> paragraphs;
-    paragraphs.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-      paragraphs.push_back({std::move(lines[i]), items[i].prepared, items[i].section_index,
-                            items[i].paragraph_index, items[i].flow_id});
+    paragraphs.reserve(window.size());
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      const core::Flow& flow = flow_of(document, window[i]);
+      const core::ParagraphNode& paragraph = flow.paragraphs[window[i].second];
+      if (paragraph.image || paragraph.ornament) attachments.insert_or_assign(paragraph.id, &paragraph);
+      paragraphs.push_back(
+          {std::move(lines[i]), &prepared[i], window[i].first, window[i].second, flow.id});
+    }
     AssemblyResume resume_here;
     resume_here.skip_lines = skip;
     resume_here.ends_early = b < refs.size();
     resume_here.stop_before = meets_old;
+    resume_here.run_flow_id = run_flow_id;
     AssembledPages made = assemble_marked_pages(
         engine, document, std::move(paragraphs),
         AssemblyRun{laid.pages.size() + 1, odd_flag, &attachments, rtl}, resume_here);
@@ -705,6 +784,225 @@ TypesetMemo typeset_document_again(const TypesetEngine& engine,
   memo.reusable = !laid->fallback;
   memo.document = std::move(document);
   return memo;
+}
+
+}  // namespace vmr::typeset
+
+namespace vmr::typeset {
+namespace {
+
+// Hands pages out as they are decided, numbered on from those before; the
+// problems set aside go on the first page.
+class PageOutlet {
+ public:
+  PageOutlet(const PageBatchSink& sink, std::vector<LayoutDiagnostic> problems)
+      : sink_(sink), problems_(std::move(problems)) {}
+
+  std::size_t made() const { return made_; }
+
+  void put(std::vector<PageLayout> pages) {
+    if (pages.empty()) return;
+    number_pages(pages, made_);
+    if (made_ == 0) report_on_first_page(pages, std::move(problems_));
+    made_ += pages.size();
+    sink_(std::move(pages));
+  }
+
+ private:
+  const PageBatchSink& sink_;
+  std::vector<LayoutDiagnostic> problems_;
+  std::size_t made_ = 0;
+};
+
+// Every image and ornament of the sections on the continuous path, as the
+// whole document's run gathers them: a later paragraph with an id wins.
+AttachmentMap document_attachments(const core::DocumentRoot& document,
+                                   const std::vector<SectionPlan>& plans) {
+  AttachmentMap attachments;
+  for (std::size_t s = 0; s < document.sections.size(); ++s) {
+    if (plans[s].mode == SectionMode::MultiFlow) continue;
+    if (const core::Flow* flow = running_flow(document.sections[s]))
+      for (const core::ParagraphNode& p : flow->paragraphs)
+        if (p.image || p.ornament) attachments.insert_or_assign(p.id, &p);
+  }
+  return attachments;
+}
+
+// One window of a run's paragraphs laid out: their records, which the lines
+// handed on borrow, and their lines.
+struct LaidWindow {
+  std::size_t first = 0;  // in the run's order
+  std::vector<PreparedParagraph> prepared;
+  std::vector<std::vector<LineLayout>> lines;
+};
+
+// Windows laid out, assembled or handed out at once: the next windows are
+// laid out while one is assembled and the pages of the one before go out.
+constexpr std::size_t kWindowsInFlight = 4;
+
+// A run of single-column sections [from, to) a window at a time: a page is
+// handed out as soon as its break no longer depends on what follows, and the
+// lines of the page left open travel on to the next window's assembly.
+// Layout, assembly and the hand-out are the stages of a pipeline; the last
+// two take the windows one at a time, in order.
+void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& document,
+                      std::size_t from, std::size_t to, const AttachmentMap& attachments,
+                      const StreamWindow& window, PageOutlet& out) {
+  const RunRefs refs = run_refs(document, from, to);
+  if (refs.empty()) return;
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t i = 0, bytes = 0; i < refs.size(); ++i) {
+    bytes += flow_of(document, refs[i]).paragraphs[refs[i].second].text.size();
+    if (i + 1 - bounds.back() >= window.paragraphs || bytes >= window.text_bytes ||
+        i + 1 == refs.size()) {
+      bounds.push_back(i + 1);
+      bytes = 0;
+    }
+  }
+  const std::size_t windows = bounds.size() - 1;
+  const auto flat = [&](const ParagraphLines& p) {
+    return static_cast<std::size_t>(
+        std::lower_bound(refs.begin(), refs.end(), std::pair{p.section_index, p.paragraph_index}) -
+        refs.begin());
+  };
+
+  const bool rtl = document.metadata.progression == core::Direction::Rtl;
+  const bool odd_flag = odd_page_flag(document);
+  AssemblyResume resume;
+  resume.run_flow_id = flow_of(document, refs.front()).id;
+  std::size_t assembled = out.made();  // pages made before the window being assembled
+  std::deque<std::unique_ptr<LaidWindow>> live;  // those the paragraphs in hand borrow from
+  std::vector<ParagraphLines> pending;
+  std::size_t next = 0;
+
+  auto lay_out_window = [&](std::size_t w) {
+    auto laid = std::make_unique<LaidWindow>();
+    laid->first = bounds[w];
+    laid->lines = lay_out_run(engine, document,
+                              std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
+                              laid->prepared);
+    return laid;
+  };
+  auto assemble_window = [&](std::unique_ptr<LaidWindow> laid) {
+    for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+      const auto& [s, j] = refs[laid->first + i];
+      pending.push_back({std::move(laid->lines[i]), &laid->prepared[i], s, j,
+                         flow_of(document, refs[laid->first + i]).id});
+    }
+    laid->lines = {};
+    const bool last = laid->first + laid->prepared.size() == refs.size();
+    live.push_back(std::move(laid));
+    resume.ends_early = !last;
+    AssembledPages made =
+        assemble_marked_pages(engine, document, std::move(pending),
+                              AssemblyRun{assembled + 1, odd_flag, &attachments, rtl}, resume);
+    assembled += made.pages.size();
+    pending = std::move(made.open_tail);
+    resume.skip_lines = made.open_skip;
+    const std::size_t kept_from = pending.empty() ? refs.size() : flat(pending.front());
+    while (!live.empty() && live.front()->first + live.front()->prepared.size() <= kept_from)
+      live.pop_front();
+    return std::move(made.pages);
+  };
+
+  tbb::parallel_pipeline(
+      kWindowsInFlight,
+      tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
+                                          [&](tbb::flow_control& control) -> std::size_t {
+                                            if (next == windows) control.stop();
+                                            return next++;
+                                          }) &
+          tbb::make_filter<std::size_t, std::unique_ptr<LaidWindow>>(tbb::filter_mode::parallel,
+                                                                     lay_out_window) &
+          tbb::make_filter<std::unique_ptr<LaidWindow>, std::vector<PageLayout>>(
+              tbb::filter_mode::serial_in_order, assemble_window) &
+          tbb::make_filter<std::vector<PageLayout>, void>(
+              tbb::filter_mode::serial_in_order,
+              [&](std::vector<PageLayout> pages) { out.put(std::move(pages)); }));
+}
+
+void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoot& document,
+                            const StreamWindow& window, PageOutlet& out) {
+  std::vector<SectionPlan> plans;
+  plans.reserve(document.sections.size());
+  for (const core::SectionNode& section : document.sections)
+    plans.push_back(plan_section(document, section));
+  if (plans.size() == 1 && plans.front().mode == SectionMode::MultiFlow) {
+    out.put(multi_flow_pages(engine, document, document.sections));
+  } else {
+    const AttachmentMap attachments = document_attachments(document, plans);
+    const bool odd_flag = odd_page_flag(document);
+    for (std::size_t s = 0; s < plans.size();) {
+      const core::SectionNode& section = document.sections[s];
+      switch (plans[s].mode) {
+        case SectionMode::Plain: {
+          std::size_t end = s + 1;
+          while (end < plans.size() && plans[end].mode == SectionMode::Plain) ++end;
+          stream_plain_run(engine, document, s, end, attachments, window, out);
+          s = end;
+          break;
+        }
+        case SectionMode::Columns: {
+          std::vector<std::vector<PreparedParagraph>> running;
+          prepare_running(engine, document, s, running, s + 1);
+          std::vector<PreparedParagraph> notes;
+          std::vector<ParagraphWorkItem> body_items;
+          std::vector<ParagraphWorkItem> note_items;
+          add_section_items(engine, document, s, plans[s], running[s], notes, body_items,
+                            note_items, nullptr);
+          std::vector<std::vector<LineLayout>> body =
+              layout_paragraphs_cached(engine, document, body_items);
+          std::vector<ParagraphLines> paragraphs;
+          paragraphs.reserve(body_items.size());
+          for (std::size_t i = 0; i < body_items.size(); ++i)
+            paragraphs.push_back({std::move(body[i]), body_items[i].prepared, s,
+                                  body_items[i].paragraph_index, body_items[i].flow_id});
+          FootnoteLines footnotes;
+          if (!note_items.empty()) {
+            footnotes.flow_id = note_items.front().flow_id;
+            for (std::vector<LineLayout>& lines :
+                 layout_paragraphs_cached(engine, document, note_items))
+              std::move(lines.begin(), lines.end(), std::back_inserter(footnotes.lines));
+          }
+          out.put(column_section_pages(engine, document, s, plans[s], std::move(paragraphs),
+                                       std::move(footnotes), out.made() + 1, odd_flag));
+          ++s;
+          break;
+        }
+        case SectionMode::MultiFlow: {
+          std::vector<PageLayout> pages;
+          if (section_asks_for_odd_pages(section, s, odd_flag) && out.made() % 2 == 1)
+            pages.push_back(blank_page(engine));
+          std::vector<PageLayout> made =
+              multi_flow_pages(engine, document, std::span(&section, 1), out.made() + pages.size() + 1);
+          std::move(made.begin(), made.end(), std::back_inserter(pages));
+          out.put(std::move(pages));
+          ++s;
+          break;
+        }
+      }
+    }
+  }
+  // A one-shot run lays out once: the threads' memos are not needed again.
+  if (!engine.keeps_layouts()) release_layout_memory();
+  if (out.made() == 0) out.put({fallback_page(engine, document)});
+}
+
+}  // namespace
+
+void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
+                               const PageBatchSink& sink, const StreamWindow& window) {
+  on_usable_settings(engine, document,
+                     [&](const TypesetEngine& e, const core::DocumentRoot& d,
+                         std::vector<LayoutDiagnostic> problems) {
+                       PageOutlet out(sink, std::move(problems));
+                       stream_layout_pipeline(e, d, window, out);
+                     });
+}
+
+void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
+                               const PageBatchSink& sink) {
+  typeset_document_streamed(engine, document, sink, StreamWindow{});
 }
 
 }  // namespace vmr::typeset

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "document_fixture.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/typeset/records/page_answer.hpp"
 #include "vmr/typeset/typeset_document.hpp"
@@ -13,39 +14,10 @@
 namespace vmr::typeset {
 namespace {
 
-const char* const kWords[] = {"שלום", "בראשית", "ברא", "אלהים", "את", "השמים", "ואת", "הארץ"};
-
-std::string words(std::size_t count, std::size_t seed) {
-  std::string text;
-  for (std::size_t w = 0; w < count; ++w) {
-    if (w > 0) text += ' ';
-    text += kWords[(seed * 7 + w * 3) % std::size(kWords)];
-  }
-  return text;
-}
-
-core::ParagraphNode paragraph(std::uint64_t id, std::string text, std::string style = "body") {
-  core::ParagraphNode p;
-  p.id = core::Ulid{9, id};
-  p.style_id = std::move(style);
-  p.text = std::move(text);
-  return p;
-}
-
-core::Flow flow(std::string id, core::FlowType type) {
-  core::Flow f;
-  f.id = std::move(id);
-  f.flow_type = type;
-  return f;
-}
-
-core::SectionNode section(std::uint64_t id, std::vector<core::Flow> flows) {
-  core::SectionNode s;
-  s.id = core::Ulid{3, id};
-  s.name = "section " + std::to_string(id);
-  s.flows = std::move(flows);
-  return s;
-}
+using fixture::flow;
+using fixture::paragraph;
+using fixture::section;
+using fixture::words;
 
 // A book of some dozen pages: a long single-column section with headings
 // that keep with the next paragraph, a chapter that breaks the page and one

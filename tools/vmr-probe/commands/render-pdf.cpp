@@ -76,8 +76,6 @@ int run_render_pdf(vmr::probe::Args args) {
   if (!document) return 1;
   const auto engine = ts::new_typeset_engine(ts::read_page_setup(*document));
   engine->set_keeps_layouts(false);  // one run: nothing reads the cache again
-  auto pages = ts::typeset_document(*engine, *document);
-  const std::size_t page_count = pages.size();
 
   vmr::engine::VmrManifest manifest = vmr::engine::manifest_for_document(*document);
   if (date) manifest.created_at = manifest.modified_at = *date;
@@ -86,17 +84,30 @@ int run_render_pdf(vmr::probe::Args args) {
   config.image_assets = std::move(assets.image_assets);
   config.ornament_assets = std::move(assets.ornament_assets);
   config.compress_streams = compress;
-  const auto pdf =
-      vmr::pdf::write_pdf_document_consuming(std::move(pages), config, engine->font_store());
+  // The pages go to the writer in batches as they are typeset, and the file
+  // to its temporary name beside OUT as it is made.
+  auto file = vmr::engine::AtomicFileWriter::open(fs::path(*out));
+  if (!file) return vmr::probe::service_error(file.error().display());
+  vmr::engine::PdfFileOutput output(*file);
+  auto writer = vmr::pdf::PdfStreamWriter::open(config, engine->font_store(), output);
+  if (!writer) return vmr::probe::service_error(writer.error().display());
+  std::size_t page_count = 0;
+  std::optional<vmr::pdf::PdfWriteError> failure;
+  ts::typeset_document_streamed(*engine, *document, [&](std::vector<ts::PageLayout>&& pages) {
+    page_count += pages.size();
+    if (failure) return;
+    if (auto added = writer->add_pages(std::move(pages)); !added) failure = added.error();
+  });
+  std::expected<std::uint64_t, vmr::pdf::PdfWriteError> size =
+      failure ? std::unexpected(*failure) : writer->finish();
   // One run ends here: the document is left to the process's exit instead of
   // being freed string by string (a static keeps it reachable, not leaked).
   [[maybe_unused]] static const vmr::core::DocumentRoot* left_to_exit = nullptr;
   left_to_exit = new vmr::core::DocumentRoot(std::move(*document));
-  if (!pdf) return vmr::probe::service_error(pdf.error().display());
-  const auto written = vmr::engine::write_file_atomically(
-      fs::path(*out), std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
-  if (!written) return vmr::probe::service_error(written.error().display());
-  std::cout << fmt::format("{} pages, {} bytes\n", page_count, pdf->size());
+  if (!size) return vmr::probe::service_error(size.error().display());
+  if (const auto written = file->commit(); !written)
+    return vmr::probe::service_error(written.error().display());
+  std::cout << fmt::format("{} pages, {} bytes\n", page_count, *size);
   return 0;
 }
 

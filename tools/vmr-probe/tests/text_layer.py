@@ -76,8 +76,12 @@ def to_unicode_maps(objs):
         maps[n] = table
     names = {}
     for obj in objs.values():
-        m = re.search(rb"/Font << (.*?) >>", obj)
-        if m and b"/Type /Page" in obj:
+        if b"/Type /Page" not in obj:
+            continue
+        shared = re.search(rb"/Resources (\d+) 0 R", obj)  # the pages' shared dictionary
+        resources = objs[int(shared.group(1))] if shared else obj
+        m = re.search(rb"/Font << (.*?) >>", resources)
+        if m:
             for name, n in re.findall(rb"/(F\d+) (\d+) 0 R", m.group(1)):
                 names[name.decode()] = maps[int(n)]
     return names

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "pages/attachment_placement.hpp"
 #include "pages/page_breaking.hpp"
@@ -174,6 +176,7 @@ AssembledPages assemble_marked_pages(const TypesetEngine& engine,
 
   std::vector<PageBreakBlock> blocks;
   std::vector<PagePosition> positions;  // of each block, then of the end
+  std::vector<std::size_t> block_item;  // the paragraph of each block
   float carried = 0;
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
     ParagraphLines& item = paragraphs[k];
@@ -228,11 +231,14 @@ AssembledPages assemble_marked_pages(const TypesetEngine& engine,
       block.starts_on_even_page = i == 0 && rules.forces_even_page && !odd;
       blocks.push_back(std::move(block));
       positions.push_back({item.section_index, item.paragraph_index, i});
+      block_item.push_back(k);
     }
     carried = rules.space_after;
   }
 
   positions.push_back({SIZE_MAX, 0, 0});
+  const std::string_view flow_id =
+      resume.run_flow_id.empty() ? paragraphs.front().flow_id : resume.run_flow_id;
   StopBefore stop;
   if (resume.stop_before) {
     stop = [&](std::size_t block, std::size_t page_number) {
@@ -241,17 +247,26 @@ AssembledPages assemble_marked_pages(const TypesetEngine& engine,
       return true;
     };
   }
-  std::vector<PagePlan> plans = choose_page_breaks(PageBreakSettings{kLookback, content_height},
-                                                   std::move(blocks), run.first_page, stop);
-  if (resume.ends_early && !out.stopped_at && !plans.empty()) {
-    out.resume_at = positions[plans.back().first_block];
+  std::vector<PagePlan> plans =
+      choose_page_breaks_in_place(PageBreakSettings{kLookback, content_height, resume.ends_early},
+                                  blocks, run.first_page, stop);
+  if (!plans.empty() && plans.back().open) {
+    // The lines of the page left out go back to their paragraphs, which are
+    // handed back with those after them.
+    const std::size_t from = plans.back().first_block;
     plans.pop_back();
+    out.resume_at = positions[from];
+    for (std::size_t b = from; b < blocks.size(); ++b)
+      paragraphs[block_item[b]].lines[blocks[b].line_index] = std::move(blocks[b].line);
+    out.open_skip = blocks[from].line_index;
+    out.open_tail.assign(std::make_move_iterator(paragraphs.begin() +
+                                                 static_cast<std::ptrdiff_t>(block_item[from])),
+                         std::make_move_iterator(paragraphs.end()));
   }
   pages.reserve(plans.size());
   out.marks.reserve(plans.size());
   for (const PagePlan& plan : plans)
     out.marks.push_back({true, positions[plan.first_block], positions[plan.examined_end]});
-  const std::string_view flow_id = paragraphs.front().flow_id;
   for (std::size_t k = 0; k < plans.size(); ++k) {
     const std::size_t n = run.first_page + k;
     PagePlan& plan = plans[k];

@@ -49,6 +49,9 @@ struct AssemblyResume {
   // The paragraphs stop before the end of the running text: the last page,
   // whose break depends on what follows, is left out.
   bool ends_early = false;
+  // The flow the run's frames are named after, when the run began before
+  // these paragraphs; empty: the first paragraph's.
+  std::string_view run_flow_id;
   // Asked with each page's start and number before the page is made; true
   // ends the run there.
   std::function<bool(const PagePosition&, std::size_t page_number)> stop_before;
@@ -59,6 +62,10 @@ struct AssembledPages {
   std::vector<PageMark> marks;  // one per page
   std::optional<PagePosition> stopped_at;  // where stop_before ended the run
   std::optional<PagePosition> resume_at;   // the start of the page left out at an early end
+  // The paragraphs of the page left out, and those after it, with their
+  // lines: the first one's lines before `open_skip` are on pages made.
+  std::vector<ParagraphLines> open_tail;
+  std::size_t open_skip = 0;
 };
 
 // Pages in order, from run.first_page on (which decides their sides and frame

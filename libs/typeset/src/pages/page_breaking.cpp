@@ -114,6 +114,13 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
                                          std::vector<PageBreakBlock> blocks,
                                          std::size_t first_page,
                                          const StopBefore& stop_before) {
+  return choose_page_breaks_in_place(settings, blocks, first_page, stop_before);
+}
+
+std::vector<PagePlan> choose_page_breaks_in_place(const PageBreakSettings& settings,
+                                                  std::span<PageBreakBlock> blocks,
+                                                  std::size_t first_page,
+                                                  const StopBefore& stop_before) {
   std::vector<PagePlan> plans;
   const float content_height = settings.content_height;
   std::size_t start = 0;
@@ -197,8 +204,13 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
     PagePlan plan;
     plan.first_block = start;
     plan.examined_end = stopped || forced ? examined : blocks.size();
+    if (settings.open_end && end == blocks.size()) {
+      plan.open = true;
+      plans.push_back(std::move(plan));
+      break;
+    }
     if (end < blocks.size()) plan.break_token = blocks[end].token;
-    plan.lines = position_lines(std::span(blocks).subspan(start, chosen.end));
+    plan.lines = position_lines(blocks.subspan(start, chosen.end));
     plan.used_height = chosen.height;
     plans.push_back(std::move(plan));
     start = end;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "vmr/typeset/records/page_layout.hpp"
@@ -17,6 +18,9 @@ namespace vmr::typeset {
 struct PageBreakSettings {
   std::size_t lookback = 8;  // latest candidates among which a break is chosen
   float content_height = 0;  // points available for text on a page
+  // The text goes on past the blocks: the page that would end with the last
+  // block, whose choice may change with what follows, is not made.
+  bool open_end = false;
 };
 
 struct PageBreakBlock {
@@ -41,6 +45,7 @@ struct PagePlan {
   std::vector<LineLayout> lines;          // positioned, line_index numbered on the page
   float used_height = 0;
   bool is_blank = false;
+  bool open = false;  // the page left unmade at an open end: no lines, its blocks untouched
   std::size_t first_block = 0;   // the block the page was decided from
   std::size_t examined_end = 0;  // one past the last block the decision read
 };
@@ -56,5 +61,12 @@ std::vector<PagePlan> choose_page_breaks(const PageBreakSettings& settings,
                                          std::vector<PageBreakBlock> blocks,
                                          std::size_t first_page,
                                          const StopBefore& stop_before = {});
+
+// The same over blocks the caller keeps: the lines of the pages made move
+// out of them, those of a page left open stay.
+std::vector<PagePlan> choose_page_breaks_in_place(const PageBreakSettings& settings,
+                                                  std::span<PageBreakBlock> blocks,
+                                                  std::size_t first_page,
+                                                  const StopBefore& stop_before = {});
 
 }  // namespace vmr::typeset

@@ -50,6 +50,37 @@ TEST(PageBreaking, EverythingFitsOnOnePage) {
   EXPECT_TRUE(choose_page_breaks(height(100), {}, 1).empty());
 }
 
+TEST(PageBreaking, AnOpenEndLeavesTheLastPageUnmade) {
+  // 25 lines on pages of 10: with the text going on, the third page (whose
+  // end depends on what follows) is not made and its blocks keep their lines.
+  const auto make = [] {
+    auto blocks = join({paragraph(0, 12), paragraph(1, 13)});
+    for (PageBreakBlock& b : blocks) b.line.text = "x";
+    return blocks;
+  };
+  auto blocks = make();
+  PageBreakSettings open = height(100);
+  open.open_end = true;
+  const auto whole = choose_page_breaks(height(100), blocks, 1);
+  const auto plans = choose_page_breaks_in_place(open, blocks, 1);
+  ASSERT_EQ(whole.size(), 3u);
+  ASSERT_EQ(plans.size(), 3u);
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(plans[k].lines, whole[k].lines);
+  EXPECT_TRUE(plans[2].open);
+  EXPECT_TRUE(plans[2].lines.empty());
+  EXPECT_EQ(plans[2].first_block, whole[2].first_block);
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    EXPECT_EQ(blocks[b].line.text.empty(), b < plans[2].first_block) << "block " << b;
+
+  // A page decided before the last block is made all the same.
+  blocks = make();
+  blocks[20].break_before = true;
+  const auto cut = choose_page_breaks_in_place(open, blocks, 1);
+  ASSERT_FALSE(cut.empty());
+  EXPECT_TRUE(cut.back().open);
+  EXPECT_EQ(cut.back().first_block, 20u);
+}
+
 TEST(PageBreaking, OddPageStartGetsABlankPageOnlyOnAnEvenPage) {
   for (const std::size_t first : {1u, 2u}) {
     // Three pages of one paragraph each, the third to start on an odd page:

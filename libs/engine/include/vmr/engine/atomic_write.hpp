@@ -3,6 +3,7 @@
 // one: the bytes go to a fresh temporary file in the target's folder, which is
 // flushed to the disk and renamed over the target.
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "vmr/engine/engine_error.hpp"
@@ -20,5 +21,28 @@ namespace vmr::engine {
 // temporary files of the same target left by killed writers are removed.
 EngineResult<void> write_file_atomically(const std::filesystem::path& target,
                                          std::string_view bytes);
+
+// The same for a file written piece by piece as it is made: open creates the
+// temporary file (with the rules above), write appends to it, commit flushes
+// and renames it over the target. A writer dropped without a commit, or one
+// whose write failed, removes its temporary file and leaves the target as it
+// was.
+class AtomicFileWriter {
+ public:
+  static EngineResult<AtomicFileWriter> open(const std::filesystem::path& target);
+  AtomicFileWriter(AtomicFileWriter&&) noexcept;
+  AtomicFileWriter& operator=(AtomicFileWriter&&) noexcept;
+  ~AtomicFileWriter();
+
+  // False once a write has failed; later writes are ignored and commit
+  // reports the failure.
+  bool write(std::string_view bytes);
+  EngineResult<void> commit();
+
+ private:
+  struct State;
+  explicit AtomicFileWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace vmr::engine

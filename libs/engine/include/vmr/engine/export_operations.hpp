@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/engine_error.hpp"
 #include "vmr/engine/render_options.hpp"
 #include "vmr/engine/workspace_session.hpp"
@@ -62,8 +63,19 @@ EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSessio
                                                            const TypesetDocument& typeset,
                                                            const PdfExportOptions& options);
 
-// The number of bytes written. No file is touched before the bytes exist;
-// the write replaces the target in one rename.
+// A PDF's bytes into a file being made.
+class PdfFileOutput final : public pdf::PdfOutput {
+ public:
+  explicit PdfFileOutput(AtomicFileWriter& file) : file_(file) {}
+  void write(std::string_view bytes) override { file_.write(bytes); }
+
+ private:
+  AtomicFileWriter& file_;
+};
+
+// The number of bytes written. The file is written as the writer makes it,
+// under a temporary name beside the target, which it replaces in one rename
+// once complete; a failure leaves the target as it was.
 EngineResult<std::size_t> render_pdf_to_file(WorkspaceSession& session,
                                              const DocumentRequest& request,
                                              const std::filesystem::path& output,

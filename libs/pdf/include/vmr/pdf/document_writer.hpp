@@ -1,11 +1,13 @@
 #pragma once
 // The PDF/X writer: typeset pages in, one complete PDF/X-1a:2001 or PDF/X-4
 // file out, with subset fonts, CMYK and spot colours, printer's marks and the
-// output intent with the system's own profile. It keeps no state between
-// calls, does no file input or output, and equal inputs give equal bytes.
+// output intent with the system's own profile. It does no file input or
+// output of its own, and equal inputs give equal bytes, however the pages
+// are handed in.
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +58,48 @@ struct PdfWriteError {
   friend bool operator==(const PdfWriteError&, const PdfWriteError&) = default;
 };
 
+// Where a file goes as it is made: its bytes in file order, handed over by
+// one thread at a time (not always the one that added the pages).
+class PdfOutput {
+ public:
+  virtual ~PdfOutput() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// The writer a batch of pages at a time, in page order: each page's content
+// stream is made, compressed and handed to the output as soon as its batch is
+// in, and its lines are dropped; the fonts, the page tree and the trailer
+// follow the last page. A batch is worked on while the caller makes the
+// next; a failure shows at the next call. After a failure the output holds
+// no usable file. The configuration, the font store and the output must
+// outlive the writer.
+class PdfStreamWriter {
+ public:
+  // Fails only when the fallback face cannot be read.
+  static std::expected<PdfStreamWriter, PdfWriteError> open(const PdfDocumentConfig& config,
+                                                            const typeset::FontStore& store,
+                                                            PdfOutput& output);
+  PdfStreamWriter(PdfStreamWriter&&) noexcept;
+  PdfStreamWriter& operator=(PdfStreamWriter&&) noexcept;
+  ~PdfStreamWriter();
+
+  // The next pages; they are the writer's from here on.
+  std::expected<void, PdfWriteError> add_pages(std::vector<typeset::PageLayout>&& pages);
+  // The next pages, only read, before this returns.
+  std::expected<void, PdfWriteError> add_pages(std::span<const typeset::PageLayout> pages);
+  // The same, their lines dropped as their streams are made.
+  std::expected<void, PdfWriteError> add_pages_dropping_lines(std::span<typeset::PageLayout> pages);
+  // The font subsets and the rest of the file after the pages (an empty
+  // document gets one A4 page); the file's length.
+  std::expected<std::uint64_t, PdfWriteError> finish();
+
+ private:
+  struct State;
+  explicit PdfStreamWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// The whole file in memory.
 std::expected<std::vector<std::uint8_t>, PdfWriteError> write_pdf_document(
     std::span<const typeset::PageLayout> pages, const PdfDocumentConfig& config,
     const typeset::FontStore& store);

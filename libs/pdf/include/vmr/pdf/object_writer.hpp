@@ -82,9 +82,22 @@ class ObjectWriter {
   // number up to the highest must have been written.
   void finish(std::int32_t root, std::int32_t info, const std::array<std::uint8_t, 16>& id);
   std::string take() { return std::move(out_); }
+  // Hands the bytes made since the last call to `to` and forgets them; the
+  // offsets stay those of the whole file, so a file can be written out as it
+  // grows.
+  template <class Out>
+  void flush_to(Out&& to) {
+    if (out_.empty()) return;
+    to(std::string_view(out_));
+    flushed_ += out_.size();
+    out_.clear();
+  }
+  // The length of the file so far, handed over or not.
+  std::uint64_t size() const { return flushed_ + out_.size(); }
 
  private:
   void begin(std::int32_t number);
+  std::uint64_t flushed_ = 0;
   std::string out_;
   std::vector<std::uint64_t> offsets_;  // by object number
 };

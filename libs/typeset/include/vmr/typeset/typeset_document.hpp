@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,19 @@ SectionPlan plan_section(const core::DocumentRoot& document, const core::Section
 // Every document gets pages (degenerate input a neutral result); it never fails.
 std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
                                          const core::DocumentRoot& document);
+
+// Receives a document's pages in order, a batch at a time.
+using PageBatchSink = std::function<void(std::vector<PageLayout>&& pages)>;
+
+// The document's pages in order, numbered and final, handed to `sink` in
+// batches as soon as they are decided; the pages are exactly those
+// typeset_document gives (the same diagnostics on the first page). Lines of
+// pages handed out are not kept. Single-column text goes out a window of
+// paragraphs at a time, a section in columns or with commentaries after the
+// section. The sink is called for one batch at a time, in order, and may be
+// called on one of the pool's threads while the next pages are being made.
+void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
+                               const PageBatchSink& sink);
 
 // The pipeline on the given engine; a document that yields nothing still
 // gets one page.
