@@ -295,7 +295,7 @@ describe("story editor paragraph groups", () => {
   initial[7]!.spans = [{ start: 5, end: 6, format: { underline: true } }];
   const pasted = Array.from({ length: 200 }, (_, i) => `<p>pasted ${i}</p>`).join("");
 
-  type Edit = { name: string; at: [string, number, string?, number?]; keys?: string[]; html?: string; count: number };
+  type Edit = { name: string; at: [string, number, string?, number?]; keys?: string[]; html?: string; compose?: string; count: number; text?: [number, string] };
   const edits: Edit[] = [
     { name: "Enter in the last paragraph of a group", at: ["p2", 3], keys: ["Enter"], count: 11 },
     { name: "Backspace at the start of a group's first paragraph", at: ["p3", 0], keys: ["Backspace"], count: 9 },
@@ -306,6 +306,7 @@ describe("story editor paragraph groups", () => {
     { name: "typing in the last group", at: ["p9", 4], keys: ["x", "y"], count: 10 },
     { name: "200 pasted paragraphs in the middle of a group", at: ["p4", 4], html: pasted, count: 209 },
     { name: "select all and typing", at: ["p0", 1], keys: ["Control+KeyA", "w", "o"], count: 1 },
+    { name: "a composition in a group's first paragraph", at: ["p6", 0], compose: "שלום", count: 10, text: [6, "שלוםZpara 6 text"] },
   ];
 
   // Ids that the edit made (split ids, fresh ones) are compared by their place;
@@ -337,6 +338,12 @@ describe("story editor paragraph groups", () => {
         await select(page, p, s, e ?? s, f ?? p);
         for (const key of edit.keys ?? []) await page.keyboard.press(key);
         if (edit.html) await page.evaluate((html) => document.execCommand("insertHTML", false, html), edit.html);
+        if (edit.compose) {
+          const cdp = await page.context().newCDPSession(page);
+          for (let n = 1; n <= edit.compose.length; n++) await cdp.send("Input.imeSetComposition", { text: edit.compose.slice(0, n), selectionStart: n, selectionEnd: n });
+          await cdp.send("Input.insertText", { text: edit.compose });
+          await cdp.detach();
+        }
         // The caret is where the edit left it, groups balanced or not.
         await page.keyboard.type("Z");
         const after = plain(await story(page));
@@ -351,6 +358,7 @@ describe("story editor paragraph groups", () => {
         const undone = await story(page);
         results[which] = { after, caret: sel && [known.has(sel.paraId) ? sel.paraId : "new", sel.start, sel.isCollapsed], undone };
         assert.equal(after.length, edit.count, `${edit.name}, ${which}`);
+        if (edit.text) assert.equal(after[edit.text[0]]!.text, edit.text[1], `${edit.name}, ${which}`);
         assert.deepEqual(undone, initial, `${edit.name}, ${which}: undo`);
         if (which === "grouped") assert.ok(groups.length > 0 && groups.every((n) => n >= 1 && n <= 3), `${edit.name}: group sizes ${groups.join(",")}`);
       }
