@@ -57,10 +57,11 @@ int run_export(vmr::probe::Args args) {
   }
   if (!kind) return vmr::probe::usage_error("export takes --pdf OUT, --html OUT or --preflight");
 
-  const std::string text = vmr::probe::read_stdin();
+  std::string text = vmr::probe::read_stdin();
   engine::WorkspaceSession session = engine::new_workspace_session();
   engine::DocumentRequest source;
   source.document_json = text;
+  source.release_after_read = &text;
   if (assets_from) source.assets_from = *assets_from;
 
   if (*kind == Kind::Preflight) {
