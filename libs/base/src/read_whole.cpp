@@ -31,7 +31,8 @@ std::expected<std::string, ReadWholeError> read_whole(int fd, std::size_t limit)
     // The position may stand past the start; the rest is what is read.
     const auto size = static_cast<std::uint64_t>(st.st_size);
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    const std::uint64_t rest = size - (at > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(at), size) : 0);
+    const std::uint64_t rest =
+        size - (at > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(at), size) : 0);
     if (rest > limit) return std::unexpected(ReadWholeError{0, true});
     expected = static_cast<std::size_t>(rest);
   }
