@@ -1,7 +1,8 @@
 // JSON reading speed and peak memory on the generated 600-page book's
 // document.json. The whole root is read into the document model on each
 // road: the core and package text roads straight from the text, the tree
-// road by building the value tree and reading the root from it. For
+// road by building the value tree and reading the root from it; the text
+// road also with its lists read serially. For
 // comparison, the cursor alone skipping the text, and the text read as a
 // free value. peak_over_text is the growth of the resident set during the
 // runs over the size of the text.
@@ -14,6 +15,7 @@
 #include "peak_memory.hpp"
 #include "vmr/core/document_json.hpp"
 #include "vmr/core/document_root_read.hpp"
+#include "vmr/core/parallel_list_reader.hpp"
 #include "vmr/json/default_readers.hpp"
 #include "vmr/json/road.hpp"
 #include "vmr/json/text_cursor.hpp"
@@ -89,11 +91,21 @@ void BM_CoreRoadRoot(benchmark::State& state) {
   });
 }
 
+bool read_root(const std::string& text) {
+  auto v = vmr::core::parse_document_root(text);
+  benchmark::DoNotOptimize(v);
+  return v.has_value();
+}
+
 void BM_TextRoadRoot(benchmark::State& state) {
+  run(state, read_root);
+}
+
+// The same with every list read on the calling thread.
+void BM_TextRoadRootSerial(benchmark::State& state) {
   run(state, [](const std::string& text) {
-    auto v = vmr::core::parse_document_root(text);
-    benchmark::DoNotOptimize(v);
-    return v.has_value();
+    const vmr::core::SerialListReading serial;
+    return read_root(text);
   });
 }
 
@@ -109,6 +121,7 @@ void BM_TreeRoadRoot(benchmark::State& state) {
 
 BENCHMARK(BM_CoreRoadRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRoadRoot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRoadRootSerial)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeRoadRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRoadSkip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRoadValue)->Unit(benchmark::kMillisecond);

@@ -71,6 +71,12 @@ struct DocumentInputs {
     if (document) r.document_json = *document;
     return r;
   }
+  // The same for an export, which empties the text once it has read it.
+  engine::DocumentRequest releasing_request() {
+    engine::DocumentRequest r = request();
+    if (document) r.release_after_read = &*document;
+    return r;
+  }
 };
 
 // The user fonts folder when it is a folder at this moment (links

@@ -24,7 +24,7 @@ struct RenderInputs {
 std::expected<std::string, std::string> render_job(RenderInputs in) {
   return run_session_job(
       *in.session, [&](engine::WorkspaceSession& session) -> engine::EngineResult<std::string> {
-        const engine::DocumentRequest request = in.source.request();
+        const engine::DocumentRequest request = in.source.releasing_request();
         auto written = in.pdf ? engine::render_pdf_to_file(session, request, in.output, *in.pdf)
                               : engine::render_html_to_file(session, request, in.output);
         if (!written) return std::unexpected(std::move(written.error()));

@@ -46,7 +46,7 @@ std::expected<std::string, std::string> run_preflight_job(PreflightInputs in) {
   return run_session_job(
       *in.session,
       [&](engine::WorkspaceSession& session) -> engine::EngineResult<PreflightOutcome> {
-        return engine::run_session_preflight(session, in.source.request(), in.options);
+        return engine::run_session_preflight(session, in.source.releasing_request(), in.options);
       },
       [](const PreflightOutcome& outcome) { return write_answer(outcome); });
 }

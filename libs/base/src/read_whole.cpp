@@ -1,6 +1,5 @@
 #include "vmr/base/read_whole.hpp"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,19 +8,6 @@
 #include <cstdint>
 
 namespace vmr::base {
-namespace {
-
-// A buffer of megabytes is faulted in 4 KiB at a time otherwise, which costs
-// as much as the copy from the page cache; the advice only helps, so a
-// refusal is ignored.
-void advise_huge_pages(char* from, std::size_t bytes) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const auto start = (reinterpret_cast<std::uintptr_t>(from) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(kHuge - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 std::expected<std::string, ReadWholeError> read_whole(int fd, std::size_t limit) {
   constexpr std::size_t kFirstBlock = std::size_t{1} << 16;
@@ -31,7 +17,8 @@ std::expected<std::string, ReadWholeError> read_whole(int fd, std::size_t limit)
     // The position may stand past the start; the rest is what is read.
     const auto size = static_cast<std::uint64_t>(st.st_size);
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    const std::uint64_t rest = size - (at > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(at), size) : 0);
+    const std::uint64_t rest =
+        size - (at > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(at), size) : 0);
     if (rest > limit) return std::unexpected(ReadWholeError{0, true});
     expected = static_cast<std::size_t>(rest);
   }
@@ -46,7 +33,6 @@ std::expected<std::string, ReadWholeError> read_whole(int fd, std::size_t limit)
     if (filled == capacity) capacity = std::max(capacity * 2, kFirstBlock);
     bool at_end = false;
     text.resize_and_overwrite(capacity, [&](char* data, std::size_t) {
-      advise_huge_pages(data + filled, capacity - filled);
       while (filled < capacity) {
         const ssize_t n = ::read(fd, data + filled, capacity - filled);
         if (n < 0 && errno == EINTR) continue;

@@ -63,7 +63,8 @@ TEST(ReadWhole, RegularFilesAndPipesGiveTheSameBytes) {
     ASSERT_EQ(::pipe(ends), 0);
     std::thread writer([&] {
       for (std::size_t at = 0; at < text.size();) {
-        const ssize_t n = ::write(ends[1], text.data() + at, std::min<std::size_t>(text.size() - at, 40000));
+        const ssize_t n =
+            ::write(ends[1], text.data() + at, std::min<std::size_t>(text.size() - at, 40000));
         if (n <= 0) break;  // the reader gave up at the limit
         at += static_cast<std::size_t>(n);
       }

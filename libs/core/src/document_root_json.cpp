@@ -1,5 +1,7 @@
 #include "vmr/core/document_root_json.hpp"
 
+#include "vmr/core/parallel_list_reader.hpp"
+
 namespace vmr::core {
 
 using json::defaulted;
@@ -52,7 +54,7 @@ const json::RecordDescriptor<DocumentRoot>& document_root_descriptor() {
           required<&R::metadata>("metadata"),
           required<&R::paragraph_styles>("paragraph_styles"),
           required<&R::character_styles>("character_styles"),
-          required<&R::sections>("sections"),
+          required<&R::sections, SectionListReader>("sections"),
           defaulted<&R::outline>("outline").omit_when_absent(),
           defaulted<&R::cross_references>("cross_references").omit_when_absent(),
           defaulted<&R::running_header>("running_header").omit_when_absent(),

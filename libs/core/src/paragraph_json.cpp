@@ -1,6 +1,6 @@
 #include "vmr/core/paragraph_json.hpp"
 
-#include "vmr/core/paragraph_list_reader.hpp"
+#include "vmr/core/parallel_list_reader.hpp"
 
 namespace vmr::core {
 

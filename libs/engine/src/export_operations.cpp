@@ -38,6 +38,7 @@ EngineResult<TypesetDocument> bring_up_to_date(WorkspaceSession& session,
   if (request.document_json || request.input_path) {
     auto document = load_document_source(session, request.document_json, request.input_path,
                                          request.fonts_dir, request.assets_from, sample_paragraphs);
+    if (request.release_after_read) std::string().swap(*request.release_after_read);
     if (!document) return std::unexpected(document.error());
     SharedDocument loaded = *document;
     auto typeset = typeset_loaded_document(session, std::move(*document), false);

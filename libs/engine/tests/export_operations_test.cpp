@@ -177,6 +177,33 @@ TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   EXPECT_EQ(std::string(x4->begin(), x4->begin() + 8), "%PDF-1.6");
 }
 
+TEST(ExportOperations, AReleasingRequestsTextIsEmptiedOnceReadAndExportsTheSame) {
+  TempFolder dir;
+  const std::string text = testing::sample_document_json(3);
+  WorkspaceSession held = new_workspace_session();
+  ASSERT_TRUE(render_html_to_file(held, text_request(text), dir.path() / "held.html"));
+
+  const struct {
+    const char* name;
+    std::string text;
+    bool reads;
+  } cases[] = {{"a document", text, true}, {"no document", "{\"id\": 5}", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string owned = c.text;
+    DocumentRequest r = text_request(owned);
+    r.release_after_read = &owned;
+    WorkspaceSession s = new_workspace_session();
+    const auto written = render_html_to_file(s, r, dir.path() / "released.html");
+    EXPECT_TRUE(owned.empty());
+    EXPECT_EQ(owned.capacity(), std::string().capacity());
+    ASSERT_EQ(written.has_value(), c.reads);
+    if (c.reads) {
+      EXPECT_EQ(read_file(dir.path() / "released.html"), read_file(dir.path() / "held.html"));
+    }
+  }
+}
+
 TEST(ExportOperations, ReadOnlyFolderLeavesTheTargetAndNoTemporaryFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root";
   TempFolder dir;

@@ -57,10 +57,16 @@ int run_export(vmr::probe::Args args) {
   }
   if (!kind) return vmr::probe::usage_error("export takes --pdf OUT, --html OUT or --preflight");
 
-  const std::string text = vmr::probe::read_stdin();
-  engine::WorkspaceSession session = engine::new_workspace_session();
+  std::string text = vmr::probe::read_stdin();
+  // One run: the session, with the document and its pages, is left to the
+  // process's exit instead of being freed piece by piece (a static keeps it
+  // reachable, not leaked).
+  [[maybe_unused]] static engine::WorkspaceSession* left_to_exit = nullptr;
+  left_to_exit = new engine::WorkspaceSession(engine::new_workspace_session());
+  engine::WorkspaceSession& session = *left_to_exit;
   engine::DocumentRequest source;
   source.document_json = text;
+  source.release_after_read = &text;
   if (assets_from) source.assets_from = *assets_from;
 
   if (*kind == Kind::Preflight) {

@@ -42,6 +42,10 @@ struct DocumentRequest {
   std::optional<std::filesystem::path> input_path;
   std::optional<std::filesystem::path> fonts_dir;
   std::optional<std::filesystem::path> assets_from;
+  // The string behind document_json, when the export may empty it as soon
+  // as the document is read: a book's text is tens of megabytes that
+  // nothing reads again while it is typeset and written.
+  std::string* release_after_read = nullptr;
 };
 
 // Every field of the writer's configuration from the document's metadata,

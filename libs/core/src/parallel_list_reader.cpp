@@ -1,4 +1,4 @@
-#include "vmr/core/paragraph_list_reader.hpp"
+#include "vmr/core/parallel_list_reader.hpp"
 
 #include <atomic>
 #include <span>
@@ -12,7 +12,7 @@ namespace {
 // Below this much text a list is read serially: threads would cost more
 // than they save.
 constexpr std::size_t kMinParallelBytes = std::size_t{1} << 18;
-// About this much text per run of paragraphs handed to a thread.
+// About this much text per run of elements handed to a thread.
 constexpr std::size_t kRunBytes = std::size_t{1} << 15;
 
 thread_local unsigned serial_readings = 0;
@@ -26,8 +26,9 @@ struct Run {
 // One run read by the full reader from `inside` (a cursor just inside the
 // list's bracket) moved to its start; it must end where `next` begins (the
 // next run's first element, or the closing bracket at `end`).
+template <class ElementReader>
 bool read_run(const json::TextCursor& inside, const Run& run, std::size_t next, std::size_t end,
-              std::span<ParagraphNode> into) {
+              std::span<typename ElementReader::Value> into) {
   json::TextCursor cursor = inside;
   cursor.seek(run.begin);
   bool first = true;
@@ -38,9 +39,9 @@ bool read_run(const json::TextCursor& inside, const Run& run, std::size_t next, 
     }
     first = false;
     json::TextSource element(cursor);
-    auto paragraph = ParagraphNodeReader::read(element);
-    if (!paragraph) return false;
-    into[i] = std::move(*paragraph);
+    auto value = ElementReader::read(element);
+    if (!value) return false;
+    into[i] = std::move(*value);
   }
   auto more = cursor.next_element(first);
   return more && *more == (next != end) && cursor.offset() == next;
@@ -48,11 +49,16 @@ bool read_run(const json::TextCursor& inside, const Run& run, std::size_t next, 
 
 }  // namespace
 
-SerialParagraphReading::SerialParagraphReading() { ++serial_readings; }
-SerialParagraphReading::~SerialParagraphReading() { --serial_readings; }
+SerialListReading::SerialListReading() {
+  ++serial_readings;
+}
+SerialListReading::~SerialListReading() {
+  --serial_readings;
+}
 
-std::optional<ParagraphListReader::Value> ParagraphListReader::read_in_parallel(
-    json::TextCursor& cursor) {
+template <class ElementReader>
+std::optional<typename ParallelList<ElementReader>::Value>
+ParallelList<ElementReader>::read_in_parallel(json::TextCursor& cursor) {
   if (serial_readings > 0 || cursor.text().size() - cursor.offset() < kMinParallelBytes)
     return std::nullopt;
   json::TextCursor scan = cursor;
@@ -77,14 +83,15 @@ std::optional<ParagraphListReader::Value> ParagraphListReader::read_in_parallel(
   const std::size_t end = scan.offset();
   if (runs.size() < 2 || end - runs.front().begin < kMinParallelBytes) return std::nullopt;
 
-  Value paragraphs(total);
+  Value elements(total);
   std::atomic<bool> failed{false};
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, runs.size(), 1), [&](const auto& range) {
     for (std::size_t r = range.begin(); r != range.end(); ++r) {
       if (failed.load(std::memory_order_relaxed)) return;
       const std::size_t next = r + 1 < runs.size() ? runs[r + 1].begin : end;
-      const auto into = std::span(paragraphs).subspan(runs[r].first_index, runs[r].count);
-      if (!read_run(inside, runs[r], next, end, into)) failed.store(true, std::memory_order_relaxed);
+      const auto into = std::span(elements).subspan(runs[r].first_index, runs[r].count);
+      if (!read_run<ElementReader>(inside, runs[r], next, end, into))
+        failed.store(true, std::memory_order_relaxed);
     }
   });
   if (failed.load()) return std::nullopt;
@@ -95,7 +102,10 @@ std::optional<ParagraphListReader::Value> ParagraphListReader::read_in_parallel(
   cursor.seek(end);
   cursor.consume_if(']');
   cursor.close();
-  return paragraphs;
+  return elements;
 }
+
+template struct ParallelList<SectionNodeReader>;
+template struct ParallelList<ParagraphNodeReader>;
 
 }  // namespace vmr::core
