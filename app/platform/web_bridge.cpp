@@ -17,9 +17,9 @@ constexpr std::string_view kBridgeScript = R"JS(
   function post(name, message) {
     return handlers[name].postMessage(JSON.stringify(message));
   }
-  function invoke(command, args) {
+  function settle(promise) {
     return new Promise(function (resolve, reject) {
-      post('vmrInvoke', { cmd: String(command), args: args === undefined ? {} : args }).then(function (reply) {
+      promise.then(function (reply) {
         var text = String(reply);
         if (text.charAt(0) === '1') resolve(JSON.parse(text.slice(1)));
         else reject(text.slice(1));
@@ -27,6 +27,15 @@ constexpr std::string_view kBridgeScript = R"JS(
         reject(String(error && error.message !== undefined ? error.message : error));
       });
     });
+  }
+  function invoke(command, args) {
+    return settle(post('vmrInvoke', { cmd: String(command), args: args === undefined ? {} : args }));
+  }
+  // A script message carries text, which is copied and converted on its way;
+  // a request body of bytes is not.
+  function invokeMessage(bytes) {
+    return settle(fetch('vmr-app://localhost/__vmr-invoke', { method: 'POST', body: bytes, cache: 'no-store' })
+      .then(function (response) { return response.text(); }));
   }
   function listen(event, handler) {
     var name = String(event);
@@ -44,7 +53,7 @@ constexpr std::string_view kBridgeScript = R"JS(
     }
   }
   Object.defineProperty(window, '__VMR_SHELL__', {
-    value: Object.freeze({ invoke: invoke, listen: listen, __emit: emit }),
+    value: Object.freeze({ invoke: invoke, invokeMessage: invokeMessage, listen: listen, __emit: emit }),
     writable: false, configurable: false
   });
   // Window dragging: a press inside a drag region moves the window once the
@@ -125,25 +134,11 @@ gboolean on_invoke(WebKitUserContentManager* content, JSCValue* message,
   Invocation invocation{hooks, webkit_script_message_reply_ref(reply),
                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
   // Each view has a content manager of its own, so the manager names the
-  // page that sent the message; only our own page may run commands.
-  if (!is_own_page(view_of(content))) {
-    answer_on_main_thread(invocation, false,
-                          "Commands are accepted only from the program's own page");
-    return TRUE;
-  }
-  auto parsed = command_call_from_message(message_text(message));
-  if (!parsed) {
-    answer_on_main_thread(invocation, false, std::move(parsed.error()));
-    return TRUE;
-  }
-  CommandCall call = std::move(*parsed);
-  call.reply = Reply([invocation](bool ok, std::string payload) {
-    answer_on_main_thread(invocation, ok, std::move(payload));
-  });
-  const Reply reply_copy = call.reply;
-  const std::string name = call.name;
-  if (!invoke_dispatcher(*hooks->shell, *hooks->handlers, std::move(call)))
-    reply_copy.reject(command_not_found_text(name));
+  // page that sent the message.
+  run_page_message(*hooks, view_of(content), message_text(message),
+                   [invocation](bool ok, std::string payload) {
+                     answer_on_main_thread(invocation, ok, std::move(payload));
+                   });
   return TRUE;
 }
 
@@ -168,6 +163,21 @@ gboolean on_window_message(WebKitUserContentManager* content, JSCValue* message,
 
 std::string_view bridge_script() {
   return kBridgeScript;
+}
+
+void run_page_message(BridgeHooks& hooks, WebKitWebView* view, std::string_view text,
+                      std::function<void(bool, std::string)> answer) {
+  // Only our own page may run commands.
+  if (!is_own_page(view))
+    return answer(false, "Commands are accepted only from the program's own page");
+  auto parsed = command_call_from_message(text);
+  if (!parsed) return answer(false, std::move(parsed.error()));
+  CommandCall call = std::move(*parsed);
+  call.reply = Reply(std::move(answer));
+  const Reply reply_copy = call.reply;
+  const std::string name = call.name;
+  if (!invoke_dispatcher(*hooks.shell, *hooks.handlers, std::move(call)))
+    reply_copy.reject(command_not_found_text(name));
 }
 
 bool is_own_page(WebKitWebView* view) {
