@@ -68,12 +68,17 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_
 // "0" and the error text.
 void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
   std::optional<std::string> origin;
-  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+  const char* key = nullptr;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* value = soup_message_headers_get_one(headers, "Origin")) origin = value;
-  // The page's own requests come without an Origin; another origin's carry theirs.
-  const bool own_origin = !origin || *origin == kShellPageOrigin;
+    key = soup_message_headers_get_one(headers, kInvokeKeyHeader);
+  }
+  // The page's own requests come without an Origin; another origin's carry
+  // theirs. The key tells the bridge script from other scripts of the page.
+  const bool own = (!origin || *origin == kShellPageOrigin) && key && !bridge.invoke_key.empty() &&
+                   bridge.invoke_key == key;
   std::optional<std::string> body;
-  if (own_origin) body = read_body(request, kMaxCommandMessageBytes);
+  if (own) body = read_body(request, kMaxCommandMessageBytes);
   g_object_ref(request);
   MainThreadPoster* main_thread = bridge.main_thread;
   auto answer = [request, main_thread](bool ok, std::string payload) {
@@ -84,7 +89,7 @@ void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
       g_object_unref(request);
     });
   };
-  if (!own_origin)
+  if (!own)
     return answer(false, "Commands are accepted only from the program's own page");
   if (!body)
     return answer(false, fmt::format("Command message exceeds the {} MiB limit",

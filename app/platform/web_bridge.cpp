@@ -1,5 +1,7 @@
 #include "web_bridge.hpp"
 
+#include <sys/random.h>
+
 #include "vmr/json/value_tree.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -34,7 +36,9 @@ constexpr std::string_view kBridgeScript = R"JS(
   // A script message carries text, which is copied and converted on its way;
   // a request body of bytes is not.
   function invokeMessage(bytes) {
-    return settle(fetch('vmr-app://localhost/__vmr-invoke', { method: 'POST', body: bytes, cache: 'no-store' })
+    return settle(fetch('vmr-app://localhost/__vmr-invoke', {
+      method: 'POST', body: bytes, cache: 'no-store', headers: { 'X-Vmr-Invoke-Key': '@INVOKE_KEY@' }
+    })
       .then(function (response) { return response.text(); }));
   }
   function listen(event, handler) {
@@ -102,6 +106,19 @@ struct Invocation {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
 };
+
+// 128 random bits as hex, from the kernel's generator.
+std::string random_key() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  std::string key;
+  for (const unsigned char b : bytes) key += fmt::format("{:02x}", b);
+  return key;
+}
 
 std::string message_text(JSCValue* value) {
   if (!jsc_value_is_string(value)) return {};
@@ -188,8 +205,12 @@ bool is_own_page(WebKitWebView* view) {
 void install_bridge(WebKitWebView* view, BridgeHooks* hooks) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   g_object_set_data(G_OBJECT(content), "vmr-view", view);
+  if (hooks->invoke_key.empty()) hooks->invoke_key = random_key();
+  std::string text(kBridgeScript);
+  constexpr std::string_view kKeyMark = "@INVOKE_KEY@";
+  text.replace(text.find(kKeyMark), kKeyMark.size(), hooks->invoke_key);
   WebKitUserScript* script = webkit_user_script_new(
-      std::string(kBridgeScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

@@ -19,8 +19,10 @@ namespace vmr::app {
 
 inline constexpr std::string_view kShellPageRoot = "vmr-app://localhost/";
 inline constexpr std::string_view kShellPageOrigin = "vmr-app://localhost";
-// Where invokeMessage posts its bytes (the bridge script names it too).
+// Where invokeMessage posts its bytes (the bridge script names it too), with
+// the view's invoke key in this header.
 inline constexpr std::string_view kInvokePath = "/__vmr-invoke";
+inline constexpr const char* kInvokeKeyHeader = "X-Vmr-Invoke-Key";
 // The attribute that marks the page's own title bar as the window's handle.
 inline constexpr std::string_view kDragRegionAttribute = "data-vmr-drag-region";
 
@@ -28,6 +30,11 @@ struct BridgeHooks {
   Shell* shell = nullptr;
   const CommandHandlers* handlers = nullptr;
   MainThreadPoster* main_thread = nullptr;
+  // A random key made when the bridge is installed, which only the bridge
+  // script's closure holds: a posted message must carry it, so that a worker
+  // of the page (plugins run in workers, some with network access) or any
+  // other script without the bridge cannot run commands.
+  std::string invoke_key;
   // The page asks to move or toggle the maximised state of its window.
   std::function<void(WebKitWebView*)> begin_move;
   std::function<void(WebKitWebView*)> toggle_maximized;

@@ -173,6 +173,25 @@ TEST(WindowGui, PageLoadsAUserFontThroughItsAssetUrl) {
             "\"error\"");
 }
 
+TEST(WindowGui, PostedMessagesWithoutTheBridgesKeyAreRefused) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  g.shell.state->dirty.store(false);
+  // Scripts of the page other than the bridge's, a worker's among them (plugins
+  // run in workers), post without the key or with a guessed one.
+  const std::string post = R"JS(
+    const post = (headers) => fetch('vmr-app://localhost/__vmr-invoke', {method: 'POST', headers,
+        body: JSON.stringify({cmd: 'vmr_set_dirty', args: {dirty: true}})})
+      .then((r) => r.text()).then((t) => (t.charAt(0) === '1' ? 'ran' : t.slice(1)), () => 'failed');
+  )JS";
+  for (const std::string headers : {"{}", "{'X-Vmr-Invoke-Key': 'guessed'}"}) {
+    SCOPED_TRACE(headers);
+    EXPECT_EQ(run_js(g.view(), post + "return await post(" + headers + ");"),
+              "\"Commands are accepted only from the program's own page\"");
+  }
+  EXPECT_FALSE(g.shell.state->dirty.load());
+}
+
 // Shows a page of another origin in `view`; false when it never loaded.
 bool show_foreign_page(WebKitWebView* view) {
   bool loaded = false;
@@ -191,7 +210,7 @@ TEST(WindowGui, ForeignPageCannotRunCommands) {
   GuiShell g;
   ASSERT_TRUE(g.wait_until_shown());
   // A second view with the same bridge, showing a page of another origin.
-  BridgeHooks hooks{&g.shell, &program_command_handlers(), &g.poster, {}, {}};
+  BridgeHooks hooks{&g.shell, &program_command_handlers(), &g.poster, {}, {}, {}};
   WebKitWebView* foreign = WEBKIT_WEB_VIEW(webkit_web_view_new());
   g_object_ref_sink(foreign);
   install_bridge(foreign, &hooks);
