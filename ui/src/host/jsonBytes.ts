@@ -58,30 +58,36 @@ function write(value: unknown, parts: Part[]): void {
   parts.push("}");
 }
 
+// Short runs of ASCII (the commas and brackets between kept pieces) are
+// copied unit by unit; anything else goes through the encoder.
+function writeText(text: string, out: Uint8Array, at: number): number {
+  if (text.length <= 16) {
+    let ascii = true;
+    for (let i = 0; i < text.length && ascii; i++) ascii = text.charCodeAt(i) < 0x80;
+    if (ascii) {
+      for (let i = 0; i < text.length; i++) out[at + i] = text.charCodeAt(i);
+      return at + text.length;
+    }
+  }
+  return at + encoder.encodeInto(text, out.subarray(at)).written;
+}
+
 /** The UTF-8 bytes of `JSON.stringify(value)` for a value that has a JSON text. */
 export function jsonBytes(value: unknown): Uint8Array {
   const parts: Part[] = [];
   write(value, parts);
-  // Runs of text between kept pieces are encoded together.
-  const chunks: Uint8Array[] = [];
-  let text = "";
+  // Written straight into one buffer: a run of text takes at most three
+  // bytes per UTF-16 unit, and is encoded in place.
+  let room = 0;
+  for (const part of parts) room += typeof part === "string" ? part.length * 3 : part.length;
+  const out = new Uint8Array(room);
+  let at = 0;
   for (const part of parts) {
-    if (typeof part === "string") text += part;
+    if (typeof part === "string") at = writeText(part, out, at);
     else {
-      if (text !== "") chunks.push(encoder.encode(text));
-      text = "";
-      chunks.push(part);
+      out.set(part, at);
+      at += part.length;
     }
   }
-  if (text !== "") chunks.push(encoder.encode(text));
-  if (chunks.length === 1) return chunks[0]!;
-  let length = 0;
-  for (const chunk of chunks) length += chunk.length;
-  const out = new Uint8Array(length);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
+  return out.subarray(0, at);
 }
