@@ -152,6 +152,7 @@ MainWindow::MainWindow(Shell& shell, const MainWindowConfig& config,
   g_object_unref(data);
   schemes_.shell = &shell;
   schemes_.assets = options.assets;
+  schemes_.bridge = &bridge_;
   register_uri_schemes(context, &schemes_);
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);

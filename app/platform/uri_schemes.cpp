@@ -2,9 +2,11 @@
 
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <string>
 
 #include "vmr/app/asset_server.hpp"
+#include "vmr/app/command_call.hpp"
 #include "vmr/app/font_assets.hpp"
 
 namespace vmr::app {
@@ -39,6 +41,63 @@ std::string request_path(WebKitURISchemeRequest* request) {
   return path;
 }
 
+// The whole body, or none when it is larger than `limit` or unreadable.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
+  GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+  if (!in) return std::string();
+  std::string body;
+  std::optional<std::string> out;
+  for (;;) {
+    const std::size_t at = body.size();
+    body.resize(at + (std::size_t{1} << 20));
+    const gssize n = g_input_stream_read(in, body.data() + at, body.size() - at, nullptr, nullptr);
+    if (n < 0) break;
+    body.resize(at + static_cast<std::size_t>(n));
+    if (body.size() > limit) break;
+    if (n == 0) {
+      out = std::move(body);
+      break;
+    }
+  }
+  g_object_unref(in);
+  return out;
+}
+
+// A command message posted by the page: the same checks and the same road as
+// a script message; the answer's body is "1" and the answer's JSON text or
+// "0" and the error text.
+void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
+  std::optional<std::string> origin;
+  const char* key = nullptr;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    if (const char* value = soup_message_headers_get_one(headers, "Origin")) origin = value;
+    key = soup_message_headers_get_one(headers, kInvokeKeyHeader);
+  }
+  // The page's own requests come without an Origin; another origin's carry
+  // theirs. The key tells the bridge script from other scripts of the page.
+  const bool own = (!origin || *origin == kShellPageOrigin) && key && !bridge.invoke_key.empty() &&
+                   bridge.invoke_key == key;
+  std::optional<std::string> body;
+  if (own) body = read_body(request, kMaxCommandMessageBytes);
+  g_object_ref(request);
+  MainThreadPoster* main_thread = bridge.main_thread;
+  auto answer = [request, main_thread](bool ok, std::string payload) {
+    payload.insert(payload.begin(), ok ? '1' : '0');
+    main_thread->post([request, text = std::move(payload)]() mutable {
+      finish(request,
+             SchemeResponse{200, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(text)});
+      g_object_unref(request);
+    });
+  };
+  if (!own)
+    return answer(false, "Commands are accepted only from the program's own page");
+  if (!body)
+    return answer(false, fmt::format("Command message exceeds the {} MiB limit",
+                                     kMaxCommandMessageBytes >> 20));
+  run_page_message(bridge, webkit_uri_scheme_request_get_web_view(request), *body,
+                   std::move(answer));
+}
+
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* hooks = static_cast<SchemeHooks*>(data);
   GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
@@ -46,6 +105,10 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
       uri && g_uri_get_host(uri) && std::string_view(g_uri_get_host(uri)) == "localhost";
   if (uri) g_uri_unref(uri);
   if (!ours) return finish(request, SchemeResponse{404, {}, {}});
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::string_view(method) == "POST" && request_path(request) == kInvokePath &&
+      hooks->bridge)
+    return serve_invoke(request, *hooks->bridge);
   finish(request, serve_app_asset(*hooks->assets, request_path(request)));
 }
 

@@ -1,5 +1,7 @@
 #include "web_bridge.hpp"
 
+#include <sys/random.h>
+
 #include "vmr/json/value_tree.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -17,9 +19,9 @@ constexpr std::string_view kBridgeScript = R"JS(
   function post(name, message) {
     return handlers[name].postMessage(JSON.stringify(message));
   }
-  function invoke(command, args) {
+  function settle(promise) {
     return new Promise(function (resolve, reject) {
-      post('vmrInvoke', { cmd: String(command), args: args === undefined ? {} : args }).then(function (reply) {
+      promise.then(function (reply) {
         var text = String(reply);
         if (text.charAt(0) === '1') resolve(JSON.parse(text.slice(1)));
         else reject(text.slice(1));
@@ -27,6 +29,17 @@ constexpr std::string_view kBridgeScript = R"JS(
         reject(String(error && error.message !== undefined ? error.message : error));
       });
     });
+  }
+  function invoke(command, args) {
+    return settle(post('vmrInvoke', { cmd: String(command), args: args === undefined ? {} : args }));
+  }
+  // A script message carries text, which is copied and converted on its way;
+  // a request body of bytes is not.
+  function invokeMessage(bytes) {
+    return settle(fetch('vmr-app://localhost/__vmr-invoke', {
+      method: 'POST', body: bytes, cache: 'no-store', headers: { 'X-Vmr-Invoke-Key': '@INVOKE_KEY@' }
+    })
+      .then(function (response) { return response.text(); }));
   }
   function listen(event, handler) {
     var name = String(event);
@@ -44,7 +57,7 @@ constexpr std::string_view kBridgeScript = R"JS(
     }
   }
   Object.defineProperty(window, '__VMR_SHELL__', {
-    value: Object.freeze({ invoke: invoke, listen: listen, __emit: emit }),
+    value: Object.freeze({ invoke: invoke, invokeMessage: invokeMessage, listen: listen, __emit: emit }),
     writable: false, configurable: false
   });
   // Window dragging: a press inside a drag region moves the window once the
@@ -94,6 +107,19 @@ struct Invocation {
   JSCContext* context;
 };
 
+// 128 random bits as hex, from the kernel's generator.
+std::string random_key() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  std::string key;
+  for (const unsigned char b : bytes) key += fmt::format("{:02x}", b);
+  return key;
+}
+
 std::string message_text(JSCValue* value) {
   if (!jsc_value_is_string(value)) return {};
   gchar* text = jsc_value_to_string(value);
@@ -125,25 +151,11 @@ gboolean on_invoke(WebKitUserContentManager* content, JSCValue* message,
   Invocation invocation{hooks, webkit_script_message_reply_ref(reply),
                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
   // Each view has a content manager of its own, so the manager names the
-  // page that sent the message; only our own page may run commands.
-  if (!is_own_page(view_of(content))) {
-    answer_on_main_thread(invocation, false,
-                          "Commands are accepted only from the program's own page");
-    return TRUE;
-  }
-  auto parsed = command_call_from_message(message_text(message));
-  if (!parsed) {
-    answer_on_main_thread(invocation, false, std::move(parsed.error()));
-    return TRUE;
-  }
-  CommandCall call = std::move(*parsed);
-  call.reply = Reply([invocation](bool ok, std::string payload) {
-    answer_on_main_thread(invocation, ok, std::move(payload));
-  });
-  const Reply reply_copy = call.reply;
-  const std::string name = call.name;
-  if (!invoke_dispatcher(*hooks->shell, *hooks->handlers, std::move(call)))
-    reply_copy.reject(command_not_found_text(name));
+  // page that sent the message.
+  run_page_message(*hooks, view_of(content), message_text(message),
+                   [invocation](bool ok, std::string payload) {
+                     answer_on_main_thread(invocation, ok, std::move(payload));
+                   });
   return TRUE;
 }
 
@@ -170,6 +182,21 @@ std::string_view bridge_script() {
   return kBridgeScript;
 }
 
+void run_page_message(BridgeHooks& hooks, WebKitWebView* view, std::string_view text,
+                      std::function<void(bool, std::string)> answer) {
+  // Only our own page may run commands.
+  if (!is_own_page(view))
+    return answer(false, "Commands are accepted only from the program's own page");
+  auto parsed = command_call_from_message(text);
+  if (!parsed) return answer(false, std::move(parsed.error()));
+  CommandCall call = std::move(*parsed);
+  call.reply = Reply(std::move(answer));
+  const Reply reply_copy = call.reply;
+  const std::string name = call.name;
+  if (!invoke_dispatcher(*hooks.shell, *hooks.handlers, std::move(call)))
+    reply_copy.reject(command_not_found_text(name));
+}
+
 bool is_own_page(WebKitWebView* view) {
   const gchar* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   return uri && std::string_view(uri).starts_with(kShellPageRoot);
@@ -178,8 +205,12 @@ bool is_own_page(WebKitWebView* view) {
 void install_bridge(WebKitWebView* view, BridgeHooks* hooks) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   g_object_set_data(G_OBJECT(content), "vmr-view", view);
+  if (hooks->invoke_key.empty()) hooks->invoke_key = random_key();
+  std::string text(kBridgeScript);
+  constexpr std::string_view kKeyMark = "@INVOKE_KEY@";
+  text.replace(text.find(kKeyMark), kKeyMark.size(), hooks->invoke_key);
   WebKitUserScript* script = webkit_user_script_new(
-      std::string(kBridgeScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

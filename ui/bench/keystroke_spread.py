@@ -63,16 +63,29 @@ bridge.saveDocument = (...args) => {
   const started = performance.now();
   return save(...args).then((answer) => { stats.saves.push(performance.now() - started); return answer; });
 };
+// The story copy into the document, the first step of each layout request.
+const app = window.vmrApp;
+const copy = app.getDocumentState.bind(app);
+stats.copies = [];
+app.getDocumentState = () => {
+  const started = performance.now();
+  const state = copy();
+  stats.copies.push([started, performance.now()]);
+  if (stats.copies.length > 200) stats.copies.shift();
+  return state;
+};
 return bridge.typesetDocument !== typeset;
 """
 
 # The parts of the last keystroke's interval: to the typeset request, the
-# request on the host and back, and from the answer to the drawn spread.
+# request on the host and back, and from the answer to the drawn spread; and
+# inside the first, the story copy and the conversion after it.
 PARTS = r"""
 const key = performance.getEntriesByName('vmr-story-keystroke').at(-1).startTime;
 const drawn = performance.getEntriesByName('vmr-spread-drawn').at(-1).startTime;
 const call = window.__vmrBench.calls.filter((c) => c.start > key && c.end > 0 && c.end <= drawn).at(-1);
-return call ? [call.start - key, call.end - call.start, drawn - call.end] : null;
+const copy = call ? window.__vmrBench.copies.filter((c) => c[1] <= call.start).at(-1) : undefined;
+return call && copy ? [call.start - key, call.end - call.start, drawn - call.end, copy[1] - copy[0], call.start - copy[1]] : null;
 """
 
 # The spread's mark, where the page does not set it itself: in the animation
@@ -202,7 +215,7 @@ def main():
             print(f"keydown to input event over {len(inputs)} keys: median {statistics.median(inputs):.1f} ms,"
                   f" range {min(inputs):.1f}..{max(inputs):.1f} ms")
         if parts:
-            names = ["keystroke to request", "request to answer", "answer to drawn spread"]
+            names = ["keystroke to request", "request to answer", "answer to drawn spread", "story copy", "conversion"]
             print("; ".join(f"{n} median {statistics.median(p[i] for p in parts):.1f} ms" for i, n in enumerate(names)))
         if sizes:
             print(f"typeset request {sizes[0]} bytes, answer {sizes[1]} bytes ({sizes[2]} pages null)")

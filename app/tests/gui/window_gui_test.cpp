@@ -57,30 +57,34 @@ TEST(WindowGui, PageLoadHookMaximisesShowsAndFocusesOnce) {
 TEST(WindowGui, BridgeResolvesWithJsonAndRejectsWithAString) {
   GuiShell g;
   ASSERT_TRUE(g.wait_until_shown());
-  EXPECT_EQ(
-      run_js(g.view(), "return await window.__VMR_SHELL__.invoke('vmr_set_dirty', {dirty: true});"),
-      R"({"success":true})");
-  EXPECT_TRUE(g.shell.state->dirty.load());
-  EXPECT_EQ(run_js(g.view(),
-                   "return await window.__VMR_SHELL__.invoke('vmr_configure_heading_numbering', "
-                   "{config: {b: [1, 'א'], a: null}});"),
-            R"({"config":{"a":null,"b":[1,"א"]},"success":true})");
-  EXPECT_EQ(
-      run_js(g.view(),
-             "try { await window.__VMR_SHELL__.invoke('vmr_set_dirty', {}); return 'resolved'; }"
-             " catch (e) { return typeof e + ': ' + e; }"),
-      "\"string: invalid args `dirty` for command `vmr_set_dirty`: command vmr_set_dirty missing "
-      "required key "
-      "dirty\"");
-  EXPECT_EQ(
-      run_js(g.view(),
-             "try { await window.__VMR_SHELL__.invoke('vmr_nope', {}); } catch (e) { return e; }"),
-      "\"Command vmr_nope not found\"");
-  // An asynchronous command answers from the runtime on the main thread.
-  EXPECT_EQ(run_js(g.view(),
-                   "const f = await window.__VMR_SHELL__.invoke('vmr_list_system_fonts', {});"
-                   " return Array.isArray(f);"),
-            "true");
+  // The script message and the message posted as bytes answer alike.
+  for (const std::string road :
+       {"(c, a) => window.__VMR_SHELL__.invoke(c, a)",
+        "(c, a) => window.__VMR_SHELL__.invokeMessage("
+        "new TextEncoder().encode(JSON.stringify({cmd: c, args: a})))"}) {
+    SCOPED_TRACE(road);
+    const std::string call = "const call = " + road + "; ";
+    g.shell.state->dirty.store(false);
+    EXPECT_EQ(run_js(g.view(), call + "return await call('vmr_set_dirty', {dirty: true});"),
+              R"({"success":true})");
+    EXPECT_TRUE(g.shell.state->dirty.load());
+    EXPECT_EQ(run_js(g.view(), call +
+                                   "return await call('vmr_configure_heading_numbering', "
+                                   "{config: {b: [1, 'א'], a: null}});"),
+              R"({"config":{"a":null,"b":[1,"א"]},"success":true})");
+    EXPECT_EQ(run_js(g.view(), call +
+                                   "try { await call('vmr_set_dirty', {}); return 'resolved'; }"
+                                   " catch (e) { return typeof e + ': ' + e; }"),
+              "\"string: invalid args `dirty` for command `vmr_set_dirty`: command vmr_set_dirty "
+              "missing required key dirty\"");
+    EXPECT_EQ(run_js(g.view(), call + "try { await call('vmr_nope', {}); } catch (e) { return e; }"),
+              "\"Command vmr_nope not found\"");
+    // An asynchronous command answers from the runtime on the main thread.
+    EXPECT_EQ(run_js(g.view(), call +
+                                   "const f = await call('vmr_list_system_fonts', {});"
+                                   " return Array.isArray(f);"),
+              "true");
+  }
 }
 
 TEST(WindowGui, BootstrapExistsBeforeThePagesFirstScript) {
@@ -169,29 +173,69 @@ TEST(WindowGui, PageLoadsAUserFontThroughItsAssetUrl) {
             "\"error\"");
 }
 
-TEST(WindowGui, ForeignPageCannotRunCommands) {
+TEST(WindowGui, PostedMessagesWithoutTheBridgesKeyAreRefused) {
   GuiShell g;
   ASSERT_TRUE(g.wait_until_shown());
-  // A second view with the same bridge, showing a page of another origin.
-  BridgeHooks hooks{&g.shell, &program_command_handlers(), &g.poster, {}, {}};
-  WebKitWebView* foreign = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  g_object_ref_sink(foreign);
-  install_bridge(foreign, &hooks);
+  g.shell.state->dirty.store(false);
+  // Scripts of the page other than the bridge's, a worker's among them (plugins
+  // run in workers), post without the key or with a guessed one.
+  const std::string post = R"JS(
+    const post = (headers) => fetch('vmr-app://localhost/__vmr-invoke', {method: 'POST', headers,
+        body: JSON.stringify({cmd: 'vmr_set_dirty', args: {dirty: true}})})
+      .then((r) => r.text()).then((t) => (t.charAt(0) === '1' ? 'ran' : t.slice(1)), () => 'failed');
+  )JS";
+  for (const std::string headers : {"{}", "{'X-Vmr-Invoke-Key': 'guessed'}"}) {
+    SCOPED_TRACE(headers);
+    EXPECT_EQ(run_js(g.view(), post + "return await post(" + headers + ");"),
+              "\"Commands are accepted only from the program's own page\"");
+  }
+  EXPECT_FALSE(g.shell.state->dirty.load());
+}
+
+// Shows a page of another origin in `view`; false when it never loaded.
+bool show_foreign_page(WebKitWebView* view) {
   bool loaded = false;
-  g_signal_connect(foreign, "load-changed",
+  g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer flag) {
                      if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
                    }),
                    &loaded);
-  webkit_web_view_load_html(foreign, "<p>elsewhere</p>", "https://example.invalid/");
-  ASSERT_TRUE(pump_until([&] { return loaded; }));
+  webkit_web_view_load_html(view, "<p>elsewhere</p>", "https://example.invalid/");
+  const bool shown = pump_until([&] { return loaded; });
+  g_signal_handlers_disconnect_by_data(view, &loaded);
+  return shown;
+}
+
+TEST(WindowGui, ForeignPageCannotRunCommands) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  // A second view with the same bridge, showing a page of another origin.
+  BridgeHooks hooks{&g.shell, &program_command_handlers(), &g.poster, {}, {}, {}};
+  WebKitWebView* foreign = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  g_object_ref_sink(foreign);
+  install_bridge(foreign, &hooks);
+  ASSERT_TRUE(show_foreign_page(foreign));
   EXPECT_EQ(run_js(foreign,
                    "try { await window.__VMR_SHELL__.invoke('vmr_set_dirty', {dirty: true});"
                    " return 'ran'; } catch (e) { return e; }"),
             "\"Commands are accepted only from the program's own page\"");
   EXPECT_FALSE(g.shell.state->dirty.load());
-  g_signal_handlers_disconnect_by_data(foreign, &loaded);
   g_object_unref(foreign);
+
+  // A page of another origin in the program's own web context, where the
+  // page's scheme answers, posts a command message to it.
+  WebKitWebView* beside = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_view_get_context(g.view()), nullptr));
+  g_object_ref_sink(beside);
+  ASSERT_TRUE(show_foreign_page(beside));
+  EXPECT_EQ(run_js(beside,
+                   "try { await fetch('vmr-app://localhost/__vmr-invoke', {method: 'POST',"
+                   " mode: 'no-cors', body: JSON.stringify({cmd: 'vmr_set_dirty', args: {dirty: "
+                   "true}})}); } catch (e) {} return 'sent';"),
+            "\"sent\"");
+  pump_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(g.shell.state->dirty.load());
+  g_object_unref(beside);
 
   // The main view itself never leaves our own page.
   webkit_web_view_load_uri(g.view(), "https://example.invalid/");

@@ -82,7 +82,7 @@ export function copyStory(app: VelmoraApp): void {
  * It reads the document as it stands: callers copy the editor's story in first (`copyStory`).
  */
 export function convertDocument(app: VelmoraApp, purpose: ConversionPurpose): JsonObject {
-  return documentStateToDocumentRoot(app.documentState, { purpose, idMap: app.idMap });
+  return documentStateToDocumentRoot(app.documentState, { purpose, idMap: app.idMap, nodes: app.paragraphNodes });
 }
 
 export function resetDocumentSession(app: VelmoraApp): void {

@@ -9,6 +9,7 @@ import type { PageDescriptor } from "../canvas/pageHtml.ts";
 import { purgeAllDemoProjects } from "../dialogs/recentProjects.ts";
 import { emptyFlows } from "../document/flowIds.ts";
 import type { IdMap } from "../document/ids.ts";
+import { ParagraphNodeCache } from "../document/toRoot.ts";
 import type { DocumentState, StoryParagraph } from "../document/types.ts";
 import type { StoryEditor } from "../editor/storyEditor.ts";
 import { getHostBridge } from "../host/getHostBridge.ts";
@@ -73,6 +74,8 @@ export class VelmoraApp {
   documentState: DocumentState = initialDocumentState();
   /** Page ids to sent ids, for the page's lifetime: every conversion and every line lookup uses it. */
   readonly idMap: IdMap = new Map();
+  /** The conversion's paragraph nodes, kept from one conversion to the next under the same id map. */
+  readonly paragraphNodes = new ParagraphNodeCache();
   isDirty = false;
   currentViewMode: ViewMode = "canvas";
   pages: PageDescriptor[] = [];

@@ -1,5 +1,6 @@
 // The page's document → the host's `DocumentRoot`, before every layout,
 // export, save and draft. Pure apart from the ids it makes; never throws.
+import { keepJsonOf } from "../host/jsonBytes.ts";
 import { apparatusEntryToHost } from "./apparatus.ts";
 import { cssColorToColorJson } from "./colors.ts";
 import { BLACK_INK, createDefaultParagraphStyles, DEFAULT_FONT_FAMILY, paragraphStyle, type ParagraphStyleJson } from "./defaultStyles.ts";
@@ -18,6 +19,8 @@ export interface ToRootOptions {
   purpose?: ConversionPurpose;
   /** Page id → sent ULID, filled and reused; without one each call makes its own. */
   idMap?: IdMap;
+  /** The paragraphs' nodes of earlier conversions, reused where a paragraph did not change. */
+  nodes?: ParagraphNodeCache;
 }
 
 export const UNTITLED = "מסמך ללא שם";
@@ -130,6 +133,73 @@ function paragraphNode(paragraph: StoryParagraph, position: number, styleId: str
   if (paragraph.image !== undefined && isObject(paragraph.image)) node["image"] = imageJson(paragraph.image);
   if (paragraph.ornament !== undefined && isObject(paragraph.ornament)) node["ornament"] = ornamentJson(paragraph.ornament);
   return node;
+}
+
+interface CachedNode {
+  text: unknown;
+  formats: string;
+  styleId: string;
+  position: number;
+  node: JsonObject;
+  seen: number;
+}
+
+// The spans and the patch as text: a snapshot that a later change in place
+// of the page's paragraph cannot reach.
+function formatsKey(paragraph: StoryParagraph): string {
+  const spans = paragraph.spans;
+  if (paragraph.patch === undefined && (!Array.isArray(spans) || spans.length === 0)) return Array.isArray(spans) ? "" : "-";
+  return JSON.stringify([spans ?? null, paragraph.patch ?? null]);
+}
+
+/**
+ * The nodes of the paragraphs sent before, by their page id: a paragraph whose
+ * text, spans, patch, style and position are the same gets the same node
+ * object again, frozen and marked as kept, so that its JSON bytes are made once.
+ */
+export class ParagraphNodeCache {
+  private readonly entries = new Map<string, CachedNode>();
+  private conversion = 0;
+  private used = 0;
+
+  /** @internal the conversion's node for one paragraph. */
+  nodeFor(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
+    const key = paragraph.id;
+    // Images and ornaments are rare; their nodes are made afresh.
+    if (typeof key !== "string" || key === "" || paragraph.image !== undefined || paragraph.ornament !== undefined) return paragraphNode(paragraph, position, styleId, idMap);
+    const formats = formatsKey(paragraph);
+    const entry = this.entries.get(key);
+    this.used++;
+    if (
+      entry &&
+      entry.text === paragraph.text &&
+      entry.formats === formats &&
+      entry.styleId === styleId &&
+      entry.position === position &&
+      entry.node["id"] === sentIdFor(key, idMap)
+    ) {
+      entry.seen = this.conversion;
+      return entry.node;
+    }
+    const node = paragraphNode(paragraph, position, styleId, idMap);
+    Object.freeze(node);
+    if (Array.isArray(node["spans"])) Object.freeze(node["spans"]);
+    keepJsonOf(node);
+    this.entries.set(key, { text: paragraph.text, formats, styleId, position, node, seen: this.conversion });
+    return node;
+  }
+
+  /** @internal called before and after each conversion: forgets paragraphs that are gone. */
+  begin(): void {
+    this.conversion++;
+    this.used = 0;
+  }
+
+  end(): void {
+    // Swept only when most entries went unused, so that conversions of fewer flows keep the others.
+    if (this.entries.size <= 2 * this.used + 64) return;
+    for (const [key, entry] of this.entries) if (entry.seen !== this.conversion) this.entries.delete(key);
+  }
 }
 
 // "else" keys: a 0, false or empty value counts as missing.
@@ -252,6 +322,8 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   const styleIds = new Set(styles.map((s) => s.id));
   const apparatusIds = apparatusFlowIds(state);
   const meta = isObject(state.customFlowMetadata) ? state.customFlowMetadata : undefined;
+  const cache = options.nodes;
+  cache?.begin();
 
   const flows: JsonObject[] = [];
   const stateFlows = isObject(state.flows) ? state.flows : {};
@@ -269,7 +341,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
         styles.push(paragraphStyle(styleId, styleId, DEFAULT_FONT_FAMILY, 400, 11, 14.5, 2));
         styleIds.add(styleId);
       }
-      nodes.push(paragraphNode(paragraph, nodes.length, styleId, idMap));
+      nodes.push(cache ? cache.nodeFor(paragraph, nodes.length, styleId, idMap) : paragraphNode(paragraph, nodes.length, styleId, idMap));
     }
     const flow: JsonObject = { id: kind.id, flow_type: kind.type, paragraphs: nodes };
     if (kind.bottom) flow["placement_role"] = "bottom_band";
@@ -311,5 +383,6 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   if (Array.isArray(state.grepRules) && state.grepRules.length > 0) root["grep_rules"] = state.grepRules;
   const anchors = anchorMap(state, idMap);
   if (anchors) root["multi_flow_anchors"] = anchors;
+  cache?.end();
   return root;
 }

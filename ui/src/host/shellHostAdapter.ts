@@ -4,16 +4,23 @@
 import { EVENT_OPERATIONS, HOST_OPERATIONS, type HostOperation } from "./capabilities.ts";
 import { globalScope, readWindowBootstrap } from "./bootstrap.ts";
 import type { EventHandler, HostBridge, HostKind, Unsubscribe } from "./bridge.ts";
+import { jsonBytes } from "./jsonBytes.ts";
 import { normalizeRenderPayload } from "./renderPayload.ts";
 
 export interface ShellRuntime {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: EventHandler): Promise<Unsubscribe>;
+  /**
+   * The same call, its message {cmd, args} sent as UTF-8 bytes (the same
+   * text `invoke` sends); null when the shell has no such road.
+   */
+  invokeMessage?(command: string, args: Record<string, unknown>): Promise<unknown> | null;
 }
 
 interface ShellPageObject {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen?(event: string, handler: EventHandler): Promise<Unsubscribe>;
+  invokeMessage?(message: Uint8Array): Promise<unknown>;
 }
 
 export function shellPageObject(): ShellPageObject | null {
@@ -37,7 +44,17 @@ export const defaultShellRuntime: ShellRuntime = {
     if (!shell || typeof shell.listen !== "function") return Promise.reject("Desktop shell unavailable");
     return shell.listen(event, handler);
   },
+  invokeMessage(command, args) {
+    const shell = shellPageObject();
+    if (!shell || typeof shell.invokeMessage !== "function") return null;
+    return shell.invokeMessage(jsonBytes({ cmd: command, args }));
+  },
 };
+
+// The operations whose arguments carry a whole document: their message goes
+// as bytes, which the shell passes on without a copy as text, and the bytes
+// of the paragraphs that did not change since the last one are reused.
+const DOCUMENT_OPERATIONS: ReadonlySet<string> = new Set(["typesetDocument", "saveDocument", "saveDraftRecovery", "runPreflight"]);
 
 // Argument keys of each command operation, in the order of the operation's
 // parameters. A parameter left out by the caller is left out of the object.
@@ -152,6 +169,12 @@ export class ShellHostAdapter {
           return Promise.resolve(readWindowBootstrap().startupFile ?? null);
         };
       default:
+        if (DOCUMENT_OPERATIONS.has(operation)) {
+          return (...params: unknown[]) => {
+            const args = argumentObject(operation, params);
+            return this.runtime.invokeMessage?.(command, args) ?? this.runtime.invoke(command, args);
+          };
+        }
         return (...params: unknown[]) => this.runtime.invoke(command, argumentObject(operation, params));
     }
   }
