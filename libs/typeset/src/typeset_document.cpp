@@ -895,15 +895,15 @@ struct LaidWindow {
   std::vector<std::vector<LineLayout>> lines;
 };
 
-// Windows laid out, assembled or handed out at once: the next windows are
+// Windows laid out, assembled or handed out at once: the next window is
 // laid out while one is assembled and the pages of the one before go out.
 constexpr std::size_t kWindowsInFlight = 4;
 
 // A run of single-column sections [from, to) a window at a time: a page is
 // handed out as soon as its break no longer depends on what follows, and the
 // lines of the page left open travel on to the next window's assembly.
-// Layout, assembly and the hand-out are the stages of a pipeline; the last
-// two take the windows one at a time, in order.
+// Layout, assembly and the hand-out are the stages of a pipeline, each
+// taking the windows one at a time, in order.
 void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& document,
                       std::size_t from, std::size_t to, const AttachmentMap& attachments,
                       const StreamWindow& window, PageOutlet& out) {
@@ -934,12 +934,17 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
   std::vector<ParagraphLines> pending;
   std::size_t next = 0;
 
+  // One window at a time, its waits isolated: the paragraph cache's lock is
+  // held across the pool's work, and a thread holding it must not pick up
+  // another window's layout (or a stage that waits for the caller).
   auto lay_out_window = [&](std::size_t w) {
     auto laid = std::make_unique<LaidWindow>();
     laid->first = bounds[w];
-    laid->lines = lay_out_run(engine, document,
-                              std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
-                              laid->prepared);
+    tbb::this_task_arena::isolate([&] {
+      laid->lines = lay_out_run(engine, document,
+                                std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
+                                laid->prepared);
+    });
     return laid;
   };
   auto assemble_window = [&](std::unique_ptr<LaidWindow> laid) {
@@ -979,7 +984,7 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
                                                 return next++;
                                               }) &
               tbb::make_filter<std::size_t, std::unique_ptr<LaidWindow>>(
-                  tbb::filter_mode::parallel, lay_out_window) &
+                  tbb::filter_mode::serial_in_order, lay_out_window) &
               tbb::make_filter<std::unique_ptr<LaidWindow>, std::vector<PageLayout>>(
                   tbb::filter_mode::serial_in_order, assemble_window) &
               tbb::make_filter<std::vector<PageLayout>, void>(
