@@ -3,15 +3,21 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -805,7 +811,9 @@ class PageOutlet {
     number_pages(pages, made_);
     if (made_ == 0) report_on_first_page(pages, std::move(problems_));
     made_ += pages.size();
-    sink_(std::move(pages));
+    // The sink's own parallel work must not pick up the pipeline's stages,
+    // which would hand it a batch from inside its own wait.
+    tbb::this_task_arena::isolate([&] { sink_(std::move(pages)); });
   }
 
  private:
@@ -827,6 +835,57 @@ AttachmentMap document_attachments(const core::DocumentRoot& document,
   }
   return attachments;
 }
+
+// Batches on their way from the pipeline's last stage to the caller's
+// thread, which hands them to the sink: the sink is never called from inside
+// a pool task. At most `capacity` wait; the stage waits for room.
+class BatchQueue {
+ public:
+  explicit BatchQueue(std::size_t capacity) : capacity_(capacity) {}
+
+  // False once the reader has given up.
+  bool push(std::vector<PageLayout> pages) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return stopped_ || batches_.size() < capacity_; });
+    if (stopped_) return false;
+    batches_.push_back(std::move(pages));
+    ready_.notify_one();
+    return true;
+  }
+
+  // None once the writer has closed the queue and every batch is taken.
+  std::optional<std::vector<PageLayout>> pop() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return closed_ || !batches_.empty(); });
+    if (batches_.empty()) return std::nullopt;
+    std::vector<PageLayout> pages = std::move(batches_.front());
+    batches_.pop_front();
+    room_.notify_one();
+    return pages;
+  }
+
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready_.notify_all();
+  }
+
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    batches_.clear();
+    room_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::deque<std::vector<PageLayout>> batches_;
+  std::size_t capacity_;
+  bool closed_ = false;
+  bool stopped_ = false;
+};
 
 // One window of a run's paragraphs laid out: their records, which the lines
 // handed on borrow, and their lines.
@@ -905,20 +964,48 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
     return std::move(made.pages);
   };
 
-  tbb::parallel_pipeline(
-      kWindowsInFlight,
-      tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
-                                          [&](tbb::flow_control& control) -> std::size_t {
-                                            if (next == windows) control.stop();
-                                            return next++;
-                                          }) &
-          tbb::make_filter<std::size_t, std::unique_ptr<LaidWindow>>(tbb::filter_mode::parallel,
-                                                                     lay_out_window) &
-          tbb::make_filter<std::unique_ptr<LaidWindow>, std::vector<PageLayout>>(
-              tbb::filter_mode::serial_in_order, assemble_window) &
-          tbb::make_filter<std::vector<PageLayout>, void>(
-              tbb::filter_mode::serial_in_order,
-              [&](std::vector<PageLayout> pages) { out.put(std::move(pages)); }));
+  // The pipeline runs on a thread of its own, so that this one can hand
+  // the batches to the sink outside the pool's tasks.
+  BatchQueue queue(1);
+  tbb::task_group_context context;
+  std::exception_ptr failure;
+  std::thread stages([&] {
+    try {
+      tbb::parallel_pipeline(
+          kWindowsInFlight,
+          tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
+                                              [&](tbb::flow_control& control) -> std::size_t {
+                                                if (next == windows) control.stop();
+                                                return next++;
+                                              }) &
+              tbb::make_filter<std::size_t, std::unique_ptr<LaidWindow>>(
+                  tbb::filter_mode::parallel, lay_out_window) &
+              tbb::make_filter<std::unique_ptr<LaidWindow>, std::vector<PageLayout>>(
+                  tbb::filter_mode::serial_in_order, assemble_window) &
+              tbb::make_filter<std::vector<PageLayout>, void>(
+                  tbb::filter_mode::serial_in_order,
+                  [&](std::vector<PageLayout> pages) {
+                    if (!queue.push(std::move(pages))) context.cancel_group_execution();
+                  }),
+          context);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    queue.close();
+  });
+  // Stops and joins the stages however this thread leaves (the sink may
+  // throw).
+  struct Join {
+    BatchQueue& queue;
+    std::thread& stages;
+    ~Join() {
+      queue.stop();
+      if (stages.joinable()) stages.join();
+    }
+  } join{queue, stages};
+  while (std::optional<std::vector<PageLayout>> pages = queue.pop()) out.put(std::move(*pages));
+  stages.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoot& document,

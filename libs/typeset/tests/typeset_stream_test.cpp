@@ -1,11 +1,15 @@
 // Pages handed out in batches as they are decided must be exactly the pages
 // of a whole run, wherever the windows of running text begin and end.
 #include <gtest/gtest.h>
+#include <tbb/parallel_for.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -265,6 +269,51 @@ TEST(TypesetStreamed, TheFirstPagesGoOutBeforeTheTextIsLaidOut) {
   EXPECT_LT(looked_up.front(), paragraphs / 3);
   EXPECT_LT(looked_up[looked_up.size() / 2], paragraphs);
   EXPECT_EQ(pages, typeset_document(*engine, document).size());
+}
+
+TEST(TypesetStreamed, TheSinkRunsOnTheCallersThreadAndNeverInsideItself) {
+  // A sink with parallel work of its own, nested, as a writer's page pass
+  // has: waiting in it must not take up the typesetter's stages.
+  const core::DocumentRoot document = bench::generate_running_text_book(60);
+  const auto engine = new_typeset_engine(read_page_setup(document));
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> inside{false};
+  std::size_t pages = 0;
+  std::size_t foreign = 0;
+  std::size_t nested = 0;
+  typeset_document_streamed(
+      *engine, document,
+      [&](std::vector<PageLayout>&& batch) {
+        if (inside.exchange(true)) ++nested;
+        if (std::this_thread::get_id() != caller) ++foreign;
+        std::atomic<std::size_t> glyphs{0};
+        tbb::parallel_for(std::size_t{0}, batch.size(), [&](std::size_t i) {
+          tbb::parallel_for(std::size_t{0}, batch[i].frames.size(), [&](std::size_t f) {
+            for (const LineLayout& line : batch[i].frames[f].lines) glyphs += line.glyphs.size();
+          });
+        });
+        EXPECT_GT(glyphs.load(), 0u);
+        pages += batch.size();
+        inside = false;
+      },
+      StreamWindow{2, SIZE_MAX});
+  EXPECT_EQ(nested, 0u);
+  EXPECT_EQ(foreign, 0u);
+  EXPECT_EQ(pages, typeset_document(*engine, document).size());
+}
+
+TEST(TypesetStreamed, ASinkThatThrowsStopsTheRun) {
+  const core::DocumentRoot document = keeps();
+  const auto engine = new_typeset_engine(read_page_setup(document));
+  std::size_t calls = 0;
+  EXPECT_THROW(typeset_document_streamed(
+                   *engine, document,
+                   [&](std::vector<PageLayout>&&) {
+                     if (++calls == 2) throw std::runtime_error("disk full");
+                   },
+                   StreamWindow{2, SIZE_MAX}),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2u);
 }
 
 TEST(TypesetStreamed, PublicRoadHandsOutTheSamePages) {

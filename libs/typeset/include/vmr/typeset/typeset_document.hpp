@@ -46,8 +46,9 @@ using PageBatchSink = std::function<void(std::vector<PageLayout>&& pages)>;
 // typeset_document gives (the same diagnostics on the first page). Lines of
 // pages handed out are not kept. Single-column text goes out a window of
 // paragraphs at a time, a section in columns or with commentaries after the
-// section. The sink is called for one batch at a time, in order, and may be
-// called on one of the pool's threads while the next pages are being made.
+// section. The sink is called on the caller's thread, one batch at a time
+// and in order, outside the pool's tasks, while the next pages are being
+// made; parallel work it starts cannot run the typesetter's stages.
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
                                const PageBatchSink& sink);
 
