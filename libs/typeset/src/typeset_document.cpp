@@ -934,24 +934,35 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
   std::vector<ParagraphLines> pending;
   std::size_t next = 0;
 
+  // The stages pass window numbers; what a window holds waits in its slot,
+  // so that a pipeline stopped half-way leaves nothing behind.
+  std::vector<std::unique_ptr<LaidWindow>> laid_windows(windows);
+  std::vector<std::vector<PageLayout>> made_pages(windows);
+
+  // Waits inside a window's layout are isolated: the paragraph cache's lock
+  // is held across the pool's work, and a thread holding it must not pick up
+  // another window's layout (or a stage that waits for the caller).
   auto lay_out_window = [&](std::size_t w) {
     auto laid = std::make_unique<LaidWindow>();
     laid->first = bounds[w];
-    laid->lines = lay_out_run(engine, document,
-                              std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
-                              laid->prepared);
-    return laid;
+    tbb::this_task_arena::isolate([&] {
+      laid->lines = lay_out_run(engine, document,
+                                std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
+                                laid->prepared);
+    });
+    laid_windows[w] = std::move(laid);
+    return w;
   };
-  auto assemble_window = [&](std::unique_ptr<LaidWindow> laid) {
+  auto assemble_window = [&](std::size_t w) {
+    std::unique_ptr<LaidWindow> laid = std::move(laid_windows[w]);
     for (std::size_t i = 0; i < laid->lines.size(); ++i) {
       const auto& [s, j] = refs[laid->first + i];
       pending.push_back({std::move(laid->lines[i]), &laid->prepared[i], s, j,
                          flow_of(document, refs[laid->first + i]).id});
     }
     laid->lines = {};
-    const bool last = laid->first + laid->prepared.size() == refs.size();
     live.push_back(std::move(laid));
-    resume.ends_early = !last;
+    resume.ends_early = w + 1 < windows;
     AssembledPages made =
         assemble_marked_pages(engine, document, std::move(pending),
                               AssemblyRun{assembled + 1, odd_flag, &attachments, rtl}, resume);
@@ -961,7 +972,8 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
     const std::size_t kept_from = pending.empty() ? refs.size() : flat(pending.front());
     while (!live.empty() && live.front()->first + live.front()->prepared.size() <= kept_from)
       live.pop_front();
-    return std::move(made.pages);
+    made_pages[w] = std::move(made.pages);
+    return w;
   };
 
   // The pipeline runs on a thread of its own, so that this one can hand
@@ -978,14 +990,14 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
                                                 if (next == windows) control.stop();
                                                 return next++;
                                               }) &
-              tbb::make_filter<std::size_t, std::unique_ptr<LaidWindow>>(
-                  tbb::filter_mode::parallel, lay_out_window) &
-              tbb::make_filter<std::unique_ptr<LaidWindow>, std::vector<PageLayout>>(
-                  tbb::filter_mode::serial_in_order, assemble_window) &
-              tbb::make_filter<std::vector<PageLayout>, void>(
+              tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel,
+                                                         lay_out_window) &
+              tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::serial_in_order,
+                                                         assemble_window) &
+              tbb::make_filter<std::size_t, void>(
                   tbb::filter_mode::serial_in_order,
-                  [&](std::vector<PageLayout> pages) {
-                    if (!queue.push(std::move(pages))) context.cancel_group_execution();
+                  [&](std::size_t w) {
+                    if (!queue.push(std::move(made_pages[w]))) context.cancel_group_execution();
                   }),
           context);
     } catch (...) {
