@@ -121,6 +121,46 @@ void BM_ExportPdfX1aUncompressed(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportPdfX1aUncompressed)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// The stream writer with the book handed in batches of range(0) pages, the
+// bytes counted and dropped: what small batches cost against the whole book.
+class CountingOutput final : public vmr::pdf::PdfOutput {
+ public:
+  void write(std::string_view bytes) override { size += bytes.size(); }
+  std::size_t size = 0;
+};
+
+void BM_ExportPdfX1aInBatches(benchmark::State& state) {
+  const Book& b = book();
+  vmr::pdf::PdfDocumentConfig config;
+  config.page_numbers = true;
+  config.creation_date = "2026-01-01T00:00:00Z";
+  const auto batch = static_cast<std::size_t>(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingOutput output;
+    auto writer = vmr::pdf::PdfStreamWriter::open(config, b.store, output);
+    const std::span<const ts::PageLayout> pages(b.pages);
+    for (std::size_t start = 0; writer && start < pages.size(); start += batch)
+      if (!writer->add_pages(pages.subspan(start, std::min(batch, pages.size() - start)))) break;
+    const auto size = writer ? writer->finish() : std::unexpected(writer.error());
+    if (!size) {
+      state.SkipWithError(size.error().display().c_str());
+      return;
+    }
+    bytes = output.size;
+  }
+  state.counters["pages_per_s"] = benchmark::Counter(
+      static_cast<double>(b.pages.size()) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ExportPdfX1aInBatches)
+    ->Arg(11)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

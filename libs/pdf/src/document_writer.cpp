@@ -6,10 +6,6 @@
 #include <tbb/task_arena.h>
 
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <limits>
 #include <stdexcept>
@@ -195,15 +191,6 @@ struct PdfStreamWriter::State {
     context.usage = &fonts.usage;
     context.fallback_cmap = &fonts.fallback_cmap;
   }
-  ~State() {
-    if (!worker.joinable()) return;
-    {
-      const std::lock_guard lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    worker.join();
-  }
 
   const PdfDocumentConfig& config;
   const typeset::FontStore& store;
@@ -222,60 +209,28 @@ struct PdfStreamWriter::State {
   std::optional<PdfWriteError> failure;  // the first, which every later call returns
   bool finished = false;
 
-  // The batch in hand runs on a thread of the writer's own while the caller
-  // makes the next. The caller may itself be a task of the thread pool: it
-  // waits for the writer outside the pool, and the writer's parallel loops
-  // run isolated, so neither ever runs the other's work inside its own.
-  std::thread worker;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::optional<std::vector<typeset::PageLayout>> queued;
-  bool busy = false, stop = false;
-  std::exception_ptr thrown;
-
-  void work() {
-    std::unique_lock lock(mutex);
-    while (true) {
-      changed.wait(lock, [&] { return stop || queued; });
-      if (!queued) return;
-      std::vector<typeset::PageLayout> batch = std::move(*queued);
-      queued.reset();
-      busy = true;
-      lock.unlock();
-      try {
-        (void)add(batch, batch);
-      } catch (...) {
-        thrown = std::current_exception();
-      }
-      batch = {};
-      lock.lock();
-      busy = false;
-      changed.notify_all();
-    }
-  }
-
-  void enqueue(std::vector<typeset::PageLayout>&& pages) {
-    if (!worker.joinable()) worker = std::thread([this] { work(); });
-    {
-      const std::lock_guard lock(mutex);
-      queued = std::move(pages);
-    }
-    changed.notify_all();
-  }
-
   void flush() {
     writer.flush_to([this](std::string_view bytes) { output.write(bytes); });
   }
 
-  // The work in hand, done; the first failure so far.
-  std::expected<void, PdfWriteError> settle() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !busy && !queued; });
-    if (thrown) std::rethrow_exception(std::exchange(thrown, nullptr));
+  // The first failure so far, which every later call returns.
+  std::expected<void, PdfWriteError> settle() const {
     if (failure) return std::unexpected(*failure);
     return {};
   }
 
+  std::expected<void, PdfWriteError> add_now(std::span<const typeset::PageLayout> pages,
+                                             std::span<typeset::PageLayout> owned) {
+    if (auto settled = settle(); !settled) return settled;
+    if (finished) throw std::logic_error("pages added to a finished PDF");
+    auto added = add(pages, owned);
+    if (!added) failure = added.error();
+    return added;
+  }
+
+  // The writer's parallel loops run isolated: a caller that is itself a task
+  // of the thread pool never has its own work, or another caller's, run
+  // inside them.
   std::expected<void, PdfWriteError> add(std::span<const typeset::PageLayout> pages,
                                          std::span<typeset::PageLayout> owned) {
     return tbb::this_task_arena::isolate([&]() -> std::expected<void, PdfWriteError> {
@@ -283,10 +238,7 @@ struct PdfStreamWriter::State {
         const std::size_t n = std::min(kPageWindow, pages.size() - start);
         auto written = add_window(pages.subspan(start, n),
                                   owned.empty() ? owned : owned.subspan(start, n));
-        if (!written) {
-          failure = written.error();
-          return written;
-        }
+        if (!written) return written;
       }
       return {};
     });
@@ -356,7 +308,10 @@ struct PdfStreamWriter::State {
     if (page_objects.empty()) {
       std::vector<typeset::PageLayout> substitute(1);
       substitute.back().dimensions = {0, 0, kDefaultPageWidth, kDefaultPageHeight};
-      if (auto added = add(substitute, {}); !added) return std::unexpected(added.error());
+      if (auto added = add(substitute, {}); !added) {
+        failure = added.error();
+        return std::unexpected(added.error());
+      }
     }
     if (auto subset = subset_fonts(fonts); !subset) {
       failure = subset.error();
@@ -420,24 +375,19 @@ std::expected<PdfStreamWriter, PdfWriteError> PdfStreamWriter::open(
 
 std::expected<void, PdfWriteError> PdfStreamWriter::add_pages(
     std::vector<typeset::PageLayout>&& pages) {
-  if (auto settled = state_->settle(); !settled) return settled;
-  if (state_->finished) throw std::logic_error("pages added to a finished PDF");
-  state_->enqueue(std::move(pages));
-  return {};
+  // Taken, and freed once written.
+  std::vector<typeset::PageLayout> batch = std::move(pages);
+  return state_->add_now(batch, batch);
 }
 
 std::expected<void, PdfWriteError> PdfStreamWriter::add_pages(
     std::span<const typeset::PageLayout> pages) {
-  if (auto settled = state_->settle(); !settled) return settled;
-  if (state_->finished) throw std::logic_error("pages added to a finished PDF");
-  return state_->add(pages, {});
+  return state_->add_now(pages, {});
 }
 
 std::expected<void, PdfWriteError> PdfStreamWriter::add_pages_dropping_lines(
     std::span<typeset::PageLayout> pages) {
-  if (auto settled = state_->settle(); !settled) return settled;
-  if (state_->finished) throw std::logic_error("pages added to a finished PDF");
-  return state_->add(pages, pages);
+  return state_->add_now(pages, pages);
 }
 
 std::expected<std::uint64_t, PdfWriteError> PdfStreamWriter::finish() {

@@ -355,8 +355,9 @@ TEST(DocumentWriter, BatchesOfAnySizeGiveTheSameFile) {
     EXPECT_TRUE(output.text == whole);
   }
 
-  // Batches handed in by the last stage of a pipeline on the thread pool, as
-  // a typesetter that streams its pages does, while the pool is busy.
+  // Batches handed in from the last stage of a pipeline on the thread pool,
+  // while the pool is busy: the writer's own loops never run the pipeline's
+  // stages (and so the writer again) inside them.
   RecordedOutput piped;
   auto writer_in_pipeline = PdfStreamWriter::open(config, testing::font_store(), piped);
   std::size_t next = 0;
@@ -395,7 +396,10 @@ TEST(DocumentWriter, BatchesOfAnySizeGiveTheSameFile) {
   ASSERT_TRUE(writer->add_pages(std::vector<PageLayout>(pages.begin(), pages.begin() + 5)));
   std::vector<PageLayout> bad{text_page()};
   bad[0].frames[0].lines[0].fonts = {"No Such Family"};
-  ASSERT_TRUE(writer->add_pages(std::move(bad)));
+  const auto refused = writer->add_pages(std::move(bad));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, PdfWriteErrorKind::UnregisteredFont);
+  EXPECT_FALSE(writer->add_pages(std::vector<PageLayout>{text_page()}).has_value());
   const auto failed = writer->finish();
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().kind, PdfWriteErrorKind::UnregisteredFont);

@@ -58,8 +58,8 @@ struct PdfWriteError {
   friend bool operator==(const PdfWriteError&, const PdfWriteError&) = default;
 };
 
-// Where a file goes as it is made: its bytes in file order, handed over by
-// one thread at a time (not always the one that added the pages).
+// Where a file goes as it is made: its bytes in file order, handed over on
+// the thread that adds the pages.
 class PdfOutput {
  public:
   virtual ~PdfOutput() = default;
@@ -67,11 +67,12 @@ class PdfOutput {
 };
 
 // The writer a batch of pages at a time, in page order: each page's content
-// stream is made, compressed and handed to the output as soon as its batch is
-// in, and its lines are dropped; the fonts, the page tree and the trailer
-// follow the last page. A batch is worked on while the caller makes the
-// next; a failure shows at the next call. After a failure the output holds
-// no usable file. The configuration, the font store and the output must
+// stream is made, compressed and handed to the output before add_pages
+// returns, and its lines are dropped; the fonts, the page tree and the
+// trailer follow the last page. A caller that makes pages on another thread
+// (the streamed typesetter) thus has the next batch made while this one is
+// written. After a failure every call returns it, and the output holds no
+// usable file. The configuration, the font store and the output must
 // outlive the writer.
 class PdfStreamWriter {
  public:
@@ -83,7 +84,7 @@ class PdfStreamWriter {
   PdfStreamWriter& operator=(PdfStreamWriter&&) noexcept;
   ~PdfStreamWriter();
 
-  // The next pages; they are the writer's from here on.
+  // The next pages; they are the writer's from here on, and freed.
   std::expected<void, PdfWriteError> add_pages(std::vector<typeset::PageLayout>&& pages);
   // The next pages, only read, before this returns.
   std::expected<void, PdfWriteError> add_pages(std::span<const typeset::PageLayout> pages);
