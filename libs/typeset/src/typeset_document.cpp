@@ -895,9 +895,10 @@ struct LaidWindow {
   std::vector<std::vector<LineLayout>> lines;
 };
 
-// Windows laid out, assembled or handed out at once: the next windows are
+// Windows laid out, assembled or handed out at once: the next window is
 // laid out while one is assembled and the pages of the one before go out.
-constexpr std::size_t kWindowsInFlight = 4;
+// Two keep the pool busy; each more holds another window's lines.
+constexpr std::size_t kWindowsInFlight = 2;
 
 // A run of single-column sections [from, to) a window at a time: a page is
 // handed out as soon as its break no longer depends on what follows, and the

@@ -93,11 +93,28 @@ int run_render_pdf(vmr::probe::Args args) {
   if (!writer) return vmr::probe::service_error(writer.error().display());
   std::size_t page_count = 0;
   std::optional<vmr::pdf::PdfWriteError> failure;
+  // The writer builds a batch's pages side by side, so a window's few
+  // pages would leave most cores idle: they are handed over in batches of
+  // at least kWriterBatch (the bytes do not depend on the batches).
+  constexpr std::size_t kWriterBatch = 32;
+  std::vector<ts::PageLayout> gathered;
+  auto hand_over = [&] {
+    if (!failure && !gathered.empty()) {
+      if (auto added = writer->add_pages(std::move(gathered)); !added) failure = added.error();
+    }
+    gathered.clear();
+  };
   ts::typeset_document_streamed(*engine, *document, [&](std::vector<ts::PageLayout>&& pages) {
     page_count += pages.size();
     if (failure) return;
-    if (auto added = writer->add_pages(std::move(pages)); !added) failure = added.error();
+    if (gathered.empty()) {
+      gathered = std::move(pages);
+    } else {
+      std::move(pages.begin(), pages.end(), std::back_inserter(gathered));
+    }
+    if (gathered.size() >= kWriterBatch) hand_over();
   });
+  hand_over();
   std::expected<std::uint64_t, vmr::pdf::PdfWriteError> size =
       failure ? std::unexpected(*failure) : writer->finish();
   // One run ends here: the document is left to the process's exit instead of
