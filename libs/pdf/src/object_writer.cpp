@@ -86,6 +86,66 @@ std::string utf16_text(std::string_view utf8) {
   return out;
 }
 
+// Writes hundredths / 100 with the sign, the fraction's trailing zeros and
+// a point left with nothing after it dropped.
+void append_hundredths(std::string& out, bool negative, std::uint32_t hundredths) {
+  char buf[16];
+  char* p = buf + sizeof buf;
+  const std::uint32_t fraction = hundredths % 100;
+  if (fraction != 0) {
+    if (fraction % 10 != 0) *--p = static_cast<char>('0' + fraction % 10);
+    *--p = static_cast<char>('0' + fraction / 10);
+    *--p = '.';
+  }
+  std::uint32_t whole = hundredths / 100;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative) *--p = '-';
+  out.append(p, buf + sizeof buf);
+}
+
+// Below 2^16 the floats lie at most 2^-8 apart, so the texts that read back
+// to one of them span less than 0.01: at most one number with two decimals
+// or fewer is among them, and any other text there has a third decimal and
+// more digits (one with fewer digits across a power of ten would have to lie
+// within 0.01 of it, which a nonzero second decimal rules out). So when the
+// number of hundredths nearest to the value reads back to it, its text is the
+// shortest one.
+constexpr float kHundredthsBelow = 65536.0f;
+// Below 2^24 every whole number is a float; any other whole number is another
+// float, and a text with a point is longer.
+constexpr float kWholeBelow = 16777216.0f;
+
+// The text of the numbers a page is mostly made of (rounded adjustments,
+// coordinates, whole numbers) without the general shortest-digits search;
+// false for any other value, which the general writer then takes.
+bool append_short_real(std::string& out, float value) {
+  const float magnitude = std::fabs(value);
+  if (magnitude < kHundredthsBelow) {
+    // Exact: 24 bits times 100 fit a double.
+    const double scaled = static_cast<double>(magnitude) * 100.0;
+    const auto hundredths = static_cast<std::uint32_t>(scaled + 0.5);
+    // Whether k / 100 reads back to the value, exactly. k times 0.01 in
+    // double (a product costs far less than a quotient) is within 2^-52 of
+    // k / 100, relatively. A point halfway between two floats in
+    // [2^e, 2^(e+1)), e < 16, is m / 2^q with m odd and q = 24 - e >= 9;
+    // k / 100 never equals one (k * 2^q has more factors of two than
+    // 100 * m), so it lies at least 1 / (100 * 2^q) from it, more than 2^-32
+    // relatively. No halfway point lies between the two, and the product
+    // rounds to the same float as k / 100 itself.
+    if (static_cast<float>(static_cast<double>(hundredths) * 0.01) != magnitude) return false;
+    append_hundredths(out, value < 0, hundredths);
+    return true;
+  }
+  if (magnitude < kWholeBelow && magnitude == std::trunc(magnitude)) {
+    append_hundredths(out, value < 0, static_cast<std::uint32_t>(magnitude) * 100);
+    return true;
+  }
+  return false;
+}
+
 thread_local std::optional<float> first_unwritable;
 
 }  // namespace
@@ -104,6 +164,7 @@ void append_real(std::string& out, float value) {
     if (!first_unwritable) first_unwritable = value;
     value = 0.0f;
   }
+  if (append_short_real(out, value)) return;
   if (value == 0.0f) value = 0.0f;  // -0 is written as 0
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
