@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -41,37 +42,44 @@ void append_hex_byte(std::string& out, unsigned char c) {
   out += kHexUpper[c & 0xF];
 }
 
+// Only the delimiters and the line ends need escapes: a reader turns an
+// unescaped CR or CR LF inside a string into LF. Every other byte is written
+// as itself, which keeps two-byte glyph codes two bytes long.
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> table{};
+  for (const unsigned char c : {'(', ')', '\\', '\n', '\r'}) table[c] = true;
+  return table;
+}();
+
+void append_escaped(std::string& out, char ch) {
+  out += '\\';
+  out += ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+}
+
 void append_literal(std::string& out, std::string_view bytes) {
-  // Only the delimiters and the line ends need escapes: a reader turns an
-  // unescaped CR or CR LF inside a string into LF. Every other byte is
-  // written as itself, which keeps two-byte glyph codes two bytes long.
   // Runs of bytes without escapes are appended whole.
-  static constexpr auto kEscaped = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {'(', ')', '\\', '\n', '\r'}) table[c] = true;
-    return table;
-  }();
   out += '(';
   std::size_t run = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char ch = bytes[i];
     if (!kEscaped[static_cast<unsigned char>(ch)]) continue;
     out.append(bytes.data() + run, i - run);
-    out += '\\';
-    out += ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+    append_escaped(out, ch);
     run = i + 1;
   }
   out.append(bytes.data() + run, bytes.size() - run);
   out += ')';
 }
 
-// FE FF and the UTF-16BE code units of a UTF-8 text.
-std::string utf16_text(std::string_view utf8) {
-  std::string out = "\xFE\xFF";
-  const auto unit = [&out](std::uint32_t u) {
-    out += static_cast<char>(u >> 8);
-    out += static_cast<char>(u & 0xFF);
+// Hands `byte` FE FF and the UTF-16BE code units of a UTF-8 text, a byte at
+// a time, without making the UTF-16 text first.
+template <class Byte>
+void for_each_utf16_byte(std::string_view utf8, Byte&& byte) {
+  const auto unit = [&byte](std::uint32_t u) {
+    byte(static_cast<char>(u >> 8));
+    byte(static_cast<char>(u & 0xFF));
   };
+  unit(0xFEFF);
   for (std::size_t pos = 0; pos < utf8.size();) {
     const auto d = utf8::decode(utf8, pos);
     pos += d.length;
@@ -83,25 +91,41 @@ std::string utf16_text(std::string_view utf8) {
       unit(cp);
     }
   }
-  return out;
 }
+
+// "00" to "99", two digits at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
 // Writes hundredths / 100 with the sign, the fraction's trailing zeros and
 // a point left with nothing after it dropped.
 void append_hundredths(std::string& out, bool negative, std::uint32_t hundredths) {
   char buf[16];
   char* p = buf + sizeof buf;
+  const auto pair = [&p](std::uint32_t two_digits) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * two_digits], 2);
+  };
   const std::uint32_t fraction = hundredths % 100;
-  if (fraction != 0) {
-    if (fraction % 10 != 0) *--p = static_cast<char>('0' + fraction % 10);
+  if (fraction % 10 != 0) {
+    pair(fraction);
+    *--p = '.';
+  } else if (fraction != 0) {
     *--p = static_cast<char>('0' + fraction / 10);
     *--p = '.';
   }
   std::uint32_t whole = hundredths / 100;
-  do {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  for (; whole >= 100; whole /= 100) pair(whole % 100);
+  if (whole >= 10)
+    pair(whole);
+  else
+    *--p = static_cast<char>('0' + whole);
   if (negative) *--p = '-';
   out.append(p, buf + sizeof buf);
 }
@@ -211,12 +235,19 @@ void append_text_string(std::string& out, std::string_view utf8) {
     return;
   }
   out += '<';
-  for (const char b : utf16_text(utf8)) append_hex_byte(out, static_cast<unsigned char>(b));
+  for_each_utf16_byte(utf8, [&out](char b) { append_hex_byte(out, static_cast<unsigned char>(b)); });
   out += '>';
 }
 
 void append_utf16_literal(std::string& out, std::string_view utf8) {
-  append_literal(out, utf16_text(utf8));
+  out += '(';
+  for_each_utf16_byte(utf8, [&out](char b) {
+    if (kEscaped[static_cast<unsigned char>(b)])
+      append_escaped(out, b);
+    else
+      out += b;
+  });
+  out += ')';
 }
 
 void append_byte_string(std::string& out, std::string_view bytes) {

@@ -159,6 +159,11 @@ TEST(ObjectWriter, NamesStringsAndTextStrings) {
     append_byte_string(out, s);
     return out;
   };
+  const auto utf16 = [](std::string_view s) {
+    std::string out;
+    append_utf16_literal(out, s);
+    return out;
+  };
   const Case cases[] = {
       {"plain name", name, "CS_Spot1", "/CS_Spot1"},
       {"name with space and delimiters", name, "Gold Ink (2)#", "/Gold#20Ink#20#282#29#23"},
@@ -173,6 +178,10 @@ TEST(ObjectWriter, NamesStringsAndTextStrings) {
                         "A\\n\\r\\))",
                         10)},
       {"high bytes", bytes, std::string_view("\x00\x80", 2), "<0080>"},
+      {"UTF-16 literal: units whose bytes are delimiters or line ends are escaped", utf16,
+       "(\n\u0A0D\u5C29\U0001D11E",
+       std::string_view("(\xFE\xFF\x00\\(\x00\\n\\n\\r\\\\\\)\xD8\x34\xDD\x1E)", 22)},
+      {"empty UTF-16 literal", utf16, "", "(\xFE\xFF)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.write(c.input), c.expected) << c.what;
 }
