@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -41,37 +42,44 @@ void append_hex_byte(std::string& out, unsigned char c) {
   out += kHexUpper[c & 0xF];
 }
 
+// Only the delimiters and the line ends need escapes: a reader turns an
+// unescaped CR or CR LF inside a string into LF. Every other byte is written
+// as itself, which keeps two-byte glyph codes two bytes long.
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> table{};
+  for (const unsigned char c : {'(', ')', '\\', '\n', '\r'}) table[c] = true;
+  return table;
+}();
+
+void append_escaped(std::string& out, char ch) {
+  out += '\\';
+  out += ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+}
+
 void append_literal(std::string& out, std::string_view bytes) {
-  // Only the delimiters and the line ends need escapes: a reader turns an
-  // unescaped CR or CR LF inside a string into LF. Every other byte is
-  // written as itself, which keeps two-byte glyph codes two bytes long.
   // Runs of bytes without escapes are appended whole.
-  static constexpr auto kEscaped = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {'(', ')', '\\', '\n', '\r'}) table[c] = true;
-    return table;
-  }();
   out += '(';
   std::size_t run = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char ch = bytes[i];
     if (!kEscaped[static_cast<unsigned char>(ch)]) continue;
     out.append(bytes.data() + run, i - run);
-    out += '\\';
-    out += ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+    append_escaped(out, ch);
     run = i + 1;
   }
   out.append(bytes.data() + run, bytes.size() - run);
   out += ')';
 }
 
-// FE FF and the UTF-16BE code units of a UTF-8 text.
-std::string utf16_text(std::string_view utf8) {
-  std::string out = "\xFE\xFF";
-  const auto unit = [&out](std::uint32_t u) {
-    out += static_cast<char>(u >> 8);
-    out += static_cast<char>(u & 0xFF);
+// Hands `byte` FE FF and the UTF-16BE code units of a UTF-8 text, a byte at
+// a time, without making the UTF-16 text first.
+template <class Byte>
+void for_each_utf16_byte(std::string_view utf8, Byte&& byte) {
+  const auto unit = [&byte](std::uint32_t u) {
+    byte(static_cast<char>(u >> 8));
+    byte(static_cast<char>(u & 0xFF));
   };
+  unit(0xFEFF);
   for (std::size_t pos = 0; pos < utf8.size();) {
     const auto d = utf8::decode(utf8, pos);
     pos += d.length;
@@ -83,7 +91,83 @@ std::string utf16_text(std::string_view utf8) {
       unit(cp);
     }
   }
-  return out;
+}
+
+// "00" to "99", two digits at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes hundredths / 100 with the sign, the fraction's trailing zeros and
+// a point left with nothing after it dropped.
+void append_hundredths(std::string& out, bool negative, std::uint32_t hundredths) {
+  char buf[16];
+  char* p = buf + sizeof buf;
+  const auto pair = [&p](std::uint32_t two_digits) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * two_digits], 2);
+  };
+  const std::uint32_t fraction = hundredths % 100;
+  if (fraction % 10 != 0) {
+    pair(fraction);
+    *--p = '.';
+  } else if (fraction != 0) {
+    *--p = static_cast<char>('0' + fraction / 10);
+    *--p = '.';
+  }
+  std::uint32_t whole = hundredths / 100;
+  for (; whole >= 100; whole /= 100) pair(whole % 100);
+  if (whole >= 10)
+    pair(whole);
+  else
+    *--p = static_cast<char>('0' + whole);
+  if (negative) *--p = '-';
+  out.append(p, buf + sizeof buf);
+}
+
+// Below 2^16 the floats lie at most 2^-8 apart, so the texts that read back
+// to one of them span less than 0.01: at most one number with two decimals
+// or fewer is among them, and any other text there has a third decimal and
+// more digits (one with fewer digits across a power of ten would have to lie
+// within 0.01 of it, which a nonzero second decimal rules out). So when the
+// number of hundredths nearest to the value reads back to it, its text is the
+// shortest one.
+constexpr float kHundredthsBelow = 65536.0f;
+// Below 2^24 every whole number is a float; any other whole number is another
+// float, and a text with a point is longer.
+constexpr float kWholeBelow = 16777216.0f;
+
+// The text of the numbers a page is mostly made of (rounded adjustments,
+// coordinates, whole numbers) without the general shortest-digits search;
+// false for any other value, which the general writer then takes.
+bool append_short_real(std::string& out, float value) {
+  const float magnitude = std::fabs(value);
+  if (magnitude < kHundredthsBelow) {
+    // Exact: 24 bits times 100 fit a double.
+    const double scaled = static_cast<double>(magnitude) * 100.0;
+    const auto hundredths = static_cast<std::uint32_t>(scaled + 0.5);
+    // Whether k / 100 reads back to the value, exactly. k times 0.01 in
+    // double (a product costs far less than a quotient) is within 2^-52 of
+    // k / 100, relatively. A point halfway between two floats in
+    // [2^e, 2^(e+1)), e < 16, is m / 2^q with m odd and q = 24 - e >= 9;
+    // k / 100 never equals one (k * 2^q has more factors of two than
+    // 100 * m), so it lies at least 1 / (100 * 2^q) from it, more than 2^-32
+    // relatively. No halfway point lies between the two, and the product
+    // rounds to the same float as k / 100 itself.
+    if (static_cast<float>(static_cast<double>(hundredths) * 0.01) != magnitude) return false;
+    append_hundredths(out, value < 0, hundredths);
+    return true;
+  }
+  if (magnitude < kWholeBelow && magnitude == std::trunc(magnitude)) {
+    append_hundredths(out, value < 0, static_cast<std::uint32_t>(magnitude) * 100);
+    return true;
+  }
+  return false;
 }
 
 thread_local std::optional<float> first_unwritable;
@@ -104,6 +188,7 @@ void append_real(std::string& out, float value) {
     if (!first_unwritable) first_unwritable = value;
     value = 0.0f;
   }
+  if (append_short_real(out, value)) return;
   if (value == 0.0f) value = 0.0f;  // -0 is written as 0
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
@@ -150,12 +235,19 @@ void append_text_string(std::string& out, std::string_view utf8) {
     return;
   }
   out += '<';
-  for (const char b : utf16_text(utf8)) append_hex_byte(out, static_cast<unsigned char>(b));
+  for_each_utf16_byte(utf8, [&out](char b) { append_hex_byte(out, static_cast<unsigned char>(b)); });
   out += '>';
 }
 
 void append_utf16_literal(std::string& out, std::string_view utf8) {
-  append_literal(out, utf16_text(utf8));
+  out += '(';
+  for_each_utf16_byte(utf8, [&out](char b) {
+    if (kEscaped[static_cast<unsigned char>(b)])
+      append_escaped(out, b);
+    else
+      out += b;
+  });
+  out += ')';
 }
 
 void append_byte_string(std::string& out, std::string_view bytes) {

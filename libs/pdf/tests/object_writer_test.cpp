@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace vmr::pdf {
 namespace {
@@ -29,6 +34,91 @@ TEST(ObjectWriter, RealsAreShortestSinglePrecisionText) {
   // Every finite text reads back to the same float.
   for (const float v : {0.1f, 1.0f / 3.0f, 841.89f, 1e9f, 123456.79f})
     EXPECT_EQ(std::strtof(real_text(v).c_str(), nullptr), v);
+}
+
+// The general shortest-digits text, which every number's text must equal
+// byte for byte whichever road wrote it.
+std::string general_text(float value) {
+  if (!writable_real(value)) value = 0.0f;
+  if (value == 0.0f) value = 0.0f;
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+// Counts the values whose text differs from the general one, showing the
+// first few.
+class TextCheck {
+ public:
+  void operator()(float v) {
+    for (const float w : {v, -v}) {
+      const std::string text = real_text(w), general = general_text(w);
+      if (text == general) continue;
+      if (++wrong_ <= 5) ADD_FAILURE() << std::hexfloat << w << ": " << text << " against " << general;
+    }
+  }
+  // v and its float neighbours on each side.
+  void around(float v, int neighbours) {
+    float below = v, above = v;
+    (*this)(v);
+    for (int i = 0; i < neighbours; ++i) {
+      below = std::nextafter(below, -std::numeric_limits<float>::infinity());
+      above = std::nextafter(above, std::numeric_limits<float>::infinity());
+      (*this)(below);
+      (*this)(above);
+    }
+  }
+  ~TextCheck() { EXPECT_EQ(wrong_, 0); }
+
+ private:
+  long wrong_ = 0;
+};
+
+TEST(ObjectWriter, RealTextsEqualTheGeneralShortestText) {
+  struct Sweep {
+    const char* what;
+    std::int64_t first, last, step;  // hundredths
+    int neighbours;
+  };
+  const Sweep sweeps[] = {
+      {"every hundredth of a page's range", 0, 200000, 1, 1},
+      {"hundredths up to the two-decimal limit", 200000, 6600000, 61, 1},
+      {"hundredths just below the two-decimal limit", 6550000, 6553600, 1, 2},
+      {"numbers up to and past the whole-number limit", 6600000, 1700000000, 9973, 1},
+  };
+  for (const Sweep& s : sweeps) {
+    SCOPED_TRACE(s.what);
+    TextCheck check;
+    for (std::int64_t k = s.first; k <= s.last; k += s.step)
+      check.around(static_cast<float>(static_cast<double>(k) / 100.0), s.neighbours);
+  }
+  {
+    SCOPED_TRACE("limits and special values");
+    TextCheck check;
+    for (const float v : {65536.0f, 16777216.0f, 2147483648.0f, 1.0f, 0.01f, 0.005f, 0.125f,
+                          0.0f, std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::min(), 1e-7f, 8388608.0f, 32768.0f})
+      check.around(v, 4);
+    check(std::numeric_limits<float>::infinity());
+    check(std::nanf(""));
+    check(std::numeric_limits<float>::max());
+  }
+  {
+    SCOPED_TRACE("floats of every magnitude");
+    TextCheck check;
+    std::mt19937 random(20260101);
+    for (int i = 0; i < 200000; ++i) check(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+    // Numbers as a page computes them: sums and products of hundredths.
+    std::uniform_int_distribution<int> hundredths(-200000, 200000);
+    for (int i = 0; i < 50000; ++i) {
+      const float a = static_cast<float>(hundredths(random)) / 100.0f;
+      const float b = static_cast<float>(hundredths(random)) / 100.0f;
+      check(a + b);
+      check(a * 0.001f * b);
+      check(std::round(a * b) / 100.0f);
+    }
+  }
+  take_unwritable_real();
 }
 
 TEST(ObjectWriter, NumbersAReaderCannotTakeAreWrittenAsZeroAndKept) {
@@ -69,6 +159,11 @@ TEST(ObjectWriter, NamesStringsAndTextStrings) {
     append_byte_string(out, s);
     return out;
   };
+  const auto utf16 = [](std::string_view s) {
+    std::string out;
+    append_utf16_literal(out, s);
+    return out;
+  };
   const Case cases[] = {
       {"plain name", name, "CS_Spot1", "/CS_Spot1"},
       {"name with space and delimiters", name, "Gold Ink (2)#", "/Gold#20Ink#20#282#29#23"},
@@ -83,6 +178,10 @@ TEST(ObjectWriter, NamesStringsAndTextStrings) {
                         "A\\n\\r\\))",
                         10)},
       {"high bytes", bytes, std::string_view("\x00\x80", 2), "<0080>"},
+      {"UTF-16 literal: units whose bytes are delimiters or line ends are escaped", utf16,
+       "(\n\u0A0D\u5C29\U0001D11E",
+       std::string_view("(\xFE\xFF\x00\\(\x00\\n\\n\\r\\\\\\)\xD8\x34\xDD\x1E)", 22)},
+      {"empty UTF-16 literal", utf16, "", "(\xFE\xFF)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.write(c.input), c.expected) << c.what;
 }
