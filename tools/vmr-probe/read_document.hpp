@@ -13,7 +13,7 @@ namespace vmr::probe {
 
 // The document, or none after printing the error (the exit code is 1).
 inline std::optional<core::DocumentRoot> read_document_on_stdin() {
-  auto document = core::parse_document_root(read_stdin());
+  auto document = core::parse_document_root(read_stdin_text().text());
   if (!document) {
     service_error(document.error().display());
     return std::nullopt;
