@@ -55,6 +55,11 @@ std::string read_stdin() {
   return text ? std::move(*text) : std::string();
 }
 
+base::WholeText read_stdin_text() {
+  auto text = base::read_whole_text(STDIN_FILENO);
+  return text ? std::move(*text) : base::WholeText();
+}
+
 }  // namespace vmr::probe
 
 int main(int argc, char** argv) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "vmr/base/read_whole.hpp"
+
 namespace vmr::probe {
 
 using Args = std::span<const std::string_view>;
@@ -18,6 +20,9 @@ struct Registrar {
 int usage_error(std::string_view message);
 int service_error(std::string_view display_text);
 std::string read_stdin();
+// The same bytes for a subcommand that only reads them (a file on stdin is
+// mapped rather than copied).
+base::WholeText read_stdin_text();
 
 }  // namespace vmr::probe
 

@@ -7,13 +7,15 @@
 
 #include "probe.hpp"
 #include "vmr/core/document_root_read.hpp"
+#include "vmr/core/parallel_list_reader.hpp"
 #include "vmr/json/write_status.hpp"
 
 namespace vmr::probe {
 
 // The document, or none after printing the error (the exit code is 1).
 inline std::optional<core::DocumentRoot> read_document_on_stdin() {
-  auto document = core::parse_document_root(read_stdin());
+  const core::ParallelReadingStart workers;  // they come up while the bytes are read
+  auto document = core::parse_document_root(read_stdin_text().text());
   if (!document) {
     service_error(document.error().display());
     return std::nullopt;

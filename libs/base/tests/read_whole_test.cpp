@@ -1,10 +1,11 @@
 // Reading a descriptor whole: regular files (sized up front, read from the
-// current position) and pipes (grown as they come), within a limit.
+// current position, or mapped) and pipes (grown as they come), within a limit.
 #include "vmr/base/read_whole.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -57,6 +58,10 @@ TEST(ReadWhole, RegularFilesAndPipesGiveTheSameBytes) {
     const int fd = file_with(text);
     ASSERT_GE(fd, 0);
     const auto from_file = read_whole(fd, c.limit);
+    ::lseek(fd, 0, SEEK_SET);
+    const auto mapped = read_whole_text(fd, c.limit);
+    // Either way the descriptor is left at the end.
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), c.too_large ? 0 : static_cast<off_t>(c.size));
     ::close(fd);
 
     int ends[2];
@@ -83,27 +88,86 @@ TEST(ReadWhole, RegularFilesAndPipesGiveTheSameBytes) {
         EXPECT_EQ(**read, text);
       }
     }
+    if (c.too_large) {
+      ASSERT_FALSE(mapped.has_value());
+      EXPECT_TRUE(mapped.error().too_large);
+    } else {
+      ASSERT_TRUE(mapped.has_value());
+      EXPECT_EQ(mapped->text(), text);
+      EXPECT_EQ(mapped->mapped(), c.size > 0);
+    }
   }
+}
+
+TEST(ReadWhole, TextReadFromAPipeIsHeldAsRead) {
+  // Small enough for the string's own storage: a move must not leave the
+  // text pointing into the moved-from one.
+  for (const std::size_t size : {std::size_t{5}, std::size_t{200000}}) {
+    SCOPED_TRACE(size);
+    const std::string text = pattern(size);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      for (std::size_t at = 0; at < text.size();) {
+        const ssize_t n = ::write(ends[1], text.data() + at, text.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(ends[1]);
+    });
+    auto read = read_whole_text(ends[0]);
+    ::close(ends[0]);
+    writer.join();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->mapped());
+    WholeText moved(std::move(*read));
+    WholeText assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.text(), text);
+  }
+}
+
+TEST(ReadWhole, AFileThatSaysItIsEmptyIsStillRead) {
+  // The kernel's files report no size and give their bytes when read.
+  const int fd = ::open("/proc/self/status", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const auto read = read_whole_text(fd);
+  ::close(fd);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FALSE(read->mapped());
+  EXPECT_TRUE(read->text().starts_with("Name:"));
 }
 
 TEST(ReadWhole, AFileIsReadFromWhereItsDescriptorStands) {
   const std::string text = pattern(200000);
-  const int fd = file_with(text, 150000);
-  ASSERT_GE(fd, 0);
-  const auto read = read_whole(fd, 60000);  // the whole file is over the limit, the rest is not
-  ::close(fd);
-  ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(*read, text.substr(150000));
+  // Off a page boundary, where a mapping has to start before the position.
+  for (const off_t at : {off_t{150000}, off_t{4096 * 37}, off_t{200000}, off_t{250000}}) {
+    SCOPED_TRACE(at);
+    const std::string rest = text.substr(std::min<std::size_t>(at, text.size()));
+    const int fd = file_with(text, at);
+    ASSERT_GE(fd, 0);
+    const auto read = read_whole(fd, 60000);  // the whole file is over the limit, the rest is not
+    ::lseek(fd, at, SEEK_SET);
+    const auto mapped = read_whole_text(fd, 60000);
+    ::close(fd);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, rest);
+    ASSERT_TRUE(mapped.has_value());
+    EXPECT_EQ(mapped->text(), rest);
+  }
 }
 
 TEST(ReadWhole, AFailedReadGivesTheSystemsError) {
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   const auto read = read_whole(fd);
+  const auto mapped = read_whole_text(fd);
   ::close(fd);
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error().error_number, EISDIR);
   EXPECT_FALSE(read.error().too_large);
+  ASSERT_FALSE(mapped.has_value());
+  EXPECT_EQ(mapped.error().error_number, EISDIR);
 }
 
 }  // namespace

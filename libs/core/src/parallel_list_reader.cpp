@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <span>
+#include <system_error>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -54,6 +55,21 @@ SerialListReading::SerialListReading() {
 }
 SerialListReading::~SerialListReading() {
   --serial_readings;
+}
+
+ParallelReadingStart::ParallelReadingStart() {
+  try {
+    // Work the pool's size asks its workers for; it has none to do.
+    starter_ = std::thread([] {
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, 64, 1), [](const auto&) {});
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the workers start when the lists are read.
+  }
+}
+
+ParallelReadingStart::~ParallelReadingStart() {
+  if (starter_.joinable()) starter_.join();
 }
 
 template <class ElementReader>

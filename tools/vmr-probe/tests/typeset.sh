@@ -36,6 +36,30 @@ run "multi-flow frames" 0 '"frame_id":"frame_1_rashi"' "$commentary" --pages-jso
 run "bad document" 1 "line 1" '{"id": 5}'
 run "break token null" 0 '{"break_token":null,"dimensions":' "$no_sections" --pages-json
 run "severity by name" 0 '"severity":"Warning"' "$(cat "$columns")" --pages-json
+# The document as a file on stdin, through a pipe, and from a file whose
+# descriptor stands past a first line: the same pages; nothing at all, or a
+# file cut short, the reader's error with its place.
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+{ echo "not the document"; cat "$columns"; } >"$tmp/after-a-line.json"
+head -c 300 "$columns" >"$tmp/cut.json"
+: >"$tmp/empty.json"
+from_file=$("$probe" typeset --pages-json <"$columns")
+from_pipe=$(cat "$columns" | "$probe" typeset --pages-json)
+after_line=$({ read -r _; "$probe" typeset --pages-json; } <"$tmp/after-a-line.json")
+if [ -z "$from_file" ] || [ "$from_file" != "$from_pipe" ] || [ "$from_file" != "$after_line" ]; then
+  echo "the document read from a file, a pipe and past a line gave different pages"; fail=1
+fi
+for input in "$tmp/empty.json" /dev/null; do
+  out=$("$probe" typeset <"$input" 2>/dev/null); rc=$?
+  if [ "$rc" -ne 1 ] || [ "$out" != "EOF while parsing a value at line 1 column 0" ]; then
+    echo "empty $input: gave '$out' (exit $rc)"; fail=1
+  fi
+done
+from_file=$("$probe" typeset <"$tmp/cut.json" 2>/dev/null)
+from_pipe=$(cat "$tmp/cut.json" | "$probe" typeset 2>/dev/null)
+if ! grep -q "line [0-9]* column [0-9]*" <<<"$from_file" || [ "$from_file" != "$from_pipe" ]; then
+  echo "a cut document: '$from_file' from a file, '$from_pipe' from a pipe"; fail=1
+fi
 for args in "--wide" "--fonts" "--html --pages-json"; do
   # shellcheck disable=SC2086
   "$probe" typeset $args <<<"$no_sections" >/dev/null 2>&1; rc=$?

@@ -15,6 +15,7 @@
 // value-tree allowance that the serial reading shares across the text is
 // never drawn on here.
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -58,6 +59,20 @@ class SerialListReading {
   ~SerialListReading();
   SerialListReading(const SerialListReading&) = delete;
   SerialListReading& operator=(const SerialListReading&) = delete;
+};
+
+// While one lives, the pool's workers are being started on a thread of its
+// own, so that a caller about to read a large text has them up by the time
+// its lists are read rather than starting them then. Joined when it goes.
+class ParallelReadingStart {
+ public:
+  ParallelReadingStart();
+  ~ParallelReadingStart();
+  ParallelReadingStart(const ParallelReadingStart&) = delete;
+  ParallelReadingStart& operator=(const ParallelReadingStart&) = delete;
+
+ private:
+  std::thread starter_;
 };
 
 }  // namespace vmr::core
