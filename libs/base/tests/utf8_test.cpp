@@ -24,6 +24,13 @@ TEST(Utf8, DecodesAndRejectsMalformedSequences) {
       {"\xF4\x90\x80\x80", kReplacement, 1, false},  // above U+10FFFF
       {"\xE0\xA4", kReplacement, 1, false},          // truncated
       {"\x80", kReplacement, 1, false},              // stray continuation
+      // The two-byte forms, decided on the short road.
+      {"\xC2\x80", U'\u0080', 2, true},              // lowest
+      {"\xDF\xBF", U'\u07FF', 2, true},              // highest
+      {"\xC1\xBF", kReplacement, 1, false},          // overlong
+      {"\xD7", kReplacement, 1, false},              // truncated
+      {"\xD7" "A", kReplacement, 1, false},          // no continuation
+      {"\xD7\xC0", kReplacement, 1, false},          // a lead byte for a continuation
   };
   for (const Case& c : cases) {
     const Decoded d = decode(c.bytes, 0);

@@ -24,12 +24,15 @@ void write_info_dictionary(ObjectWriter& writer, const DocumentTexts& texts, boo
   writer.object(kInfoObject, info.str());
 }
 
-void write_output_profile(ObjectWriter& writer, std::int32_t number, OutputCondition condition,
-                          bool compress) {
+OutputProfileStream output_profile_stream(OutputCondition condition, bool compress) {
   const std::vector<std::uint8_t> profile = write_icc_output_profile(condition);
-  write_data_stream(writer, number,
-                    std::string_view(reinterpret_cast<const char*>(profile.data()), profile.size()),
-                    compress, Dict().integer("N", 4));
+  const std::string_view data(reinterpret_cast<const char*>(profile.data()), profile.size());
+  return {compress ? deflate_zlib(data) : std::string(data), compress};
+}
+
+void write_output_profile(ObjectWriter& writer, std::int32_t number,
+                          const OutputProfileStream& profile) {
+  write_stream_payload(writer, number, profile.payload, profile.deflated, Dict().integer("N", 4));
 }
 
 std::string xmp_document_id(const FileId& id) {

@@ -25,8 +25,15 @@ struct DocumentTexts {
 using FileId = std::array<std::uint8_t, 16>;
 
 void write_info_dictionary(ObjectWriter& writer, const DocumentTexts& texts, bool pdfx4);
-void write_output_profile(ObjectWriter& writer, std::int32_t number, OutputCondition condition,
-                          bool compress);
+// The output profile's stream: its data (deflated with `compress`), made
+// apart from its writing so that it can be made while the pages are.
+struct OutputProfileStream {
+  std::string payload;
+  bool deflated = false;
+};
+OutputProfileStream output_profile_stream(OutputCondition condition, bool compress);
+void write_output_profile(ObjectWriter& writer, std::int32_t number,
+                          const OutputProfileStream& profile);
 // "uuid:" and the identifier as 8-4-4-4-12 lower-case hexadecimal digits.
 std::string xmp_document_id(const FileId& id);
 std::string xmp_packet(const DocumentTexts& texts, const FileId& id);

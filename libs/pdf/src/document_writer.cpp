@@ -6,6 +6,7 @@
 #include <tbb/task_arena.h>
 
 #include <cmath>
+#include <future>
 #include <utility>
 #include <limits>
 #include <stdexcept>
@@ -190,6 +191,12 @@ struct PdfStreamWriter::State {
     context.fonts = &fonts.resources;
     context.usage = &fonts.usage;
     context.fallback_cmap = &fonts.fallback_cmap;
+    // The output profile does not depend on the pages: it is made while
+    // they are, instead of after the last one.
+    const OutputCondition condition = config.output_condition;
+    const bool compress = config.compress_streams;
+    profile = std::async(std::launch::async,
+                         [condition, compress] { return output_profile_stream(condition, compress); });
   }
 
   const PdfDocumentConfig& config;
@@ -203,6 +210,7 @@ struct PdfStreamWriter::State {
   WrittenImages images;
   ImagePixelBudget image_budget;
   PageContentContext context;
+  std::future<OutputProfileStream> profile;
   std::vector<std::int32_t> page_objects;
   std::vector<std::string> id_samples;  // by page: what the file identifier absorbs
   std::vector<PreparedContent> contents;
@@ -328,8 +336,8 @@ struct PdfStreamWriter::State {
                       .str());
 
     // The output profile; the identifier is complete here. Then the XMP packet.
-    const std::int32_t profile = next++;
-    write_output_profile(writer, profile, config.output_condition, config.compress_streams);
+    const std::int32_t profile_object = next++;
+    write_output_profile(writer, profile_object, profile.get());
     Fnv1a id_hash;
     for (const PdfFontResource& font : fonts.resources) id_hash.add(font.subset.base_font);
     for (const std::string& sample : id_samples) id_hash.add(sample);
@@ -346,7 +354,7 @@ struct PdfStreamWriter::State {
     catalog.name("Type", "Catalog").reference("Pages", kPagesObject);
     if (metadata) catalog.reference("Metadata", *metadata);
     catalog.raw("OutputIntents",
-                fmt::format("[{}]", output_intent(profile, config.output_condition)));
+                fmt::format("[{}]", output_intent(profile_object, config.output_condition)));
     writer.object(kCatalogObject, catalog.str());
     writer.finish(kCatalogObject, kInfoObject, id);
     const std::uint64_t size = writer.size();

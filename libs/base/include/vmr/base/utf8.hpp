@@ -16,10 +16,23 @@ struct Decoded {
   bool valid;
 };
 
+// The general case of decode: sequences of three and four bytes, and every
+// invalid form.
+Decoded decode_long(std::string_view text, std::size_t pos);
+
 // Decodes the scalar value starting at byte `pos` (pos < text.size()).
 // Overlong forms, surrogates, values above U+10FFFF and truncated sequences
-// are invalid and consume one byte.
-Decoded decode(std::string_view text, std::size_t pos);
+// are invalid and consume one byte. Inline for the one- and two-byte forms
+// (Latin and Hebrew text), which every text loop meets.
+inline Decoded decode(std::string_view text, std::size_t pos) {
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  if (b0 < 0x80) return {b0, 1, true};
+  if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2 && text.size() - pos >= 2) {
+    const auto b1 = static_cast<unsigned char>(text[pos + 1]);
+    if ((b1 & 0xC0) == 0x80) return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (b1 & 0x3F)), 2, true};
+  }
+  return decode_long(text, pos);
+}
 
 bool is_valid(std::string_view text);
 
