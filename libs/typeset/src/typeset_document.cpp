@@ -1083,8 +1083,9 @@ void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoo
       }
     }
   }
-  // A one-shot run lays out once: the threads' memos are not needed again.
-  if (!engine.keeps_layouts()) release_layout_memory();
+  // The threads' memos are left to the caller (release_layout_memory): the
+  // last batch is still to be written when this returns, and trimming the
+  // heap first would keep it waiting.
   if (out.made() == 0) out.put({fallback_page(engine, document)});
 }
 

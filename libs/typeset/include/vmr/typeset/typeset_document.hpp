@@ -48,7 +48,9 @@ using PageBatchSink = std::function<void(std::vector<PageLayout>&& pages)>;
 // paragraphs at a time, a section in columns or with commentaries after the
 // section. The sink is called on the caller's thread, one batch at a time
 // and in order, outside the pool's tasks, while the next pages are being
-// made; parallel work it starts cannot run the typesetter's stages.
+// made; parallel work it starts cannot run the typesetter's stages. The
+// threads' memos stay as they are, for the caller to release
+// (release_layout_memory) once its last batch is written, if it goes on.
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
                                const PageBatchSink& sink);
 
