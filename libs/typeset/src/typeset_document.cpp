@@ -907,7 +907,7 @@ constexpr std::size_t kWindowsInFlight = 2;
 // two take the windows one at a time, in order.
 void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& document,
                       std::size_t from, std::size_t to, const AttachmentMap& attachments,
-                      const StreamWindow& window, PageOutlet& out) {
+                      const StreamWindow& window, StreamCaller caller, PageOutlet& out) {
   const RunRefs refs = run_refs(document, from, to);
   if (refs.empty()) return;
   std::vector<std::size_t> bounds{0};
@@ -982,8 +982,13 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
   BatchQueue queue(1);
   tbb::task_group_context context;
   std::exception_ptr failure;
+  // In the caller's arena only for a caller outside the pool's tasks: one
+  // that is a task holds a thread of its arena while it waits for batches,
+  // and the stages could find none left to run on.
+  const bool share_arena = caller == StreamCaller::OutsideThePool;
+  tbb::task_arena callers_arena(tbb::task_arena::attach{});
   std::thread stages([&] {
-    try {
+    const auto run = [&] {
       tbb::parallel_pipeline(
           kWindowsInFlight,
           tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
@@ -1001,6 +1006,12 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
                     if (!queue.push(std::move(made_pages[w]))) context.cancel_group_execution();
                   }),
           context);
+    };
+    try {
+      if (share_arena)
+        callers_arena.execute(run);
+      else
+        run();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -1022,7 +1033,7 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
 }
 
 void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoot& document,
-                            const StreamWindow& window, PageOutlet& out) {
+                            const StreamWindow& window, StreamCaller caller, PageOutlet& out) {
   std::vector<SectionPlan> plans;
   plans.reserve(document.sections.size());
   for (const core::SectionNode& section : document.sections)
@@ -1038,7 +1049,7 @@ void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoo
         case SectionMode::Plain: {
           std::size_t end = s + 1;
           while (end < plans.size() && plans[end].mode == SectionMode::Plain) ++end;
-          stream_plain_run(engine, document, s, end, attachments, window, out);
+          stream_plain_run(engine, document, s, end, attachments, window, caller, out);
           s = end;
           break;
         }
@@ -1083,26 +1094,28 @@ void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoo
       }
     }
   }
-  // A one-shot run lays out once: the threads' memos are not needed again.
-  if (!engine.keeps_layouts()) release_layout_memory();
+  // The threads' memos are left to the caller (release_layout_memory): the
+  // last batch is still to be written when this returns, and trimming the
+  // heap first would keep it waiting.
   if (out.made() == 0) out.put({fallback_page(engine, document)});
 }
 
 }  // namespace
 
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
-                               const PageBatchSink& sink, const StreamWindow& window) {
+                               const PageBatchSink& sink, const StreamWindow& window,
+                               StreamCaller caller) {
   on_usable_settings(engine, document,
                      [&](const TypesetEngine& e, const core::DocumentRoot& d,
                          std::vector<LayoutDiagnostic> problems) {
                        PageOutlet out(sink, std::move(problems));
-                       stream_layout_pipeline(e, d, window, out);
+                       stream_layout_pipeline(e, d, window, caller, out);
                      });
 }
 
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
-                               const PageBatchSink& sink) {
-  typeset_document_streamed(engine, document, sink, StreamWindow{});
+                               const PageBatchSink& sink, StreamCaller caller) {
+  typeset_document_streamed(engine, document, sink, StreamWindow{}, caller);
 }
 
 }  // namespace vmr::typeset

@@ -18,6 +18,7 @@ struct StreamWindow {
 };
 
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
-                               const PageBatchSink& sink, const StreamWindow& window);
+                               const PageBatchSink& sink, const StreamWindow& window,
+                               StreamCaller caller = StreamCaller::Any);
 
 }  // namespace vmr::typeset

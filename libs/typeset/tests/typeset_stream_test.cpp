@@ -2,6 +2,7 @@
 // of a whole run, wherever the windows of running text begin and end.
 #include <gtest/gtest.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <atomic>
 #include <cstddef>
@@ -300,6 +301,36 @@ TEST(TypesetStreamed, TheSinkRunsOnTheCallersThreadAndNeverInsideItself) {
   EXPECT_EQ(nested, 0u);
   EXPECT_EQ(foreign, 0u);
   EXPECT_EQ(pages, typeset_document(*engine, document).size());
+}
+
+TEST(TypesetStreamed, CallersInsideThePoolOrAnArenaOfOneGetTheirPages) {
+  // A caller that is a task of the pool, or the one thread of its arena,
+  // holds a thread of its arena while it waits for batches: its stages must
+  // still find threads to run on. A caller outside the pool may have the
+  // stages share its arena.
+  const core::DocumentRoot document = bench::generate_running_text_book(40);
+  const auto engine = new_typeset_engine(read_page_setup(document));
+  const std::size_t expected = typeset_document(*engine, document).size();
+  const auto streamed_pages = [&](StreamCaller caller) {
+    std::size_t pages = 0;
+    typeset_document_streamed(
+        *engine, document,
+        [&](std::vector<PageLayout>&& batch) {
+          tbb::parallel_for(std::size_t{0}, batch.size(), [](std::size_t) {});
+          pages += batch.size();
+        },
+        StreamWindow{3, SIZE_MAX}, caller);
+    return pages;
+  };
+  EXPECT_EQ(streamed_pages(StreamCaller::OutsideThePool), expected);
+  tbb::task_arena one(1);
+  EXPECT_EQ(one.execute([&] { return streamed_pages(StreamCaller::Any); }), expected);
+  // More callers at once than the machine may have threads.
+  std::atomic<std::size_t> wrong{0};
+  tbb::parallel_for(std::size_t{0}, std::size_t{4}, [&](std::size_t) {
+    if (streamed_pages(StreamCaller::Any) != expected) ++wrong;
+  });
+  EXPECT_EQ(wrong.load(), 0u);
 }
 
 TEST(TypesetStreamed, ASinkThatThrowsStopsTheRun) {

@@ -113,7 +113,7 @@ int run_render_pdf(vmr::probe::Args args) {
       std::move(pages.begin(), pages.end(), std::back_inserter(gathered));
     }
     if (gathered.size() >= kWriterBatch) hand_over();
-  });
+  }, ts::StreamCaller::OutsideThePool);  // this is the program's main thread
   hand_over();
   std::expected<std::uint64_t, vmr::pdf::PdfWriteError> size =
       failure ? std::unexpected(*failure) : writer->finish();

@@ -48,9 +48,19 @@ using PageBatchSink = std::function<void(std::vector<PageLayout>&& pages)>;
 // paragraphs at a time, a section in columns or with commentaries after the
 // section. The sink is called on the caller's thread, one batch at a time
 // and in order, outside the pool's tasks, while the next pages are being
-// made; parallel work it starts cannot run the typesetter's stages.
+// made; parallel work it starts cannot run the typesetter's stages. The
+// threads' memos stay as they are, for the caller to release
+// (release_layout_memory) once its last batch is written, if it goes on.
+//
+// `caller` says where the stages may run while the caller's thread waits for
+// batches. Any caller, a task of the thread pool included: in an arena of
+// their own. A caller whose thread is no task of the pool (a program's main
+// thread) may say so: its waits then hold no thread of its arena, and the
+// stages run in that arena, whose workers go between them and the sink's
+// own parallel work instead of moving between arenas.
+enum class StreamCaller { Any, OutsideThePool };
 void typeset_document_streamed(const TypesetEngine& engine, const core::DocumentRoot& document,
-                               const PageBatchSink& sink);
+                               const PageBatchSink& sink, StreamCaller caller = StreamCaller::Any);
 
 // The pipeline on the given engine; a document that yields nothing still
 // gets one page.
