@@ -1,7 +1,6 @@
 #include "vmr/pdf/document_writer.hpp"
 
 #include <fmt/format.h>
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -28,7 +27,6 @@ namespace {
 
 constexpr std::int32_t kCatalogObject = 1;
 constexpr std::int32_t kPagesObject = 2;
-constexpr std::int32_t kFirstFreeObject = 4;
 constexpr float kDefaultPageWidth = 595.28f;
 constexpr float kDefaultPageHeight = 841.89f;
 constexpr std::size_t kIdSampleBytes = 256;
@@ -179,8 +177,8 @@ std::string kids_array(const std::vector<std::int32_t>& page_objects) {
 }  // namespace
 
 struct PdfStreamWriter::State {
-  State(const PdfDocumentConfig& c, const typeset::FontStore& s, PdfOutput& o, FontResources f)
-      : config(c), store(s), output(o), fonts(std::move(f)), texts(document_texts(c)) {
+  State(const PdfDocumentConfig& c, PdfOutput& o, FontResources f)
+      : config(c), output(o), fonts(std::move(f)), texts(document_texts(c)) {
     context.crop_marks = config.crop_marks;
     context.registration_marks = config.registration_marks;
     context.page_numbers = config.page_numbers;
@@ -200,7 +198,6 @@ struct PdfStreamWriter::State {
   }
 
   const PdfDocumentConfig& config;
-  const typeset::FontStore& store;
   PdfOutput& output;
   FontResources fonts;
   const DocumentTexts texts;
@@ -213,7 +210,6 @@ struct PdfStreamWriter::State {
   std::future<OutputProfileStream> profile;
   std::vector<std::int32_t> page_objects;
   std::vector<std::string> id_samples;  // by page: what the file identifier absorbs
-  std::vector<PreparedContent> contents;
   std::optional<PdfWriteError> failure;  // the first, which every later call returns
   bool finished = false;
 
@@ -274,7 +270,7 @@ struct PdfStreamWriter::State {
     write_image_pass(writer, next, pages, config.image_assets, config.pdfx4,
                      config.output_condition, images, image_budget);
 
-    contents.assign(pages.size(), {});
+    std::vector<PreparedContent> contents(pages.size());
     tbb::parallel_for(std::size_t{0}, pages.size(), [&](std::size_t i) {
       contents[i] = prepare_content(pages[i], config, context);
       if (!owned.empty()) owned[i].frames = {};
@@ -306,7 +302,6 @@ struct PdfStreamWriter::State {
                            .reference("Contents", p + 1)
                            .str());
     }
-    contents.clear();
     flush();
     return {};
   }
@@ -372,7 +367,7 @@ std::expected<PdfStreamWriter, PdfWriteError> PdfStreamWriter::open(
     const PdfDocumentConfig& config, const typeset::FontStore& store, PdfOutput& output) {
   auto fonts = open_font_resources(config, store);
   if (!fonts) return std::unexpected(fonts.error());
-  auto state = std::make_unique<State>(config, store, output, std::move(*fonts));
+  auto state = std::make_unique<State>(config, output, std::move(*fonts));
   // The header and the Info dictionary.
   state->writer.raw(config.pdfx4 ? "%PDF-1.6\n" : "%PDF-1.3\n");
   state->writer.raw("%\x80\x80\x80\x80\n\n");
