@@ -93,28 +93,37 @@ int run_render_pdf(vmr::probe::Args args) {
   if (!writer) return vmr::probe::service_error(writer.error().display());
   std::size_t page_count = 0;
   std::optional<vmr::pdf::PdfWriteError> failure;
+  // A write that fails stops the typesetting: the sink throws this, and the
+  // run ends with the writer's error instead of typesetting the rest of the
+  // book for nothing.
+  struct WriteFailed {};
   // The writer builds a batch's pages side by side, so a window's few
   // pages would leave most cores idle: they are handed over in batches of
   // at least kWriterBatch (the bytes do not depend on the batches).
   constexpr std::size_t kWriterBatch = 32;
   std::vector<ts::PageLayout> gathered;
   auto hand_over = [&] {
-    if (!failure && !gathered.empty()) {
-      if (auto added = writer->add_pages(std::move(gathered)); !added) failure = added.error();
-    }
+    if (gathered.empty()) return;
+    auto added = writer->add_pages(std::move(gathered));
     gathered.clear();
-  };
-  ts::typeset_document_streamed(*engine, *document, [&](std::vector<ts::PageLayout>&& pages) {
-    page_count += pages.size();
-    if (failure) return;
-    if (gathered.empty()) {
-      gathered = std::move(pages);
-    } else {
-      std::move(pages.begin(), pages.end(), std::back_inserter(gathered));
+    if (!added) {
+      failure = added.error();
+      throw WriteFailed{};
     }
-    if (gathered.size() >= kWriterBatch) hand_over();
-  }, ts::StreamCaller::OutsideThePool);  // this is the program's main thread
-  hand_over();
+  };
+  try {
+    ts::typeset_document_streamed(*engine, *document, [&](std::vector<ts::PageLayout>&& pages) {
+      page_count += pages.size();
+      if (gathered.empty()) {
+        gathered = std::move(pages);
+      } else {
+        std::move(pages.begin(), pages.end(), std::back_inserter(gathered));
+      }
+      if (gathered.size() >= kWriterBatch) hand_over();
+    }, ts::StreamCaller::OutsideThePool);  // this is the program's main thread
+    hand_over();
+  } catch (const WriteFailed&) {
+  }
   std::expected<std::uint64_t, vmr::pdf::PdfWriteError> size =
       failure ? std::unexpected(*failure) : writer->finish();
   // One run ends here: the document is left to the process's exit instead of
