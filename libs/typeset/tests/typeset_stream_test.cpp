@@ -347,6 +347,30 @@ TEST(TypesetStreamed, ASinkThatThrowsStopsTheRun) {
   EXPECT_EQ(calls, 2u);
 }
 
+TEST(TypesetStreamed, ARunStoppedHalfWayLeavesNoHalfLaidParagraphsInTheCache) {
+  // The run stops while later windows are being laid out; an engine that
+  // keeps its layouts must hold whole paragraphs only, so that the next run
+  // on it gives the pages a fresh engine gives.
+  const core::DocumentRoot document = bench::generate_running_text_book(300);
+  const auto fresh = new_typeset_engine(read_page_setup(document));
+  fresh->set_keeps_layouts(false);
+  const std::vector<PageLayout> expected = typeset_document(*fresh, document);
+  for (const std::size_t stop_at : {1u, 2u, 3u}) {
+    const auto engine = new_typeset_engine(read_page_setup(document));
+    ASSERT_TRUE(engine->keeps_layouts());
+    std::size_t calls = 0;
+    EXPECT_THROW(typeset_document_streamed(
+                     *engine, document,
+                     [&](std::vector<PageLayout>&&) {
+                       if (++calls == stop_at) throw std::runtime_error("disk full");
+                     },
+                     StreamWindow{16, SIZE_MAX}),
+                 std::runtime_error);
+    EXPECT_TRUE(typeset_document(*engine, document) == expected)
+        << "stopped at batch " << stop_at;
+  }
+}
+
 TEST(TypesetStreamed, PublicRoadHandsOutTheSamePages) {
   const core::DocumentRoot document = mixed_sections();
   const auto engine = new_typeset_engine(read_page_setup(document));
