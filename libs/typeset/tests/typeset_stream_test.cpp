@@ -167,6 +167,22 @@ core::DocumentRoot mixed_sections() {
   return d;
 }
 
+// After a plain section, one in columns whose first footnote flow has no id
+// and no lines: its footnotes take the next flow's id.
+core::DocumentRoot footnotes_after_an_unnamed_flow() {
+  core::DocumentRoot d = with_styles();
+  d.sections.push_back(
+      section(1, {main_flow(50, 10, body, [](std::size_t k) { return 20 + k * 9; })}));
+  core::Flow unnamed = flow("", core::FlowType::Footnote);
+  unnamed.paragraphs.push_back(paragraph(250, ""));
+  core::Flow notes = flow("notes-b", core::FlowType::Footnote);
+  for (std::uint64_t k = 0; k < 3; ++k) notes.paragraphs.push_back(paragraph(260 + k, words(12, k)));
+  d.sections.push_back(section(
+      2, {main_flow(100, 12, body, [](std::size_t k) { return 30 + k * 7; }), unnamed, notes}));
+  d.sections.back().column_count = 2;
+  return d;
+}
+
 core::DocumentRoot commentary_only() {
   core::DocumentRoot d = mixed_sections();
   d.sections = {d.sections[3]};
@@ -208,6 +224,7 @@ const Document kDocuments[] = {
     {"images, ornaments, drop caps and empty paragraphs", attachments},
     {"sections in columns and with commentaries between plain ones", mixed_sections},
     {"one section with a commentary", commentary_only},
+    {"footnotes after an unnamed flow without lines", footnotes_after_an_unnamed_flow},
     {"settings set aside", unusable_settings, true},
     {"no sections", no_sections},
     {"sections without text", no_text},
