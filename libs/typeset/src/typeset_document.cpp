@@ -111,6 +111,14 @@ struct FootnoteLines {
   std::vector<LineLayout> lines;
 };
 
+// A footnote paragraph's lines after those before it. The footnotes take
+// the first paragraph's flow id, or, while that is empty and no lines have
+// come, the next one's.
+void add_footnote(FootnoteLines& notes, std::string_view flow_id, std::vector<LineLayout>& lines) {
+  if (notes.flow_id.empty() && notes.lines.empty()) notes.flow_id = flow_id;
+  std::move(lines.begin(), lines.end(), std::back_inserter(notes.lines));
+}
+
 // How the section is set; `spans()` tells whether a paragraph of its running
 // text spans all columns, asked only when the plan depends on it.
 template <typename Spans>
@@ -377,11 +385,8 @@ void lay_out_sections(const TypesetEngine& engine, const core::DocumentRoot& doc
                        item.paragraph_index, item.flow_id});
   }
   std::unordered_map<std::size_t, FootnoteLines> notes_by_section;
-  for (std::size_t i = 0; i < note_items.size(); ++i) {
-    FootnoteLines& entry = notes_by_section[note_items[i].section_index];
-    if (entry.flow_id.empty() && entry.lines.empty()) entry.flow_id = note_items[i].flow_id;
-    std::move(notes[i].begin(), notes[i].end(), std::back_inserter(entry.lines));
-  }
+  for (std::size_t i = 0; i < note_items.size(); ++i)
+    add_footnote(notes_by_section[note_items[i].section_index], note_items[i].flow_id, notes[i]);
 
   const bool odd_flag = odd_page_flag(document);
   std::vector<PageLayout>& pages = laid.pages;
@@ -942,14 +947,21 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
 
   // Waits inside a window's layout are isolated: the paragraph cache's lock
   // is held across the pool's work, and a thread holding it must not pick up
-  // another window's layout (or a stage that waits for the caller).
+  // another window's layout (or a stage that waits for the caller). A window
+  // begun is laid out whole even when the run stops: its loops in a context
+  // of their own, which the pipeline's cancellation does not reach, so that
+  // no paragraph goes to the cache with the lines of a loop cut short.
   auto lay_out_window = [&](std::size_t w) {
     auto laid = std::make_unique<LaidWindow>();
     laid->first = bounds[w];
     tbb::this_task_arena::isolate([&] {
-      laid->lines = lay_out_run(engine, document,
-                                std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
-                                laid->prepared);
+      tbb::task_group_context whole(tbb::task_group_context::isolated);
+      tbb::task_group group(whole);
+      group.run_and_wait([&] {
+        laid->lines = lay_out_run(engine, document,
+                                  std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
+                                  laid->prepared);
+      });
     });
     laid_windows[w] = std::move(laid);
     return w;
@@ -1070,10 +1082,10 @@ void stream_layout_pipeline(const TypesetEngine& engine, const core::DocumentRoo
                                   body_items[i].paragraph_index, body_items[i].flow_id});
           FootnoteLines footnotes;
           if (!note_items.empty()) {
-            footnotes.flow_id = note_items.front().flow_id;
-            for (std::vector<LineLayout>& lines :
-                 layout_paragraphs_cached(engine, document, note_items))
-              std::move(lines.begin(), lines.end(), std::back_inserter(footnotes.lines));
+            std::vector<std::vector<LineLayout>> notes_laid =
+                layout_paragraphs_cached(engine, document, note_items);
+            for (std::size_t i = 0; i < note_items.size(); ++i)
+              add_footnote(footnotes, note_items[i].flow_id, notes_laid[i]);
           }
           out.put(column_section_pages(engine, document, s, plans[s], std::move(paragraphs),
                                        std::move(footnotes), out.made() + 1, odd_flag));

@@ -198,6 +198,23 @@ TEST(TypesetAgain, PagesStillHeldElsewhereAreCopiedNotTaken) {
   expect_same_pages(*second.pages, typeset_document(*engine, *edited), "held");
 }
 
+TEST(TypesetAgain, AnEditLateInARunNamesItsFramesAfterTheRunsFirstFlow) {
+  // The first two sections are paginated as one run, whose frames carry the
+  // first one's flow id even where the second one's text, in a flow of
+  // another id, stands.
+  core::DocumentRoot renamed = book();
+  renamed.sections[1].flows.front().id = "text";
+  const auto base = std::make_shared<const core::DocumentRoot>(renamed);
+  const auto engine = new_typeset_engine(PageSetup{});
+  TypesetMemo first = typeset_document_again(*engine, base, nullptr);
+  core::DocumentRoot changed = *base;
+  running(changed, 1)[20].text += " " + words(30, 20);
+  const auto edited = std::make_shared<const core::DocumentRoot>(changed);
+  TypesetMemo second = typeset_document_again(*engine, edited, &first);
+  const auto fresh = new_typeset_engine(PageSetup{});
+  expect_same_pages(*second.pages, typeset_document(*fresh, *edited), "an edit in the second");
+}
+
 TEST(TypesetAgain, AnythingTheOldPagesDependOnStartsAfresh) {
   struct Case {
     const char* name;

@@ -167,6 +167,22 @@ core::DocumentRoot mixed_sections() {
   return d;
 }
 
+// After a plain section, one in columns whose first footnote flow has no id
+// and no lines: its footnotes take the next flow's id.
+core::DocumentRoot footnotes_after_an_unnamed_flow() {
+  core::DocumentRoot d = with_styles();
+  d.sections.push_back(
+      section(1, {main_flow(50, 10, body, [](std::size_t k) { return 20 + k * 9; })}));
+  core::Flow unnamed = flow("", core::FlowType::Footnote);
+  unnamed.paragraphs.push_back(paragraph(250, ""));
+  core::Flow notes = flow("notes-b", core::FlowType::Footnote);
+  for (std::uint64_t k = 0; k < 3; ++k) notes.paragraphs.push_back(paragraph(260 + k, words(12, k)));
+  d.sections.push_back(section(
+      2, {main_flow(100, 12, body, [](std::size_t k) { return 30 + k * 7; }), unnamed, notes}));
+  d.sections.back().column_count = 2;
+  return d;
+}
+
 core::DocumentRoot commentary_only() {
   core::DocumentRoot d = mixed_sections();
   d.sections = {d.sections[3]};
@@ -208,6 +224,7 @@ const Document kDocuments[] = {
     {"images, ornaments, drop caps and empty paragraphs", attachments},
     {"sections in columns and with commentaries between plain ones", mixed_sections},
     {"one section with a commentary", commentary_only},
+    {"footnotes after an unnamed flow without lines", footnotes_after_an_unnamed_flow},
     {"settings set aside", unusable_settings, true},
     {"no sections", no_sections},
     {"sections without text", no_text},
@@ -345,6 +362,30 @@ TEST(TypesetStreamed, ASinkThatThrowsStopsTheRun) {
                    StreamWindow{2, SIZE_MAX}),
                std::runtime_error);
   EXPECT_EQ(calls, 2u);
+}
+
+TEST(TypesetStreamed, ARunStoppedHalfWayLeavesNoHalfLaidParagraphsInTheCache) {
+  // The run stops while later windows are being laid out; an engine that
+  // keeps its layouts must hold whole paragraphs only, so that the next run
+  // on it gives the pages a fresh engine gives.
+  const core::DocumentRoot document = bench::generate_running_text_book(300);
+  const auto fresh = new_typeset_engine(read_page_setup(document));
+  fresh->set_keeps_layouts(false);
+  const std::vector<PageLayout> expected = typeset_document(*fresh, document);
+  for (const std::size_t stop_at : {1u, 2u, 3u}) {
+    const auto engine = new_typeset_engine(read_page_setup(document));
+    ASSERT_TRUE(engine->keeps_layouts());
+    std::size_t calls = 0;
+    EXPECT_THROW(typeset_document_streamed(
+                     *engine, document,
+                     [&](std::vector<PageLayout>&&) {
+                       if (++calls == stop_at) throw std::runtime_error("disk full");
+                     },
+                     StreamWindow{16, SIZE_MAX}),
+                 std::runtime_error);
+    EXPECT_TRUE(typeset_document(*engine, document) == expected)
+        << "stopped at batch " << stop_at;
+  }
 }
 
 TEST(TypesetStreamed, PublicRoadHandsOutTheSamePages) {
