@@ -947,21 +947,14 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
 
   // Waits inside a window's layout are isolated: the paragraph cache's lock
   // is held across the pool's work, and a thread holding it must not pick up
-  // another window's layout (or a stage that waits for the caller). A window
-  // begun is laid out whole even when the run stops: its loops in a context
-  // of their own, which the pipeline's cancellation does not reach, so that
-  // no paragraph goes to the cache with the lines of a loop cut short.
+  // another window's layout (or a stage that waits for the caller).
   auto lay_out_window = [&](std::size_t w) {
     auto laid = std::make_unique<LaidWindow>();
     laid->first = bounds[w];
     tbb::this_task_arena::isolate([&] {
-      tbb::task_group_context whole(tbb::task_group_context::isolated);
-      tbb::task_group group(whole);
-      group.run_and_wait([&] {
-        laid->lines = lay_out_run(engine, document,
-                                  std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
-                                  laid->prepared);
-      });
+      laid->lines = lay_out_run(engine, document,
+                                std::span(refs.data() + bounds[w], bounds[w + 1] - bounds[w]),
+                                laid->prepared);
     });
     laid_windows[w] = std::move(laid);
     return w;

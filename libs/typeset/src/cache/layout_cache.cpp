@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <map>
@@ -148,7 +149,10 @@ std::vector<std::vector<LineLayout>> layout_paragraphs_cached(
                       }
                     });
 
-  if (engine.keeps_layouts()) {
+  // A caller's run that is stopping (a pipeline cancelled, say) cuts the
+  // loop short and leaves some lines empty: nothing of it is stored, or a
+  // later run would take those paragraphs from the cache with no lines.
+  if (engine.keeps_layouts() && !tbb::is_current_task_group_canceling()) {
     const TypesetEngine::CacheWriter cache(engine);
     for (std::size_t m = 0; m < misses.size(); ++m)
       cache.store(misses[m].key, std::move(for_cache[m]));
