@@ -192,6 +192,34 @@ TEST(WindowGui, PostedMessagesWithoutTheBridgesKeyAreRefused) {
   EXPECT_FALSE(g.shell.state->dirty.load());
 }
 
+TEST(WindowGui, PostedBytesThatAreNoMessageAreRefused) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  g.shell.state->dirty.store(false);
+  // Bytes, unlike a script message's text, can be no UTF-8 at all; the whole
+  // body reaches the reader, to its last byte.
+  const struct {
+    const char* bytes;
+    const char* refusal;
+  } cases[] = {
+      {"new Uint8Array([0x7b, 0x22, 0x63, 0x6d, 0x64, 0x22, 0x3a, 0x22, 0xff, 0x22, 0x7d])",
+       "Malformed bridge message: invalid unicode code point at line 1 column 9"},
+      {"new TextEncoder().encode('{\"cmd\":\"vmr_set_dirty\",\"args\":{\"dirty\":true}}\\u0000')",
+       "Malformed bridge message: trailing characters at line 1 column 46"},
+      {"new TextEncoder().encode('{\"cmd\":')",
+       "Malformed bridge message: EOF while parsing a value at line 1 column 7"},
+      {"new Uint8Array(0)",
+       "Malformed bridge message: EOF while parsing a value at line 1 column 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(run_js(g.view(), std::string("try { await window.__VMR_SHELL__.invokeMessage(") +
+                                   c.bytes + "); return 'ran'; } catch (e) { return e; }"),
+              "\"" + std::string(c.refusal) + "\"");
+  }
+  EXPECT_FALSE(g.shell.state->dirty.load());
+}
+
 // Shows a page of another origin in `view`; false when it never loaded.
 bool show_foreign_page(WebKitWebView* view) {
   bool loaded = false;

@@ -82,16 +82,18 @@ export const previousParagraph = (surface: HTMLElement, element: HTMLElement): H
 export const nextParagraph = (surface: HTMLElement, element: HTMLElement): HTMLElement | undefined => adjacentParagraph(surface, element, true);
 
 /**
- * Marks the groups that hold the given nodes (the selection's ends), and their
- * neighbours, as laid out whole; the class of the groups marked before is
- * taken off. The platforms' editing goes wrong in and next to content that
- * skips layout, and a class takes effect at once, before the next edit
- * reads the layout. Answers the groups now marked.
+ * Marks the groups that hold the given nodes (the selection's ends; a group
+ * itself where a point stands between its paragraphs), and their neighbours,
+ * as laid out whole; the class of the groups marked before is taken off. The
+ * platforms' editing goes wrong in and next to content that skips layout, and
+ * a class takes effect at once, before the next edit reads the layout.
+ * Answers the groups now marked.
  */
 export function openGroupsAround(surface: HTMLElement, nodes: ReadonlyArray<Node | null>, before: ReadonlySet<Element>): Set<Element> {
   const open = new Set<Element>();
   for (const node of nodes) {
-    const group = paragraphLevelNode(surface, node)?.parentNode;
+    const level = paragraphLevelNode(surface, node);
+    const group = level && isTopGroup(surface, level) ? level : level?.parentNode;
     if (!isTopGroup(surface, group ?? null)) continue;
     const element = group as HTMLElement;
     for (const g of [element.previousElementSibling, element, element.nextElementSibling]) if (isGroupNode(g)) open.add(g);

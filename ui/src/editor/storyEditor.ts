@@ -451,6 +451,12 @@ export class StoryEditor {
       this.splitParagraphAtCaret();
       return;
     }
+    if ((event.key === "Home" || event.key === "End") && (event.ctrlKey || event.metaKey)) {
+      // To the story's start or end, which the platform finds short of a group
+      // that is not laid out: that group is laid out before the platform moves.
+      this.keepSelectionLaidOut(event.key === "Home" ? this.surface.firstElementChild : this.surface.lastElementChild);
+      return;
+    }
     if (event.key === "Backspace") {
       const selection = this.getStorySelection();
       if (!selection || !selection.isCollapsed || selection.start !== 0) return;
@@ -575,11 +581,11 @@ export class StoryEditor {
     this.keepSelectionLaidOut();
   }
 
-  // The groups around the selection's ends are laid out whole (see openGroupsAround).
-  private keepSelectionLaidOut(): void {
+  // The groups around the selection's ends are laid out whole (see openGroupsAround), and so is `also`'s.
+  private keepSelectionLaidOut(also: Node | null = null): void {
     const selection = this.doc.getSelection();
     if (!selection || selection.rangeCount === 0 || !this.surface.contains(selection.anchorNode)) return;
-    this.openGroups = openGroupsAround(this.surface, [selection.anchorNode, selection.focusNode], this.openGroups);
+    this.openGroups = openGroupsAround(this.surface, [selection.anchorNode, selection.focusNode, also], this.openGroups);
   }
 
   private notifyHistory(): void {

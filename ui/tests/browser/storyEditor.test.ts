@@ -367,4 +367,30 @@ describe("story editor paragraph groups", () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  // From the middle of a long story, whose groups far from the caret are not laid out.
+  const long: StoryParagraph[] = Array.from({ length: 600 }, (_, i) => ({ id: `q${i}`, styleId: "", text: `para ${i} text` }));
+  const toEnds: Array<[string, number, Array<[number, string]>]> = [
+    ["Control+End", 600, [[599, "para 599 textZ"]]],
+    ["Control+Shift+End", 301, [[300, "paZ"]]],
+    ["Control+Home", 600, [[0, "Zpara 0 text"]]],
+    ["Control+Shift+Home", 300, [[0, "Zra 300 text"]]],
+  ];
+  test("the keys to the story's ends reach them across groups that are not laid out", async () => {
+    const { page, errors } = await editorPage(long);
+    for (const [key, count, changed] of toEnds) {
+      await page.evaluate((story) => (window as any).ed.loadStory(story), long);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await select(page, "q300", 2);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await page.keyboard.press(key);
+      await page.keyboard.type("Z");
+      const after = await story(page);
+      assert.equal(after.length, count, key);
+      // The paragraphs that differ from the text they had at their place.
+      assert.deepEqual(after.flatMap((p, i) => (p.text === long[i]?.text ? [] : [[i, p.text]])).slice(0, 1), changed, key);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });

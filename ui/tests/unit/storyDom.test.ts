@@ -206,8 +206,11 @@ describe("paragraph groups", () => {
     const open = () => Array.from(surface.children, (g, i) => (g.classList.contains(OPEN_GROUP_CLASS) ? i : -1)).filter((i) => i >= 0);
     const first = openGroupsAround(surface, [el("a").firstChild, el("f").firstChild], new Set());
     assert.deepEqual(open(), [0, 1, 4, 5, 6]);
-    openGroupsAround(surface, [el("c"), null], first);
+    const second = openGroupsAround(surface, [el("c"), null], first);
     assert.deepEqual(open(), [1, 2, 3]);
+    // A point between a group's paragraphs stands on the group itself.
+    openGroupsAround(surface, [surface.lastElementChild], second);
+    assert.deepEqual(open(), [5, 6]);
   });
 
   test("stray text in a group becomes a paragraph in that group; a group pasted into a group gives its content", () => {
