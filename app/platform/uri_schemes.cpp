@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -41,19 +42,31 @@ std::string request_path(WebKitURISchemeRequest* request) {
   return path;
 }
 
-// The whole body, or none when it is larger than `limit` or unreadable.
-std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
+// The whole body, or why there is none: it is larger than `limit`, or it
+// could not be read.
+std::expected<std::string, std::string> read_body(WebKitURISchemeRequest* request,
+                                                  std::size_t limit) {
   GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
   if (!in) return std::string();
   std::string body;
-  std::optional<std::string> out;
+  std::expected<std::string, std::string> out;
   for (;;) {
     const std::size_t at = body.size();
     body.resize(at + (std::size_t{1} << 20));
-    const gssize n = g_input_stream_read(in, body.data() + at, body.size() - at, nullptr, nullptr);
-    if (n < 0) break;
+    GError* error = nullptr;
+    const gssize n = g_input_stream_read(in, body.data() + at, body.size() - at, nullptr, &error);
+    if (n < 0) {
+      out = std::unexpected(fmt::format("Command message could not be read: {}",
+                                        error ? error->message : "unknown error"));
+      if (error) g_error_free(error);
+      break;
+    }
     body.resize(at + static_cast<std::size_t>(n));
-    if (body.size() > limit) break;
+    if (body.size() > limit) {
+      out = std::unexpected(
+          fmt::format("Command message exceeds the {} MiB limit", limit >> 20));
+      break;
+    }
     if (n == 0) {
       out = std::move(body);
       break;
@@ -73,11 +86,11 @@ void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
     if (const char* value = soup_message_headers_get_one(headers, "Origin")) origin = value;
     key = soup_message_headers_get_one(headers, kInvokeKeyHeader);
   }
-  // The page's own requests come without an Origin; another origin's carry
+  // The page's own requests carry its origin or none; another origin's carry
   // theirs. The key tells the bridge script from other scripts of the page.
   const bool own = (!origin || *origin == kShellPageOrigin) && key && !bridge.invoke_key.empty() &&
                    bridge.invoke_key == key;
-  std::optional<std::string> body;
+  std::expected<std::string, std::string> body;
   if (own) body = read_body(request, kMaxCommandMessageBytes);
   g_object_ref(request);
   MainThreadPoster* main_thread = bridge.main_thread;
@@ -91,9 +104,7 @@ void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
   };
   if (!own)
     return answer(false, "Commands are accepted only from the program's own page");
-  if (!body)
-    return answer(false, fmt::format("Command message exceeds the {} MiB limit",
-                                     kMaxCommandMessageBytes >> 20));
+  if (!body) return answer(false, std::move(body.error()));
   run_page_message(bridge, webkit_uri_scheme_request_get_web_view(request), *body,
                    std::move(answer));
 }
