@@ -990,8 +990,8 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
   // In the caller's arena only for a caller outside the pool's tasks: one
   // that is a task holds a thread of its arena while it waits for batches,
   // and the stages could find none left to run on.
-  const bool share_arena = caller == StreamCaller::OutsideThePool;
-  tbb::task_arena callers_arena(tbb::task_arena::attach{});
+  std::optional<tbb::task_arena> callers_arena;
+  if (caller == StreamCaller::OutsideThePool) callers_arena.emplace(tbb::task_arena::attach{});
   std::thread stages([&] {
     const auto run = [&] {
       tbb::parallel_pipeline(
@@ -1013,8 +1013,8 @@ void stream_plain_run(const TypesetEngine& engine, const core::DocumentRoot& doc
           context);
     };
     try {
-      if (share_arena)
-        callers_arena.execute(run);
+      if (callers_arena)
+        callers_arena->execute(run);
       else
         run();
     } catch (...) {
