@@ -2,9 +2,10 @@
 // at a zoom, with margin and baseline guides, and frames to select, lock,
 // align, drag and resize. Only the pages around the active one hold their
 // HTML; the spread container is scaled by one transform.
+import { pageHead, pageTitle, PLAIN_NUMBERING, sameNumbering, type PageNumbering } from "../document/pageNumbering.ts";
 import type { TextDirection } from "../document/types.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
-import { t, tf } from "../i18n/i18n.ts";
+import { t } from "../i18n/i18n.ts";
 import { el, icon, type Attrs } from "../ui/kit.ts";
 import { alignFrames, frameRect, type FrameRect } from "./alignment.ts";
 import { CORNERS, dragFrame, pixelsToPoints, resizeFrame, type Corner } from "./frameDrag.ts";
@@ -12,7 +13,7 @@ import { readFlow } from "./frameHtml.ts";
 import { frameRecord, geometryFromRecord, type FrameRecord } from "./frameRecord.ts";
 import { marginGuideInsets } from "./marginGuide.ts";
 import type { PageDescriptor } from "./pageHtml.ts";
-import { computeActiveWindow, groupIntoSpreads, inWindow, isRectoPage, isRightHandPage, sideLabel, widenWindow, type PageWindow } from "./spreads.ts";
+import { computeActiveWindow, groupIntoSpreads, inWindow, isRectoPage, isRightHandPage, widenWindow, type PageWindow } from "./spreads.ts";
 import { PageDomVirtualizer } from "./virtualizer.ts";
 import {
   DEFAULT_PAGE_HEIGHT_PT,
@@ -123,6 +124,7 @@ export class SpreadCanvas {
   // on every page turn; it is kept in step from the first time it is handed out.
   private virtualizerInUse = false;
   private pages: PageDescriptor[] = [];
+  private numbering: PageNumbering = PLAIN_NUMBERING;
   private activeIndex = 0;
   private zoom = ZOOM_DEFAULT;
   private fitted = false;
@@ -218,6 +220,13 @@ export class SpreadCanvas {
 
   // ---- pages and sheets
 
+  /** How the sheets' heads and names read; the sheets are made again when it changes. */
+  setPageNumbering(numbering: PageNumbering): void {
+    if (sameNumbering(numbering, this.numbering)) return;
+    this.numbering = numbering;
+    this.rows = [];
+  }
+
   setPages(pages: readonly PageDescriptor[], activeIndex = 0): void {
     const before = this.pages;
     this.pages = [...pages];
@@ -293,7 +302,7 @@ export class SpreadCanvas {
     const sheet = node("article", {
       class: "vmr-page-sheet",
       "data-page-index": String(index),
-      "aria-label": `${tf("structurePageLabel", { g: page.gematriaNumber })} ${sideLabel(index)}`,
+      "aria-label": pageTitle(index, this.numbering, page.gematriaNumber),
       "data-virtual-mounted": "false",
       "data-hydrated": "false",
     });
@@ -359,7 +368,7 @@ export class SpreadCanvas {
     spine.style.background = `linear-gradient(to ${rightHand ? "left" : "right"}, rgba(40,30,10,.10), transparent)`;
     const head = node("div", { class: "vmr-page-head", "data-layer": "decorations", dir: "rtl" });
     head.style.unicodeBidi = "isolate";
-    head.textContent = ["דף", page.gematriaNumber, sideLabel(position)].join(" ");
+    head.textContent = pageHead(position, this.numbering, page.gematriaNumber);
     sheet.append(spine, head);
     if (page.htmlContent) {
       const engine = page.htmlContent.includes("vmr-page-layout-engine");

@@ -7,7 +7,7 @@ import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, iconButton, kbd } from "../ui/kit.ts";
 import { mountPageMiniature, pageThumbDrawing, thumbHeightPx } from "./pageMiniature.ts";
 import { escapeHtml } from "./escape.ts";
-import { groupIntoSpreads, isRightHandPage, sideLabel } from "./spreads.ts";
+import { groupIntoSpreads, isRightHandPage } from "./spreads.ts";
 
 export type StructureTab = "pages" | "flows" | "styles" | "layers";
 const TABS: ReadonlyArray<[StructureTab, string, string]> = [
@@ -27,6 +27,8 @@ export interface PageItem {
   pageIndex: number;
   gematria: string;
   label?: string;
+  /** The page's side where pages are leaves and sides ("ע״א", "ע״ב"). */
+  side?: string;
   isSpreadRight?: boolean;
   htmlContent?: string;
   widthPt?: number;
@@ -306,7 +308,8 @@ export class StructureBar {
     const right = typeof item.isSpreadRight === "boolean" ? item.isSpreadRight : isRightHandPage(item.pageIndex);
     const label = item.label || tf("structurePageLabel", { g: item.gematria });
     const side = t(right ? "structureSpreadRight" : "structureSpreadLeft");
-    return `${label} · ${tf("structurePageNumber", { n: item.pageIndex + 1 })} · ${side} (${sideLabel(item.pageIndex).replace("״", '"')})`;
+    const description = `${label} · ${tf("structurePageNumber", { n: item.pageIndex + 1 })} · ${side}`;
+    return item.side ? `${description} (${item.side.replace("״", '"')})` : description;
   }
 
   // One markup build for the whole list and one click handler on it: a book

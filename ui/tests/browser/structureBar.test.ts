@@ -56,7 +56,7 @@ test("five pages make three spread cards: a lone first page beside an empty slot
     const card = document.querySelector('.vmr-page-card[data-page-index="1"]') as HTMLElement;
     return { name: card.getAttribute("aria-label"), height: card.style.height, current: document.querySelector("[aria-current=page]")!.getAttribute("data-page-index") };
   });
-  assert.deepEqual(first, { name: 'Page ב׳ · p. 2 · Right-hand page (ע"ב)', height: "71px", current: "2" });
+  assert.deepEqual(first, { name: "Page ב׳ · p. 2 · Right-hand page", height: "71px", current: "2" });
   await page.click('.vmr-page-card[data-page-index="3"]');
   assert.deepEqual(await calls(page), [["page", 3]]);
   assert.equal(await page.evaluate(() => document.querySelector("[aria-current=page]")!.getAttribute("data-page-index")), "3");
