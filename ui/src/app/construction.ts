@@ -95,6 +95,7 @@ export function createCanvas(app: VelmoraApp): SpreadCanvas {
       app.story.routes.selectFrame(flowId, paragraphId);
       if (app.currentViewMode === "canvas") app.switchView("split");
     },
+    flowName: (flowId) => app.flowDisplayName(flowId),
   });
 }
 

@@ -279,7 +279,7 @@ export class StoryPanel {
     const flowId = this.host.getActiveFlowId() ?? "gemara";
     const entry = this.host.structureFlows().find((f) => f.id === flowId);
     const meta: CustomFlowMeta | undefined = this.host.getDocument().customFlowMetadata?.[flowId];
-    const name = flowDisplayName(flowId, entry?.name ?? meta?.name ?? flowId);
+    const name = flowDisplayName(flowId, entry?.name ?? meta?.name ?? flowId, this.host.getDocument().templateType);
     const swatch = el("span", "vmr-flow-swatch", { "aria-hidden": "true" });
     swatch.style.cssText = `display:inline-block;width:8px;height:8px;border-radius:2px;background:${entry?.color || "var(--vmr-accent-text)"}`;
     const parts: Node[] = [swatch, el("span", undefined, undefined, name)];
@@ -567,7 +567,7 @@ export class StoryPanel {
     const target = canonicalFlowId(flowId);
     if (target !== this.host.getActiveFlowId()) {
       this.switchActiveFlow(target, paragraphId);
-      this.host.toast(tf("toastFlowSelected", { name: flowDisplayName(target, this.host.getDocument().customFlowMetadata?.[target]?.name ?? target) }));
+      this.host.toast(tf("toastFlowSelected", { name: flowDisplayName(target, this.host.getDocument().customFlowMetadata?.[target]?.name ?? target, this.host.getDocument().templateType) }));
       return;
     }
     if (paragraphId === undefined) return;

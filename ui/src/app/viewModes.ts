@@ -40,8 +40,7 @@ export function switchView(app: VelmoraApp, mode: ViewMode): void {
 export function flowDisplayName(app: VelmoraApp, flowId: string): string {
   const id = flowId === "main" || flowId === "primary" ? MAIN_FLOW : flowId;
   const listed = app.structureBar.getFlows().find((flow) => flow.id === id || flow.id === flowId);
-  if (listed) return listed.name;
-  return builtinFlowName(id, id);
+  return builtinFlowName(id, listed?.name ?? id, app.documentState.templateType);
 }
 
 export function applyLanguage(app: VelmoraApp): void {

@@ -37,6 +37,8 @@ export interface SpreadCanvasCallbacks {
   onZoomChange?(percent: number): void;
   onSelectFrameFlow?(flowId: string, paragraphId?: string): void;
   onFrameDoubleClick?(flowId: string, paragraphId?: string): void;
+  /** What the book calls a flow, for a selected frame's tag; without it the standard titles. */
+  flowName?(flowId: string): string;
 }
 
 export interface CanvasMargins {
@@ -523,7 +525,7 @@ export class SpreadCanvas {
     frame.querySelectorAll(":scope > .vmr-frame-tag, :scope > .vmr-resize-handle").forEach((node) => node.remove());
     const locked = this.lockedIds.has(id);
     const tag = node("div", { class: "vmr-frame-tag" });
-    tag.append(document.createTextNode(flowTitle(flow)));
+    tag.append(document.createTextNode(this.callbacks.flowName?.(readFlow(flow)) ?? flowTitle(flow)));
     const lockButton = node("button", {
       type: "button",
       class: "vmr-frame-lock",
