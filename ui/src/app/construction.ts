@@ -1,14 +1,15 @@
 // Building the workbench: the top bar, the row of structure bar, story panel,
 // divider, canvas and inspector, the status bar, the HUD and the palette.
 // Every component reports to the controller; none decides about documents.
-import { SpreadCanvas } from "../canvas/spreadCanvas.ts";
+import { SpreadCanvas, type CanvasHudRequest } from "../canvas/spreadCanvas.ts";
 import { StructureBar } from "../canvas/structureBar.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
+import { resolveParagraphStyle } from "../document/styleSheet.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
 import { StoryEditor } from "../editor/storyEditor.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { ContextualInspector } from "../inspector/contextualInspector.ts";
-import { ActionHud } from "../ui/actionHud.ts";
+import { ActionHud, type HudStartState } from "../ui/actionHud.ts";
 import { CommandPalette } from "../ui/commandPalette.ts";
 import { StatusBar } from "../ui/statusBar.ts";
 import { TopSystemBar } from "../ui/topSystemBar.ts";
@@ -83,10 +84,27 @@ export function createStructureBar(app: VelmoraApp): StructureBar {
   });
 }
 
+// The toolbar shows what the page sets the selected paragraph in: its style with its patch over it.
+function hudState(app: VelmoraApp, request: CanvasHudRequest): HudStartState {
+  const flowId = request.flowId === "main" || request.flowId === "primary" ? MAIN_FLOW : request.flowId;
+  const paragraph = request.paragraphId === undefined ? undefined : app.documentState.flows[flowId]?.find((p) => p.id === request.paragraphId);
+  const style = resolveParagraphStyle(app.documentState, paragraph?.styleId, flowId);
+  const patch = paragraph?.patch ?? {};
+  const state: HudStartState = {
+    size: patch.fontSizePt ?? style.font_size_pt,
+    bold: (patch.fontWeight ?? style.font_weight) >= 600,
+    align: patch.alignment === "Center" ? "center" : patch.alignment === "Right" ? "right" : "justify",
+    style: style.id,
+    font: patch.fontFamily ?? style.font_family,
+  };
+  if (request.line) state.line = request.line;
+  return state;
+}
+
 export function createCanvas(app: VelmoraApp): SpreadCanvas {
   return new SpreadCanvas({
     onSelectionModeChange: (mode, record) => app.inspector.setMode(mode, record as never),
-    onRequestActionHud: (x, y, hud) => app.actionHud.showAt(x, y, hud),
+    onRequestActionHud: (x, y, hud) => app.actionHud.showAt(x, y, hudState(app, hud)),
     onDismissActionHud: () => app.actionHud.hide(),
     onPageChange: (index) => app.updatePageStats(index),
     onZoomChange: (percent) => app.statusBar.updateStats({ zoom: percent }),
@@ -149,7 +167,10 @@ export function createStatusBar(app: VelmoraApp): StatusBar {
 export function createActionHud(app: VelmoraApp): ActionHud {
   const hud = new ActionHud(
     { ...app.story.routes.hud, onDismiss: () => hud.hide() },
-    { fonts: () => getAvailableFonts().map(({ family, label }) => ({ family, label })) },
+    {
+      fonts: () => getAvailableFonts().map(({ family, label }) => ({ family, label })),
+      styles: () => app.structureBar.getVisibleStyles().map(({ id, name }) => ({ id, name })),
+    },
   );
   app.root.append(hud.element);
   return hud;

@@ -75,8 +75,10 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
     isRtl: () => getComputedStyle(app.workbench).direction !== "ltr",
     openTextCleanupWizard: () => void openTextCleanupWizard(host),
     showTextInspector: (values) => {
-      if (!app.inspector || app.currentViewMode === "canvas") return;
-      app.inspector.setMode("text-edit", undefined, { ...values, alignment: values.alignment as TextAlignment });
+      if (!app.inspector) return;
+      // On the canvas the inspector keeps its mode (a frame's click decides it) and takes the paragraph's values for its text card.
+      const mode = app.currentViewMode === "canvas" ? app.inspector.getMode() : "text-edit";
+      app.inspector.setMode(mode, undefined, { ...values, alignment: values.alignment as TextAlignment });
     },
     openCleanupDialog: (request: CleanupRequest) => {
       cleanupModal ??= new TextCleanupModal(

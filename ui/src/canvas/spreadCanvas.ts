@@ -29,9 +29,21 @@ import {
 
 export type SelectionMode = "zero" | "text-frame" | "text-edit" | "multi";
 
+/** What the canvas knows of a text selection the floating toolbar is asked for. */
+export interface CanvasHudRequest {
+  size: number;
+  bold: boolean;
+  align: string;
+  style: string;
+  flowId: string;
+  paragraphId?: string;
+  /** The selected line's extent in viewport pixels, which the toolbar must not cover. */
+  line?: { top: number; bottom: number };
+}
+
 export interface SpreadCanvasCallbacks {
   onSelectionModeChange(mode: SelectionMode, record?: FrameRecord): void;
-  onRequestActionHud(x: number, y: number, hud: { size: number; bold: boolean; align: string; style: string }): void;
+  onRequestActionHud(x: number, y: number, hud: CanvasHudRequest): void;
   onDismissActionHud(): void;
   onPageChange(pageIndex: number): void;
   onZoomChange?(percent: number): void;
@@ -75,6 +87,16 @@ function node<K extends keyof HTMLElementTagNameMap>(tag: K, attrs: Attrs & { cl
 }
 
 const layerOfFlow = (flow: string): LayerId => (flow === "gemara" || flow === "main" ? "text-main" : "text-commentary");
+
+// The extent of the lines the selection covers, or of the line that was clicked.
+function selectedLine(target: EventTarget | null): { top: number; bottom: number } | undefined {
+  const selection = window.getSelection?.();
+  const box = selection && selection.rangeCount > 0 ? selection.getRangeAt(0).getBoundingClientRect() : undefined;
+  const clicked = target instanceof Element ? target.closest(".vmr-line, p, [data-para-id]")?.getBoundingClientRect() : undefined;
+  const boxes = [box, clicked].filter((rect): rect is DOMRect => rect !== undefined && rect.height > 0);
+  if (boxes.length === 0) return undefined;
+  return { top: Math.min(...boxes.map((rect) => rect.top)), bottom: Math.max(...boxes.map((rect) => rect.bottom)) };
+}
 
 export function flowTitle(flow: string): string {
   switch (readFlow(flow)) {
@@ -484,11 +506,16 @@ export class SpreadCanvas {
     if (selection !== "") {
       this.callbacks.onSelectionModeChange("text-edit");
       const main = flow === "gemara";
+      const paragraphId = this.paragraphAt(event.target);
+      const line = selectedLine(event.target);
       this.callbacks.onRequestActionHud(event.clientX, event.clientY, {
         size: main ? (frame.dataset.plainFrame ? 15 : 14) : 11,
         bold: main,
         align: "justify",
         style: flow,
+        flowId: flow,
+        ...(paragraphId !== undefined ? { paragraphId } : {}),
+        ...(line ? { line } : {}),
       });
     } else {
       this.callbacks.onSelectionModeChange("text-frame", this.recordOf(id));

@@ -2,7 +2,8 @@
 // the chosen one (the pages as spread cards with live miniatures, the text
 // flows, the paragraph styles, the canvas layers). It holds display copies
 // only; every action goes to the controller through its callbacks.
-import { getFlowsForTemplate, RASHI_ABBREVIATION, type FlowEntry } from "../document/templates/templateFlows.ts";
+import { styleListEntries } from "../document/styleSheet.ts";
+import { getFlowsForTemplate, type FlowEntry } from "../document/templates/templateFlows.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, iconButton, kbd } from "../ui/kit.ts";
 import { mountPageMiniature, pageThumbDrawing, thumbHeightPx } from "./pageMiniature.ts";
@@ -41,6 +42,8 @@ export interface StyleEntry {
   fontFamily: string;
   fontSizePt: number;
   fontWeight: number;
+  /** The leading, where known. */
+  lineHeightPt?: number;
   flowId?: string;
 }
 
@@ -69,16 +72,8 @@ export interface StructureBarCallbacks {
 /** The Talmud page's four flows, until the template's list replaces them. */
 export const defaultStructureFlows = (): FlowEntry[] => getFlowsForTemplate("gemara");
 
-export function defaultStructureStyles(): StyleEntry[] {
-  return [
-    { id: "style-gemara-heading", name: "כותרת פרק", fontFamily: "Frank Ruhl Libre", fontSizePt: 20, fontWeight: 700, flowId: "gemara" },
-    { id: "style-gemara-main", name: "גמרא ראשי", fontFamily: "Frank Ruhl Libre", fontSizePt: 15, fontWeight: 700, flowId: "gemara" },
-    { id: "style-rashi-body", name: `${RASHI_ABBREVIATION} רציף`, fontFamily: "Noto Rashi Hebrew", fontSizePt: 12, fontWeight: 400, flowId: "rashi" },
-    { id: "style-tosafot-body", name: "תוספות רציף", fontFamily: "Noto Rashi Hebrew", fontSizePt: 11.5, fontWeight: 400, flowId: "tosafot" },
-    { id: "style-dibur-hamatchil", name: "דיבור המתחיל", fontFamily: "Frank Ruhl Libre", fontSizePt: 12.5, fontWeight: 700, flowId: "rashi" },
-    { id: "style-footnotes", name: "הערות שוליים", fontFamily: "Frank Ruhl Libre", fontSizePt: 10, fontWeight: 400, flowId: "notes" },
-  ];
-}
+/** The Talmud page's style list, until the document's replaces it. */
+export const defaultStructureStyles = (): StyleEntry[] => styleListEntries({ templateType: "gemara", flows: {} });
 
 export function defaultStructureLayers(): LayerEntry[] {
   return [
@@ -88,6 +83,9 @@ export function defaultStructureLayers(): LayerEntry[] {
     { id: "guides", name: "קווי עזר ושוליים", visible: true, locked: true, lockable: true },
   ];
 }
+
+const styleSize = (style: StyleEntry): string =>
+  style.lineHeightPt === undefined ? `${style.fontSizePt}pt` : `${style.fontSizePt}pt / ${style.lineHeightPt}pt`;
 
 // Cards are given their miniature once they come this near the visible window.
 const MINIATURE_MARGIN = "200px";
@@ -148,6 +146,12 @@ export class StructureBar {
   getVisibleStyles(): StyleEntry[] {
     const ids = new Set(this.flows.map((f) => f.id));
     return this.styles.filter((s) => !s.flowId || ids.has(s.flowId)).map((s) => ({ ...s }));
+  }
+
+  /** The document's style list, in place of the one shown. */
+  setStyles(list: readonly StyleEntry[]): void {
+    this.styles = list.map((entry) => ({ ...entry }));
+    this.renderTab("styles");
   }
 
   addStyle(entry: StyleEntry): void {
@@ -407,7 +411,7 @@ export class StructureBar {
       const row = el("button", "vmr-list-row vmr-style-row", { type: "button", "data-style-id": style.id });
       const name = el("span", "vmr-style-name", undefined, style.name);
       name.style.fontWeight = String(style.fontWeight);
-      row.append(name, el("span", "vmr-style-meta", { dir: "ltr" }, [style.fontFamily, String(style.fontWeight), `${style.fontSizePt}pt`].join(" · ")));
+      row.append(name, el("span", "vmr-style-meta", { dir: "ltr" }, [style.fontFamily, String(style.fontWeight), styleSize(style)].join(" · ")));
       const owner = style.flowId ? this.flows.find((f) => f.id === style.flowId) : undefined;
       if (owner) {
         const swatch = el("span", "vmr-flow-swatch", { title: owner.name });

@@ -1,7 +1,7 @@
 // The interface's names for the flows: what the book's template calls a
 // flow, else the standard flows' messages; other flows show their own name.
 import { getI18n, t } from "../i18n/i18n.ts";
-import { templateFlowName } from "./templates/templateFlows.ts";
+import { namesItsFlows, templateFlowName } from "./templates/templateFlows.ts";
 
 const FLOW_NAME_KEYS: Readonly<Record<string, string>> = {
   gemara: "inspFlowGemara",
@@ -19,11 +19,12 @@ export function flowNameKey(flowId: string): string | undefined {
 
 /**
  * The flow's name in the interface's language: the template's own name for it
- * when a template is given and has the flow (a prose book's main flow is its
- * text, not a Gemara), else the standard flow's message, else the fallback.
+ * when a template that names its flows is given and has the flow (a prose
+ * book's main flow is its text, not a Gemara), else the standard flow's
+ * message, else the fallback.
  */
 export function flowDisplayName(flowId: string, fallback: string = flowId, template?: string): string {
-  if (template !== undefined) {
+  if (template !== undefined && namesItsFlows(template)) {
     const named = templateFlowName(template, flowId, getI18n().getLanguage());
     if (named !== undefined) return named;
   }

@@ -109,9 +109,9 @@ test("placement by the pointer; after a drag it comes back where it was put, pul
   const page = await openHud();
   await showAt(page, 600, 400);
   const { width, height } = await box(page);
-  assert.deepEqual(await box(page), { left: Math.round(600 - width / 2), top: 344, width, height });
+  assert.deepEqual(await box(page), { left: Math.round(600 - width / 2), top: 400 - 16 - 8 - height, width, height });
   await showAt(page, 600, 100);
-  assert.equal((await box(page)).top, 132);
+  assert.equal((await box(page)).top, 100 + 16 + 8);
 
   const handle = await page.locator(".vmr-hud-drag-handle").boundingBox();
   await page.mouse.move(handle!.x + 5, handle!.y + 5);
@@ -122,7 +122,7 @@ test("placement by the pointer; after a drag it comes back where it was put, pul
   await page.mouse.move(5000, handle!.y + 205, { steps: 2 });
   await page.mouse.up();
   const dragged = await box(page);
-  assert.deepEqual(dragged, { left: 1200 - width - 5, top: 132 + 200, width, height });
+  assert.deepEqual(dragged, { left: 1200 - width - 5, top: 100 + 16 + 8 + 200, width, height });
   await page.mouse.move(10, 10);
   assert.equal((await box(page)).left, dragged.left, "the drag ended with the release");
 

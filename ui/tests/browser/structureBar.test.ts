@@ -136,10 +136,11 @@ test("styles show only those of the current flows; a click reports the style", a
     bar.showTab("styles");
   });
   const rows = await page.evaluate(() => Array.from(document.querySelectorAll(".vmr-style-row"), (r) => [r.getAttribute("data-style-id"), r.querySelector(".vmr-style-meta")!.textContent]));
+  // The values the page sets each style in, leading included.
   assert.deepEqual(rows, [
-    ["style-gemara-heading", "Frank Ruhl Libre · 700 · 20pt"],
-    ["style-gemara-main", "Frank Ruhl Libre · 700 · 15pt"],
-    ["style-footnotes", "Frank Ruhl Libre · 400 · 10pt"],
+    ["style-gemara-heading", "Frank Ruhl Libre · 700 · 20pt / 26pt"],
+    ["style-gemara-main", "Frank Ruhl Libre · 700 · 13.5pt / 20.9pt"],
+    ["style-footnotes", "Frank Ruhl Libre · 400 · 9pt / 12.6pt"],
   ]);
   await page.click('.vmr-style-row[data-style-id="style-footnotes"]');
   assert.deepEqual(await calls(page), [["style", "style-footnotes"]]);

@@ -61,6 +61,9 @@ export function getFlowsForTemplate(template: string): FlowEntry[] {
   return rowsOf(template).map(([id, name, , role], index) => ({ id, name, color: FLOW_COLORS[id]!, role, wordCount: 0, isActive: index === 0 }));
 }
 
+/** Whether the template names its flows itself (the Talmud page and unknown templates take the standard names). */
+export const namesItsFlows = (template: string): boolean => Object.hasOwn(TEMPLATE_ROWS, template);
+
 /**
  * What the template calls one of its flows, in Hebrew or (for any other
  * interface language) in English; nothing for a flow the template lacks.
