@@ -84,10 +84,32 @@ export function createStructureBar(app: VelmoraApp): StructureBar {
   });
 }
 
+// The extent of the line with the caret (or the selection), in viewport pixels.
+function caretLine(): { top: number; bottom: number } | undefined {
+  const selection = window.getSelection();
+  if (!selection || selection.rangeCount === 0) return undefined;
+  const range = selection.getRangeAt(0);
+  const rects = Array.from(range.getClientRects()).filter((rect) => rect.height > 0);
+  if (rects.length > 0) return { top: Math.min(...rects.map((r) => r.top)), bottom: Math.max(...rects.map((r) => r.bottom)) };
+  // A caret in an empty paragraph has no rectangle of its own: its paragraph's stands for it.
+  const node = range.startContainer;
+  const element = node instanceof Element ? node : node.parentElement;
+  const box = element?.closest("[data-para-id], p, div")?.getBoundingClientRect();
+  return box && box.height > 0 ? { top: box.top, bottom: box.bottom } : undefined;
+}
+
+// The page's own id of a paragraph the engine's lines name by the id it was sent with.
+function pageParagraphId(app: VelmoraApp, sent: string | undefined): string | undefined {
+  if (sent === undefined) return undefined;
+  for (const [pageId, id] of app.idMap) if (id === sent) return pageId;
+  return sent;
+}
+
 // The toolbar shows what the page sets the selected paragraph in: its style with its patch over it.
 function hudState(app: VelmoraApp, request: CanvasHudRequest): HudStartState {
   const flowId = request.flowId === "main" || request.flowId === "primary" ? MAIN_FLOW : request.flowId;
-  const paragraph = request.paragraphId === undefined ? undefined : app.documentState.flows[flowId]?.find((p) => p.id === request.paragraphId);
+  const paragraphId = pageParagraphId(app, request.paragraphId);
+  const paragraph = paragraphId === undefined ? undefined : app.documentState.flows[flowId]?.find((p) => p.id === paragraphId);
   const style = resolveParagraphStyle(app.documentState, paragraph?.styleId, flowId);
   const patch = paragraph?.patch ?? {};
   const state: HudStartState = {
@@ -108,9 +130,9 @@ export function createCanvas(app: VelmoraApp): SpreadCanvas {
     onDismissActionHud: () => app.actionHud.hide(),
     onPageChange: (index) => app.updatePageStats(index),
     onZoomChange: (percent) => app.statusBar.updateStats({ zoom: percent }),
-    onSelectFrameFlow: (flowId, paragraphId) => app.story.routes.selectFrame(flowId, paragraphId),
+    onSelectFrameFlow: (flowId, paragraphId) => app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId)),
     onFrameDoubleClick: (flowId, paragraphId) => {
-      app.story.routes.selectFrame(flowId, paragraphId);
+      app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId));
       if (app.currentViewMode === "canvas") app.switchView("split");
     },
     flowName: (flowId) => app.flowDisplayName(flowId),
@@ -173,6 +195,12 @@ export function createActionHud(app: VelmoraApp): ActionHud {
     },
   );
   app.root.append(hud.element);
+  // Typing or moving the caret in the story editor never happens under the toolbar.
+  document.addEventListener("selectionchange", () => {
+    if (!hud.getIsOpen()) return;
+    const line = caretLine();
+    if (line) hud.keepClearOf(line);
+  });
   return hud;
 }
 

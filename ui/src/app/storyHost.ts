@@ -70,7 +70,11 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
       app.setViewMode("canvas");
       app.canvas.scrollToPage(app.canvas.getActivePage());
     },
-    recentreCanvas: () => app.canvas?.centerActivePage(false),
+    recentreCanvas: () => {
+      // The divider moved: in the split view the page is fitted to the canvas's new width first.
+      if (app.currentViewMode === "split") app.canvas?.fitToWidth();
+      app.canvas?.centerActivePage(false);
+    },
     workbenchWidth: () => app.workbench.getBoundingClientRect().width,
     isRtl: () => getComputedStyle(app.workbench).direction !== "ltr",
     openTextCleanupWizard: () => void openTextCleanupWizard(host),

@@ -25,7 +25,9 @@ export function setViewMode(app: VelmoraApp, mode: ViewMode): void {
   if (mode !== "canvas") panel.refreshToolbar();
   if (mode !== "story") {
     requestAnimationFrame(() => {
-      app.canvas.fitToWindow();
+      // Beside the story the page fills its panel's width; alone, the window.
+      if (split) app.canvas.fitToWidth();
+      else app.canvas.fitToWindow();
       app.canvas.centerActivePage(false);
     });
   }

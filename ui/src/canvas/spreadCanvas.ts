@@ -22,6 +22,7 @@ import {
   ZOOM_DEFAULT,
   ZOOM_STORAGE_KEY,
   clampZoom,
+  fitWidthZoom,
   fitZoom,
   readStoredZoom,
   wheelZoomStep,
@@ -954,6 +955,15 @@ export class SpreadCanvas {
     this.setZoom(percent);
     this.callbacks.onZoomChange?.(this.zoom);
     requestAnimationFrame(() => this.revealActive("center", false));
+  }
+
+  /** One page as wide as the canvas's panel (the split view's fit). */
+  fitToWidth(): void {
+    const page = this.pages[this.activeIndex] ?? this.pages[0];
+    if (!(this.scroller.clientWidth > 0)) return;
+    const zoom = fitWidthZoom(this.scroller.clientWidth, page?.widthPt || DEFAULT_PAGE_WIDTH_PT);
+    // A drag of the divider asks on every move; an unchanged zoom is not stored again.
+    if (zoom !== this.zoom) this.applyUserZoom(zoom);
   }
 
   fitToWindow(): void {

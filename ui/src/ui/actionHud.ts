@@ -167,6 +167,21 @@ export class ActionHud {
     this.moveTo(left, top);
   }
 
+  /** Moves the open toolbar off `line` (viewport pixels) when it covers it, keeping its side. */
+  keepClearOf(line: { top: number; bottom: number }): void {
+    if (!this.isVisible || this.drag) return;
+    const rect = this.element.getBoundingClientRect();
+    if (!(rect.height > 0) || !overlaps(rect.top, rect.height, line)) return;
+    const { top } = placeHud({
+      pointer: { x: rect.left + rect.width / 2, y: (line.top + line.bottom) / 2 },
+      hud: { width: rect.width, height: rect.height },
+      window: { width: window.innerWidth, height: window.innerHeight },
+      custom: { left: rect.left, top: rect.top },
+      line,
+    });
+    this.moveTo(rect.left, top);
+  }
+
   hide(): void {
     this.endDrag();
     this.isVisible = false;
