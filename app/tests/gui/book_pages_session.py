@@ -81,6 +81,9 @@ with session(sys.argv[1]) as s:
 
     # The commentaries' opening words: bold in the editor, without markup, and bold on the page.
     s.run("window.vmrApp.setViewMode('split');")
+    # Beside the story, one page fills the canvas's width between the desk's 40 px paddings.
+    s.wait_for("the split view's fit", "const w = document.querySelector('.vmr-canvas-container').clientWidth;"
+               " return window.vmrApp.canvas.getZoom() === Math.floor((w - 88) / (window.vmrApp.pages[0].widthPt * 4 / 3) * 100)", timeout=10)
     s.run("window.vmrApp.switchActiveFlow('rashi');")
     s.wait_for("Rashi in the editor", "return document.querySelector('.vmr-story-editor-content [data-para-id=\"r-1\"]') !== null")
     check("markup in the editor", s.run("return document.querySelector('.vmr-story-editor-content').textContent.includes('<b>')"), False)
