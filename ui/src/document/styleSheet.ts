@@ -54,6 +54,31 @@ export function fullStyle(key: string, record: JsonObject): ParagraphStyleJson {
 /** The style a named style that nothing defines is sent as. */
 export const undefinedStyle = (styleId: string): ParagraphStyleJson => paragraphStyle(styleId, styleId, DEFAULT_FONT_FAMILY, 400, 11, 14.5, 2);
 
+// Earlier versions sent a style that nothing defined as `undefinedStyle`, and
+// a saved book keeps it among its own entries. Such an entry stands for no
+// choice of the user's: where the template defines the style, the template's
+// definition is taken instead.
+function isPlaceholder(style: ParagraphStyleJson): boolean {
+  const blank = undefinedStyle(style.id);
+  return (
+    style.name === style.id &&
+    style.font_family === blank.font_family &&
+    style.font_weight === blank.font_weight &&
+    style.font_size_pt === blank.font_size_pt &&
+    style.line_height_pt === blank.line_height_pt &&
+    style.space_before_pt === blank.space_before_pt &&
+    style.first_line_indent_pt === blank.first_line_indent_pt
+  );
+}
+
+// The document's own entry for `id`, unless it is a placeholder for a style the template defines.
+function ownStyle(state: StyledState, template: string, id: string): ParagraphStyleJson | undefined {
+  const record = isObject(state.styles) && Object.hasOwn(state.styles, id) ? state.styles[id] : undefined;
+  if (!isObject(record)) return undefined;
+  const style = fullStyle(id, record);
+  return isPlaceholder(style) && templateStyleDefinition(template, id) !== undefined ? undefined : style;
+}
+
 type StyledState = Pick<DocumentState, "templateType" | "styles">;
 
 const templateOf = (state: StyledState): string => (typeof state.templateType === "string" ? state.templateType : "");
@@ -85,9 +110,9 @@ export class SentStyles {
   /** The list with the document's own entries over it. */
   finish(): ParagraphStyleJson[] {
     if (isObject(this.state.styles)) {
-      for (const [key, record] of Object.entries(this.state.styles)) {
-        if (!isObject(record)) continue;
-        const style = fullStyle(key, record);
+      for (const key of Object.keys(this.state.styles)) {
+        const style = ownStyle(this.state, this.template, key);
+        if (style === undefined) continue;
         const at = this.list.findIndex((s) => s.id === key);
         if (at >= 0) this.list[at] = style;
         else this.list.push(style);
@@ -106,9 +131,12 @@ export function resolveParagraphStyle(state: StyledState, styleId: string | unde
   const template = templateOf(state);
   const named = styleId !== undefined && styleId !== "" ? styleId : defaultStyleFor(flowId, template === "prose", bottom);
   const id = templateStyleId(template, named);
-  const own = isObject(state.styles) && Object.hasOwn(state.styles, id) ? state.styles[id] : undefined;
-  if (isObject(own)) return fullStyle(id, own);
-  return createDefaultParagraphStyles().find((style) => style.id === id) ?? templateStyleDefinition(template, id) ?? undefinedStyle(id);
+  return (
+    ownStyle(state, template, id) ??
+    createDefaultParagraphStyles().find((style) => style.id === id) ??
+    templateStyleDefinition(template, id) ??
+    undefinedStyle(id)
+  );
 }
 
 /** A row of the style list: the values the page sets a paragraph of the style in. */
