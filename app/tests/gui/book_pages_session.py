@@ -77,6 +77,12 @@ with session(sys.argv[1]) as s:
     check("Talmud page labels (top bar, sheet, head)", [[g[0], g[1]] for g in got],
           [["דף א׳ ע״א", "דף א׳ ע״א"], ["דף א׳ ע״ב", "דף א׳ ע״ב"], ["דף ב׳ ע״א", "דף ב׳ ע״א"]])
     check("Talmud page heads", [g[2] for g in got if g[2] is not None][:2], ["דף א׳ ע״א", "דף א׳ ע״ב"])
+    s.run("window.vmrApp.structureBar.showTab('pages');")
+    check("the structure bar's second spread", s.run(
+        "const c = document.querySelector('.vmr-spread-card[data-spread=\"1-2\"]');"
+        " return c && [c.querySelector('.vmr-spread-label').textContent,"
+        " c.querySelector('.vmr-page-card[data-page-index=\"1\"]').getAttribute('aria-label')]"),
+        ["א׳ ע״ב – ב׳ ע״א", 'דף א׳ ע״ב · עמ\' 2 · עמוד ימני (ע"ב)'])
     s.run("window.vmrApp.updatePageStats(0); window.vmrApp.canvas.scrollToPage(0);")
 
     # The commentaries' opening words: bold in the editor, without markup, and bold on the page.

@@ -29,7 +29,7 @@ export function refreshMiniatures(app: VelmoraApp): void {
   app.structureBar.setPages(
     app.pages.map((page, position) => ({
       pageIndex: page.pageIndex,
-      gematria: page.gematriaNumber,
+      gematria: numbering.dafAmud ? pageLabel(position, numbering) : page.gematriaNumber,
       label: numbering.dafAmud ? tf("appPageThumb", { page: pageLabel(position, numbering) }) : pageTitle(position, numbering, page.gematriaNumber),
       side: sideOfPage(position, numbering),
       isSpreadRight: isRightHandPage(position),
