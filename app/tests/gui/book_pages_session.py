@@ -14,6 +14,7 @@ import time
 from webdriver_driver import check, session
 
 SHOTS = os.environ.get("VMR_GUI_SHOTS")
+ARROW_LEFT = "\ue012"
 
 
 def shot(name):
@@ -90,6 +91,13 @@ with session(sys.argv[1]) as s:
     # Beside the story, one page fills the canvas's width between the desk's 40 px paddings.
     s.wait_for("the split view's fit", "const w = document.querySelector('.vmr-canvas-container').clientWidth;"
                " return window.vmrApp.canvas.getZoom() === Math.floor((w - 88) / (window.vmrApp.pages[0].widthPt * 4 / 3) * 100)", timeout=10)
+    # The divider moved by keys (the story panel grows by 24 px a press): the page follows the canvas's new width.
+    before = s.run("return [document.querySelector('.vmr-canvas-container').clientWidth, window.vmrApp.canvas.getZoom()]")
+    s.run("document.querySelector('.vmr-split-divider').focus();")
+    s.keys(ARROW_LEFT * 8)
+    s.wait_for("the refit after the divider moved", "const w = document.querySelector('.vmr-canvas-container').clientWidth;"
+               f" return w < {before[0]} - 100 && window.vmrApp.canvas.getZoom() < {before[1]}"
+               " && window.vmrApp.canvas.getZoom() === Math.floor((w - 88) / (window.vmrApp.pages[0].widthPt * 4 / 3) * 100)", timeout=10)
     s.run("window.vmrApp.switchActiveFlow('rashi');")
     s.wait_for("Rashi in the editor", "return document.querySelector('.vmr-story-editor-content [data-para-id=\"r-1\"]') !== null")
     check("markup in the editor", s.run("return document.querySelector('.vmr-story-editor-content').textContent.includes('<b>')"), False)

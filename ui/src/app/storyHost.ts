@@ -71,11 +71,8 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
       app.setViewMode("canvas");
       app.canvas.scrollToPage(app.canvas.getActivePage());
     },
-    recentreCanvas: () => {
-      // The divider moved: in the split view the page is fitted to the canvas's new width first.
-      if (app.currentViewMode === "split") app.canvas?.fitToWidth();
-      app.canvas?.centerActivePage(false);
-    },
+    // The divider moved; in the split view the canvas refits the page to its new width as it resizes.
+    recentreCanvas: () => app.canvas?.centerActivePage(false),
     workbenchWidth: () => app.workbench.getBoundingClientRect().width,
     isRtl: () => getComputedStyle(app.workbench).direction !== "ltr",
     openTextCleanupWizard: () => void openTextCleanupWizard(host),

@@ -27,7 +27,10 @@ export function setViewMode(app: VelmoraApp, mode: ViewMode): void {
     requestAnimationFrame(() => {
       // Beside the story the page fills its panel's width; alone, the window.
       if (split) app.canvas.fitToWidth();
-      else app.canvas.fitToWindow();
+      else {
+        app.canvas.stopFittingWidth();
+        app.canvas.fitToWindow();
+      }
       app.canvas.centerActivePage(false);
     });
   }

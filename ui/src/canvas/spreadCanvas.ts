@@ -150,6 +150,8 @@ export class SpreadCanvas {
   private virtualizerInUse = false;
   private pages: PageDescriptor[] = [];
   private numbering: PageNumbering = PLAIN_NUMBERING;
+  // The zoom the last fit to the width gave, while the page is to follow the panel's width.
+  private widthFitted: number | undefined;
   private activeIndex = 0;
   private zoom = ZOOM_DEFAULT;
   private fitted = false;
@@ -203,6 +205,8 @@ export class SpreadCanvas {
     window.addEventListener("pointerup", this.onPointerUp);
     if (typeof ResizeObserver !== "undefined") {
       this.resizeObserver = new ResizeObserver(() => {
+        // A page fitted to the width follows the panel's width while the user has not zoomed since.
+        if (this.widthFitted !== undefined && this.zoom === this.widthFitted) this.fitToWidth();
         if (!this.programmatic && this.pages.length > 0) this.revealActive("center", false);
       });
       this.resizeObserver.observe(this.scroller);
@@ -957,13 +961,18 @@ export class SpreadCanvas {
     requestAnimationFrame(() => this.revealActive("center", false));
   }
 
-  /** One page as wide as the canvas's panel (the split view's fit). */
+  /** One page as wide as the canvas's panel (the split view's fit); it follows the panel's width until `stopFittingWidth`. */
   fitToWidth(): void {
     const page = this.pages[this.activeIndex] ?? this.pages[0];
     if (!(this.scroller.clientWidth > 0)) return;
     const zoom = fitWidthZoom(this.scroller.clientWidth, page?.widthPt || DEFAULT_PAGE_WIDTH_PT);
+    this.widthFitted = zoom;
     // A drag of the divider asks on every move; an unchanged zoom is not stored again.
     if (zoom !== this.zoom) this.applyUserZoom(zoom);
+  }
+
+  stopFittingWidth(): void {
+    this.widthFitted = undefined;
   }
 
   fitToWindow(): void {

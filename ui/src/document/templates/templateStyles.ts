@@ -103,7 +103,7 @@ const TALMUD_OFFER: readonly OfferedStyle[] = [
 const BOOK_OFFER: readonly OfferedStyle[] = [
   { id: "heading-1", name: "כותרת 1", flowId: "gemara" },
   { id: "heading-2", name: "כותרת 2", flowId: "gemara" },
-  { id: "normal", name: "גוף הטקסט", flowId: "gemara" },
+  { id: "normal", name: "גוף הטקסט רגיל", flowId: "gemara" },
   { id: "blockquote", name: "ציטוט", flowId: "gemara" },
   { id: "style-footnotes", name: "הערות שוליים", flowId: "notes" },
 ];
