@@ -152,4 +152,17 @@ with session(sys.argv[1]) as s:
                " x.dataset.paraId === window.vmrApp.idMap.get('p-1')); return l.length > 0 && l.every((x) => Math.abs(parseFloat(getComputedStyle(x).fontSize) * 0.75 - 17.6) < 0.1)", timeout=60)
     check("the imported heading's weight", s.run(LINES, "p-1")[0][1], "700")
     shot("prose-heading")
+
+# A Markdown file handed to the program, imported onto the Talmud page: its "#" heading is the
+# page's chapter heading, its "##" one defined from the main text.
+with session(sys.argv[1], [sys.argv[2]]) as s:
+    s.wait_for("the import's template question", "return !!window.vmrApp && !!window.vmrApp.session.pendingImport", timeout=60)
+    click(s, '.vmr-import-template-choice[data-template="gemara"]')
+    engine_pages(s, "the imported book's engine pages")
+    SIZE = ("const l = Array.from(document.querySelectorAll('.vmr-page-sheet .vmr-line')).find((x) => x.textContent.includes(arguments[0]));"
+            " if (!l) return null; const c = getComputedStyle(l); return [Math.round(parseFloat(c.fontSize) * 0.75 * 100) / 100, c.fontWeight]")
+    s.wait_for("the imported chapter heading", "return !!(function () {" + SIZE.replace("arguments[0]", "'פרק ראשון'") + "})()", timeout=60)
+    check("the imported chapter heading", s.run(SIZE, "פרק ראשון"), [20, "700"])
+    check("the imported section heading", s.run(SIZE, "המשנה הראשונה"), [17.55, "700"])
+    shot("imported-headings")
 print("ok")
