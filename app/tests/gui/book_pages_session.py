@@ -126,6 +126,13 @@ with session(sys.argv[1]) as s:
     s.wait_for("the inspector's size", "const i = document.querySelector('[data-focus-key=\"scrub-fontSizePt\"]'); return !!i && i.value === '20'", timeout=20)
     shot("talmud-heading")
 
+    # A click on a commentary's line on the page makes its paragraph the editor's, in its flow.
+    ulid = s.run("return window.vmrApp.idMap.get('r-2')")
+    click(s, f'.vmr-page-sheet .vmr-line[data-para-id="{ulid}"]')
+    s.wait_for("Rashi's paragraph made current", "const c = document.querySelector('.vmr-story-editor-content .vmr-current');"
+               " return window.vmrApp.activeFlowId === 'rashi' && !!c && c.dataset.paraId === 'r-2'", timeout=20)
+    s.run("window.vmrApp.switchActiveFlow('gemara');")
+
     # A prose book: no Talmud name on its flow or pages, and an imported heading set as its template defines it.
     s.run("window.vmrApp.setViewMode('canvas');")
     new_book(s, "prose")
