@@ -1,14 +1,15 @@
 // Building the workbench: the top bar, the row of structure bar, story panel,
 // divider, canvas and inspector, the status bar, the HUD and the palette.
 // Every component reports to the controller; none decides about documents.
-import { SpreadCanvas } from "../canvas/spreadCanvas.ts";
+import { SpreadCanvas, type CanvasHudRequest } from "../canvas/spreadCanvas.ts";
 import { StructureBar } from "../canvas/structureBar.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
+import { resolveParagraphStyle } from "../document/styleSheet.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
 import { StoryEditor } from "../editor/storyEditor.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { ContextualInspector } from "../inspector/contextualInspector.ts";
-import { ActionHud } from "../ui/actionHud.ts";
+import { ActionHud, type HudStartState } from "../ui/actionHud.ts";
 import { CommandPalette } from "../ui/commandPalette.ts";
 import { StatusBar } from "../ui/statusBar.ts";
 import { TopSystemBar } from "../ui/topSystemBar.ts";
@@ -83,18 +84,58 @@ export function createStructureBar(app: VelmoraApp): StructureBar {
   });
 }
 
+// The extent of the line with the caret (or the selection), in viewport pixels.
+function caretLine(): { top: number; bottom: number } | undefined {
+  const selection = window.getSelection();
+  if (!selection || selection.rangeCount === 0) return undefined;
+  const range = selection.getRangeAt(0);
+  const rects = Array.from(range.getClientRects()).filter((rect) => rect.height > 0);
+  if (rects.length > 0) return { top: Math.min(...rects.map((r) => r.top)), bottom: Math.max(...rects.map((r) => r.bottom)) };
+  // A caret in an empty paragraph has no rectangle of its own: its paragraph's stands for it.
+  const node = range.startContainer;
+  const element = node instanceof Element ? node : node.parentElement;
+  const box = element?.closest("[data-para-id], p, div")?.getBoundingClientRect();
+  return box && box.height > 0 ? { top: box.top, bottom: box.bottom } : undefined;
+}
+
+// The page's own id of a paragraph the engine's lines name by the id it was sent with.
+function pageParagraphId(app: VelmoraApp, sent: string | undefined): string | undefined {
+  if (sent === undefined) return undefined;
+  for (const [pageId, id] of app.idMap) if (id === sent) return pageId;
+  return sent;
+}
+
+// The toolbar shows what the page sets the selected paragraph in: its style with its patch over it.
+function hudState(app: VelmoraApp, request: CanvasHudRequest): HudStartState {
+  const flowId = request.flowId === "main" || request.flowId === "primary" ? MAIN_FLOW : request.flowId;
+  const paragraphId = pageParagraphId(app, request.paragraphId);
+  const paragraph = paragraphId === undefined ? undefined : app.documentState.flows[flowId]?.find((p) => p.id === paragraphId);
+  const style = resolveParagraphStyle(app.documentState, paragraph?.styleId, flowId);
+  const patch = paragraph?.patch ?? {};
+  const state: HudStartState = {
+    size: patch.fontSizePt ?? style.font_size_pt,
+    bold: (patch.fontWeight ?? style.font_weight) >= 600,
+    align: patch.alignment === "Center" ? "center" : patch.alignment === "Right" ? "right" : "justify",
+    style: style.id,
+    font: patch.fontFamily ?? style.font_family,
+  };
+  if (request.line) state.line = request.line;
+  return state;
+}
+
 export function createCanvas(app: VelmoraApp): SpreadCanvas {
   return new SpreadCanvas({
     onSelectionModeChange: (mode, record) => app.inspector.setMode(mode, record as never),
-    onRequestActionHud: (x, y, hud) => app.actionHud.showAt(x, y, hud),
+    onRequestActionHud: (x, y, hud) => app.actionHud.showAt(x, y, hudState(app, hud)),
     onDismissActionHud: () => app.actionHud.hide(),
     onPageChange: (index) => app.updatePageStats(index),
     onZoomChange: (percent) => app.statusBar.updateStats({ zoom: percent }),
-    onSelectFrameFlow: (flowId, paragraphId) => app.story.routes.selectFrame(flowId, paragraphId),
+    onSelectFrameFlow: (flowId, paragraphId) => app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId)),
     onFrameDoubleClick: (flowId, paragraphId) => {
-      app.story.routes.selectFrame(flowId, paragraphId);
+      app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId));
       if (app.currentViewMode === "canvas") app.switchView("split");
     },
+    flowName: (flowId) => app.flowDisplayName(flowId),
   });
 }
 
@@ -148,9 +189,18 @@ export function createStatusBar(app: VelmoraApp): StatusBar {
 export function createActionHud(app: VelmoraApp): ActionHud {
   const hud = new ActionHud(
     { ...app.story.routes.hud, onDismiss: () => hud.hide() },
-    { fonts: () => getAvailableFonts().map(({ family, label }) => ({ family, label })) },
+    {
+      fonts: () => getAvailableFonts().map(({ family, label }) => ({ family, label })),
+      styles: () => app.structureBar.getVisibleStyles().map(({ id, name }) => ({ id, name })),
+    },
   );
   app.root.append(hud.element);
+  // Typing or moving the caret in the story editor never happens under the toolbar.
+  document.addEventListener("selectionchange", () => {
+    if (!hud.getIsOpen()) return;
+    const line = caretLine();
+    if (line) hud.keepClearOf(line);
+  });
   return hud;
 }
 

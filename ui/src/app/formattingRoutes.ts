@@ -8,6 +8,7 @@ import type { DocumentSettings, GrepRuleJson, PageApparatusEntry, ParagraphPatch
 import type { ActionHudCallbacks } from "../ui/actionHud.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
+import { resolveParagraphStyle } from "../document/styleSheet.ts";
 import { EDIT_LAYOUT_MS, patchAlignment, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
 import type { FormattingRoutes } from "./storyHooks.ts";
 import { appStoryHost } from "./storyHost.ts";
@@ -102,7 +103,7 @@ export function actionHudRoutes(host: FormattingHost): ActionHudCallbacks {
         host.editor.setParagraphStyle(selection.paraId, style);
         afterFormatting(host);
       }
-      host.toast(tf("toastQuickStyle", { name: style }));
+      host.toast(tf("toastQuickStyle", { name: resolveParagraphStyle(host.getDocument(), style, host.getActiveFlowId() ?? "gemara").name }));
     },
     onDismiss() {
       host.setInspectorZero();
@@ -121,7 +122,7 @@ export function applyStructureStyle(host: FormattingHost, styleId: string): void
     afterFormatting(host);
   }
   host.setInspectorTextEdit();
-  host.toast(tf("toastStyleApplied", { name: styleId }));
+  host.toast(tf("toastStyleApplied", { name: resolveParagraphStyle(host.getDocument(), styleId, flowId).name }));
 }
 
 // The inspector's callbacks, in the inspector's own names.

@@ -80,7 +80,7 @@ export function runHebrewAction(host: HebrewActionsHost, action: HebrewAction): 
 
 function flowName(host: StoryPanelHost, flowId: string): string {
   const entry = host.structureFlows().find((f) => f.id === flowId);
-  return flowDisplayName(flowId, entry?.name ?? host.getDocument().customFlowMetadata?.[flowId]?.name ?? flowId);
+  return flowDisplayName(flowId, entry?.name ?? host.getDocument().customFlowMetadata?.[flowId]?.name ?? flowId, host.getDocument().templateType);
 }
 
 /** Cleans the active flow or every flow; the modifications are summed and shown. */

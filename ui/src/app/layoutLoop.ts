@@ -10,6 +10,7 @@ import { enginePageList, type PageDescriptor } from "../canvas/pageHtml.ts";
 import { readTypesetResponse, withHeldPages, type EnginePage } from "../canvas/typesetAnswer.ts";
 import { requestTypeset } from "../canvas/typesetRequest.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
+import { pageNumberingOf } from "../document/pageNumbering.ts";
 import { FlowPaginator } from "../document/templates/flowPaginator.ts";
 import { COMMENTARY_STYLE_ID } from "../document/templates/templateStyles.ts";
 import { isObject, type StoryParagraph } from "../document/types.ts";
@@ -74,6 +75,7 @@ export function loadStory(app: VelmoraApp, paragraphs: StoryParagraph[]): void {
 
 export function loadDocumentPages(app: VelmoraApp, pages: PageDescriptor[]): void {
   app.pages = pages;
+  app.canvas.setPageNumbering(pageNumberingOf(app.documentState));
   app.canvas.setPages(pages, 0);
   refreshMiniatures(app);
   updatePageStats(app, 0);
@@ -176,6 +178,7 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
     app.pages = pages;
     const settings = app.documentState.settings;
     if (settings?.baselineGridPt) app.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
+    app.canvas.setPageNumbering(pageNumberingOf(app.documentState));
     app.canvas.setPages(pages, app.activePageIndex);
     // The frame after the pages were applied shows the active spread drawn: a benchmark reads this mark.
     requestAnimationFrame(() => performance.mark(LAYOUT_DRAWN_MARK));

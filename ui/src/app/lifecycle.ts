@@ -4,6 +4,7 @@
 // host to create the file only where none exists.
 import { getFlowsForTemplate, defaultFileNameForTemplate } from "../document/templates/templateFlows.ts";
 import { getDefaultFlowsForTemplate } from "../document/templates/sampleStories.ts";
+import { styleListEntries } from "../document/styleSheet.ts";
 import { getTemplateStyles } from "../document/templates/templateStyles.ts";
 import { documentRootToDocumentState } from "../document/fromRoot.ts";
 import { documentStateToDocumentRoot, type ConversionPurpose } from "../document/toRoot.ts";
@@ -107,6 +108,7 @@ function enterDocument(app: VelmoraApp): void {
 function setFlowList(app: VelmoraApp, template: string): void {
   const flows = getFlowsForTemplate(template);
   app.structureBar.setFlows(flows);
+  app.structureBar.setStyles(styleListEntries(app.documentState));
   app.inspector.setFlows(flows.map(({ id, name, color }) => ({ id, name, color })));
 }
 

@@ -1,7 +1,8 @@
 // Page statistics, the miniatures, the text statistics dialog, Hebrew page
 // numbers again, and the PDF export.
-import { groupIntoSpreads, isRightHandPage, sideLabel } from "../canvas/spreads.ts";
+import { groupIntoSpreads, isRightHandPage } from "../canvas/spreads.ts";
 import { toHebrewGematria } from "../document/hebrew/gematria.ts";
+import { pageLabel, pageNumberingOf, pageTitle, sideOfPage } from "../document/pageNumbering.ts";
 import type { ExportOptions } from "../dialogs/exportDialog.ts";
 import type { TextStatistics } from "../dialogs/textStatsModal.ts";
 import { t, tf } from "../i18n/i18n.ts";
@@ -16,18 +17,21 @@ export function updatePageStats(app: VelmoraApp, requested: number): void {
   const count = app.pages.length;
   const index = count === 0 ? 0 : Math.min(Math.max(0, Math.trunc(requested) || 0), count - 1);
   app.activePageIndex = index;
-  const number = pageNumber(app, index);
-  app.statusBar.updateStats({ pageLabel: tf("appPageStatus", { page: number, index: index + 1, total: count }) });
-  app.topBar.setPageLabel(`${tf("structurePageLabel", { g: number })} ${sideLabel(index)}`);
+  const numbering = pageNumberingOf(app.documentState);
+  const label = pageLabel(index, numbering, pageNumber(app, index));
+  app.statusBar.updateStats({ pageLabel: tf("appPageStatus", { page: label, index: index + 1, total: count }) });
+  app.topBar.setPageLabel(pageTitle(index, numbering, pageNumber(app, index)));
   app.structureBar.setActivePage(index);
 }
 
 export function refreshMiniatures(app: VelmoraApp): void {
+  const numbering = pageNumberingOf(app.documentState);
   app.structureBar.setPages(
     app.pages.map((page, position) => ({
       pageIndex: page.pageIndex,
-      gematria: page.gematriaNumber,
-      label: tf("appPageThumb", { page: page.gematriaNumber }),
+      gematria: numbering.dafAmud ? pageLabel(position, numbering) : page.gematriaNumber,
+      label: numbering.dafAmud ? tf("appPageThumb", { page: pageLabel(position, numbering) }) : pageTitle(position, numbering, page.gematriaNumber),
+      side: sideOfPage(position, numbering),
       isSpreadRight: isRightHandPage(position),
       htmlContent: page.htmlContent,
       widthPt: page.widthPt,
@@ -75,10 +79,11 @@ export function openTextStats(app: VelmoraApp): void {
 
 export function openExportDialog(app: VelmoraApp): void {
   const spread = groupIntoSpreads(app.pages.length).find((indices) => indices.includes(app.activePageIndex)) ?? [];
+  const numbering = pageNumberingOf(app.documentState);
   app.dialogs.exportDialogModal().show({
     documentTitle: app.documentTitle,
     pageCount: app.pages.length,
-    spreadLabels: spread.map((index) => `${pageNumber(app, index)} ${sideLabel(index)}`),
+    spreadLabels: spread.map((index) => pageLabel(index, numbering, pageNumber(app, index))),
     preflightStatus: app.statusBar.getPreflightStatus(),
     preflightReport: app.loop.latestPreflightReport as never,
   });

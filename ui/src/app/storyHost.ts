@@ -32,6 +32,7 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
   const known = hosts.get(app);
   if (known) return known;
   let cleanupModal: TextCleanupModal | undefined;
+  let lastInspectorValues = "";
   const host: AppStoryHost = {
     get editor() {
       return app.storyEditor ?? editors.get(app)!;
@@ -70,13 +71,20 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
       app.setViewMode("canvas");
       app.canvas.scrollToPage(app.canvas.getActivePage());
     },
+    // The divider moved; in the split view the canvas refits the page to its new width as it resizes.
     recentreCanvas: () => app.canvas?.centerActivePage(false),
     workbenchWidth: () => app.workbench.getBoundingClientRect().width,
     isRtl: () => getComputedStyle(app.workbench).direction !== "ltr",
     openTextCleanupWizard: () => void openTextCleanupWizard(host),
     showTextInspector: (values) => {
-      if (!app.inspector || app.currentViewMode === "canvas") return;
-      app.inspector.setMode("text-edit", undefined, { ...values, alignment: values.alignment as TextAlignment });
+      if (!app.inspector) return;
+      // On the canvas the inspector keeps its mode (a frame's click decides it) and takes the paragraph's values for its text card.
+      const mode = app.currentViewMode === "canvas" ? app.inspector.getMode() : "text-edit";
+      // Every selection change asks; the inspector is drawn again only when what it shows changed.
+      const shown = JSON.stringify([mode, values]);
+      if (shown === lastInspectorValues && app.inspector.getMode() === mode) return;
+      lastInspectorValues = shown;
+      app.inspector.setMode(mode, undefined, { ...values, alignment: values.alignment as TextAlignment });
     },
     openCleanupDialog: (request: CleanupRequest) => {
       cleanupModal ??= new TextCleanupModal(
@@ -93,7 +101,10 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
       applyFrameRects: (rects) => app.canvas.applyFrameRects(rects),
     },
     inspectorSettings: () => defaultInspectorSettings(),
-    setInspectorZero: () => app.inspector?.setMode("zero"),
+    setInspectorZero: () => {
+      lastInspectorValues = "";
+      app.inspector?.setMode("zero");
+    },
     setInspectorTextEdit: () => app.inspector?.setMode("text-edit"),
     setTemplateFlows: (list: FlowEntry[]) => app.structureBar.setFlows(list),
     templateFlows: () => app.structureBar.getFlows(),

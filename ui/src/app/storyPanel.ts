@@ -6,7 +6,9 @@ import { sliceByCodePoints } from "../document/codePoints.ts";
 import { flowDisplayName } from "../document/flowNames.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
-import type { CustomFlowMeta, DocumentState, ParagraphAlignment, StoryParagraph, StorySpanFormat } from "../document/types.ts";
+import { DEFAULT_FONT_FAMILY, paragraphStyle } from "../document/defaultStyles.ts";
+import { resolveParagraphStyle } from "../document/styleSheet.ts";
+import type { CustomFlowMeta, DocumentState, ParagraphAlignment, StoryParagraph, StorySpanFormat, StyleRecord } from "../document/types.ts";
 import type { StoryEditor, ToggleProperty } from "../editor/storyEditor.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { el, icon } from "../ui/kit.ts";
@@ -53,7 +55,7 @@ export interface StoryPanelHost {
   showStructureTab(tab: "flows"): void;
   structureFlows(): FlowEntry[];
   addStructureFlow(entry: FlowEntry & { placement?: string }): void;
-  addStructureStyle(style: { id: string; name: string; fontFamily: string; fontSizePt: number; fontWeight: number; flowId: string }): void;
+  addStructureStyle(style: { id: string; name: string; fontFamily: string; fontSizePt: number; fontWeight: number; lineHeightPt?: number; flowId: string }): void;
   showFlow(flowId: string): void;
   setHistoryState(canUndo: boolean, canRedo: boolean): void;
   // Canvas view, scrolled to the active page.
@@ -79,10 +81,10 @@ export interface TextInspectorValues {
   isOverride: boolean;
 }
 
-/** The values shown for a paragraph without its own, by flow. */
-export function flowDefaults(flowId: string): { fontFamily: string; fontSizePt: number; lineHeightPt: number } {
-  const main = flowId === "gemara";
-  return { fontFamily: main ? "Frank Ruhl Libre" : "Noto Rashi Hebrew", fontSizePt: main ? 15 : 11, lineHeightPt: main ? 20 : 15 };
+/** A patch's or style's alignment as the interface names it. */
+export function interfaceAlignment(value: string | undefined): string {
+  if (value === "Justified" || value === undefined) return "justify";
+  return value.toLowerCase();
 }
 
 /** An interface alignment as written into a paragraph's patch. */
@@ -279,7 +281,7 @@ export class StoryPanel {
     const flowId = this.host.getActiveFlowId() ?? "gemara";
     const entry = this.host.structureFlows().find((f) => f.id === flowId);
     const meta: CustomFlowMeta | undefined = this.host.getDocument().customFlowMetadata?.[flowId];
-    const name = flowDisplayName(flowId, entry?.name ?? meta?.name ?? flowId);
+    const name = flowDisplayName(flowId, entry?.name ?? meta?.name ?? flowId, this.host.getDocument().templateType);
     const swatch = el("span", "vmr-flow-swatch", { "aria-hidden": "true" });
     swatch.style.cssText = `display:inline-block;width:8px;height:8px;border-radius:2px;background:${entry?.color || "var(--vmr-accent-text)"}`;
     const parts: Node[] = [swatch, el("span", undefined, undefined, name)];
@@ -302,21 +304,22 @@ export class StoryPanel {
       b.style.background = pressed[property] ? HIGHLIGHT : "";
       b.setAttribute("aria-pressed", String(pressed[property]));
     }
+    // The values the page sets the paragraph in: its style, its patch over it, the selection's format over both.
     const flowId = this.host.getActiveFlowId() ?? "gemara";
-    const defaults = flowDefaults(flowId);
-    const family = format.fontFamily ?? patch.fontFamily ?? defaults.fontFamily;
+    const style = resolveParagraphStyle(this.host.getDocument(), paragraph?.styleId, canonicalFlowId(flowId));
+    const family = format.fontFamily ?? patch.fontFamily ?? style.font_family;
     if (![...this.fontSelect.options].some((o) => o.value === family)) this.fontSelect.append(el("option", undefined, { value: family }, family));
     this.fontSelect.value = family;
     if (!selection || !this.host.showTextInspector) return;
-    const bold = (format.fontWeight ?? patch.fontWeight ?? 0) >= 600;
+    const weight = format.fontWeight ?? patch.fontWeight ?? style.font_weight;
     this.host.showTextInspector({
       fontFamily: family,
-      fontSizePt: format.fontSizePt ?? patch.fontSizePt ?? defaults.fontSizePt,
-      fontWeight: bold ? 700 : 400,
-      lineHeightPt: patch.lineHeightPt ?? defaults.lineHeightPt,
-      alignment: patch.alignment ? patch.alignment.toLowerCase() : "justify",
-      styleTokenId: paragraph?.styleId || "main-text",
-      styleTokenName: paragraph?.styleId || "טקסט ראשי",
+      fontSizePt: format.fontSizePt ?? patch.fontSizePt ?? style.font_size_pt,
+      fontWeight: weight >= 600 ? 700 : 400,
+      lineHeightPt: patch.lineHeightPt ?? style.line_height_pt,
+      alignment: interfaceAlignment(patch.alignment ?? style.alignment),
+      styleTokenId: style.id,
+      styleTokenName: style.name,
       isOverride: Object.keys(patch).length > 0,
     });
   }
@@ -567,7 +570,7 @@ export class StoryPanel {
     const target = canonicalFlowId(flowId);
     if (target !== this.host.getActiveFlowId()) {
       this.switchActiveFlow(target, paragraphId);
-      this.host.toast(tf("toastFlowSelected", { name: flowDisplayName(target, this.host.getDocument().customFlowMetadata?.[target]?.name ?? target) }));
+      this.host.toast(tf("toastFlowSelected", { name: flowDisplayName(target, this.host.getDocument().customFlowMetadata?.[target]?.name ?? target, this.host.getDocument().templateType) }));
       return;
     }
     if (paragraphId === undefined) return;
@@ -590,7 +593,11 @@ export class StoryPanel {
     doc.flows[id] = [{ id: `p-${now}`, styleId, text }];
     doc.customFlowMetadata = { ...(doc.customFlowMetadata ?? {}), [id]: { name: flow.name, color: flow.color, role: flow.role, placement: flow.placement } };
     this.host.addStructureFlow({ id, name: flow.name, color: flow.color, role: flow.role, wordCount: text.split(" ").length, isActive: true, placement: flow.placement });
-    this.host.addStructureStyle({ id: styleId, name: flow.name, fontFamily: "Frank Ruhl Libre", fontSizePt: flow.placement === "bottom" ? 10 : 12, fontWeight: 400, flowId: id });
+    // The flow's style is the document's own, so the page sets it as the style list shows it.
+    const bottom = flow.placement === "bottom";
+    const style = paragraphStyle(styleId, flow.name, DEFAULT_FONT_FAMILY, 400, bottom ? 10 : 12, bottom ? 13 : 16, 2);
+    doc.styles = { ...(doc.styles ?? {}), [styleId]: style as unknown as StyleRecord };
+    this.host.addStructureStyle({ id: styleId, name: flow.name, fontFamily: style.font_family, fontSizePt: style.font_size_pt, fontWeight: style.font_weight, lineHeightPt: style.line_height_pt, flowId: id });
     this.host.setActiveFlowId(id);
     editor.loadStory(doc.flows[id]!);
     this.host.showFlow(id);

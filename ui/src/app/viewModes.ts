@@ -25,7 +25,12 @@ export function setViewMode(app: VelmoraApp, mode: ViewMode): void {
   if (mode !== "canvas") panel.refreshToolbar();
   if (mode !== "story") {
     requestAnimationFrame(() => {
-      app.canvas.fitToWindow();
+      // Beside the story the page fills its panel's width; alone, the window.
+      if (split) app.canvas.fitToWidth();
+      else {
+        app.canvas.stopFittingWidth();
+        app.canvas.fitToWindow();
+      }
       app.canvas.centerActivePage(false);
     });
   }
@@ -40,8 +45,7 @@ export function switchView(app: VelmoraApp, mode: ViewMode): void {
 export function flowDisplayName(app: VelmoraApp, flowId: string): string {
   const id = flowId === "main" || flowId === "primary" ? MAIN_FLOW : flowId;
   const listed = app.structureBar.getFlows().find((flow) => flow.id === id || flow.id === flowId);
-  if (listed) return listed.name;
-  return builtinFlowName(id, id);
+  return builtinFlowName(id, listed?.name ?? id, app.documentState.templateType);
 }
 
 export function applyLanguage(app: VelmoraApp): void {

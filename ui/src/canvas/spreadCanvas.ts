@@ -2,9 +2,10 @@
 // at a zoom, with margin and baseline guides, and frames to select, lock,
 // align, drag and resize. Only the pages around the active one hold their
 // HTML; the spread container is scaled by one transform.
+import { pageHead, pageTitle, PLAIN_NUMBERING, sameNumbering, type PageNumbering } from "../document/pageNumbering.ts";
 import type { TextDirection } from "../document/types.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
-import { t, tf } from "../i18n/i18n.ts";
+import { t } from "../i18n/i18n.ts";
 import { el, icon, type Attrs } from "../ui/kit.ts";
 import { alignFrames, frameRect, type FrameRect } from "./alignment.ts";
 import { CORNERS, dragFrame, pixelsToPoints, resizeFrame, type Corner } from "./frameDrag.ts";
@@ -12,7 +13,7 @@ import { readFlow } from "./frameHtml.ts";
 import { frameRecord, geometryFromRecord, type FrameRecord } from "./frameRecord.ts";
 import { marginGuideInsets } from "./marginGuide.ts";
 import type { PageDescriptor } from "./pageHtml.ts";
-import { computeActiveWindow, groupIntoSpreads, inWindow, isRectoPage, isRightHandPage, sideLabel, widenWindow, type PageWindow } from "./spreads.ts";
+import { computeActiveWindow, groupIntoSpreads, inWindow, isRectoPage, isRightHandPage, widenWindow, type PageWindow } from "./spreads.ts";
 import { PageDomVirtualizer } from "./virtualizer.ts";
 import {
   DEFAULT_PAGE_HEIGHT_PT,
@@ -21,6 +22,7 @@ import {
   ZOOM_DEFAULT,
   ZOOM_STORAGE_KEY,
   clampZoom,
+  fitWidthZoom,
   fitZoom,
   readStoredZoom,
   wheelZoomStep,
@@ -28,14 +30,28 @@ import {
 
 export type SelectionMode = "zero" | "text-frame" | "text-edit" | "multi";
 
+/** What the canvas knows of a text selection the floating toolbar is asked for. */
+export interface CanvasHudRequest {
+  size: number;
+  bold: boolean;
+  align: string;
+  style: string;
+  flowId: string;
+  paragraphId?: string;
+  /** The selected line's extent in viewport pixels, which the toolbar must not cover. */
+  line?: { top: number; bottom: number };
+}
+
 export interface SpreadCanvasCallbacks {
   onSelectionModeChange(mode: SelectionMode, record?: FrameRecord): void;
-  onRequestActionHud(x: number, y: number, hud: { size: number; bold: boolean; align: string; style: string }): void;
+  onRequestActionHud(x: number, y: number, hud: CanvasHudRequest): void;
   onDismissActionHud(): void;
   onPageChange(pageIndex: number): void;
   onZoomChange?(percent: number): void;
   onSelectFrameFlow?(flowId: string, paragraphId?: string): void;
   onFrameDoubleClick?(flowId: string, paragraphId?: string): void;
+  /** What the book calls a flow, for a selected frame's tag; without it the standard titles. */
+  flowName?(flowId: string): string;
 }
 
 export interface CanvasMargins {
@@ -72,6 +88,16 @@ function node<K extends keyof HTMLElementTagNameMap>(tag: K, attrs: Attrs & { cl
 }
 
 const layerOfFlow = (flow: string): LayerId => (flow === "gemara" || flow === "main" ? "text-main" : "text-commentary");
+
+// The extent of the lines the selection covers, or of the line that was clicked.
+function selectedLine(target: EventTarget | null): { top: number; bottom: number } | undefined {
+  const selection = window.getSelection?.();
+  const box = selection && selection.rangeCount > 0 ? selection.getRangeAt(0).getBoundingClientRect() : undefined;
+  const clicked = target instanceof Element ? target.closest(".vmr-line, p, [data-para-id]")?.getBoundingClientRect() : undefined;
+  const boxes = [box, clicked].filter((rect): rect is DOMRect => rect !== undefined && rect.height > 0);
+  if (boxes.length === 0) return undefined;
+  return { top: Math.min(...boxes.map((rect) => rect.top)), bottom: Math.max(...boxes.map((rect) => rect.bottom)) };
+}
 
 export function flowTitle(flow: string): string {
   switch (readFlow(flow)) {
@@ -123,6 +149,9 @@ export class SpreadCanvas {
   // on every page turn; it is kept in step from the first time it is handed out.
   private virtualizerInUse = false;
   private pages: PageDescriptor[] = [];
+  private numbering: PageNumbering = PLAIN_NUMBERING;
+  // The zoom the last fit to the width gave, while the page is to follow the panel's width.
+  private widthFitted: number | undefined;
   private activeIndex = 0;
   private zoom = ZOOM_DEFAULT;
   private fitted = false;
@@ -176,6 +205,8 @@ export class SpreadCanvas {
     window.addEventListener("pointerup", this.onPointerUp);
     if (typeof ResizeObserver !== "undefined") {
       this.resizeObserver = new ResizeObserver(() => {
+        // A page fitted to the width follows the panel's width while the user has not zoomed since.
+        if (this.widthFitted !== undefined && this.zoom === this.widthFitted) this.fitToWidth();
         if (!this.programmatic && this.pages.length > 0) this.revealActive("center", false);
       });
       this.resizeObserver.observe(this.scroller);
@@ -217,6 +248,13 @@ export class SpreadCanvas {
   }
 
   // ---- pages and sheets
+
+  /** How the sheets' heads and names read; the sheets are made again when it changes. */
+  setPageNumbering(numbering: PageNumbering): void {
+    if (sameNumbering(numbering, this.numbering)) return;
+    this.numbering = numbering;
+    this.rows = [];
+  }
 
   setPages(pages: readonly PageDescriptor[], activeIndex = 0): void {
     const before = this.pages;
@@ -293,7 +331,7 @@ export class SpreadCanvas {
     const sheet = node("article", {
       class: "vmr-page-sheet",
       "data-page-index": String(index),
-      "aria-label": `${tf("structurePageLabel", { g: page.gematriaNumber })} ${sideLabel(index)}`,
+      "aria-label": pageTitle(index, this.numbering, page.gematriaNumber),
       "data-virtual-mounted": "false",
       "data-hydrated": "false",
     });
@@ -359,7 +397,7 @@ export class SpreadCanvas {
     spine.style.background = `linear-gradient(to ${rightHand ? "left" : "right"}, rgba(40,30,10,.10), transparent)`;
     const head = node("div", { class: "vmr-page-head", "data-layer": "decorations", dir: "rtl" });
     head.style.unicodeBidi = "isolate";
-    head.textContent = ["דף", page.gematriaNumber, sideLabel(position)].join(" ");
+    head.textContent = pageHead(position, this.numbering, page.gematriaNumber);
     sheet.append(spine, head);
     if (page.htmlContent) {
       const engine = page.htmlContent.includes("vmr-page-layout-engine");
@@ -473,11 +511,16 @@ export class SpreadCanvas {
     if (selection !== "") {
       this.callbacks.onSelectionModeChange("text-edit");
       const main = flow === "gemara";
+      const paragraphId = this.paragraphAt(event.target);
+      const line = selectedLine(event.target);
       this.callbacks.onRequestActionHud(event.clientX, event.clientY, {
         size: main ? (frame.dataset.plainFrame ? 15 : 14) : 11,
         bold: main,
         align: "justify",
         style: flow,
+        flowId: flow,
+        ...(paragraphId !== undefined ? { paragraphId } : {}),
+        ...(line ? { line } : {}),
       });
     } else {
       this.callbacks.onSelectionModeChange("text-frame", this.recordOf(id));
@@ -514,7 +557,7 @@ export class SpreadCanvas {
     frame.querySelectorAll(":scope > .vmr-frame-tag, :scope > .vmr-resize-handle").forEach((node) => node.remove());
     const locked = this.lockedIds.has(id);
     const tag = node("div", { class: "vmr-frame-tag" });
-    tag.append(document.createTextNode(flowTitle(flow)));
+    tag.append(document.createTextNode(this.callbacks.flowName?.(readFlow(flow)) ?? flowTitle(flow)));
     const lockButton = node("button", {
       type: "button",
       class: "vmr-frame-lock",
@@ -916,6 +959,20 @@ export class SpreadCanvas {
     this.setZoom(percent);
     this.callbacks.onZoomChange?.(this.zoom);
     requestAnimationFrame(() => this.revealActive("center", false));
+  }
+
+  /** One page as wide as the canvas's panel (the split view's fit); it follows the panel's width until `stopFittingWidth`. */
+  fitToWidth(): void {
+    const page = this.pages[this.activeIndex] ?? this.pages[0];
+    if (!(this.scroller.clientWidth > 0)) return;
+    const zoom = fitWidthZoom(this.scroller.clientWidth, page?.widthPt || DEFAULT_PAGE_WIDTH_PT);
+    this.widthFitted = zoom;
+    // A drag of the divider asks on every move; an unchanged zoom is not stored again.
+    if (zoom !== this.zoom) this.applyUserZoom(zoom);
+  }
+
+  stopFittingWidth(): void {
+    this.widthFitted = undefined;
   }
 
   fitToWindow(): void {

@@ -3,7 +3,6 @@
 /** An even index is a recto, a left-hand page; an odd index a verso, a right-hand page. */
 export const isRectoPage = (index: number): boolean => index % 2 === 0;
 export const isRightHandPage = (index: number): boolean => !isRectoPage(index);
-export const sideLabel = (index: number): string => (isRectoPage(index) ? "ע״א" : "ע״ב");
 
 /** The first page alone, then pairs from index 1: [0], [1, 2], [3, 4], … */
 export function groupIntoSpreads(count: number): number[][] {

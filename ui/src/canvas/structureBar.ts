@@ -2,12 +2,13 @@
 // the chosen one (the pages as spread cards with live miniatures, the text
 // flows, the paragraph styles, the canvas layers). It holds display copies
 // only; every action goes to the controller through its callbacks.
-import { getFlowsForTemplate, RASHI_ABBREVIATION, type FlowEntry } from "../document/templates/templateFlows.ts";
+import { styleListEntries } from "../document/styleSheet.ts";
+import { getFlowsForTemplate, type FlowEntry } from "../document/templates/templateFlows.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, iconButton, kbd } from "../ui/kit.ts";
 import { mountPageMiniature, pageThumbDrawing, thumbHeightPx } from "./pageMiniature.ts";
 import { escapeHtml } from "./escape.ts";
-import { groupIntoSpreads, isRightHandPage, sideLabel } from "./spreads.ts";
+import { groupIntoSpreads, isRightHandPage } from "./spreads.ts";
 
 export type StructureTab = "pages" | "flows" | "styles" | "layers";
 const TABS: ReadonlyArray<[StructureTab, string, string]> = [
@@ -27,6 +28,8 @@ export interface PageItem {
   pageIndex: number;
   gematria: string;
   label?: string;
+  /** The page's side where pages are leaves and sides ("ע״א", "ע״ב"). */
+  side?: string;
   isSpreadRight?: boolean;
   htmlContent?: string;
   widthPt?: number;
@@ -39,6 +42,8 @@ export interface StyleEntry {
   fontFamily: string;
   fontSizePt: number;
   fontWeight: number;
+  /** The leading, where known. */
+  lineHeightPt?: number;
   flowId?: string;
 }
 
@@ -67,16 +72,8 @@ export interface StructureBarCallbacks {
 /** The Talmud page's four flows, until the template's list replaces them. */
 export const defaultStructureFlows = (): FlowEntry[] => getFlowsForTemplate("gemara");
 
-export function defaultStructureStyles(): StyleEntry[] {
-  return [
-    { id: "style-gemara-heading", name: "כותרת פרק", fontFamily: "Frank Ruhl Libre", fontSizePt: 20, fontWeight: 700, flowId: "gemara" },
-    { id: "style-gemara-main", name: "גמרא ראשי", fontFamily: "Frank Ruhl Libre", fontSizePt: 15, fontWeight: 700, flowId: "gemara" },
-    { id: "style-rashi-body", name: `${RASHI_ABBREVIATION} רציף`, fontFamily: "Noto Rashi Hebrew", fontSizePt: 12, fontWeight: 400, flowId: "rashi" },
-    { id: "style-tosafot-body", name: "תוספות רציף", fontFamily: "Noto Rashi Hebrew", fontSizePt: 11.5, fontWeight: 400, flowId: "tosafot" },
-    { id: "style-dibur-hamatchil", name: "דיבור המתחיל", fontFamily: "Frank Ruhl Libre", fontSizePt: 12.5, fontWeight: 700, flowId: "rashi" },
-    { id: "style-footnotes", name: "הערות שוליים", fontFamily: "Frank Ruhl Libre", fontSizePt: 10, fontWeight: 400, flowId: "notes" },
-  ];
-}
+/** The Talmud page's style list, until the document's replaces it. */
+export const defaultStructureStyles = (): StyleEntry[] => styleListEntries({ templateType: "gemara", flows: {} });
 
 export function defaultStructureLayers(): LayerEntry[] {
   return [
@@ -86,6 +83,9 @@ export function defaultStructureLayers(): LayerEntry[] {
     { id: "guides", name: "קווי עזר ושוליים", visible: true, locked: true, lockable: true },
   ];
 }
+
+const styleSize = (style: StyleEntry): string =>
+  style.lineHeightPt === undefined ? `${style.fontSizePt}pt` : `${style.fontSizePt}pt / ${style.lineHeightPt}pt`;
 
 // Cards are given their miniature once they come this near the visible window.
 const MINIATURE_MARGIN = "200px";
@@ -146,6 +146,12 @@ export class StructureBar {
   getVisibleStyles(): StyleEntry[] {
     const ids = new Set(this.flows.map((f) => f.id));
     return this.styles.filter((s) => !s.flowId || ids.has(s.flowId)).map((s) => ({ ...s }));
+  }
+
+  /** The document's style list, in place of the one shown. */
+  setStyles(list: readonly StyleEntry[]): void {
+    this.styles = list.map((entry) => ({ ...entry }));
+    this.renderTab("styles");
   }
 
   addStyle(entry: StyleEntry): void {
@@ -306,7 +312,8 @@ export class StructureBar {
     const right = typeof item.isSpreadRight === "boolean" ? item.isSpreadRight : isRightHandPage(item.pageIndex);
     const label = item.label || tf("structurePageLabel", { g: item.gematria });
     const side = t(right ? "structureSpreadRight" : "structureSpreadLeft");
-    return `${label} · ${tf("structurePageNumber", { n: item.pageIndex + 1 })} · ${side} (${sideLabel(item.pageIndex).replace("״", '"')})`;
+    const description = `${label} · ${tf("structurePageNumber", { n: item.pageIndex + 1 })} · ${side}`;
+    return item.side ? `${description} (${item.side.replace("״", '"')})` : description;
   }
 
   // One markup build for the whole list and one click handler on it: a book
@@ -404,7 +411,7 @@ export class StructureBar {
       const row = el("button", "vmr-list-row vmr-style-row", { type: "button", "data-style-id": style.id });
       const name = el("span", "vmr-style-name", undefined, style.name);
       name.style.fontWeight = String(style.fontWeight);
-      row.append(name, el("span", "vmr-style-meta", { dir: "ltr" }, [style.fontFamily, String(style.fontWeight), `${style.fontSizePt}pt`].join(" · ")));
+      row.append(name, el("span", "vmr-style-meta", { dir: "ltr" }, [style.fontFamily, String(style.fontWeight), styleSize(style)].join(" · ")));
       const owner = style.flowId ? this.flows.find((f) => f.id === style.flowId) : undefined;
       if (owner) {
         const swatch = el("span", "vmr-flow-swatch", { title: owner.name });

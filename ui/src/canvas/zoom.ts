@@ -54,6 +54,18 @@ export function fitZoom(
   return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, zoom));
 }
 
+// The desk's padding on each side of the pages (the style sheet's), and a little air.
+const DESK_SIDE_PX = 40;
+const FIT_AIR_PX = 8;
+
+/** The zoom at which one page fills a scroller `width` pixels wide, between the desk's paddings. */
+export function fitWidthZoom(width: number, pageWidthPt = DEFAULT_PAGE_WIDTH_PT): number {
+  const pageWidth = (pageWidthPt > 0 ? pageWidthPt : DEFAULT_PAGE_WIDTH_PT) * PX_PER_PT;
+  const available = width - 2 * DESK_SIDE_PX - FIT_AIR_PX;
+  if (!Number.isFinite(available)) return ZOOM_DEFAULT;
+  return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Math.floor((Math.max(0, available) / pageWidth) * 100)));
+}
+
 /** Ctrl with the wheel: small deltas step by 3, larger ones by 10; up zooms in. */
 export function wheelZoomStep(deltaY: number): number {
   const step = Math.abs(deltaY) < 25 ? 3 : 10;

@@ -13,6 +13,8 @@ export interface ParagraphStyleJson {
   space_before_pt: number;
   space_after_pt: number;
   first_line_indent_pt: number;
+  indent_start_pt?: number;
+  indent_end_pt?: number;
   alignment: string;
   ahalterm_stretch: string;
   color: unknown;

@@ -1,5 +1,7 @@
-// The interface's names for the standard flows; other flows show their own name.
-import { t } from "../i18n/i18n.ts";
+// The interface's names for the flows: what the book's template calls a
+// flow, else the standard flows' messages; other flows show their own name.
+import { getI18n, t } from "../i18n/i18n.ts";
+import { namesItsFlows, templateFlowName } from "./templates/templateFlows.ts";
 
 const FLOW_NAME_KEYS: Readonly<Record<string, string>> = {
   gemara: "inspFlowGemara",
@@ -15,8 +17,17 @@ export function flowNameKey(flowId: string): string | undefined {
   return Object.hasOwn(FLOW_NAME_KEYS, flowId) ? FLOW_NAME_KEYS[flowId] : undefined;
 }
 
-/** The flow's name in the interface's language, else the given fallback (the flow's own name). */
-export function flowDisplayName(flowId: string, fallback: string = flowId): string {
+/**
+ * The flow's name in the interface's language: the template's own name for it
+ * when a template that names its flows is given and has the flow (a prose
+ * book's main flow is its text, not a Gemara), else the standard flow's
+ * message, else the fallback.
+ */
+export function flowDisplayName(flowId: string, fallback: string = flowId, template?: string): string {
+  if (template !== undefined && namesItsFlows(template)) {
+    const named = templateFlowName(template, flowId, getI18n().getLanguage());
+    if (named !== undefined) return named;
+  }
   const key = flowNameKey(flowId);
   return key === undefined ? fallback : t(key);
 }

@@ -3,10 +3,10 @@
 import { keepJsonOf } from "../host/jsonBytes.ts";
 import { apparatusEntryToHost } from "./apparatus.ts";
 import { cssColorToColorJson } from "./colors.ts";
-import { BLACK_INK, createDefaultParagraphStyles, DEFAULT_FONT_FAMILY, paragraphStyle, type ParagraphStyleJson } from "./defaultStyles.ts";
 import { apparatusFlowIds, isBottomFlow } from "./flowIds.ts";
 import { patchToStylePatchJson, spanToSpanJson } from "./formats.ts";
 import { fractionalIndexFor, generateCrockfordUlid, isValidUlid, sentIdFor, type IdMap } from "./ids.ts";
+import { defaultStyleFor, SentStyles } from "./styleSheet.ts";
 import { stripInlineTags } from "./tags.ts";
 import { COLUMN_TEMPLATES, isObject, setOwn, type DocumentState, type JsonObject, type StoryParagraph, type StorySpan } from "./types.ts";
 
@@ -39,14 +39,6 @@ function flowIdAndType(flowId: string, prose: boolean, bottom: boolean): { id: s
   if (flowId === "tosafot") return { id: "tosafot", type: "CommentB", bottom: false };
   if (flowId === "notes" || bottom) return { id: flowId, type: "Footnote", bottom: true };
   return { id: flowId, type: "Main", bottom: false };
-}
-
-function defaultStyleFor(flowId: string, prose: boolean, bottom: boolean): string {
-  if (flowId === "gemara") return prose ? "normal" : "style-gemara-main";
-  if (flowId === "rashi") return "style-rashi-body";
-  if (flowId === "tosafot") return "style-tosafot-body";
-  if (flowId === "notes" || bottom) return "style-footnotes";
-  return "default-body";
 }
 
 const nonEmptyText = (value: unknown): value is string => typeof value === "string" && value !== "";
@@ -202,40 +194,6 @@ export class ParagraphNodeCache {
   }
 }
 
-// "else" keys: a 0, false or empty value counts as missing.
-function pick(record: JsonObject, camel: string | undefined, snake: string, fallback: unknown): unknown {
-  const usable = (v: unknown) => v !== undefined && v !== null && v !== 0 && v !== false && v !== "";
-  if (camel !== undefined && usable(record[camel])) return record[camel];
-  if (usable(record[snake])) return record[snake];
-  return fallback;
-}
-
-// The last three keys keep a stored false or 0.
-function keep(record: JsonObject, snake: string, fallback: unknown): unknown {
-  const value = record[snake];
-  return value === undefined || value === null ? fallback : value;
-}
-
-function fullStyle(key: string, record: JsonObject): ParagraphStyleJson {
-  return {
-    id: pick(record, undefined, "id", key) as string,
-    name: pick(record, undefined, "name", key) as string,
-    font_family: pick(record, "fontFamily", "font_family", DEFAULT_FONT_FAMILY) as string,
-    font_weight: pick(record, "fontWeight", "font_weight", 400) as number,
-    font_size_pt: pick(record, "fontSizePt", "font_size_pt", 12) as number,
-    line_height_pt: pick(record, "lineHeightPt", "line_height_pt", 14) as number,
-    space_before_pt: pick(record, "spaceBeforePt", "space_before_pt", 0) as number,
-    space_after_pt: pick(record, "spaceAfterPt", "space_after_pt", 0) as number,
-    first_line_indent_pt: pick(record, "firstLineIndentPt", "first_line_indent_pt", 0) as number,
-    alignment: pick(record, undefined, "alignment", "Justified") as string,
-    ahalterm_stretch: pick(record, undefined, "ahalterm_stretch", "AutoVariable") as string,
-    color: pick(record, undefined, "color", { DeviceCmyk: { ...BLACK_INK.DeviceCmyk } }),
-    keep_with_next: keep(record, "keep_with_next", false) as boolean,
-    orphan_control: keep(record, "orphan_control", 2) as number,
-    widow_control: keep(record, "widow_control", 2) as number,
-  };
-}
-
 export function documentTitle(title: unknown): string {
   const text = typeof title === "string" && title !== "" ? title : UNTITLED;
   return text.replace(/\.vmr$/i, "");
@@ -318,8 +276,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   const idMap: IdMap = options.idMap ?? new Map();
   const prose = state.templateType === "prose";
   const keepAllFlows = purpose === "save" || purpose === "draft";
-  const styles = createDefaultParagraphStyles();
-  const styleIds = new Set(styles.map((s) => s.id));
+  const styles = new SentStyles(state);
   const apparatusIds = apparatusFlowIds(state);
   const meta = isObject(state.customFlowMetadata) ? state.customFlowMetadata : undefined;
   const cache = options.nodes;
@@ -336,11 +293,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
     const nodes: JsonObject[] = [];
     for (const paragraph of paragraphs) {
       if (!isObject(paragraph)) continue;
-      const styleId = nonEmptyText(paragraph.styleId) ? paragraph.styleId : fallbackStyle;
-      if (!styleIds.has(styleId)) {
-        styles.push(paragraphStyle(styleId, styleId, DEFAULT_FONT_FAMILY, 400, 11, 14.5, 2));
-        styleIds.add(styleId);
-      }
+      const styleId = styles.idFor(nonEmptyText(paragraph.styleId) ? paragraph.styleId : fallbackStyle);
       nodes.push(cache ? cache.nodeFor(paragraph, nodes.length, styleId, idMap) : paragraphNode(paragraph, nodes.length, styleId, idMap));
     }
     const flow: JsonObject = { id: kind.id, flow_type: kind.type, paragraphs: nodes };
@@ -348,16 +301,6 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
     flows.push(flow);
   }
   if (flows.length === 0) flows.push({ id: prose ? "main" : "gemara", flow_type: "Main", paragraphs: [] });
-
-  if (isObject(state.styles)) {
-    for (const [key, record] of Object.entries(state.styles)) {
-      if (!isObject(record)) continue;
-      const style = fullStyle(key, record);
-      const at = styles.findIndex((s) => s.id === key);
-      if (at >= 0) styles[at] = style;
-      else styles.push(style);
-    }
-  }
 
   const title = documentTitle(state.title);
   const settings = isObject(state.settings) ? state.settings : undefined;
@@ -374,7 +317,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
       schema_version: "1.0",
       document_settings: documentSettings(state),
     },
-    paragraph_styles: styles,
+    paragraph_styles: styles.finish(),
     character_styles: [],
     sections: [section],
   };

@@ -6,7 +6,8 @@ import { getI18n, t } from "../i18n/i18n.ts";
 import { el, icon, iconButton } from "./kit.ts";
 
 export type HudAlign = "right" | "justify" | "center";
-export type QuickStyle = "gemara" | "rashi" | "tosafot" | "heading";
+/** A paragraph style's id. */
+export type QuickStyle = string;
 
 export interface FontChoice {
   family: string;
@@ -22,9 +23,16 @@ export interface ActionHudCallbacks {
   onDismiss(): void;
 }
 
+export interface StyleChoice {
+  id: string;
+  name: string;
+}
+
 export interface ActionHudServices {
   // The page's font registry: every family with its label.
   fonts(): readonly FontChoice[];
+  // The document's paragraph styles; without it the four quick styles.
+  styles?(): readonly StyleChoice[];
 }
 
 export interface HudStartState {
@@ -35,18 +43,22 @@ export interface HudStartState {
   align?: string;
   style?: string;
   font?: string;
+  /** The line the toolbar must leave visible (viewport pixels): it goes above it, or below when there is no room. */
+  line?: { top: number; bottom: number };
 }
 
 export const DEFAULT_FONT_FAMILY = "Frank Ruhl Libre";
 export const MIN_SIZE = 6;
 export const MAX_SIZE = 150;
 
-const QUICK_STYLES: ReadonlyArray<readonly [QuickStyle, string]> = [
-  ["gemara", "גמרא"],
-  ["rashi", 'רש"י'],
-  ["tosafot", "תוספות"],
-  ["heading", "כותרת"],
+const QUICK_STYLES: readonly StyleChoice[] = [
+  { id: "gemara", name: "גמרא" },
+  { id: "rashi", name: 'רש"י' },
+  { id: "tosafot", name: "תוספות" },
+  { id: "heading", name: "כותרת" },
 ];
+// Space kept between the toolbar and the line it leaves visible.
+const LINE_GAP = 8;
 const ALIGN_VIEW: Readonly<Record<HudAlign, { icon: string; key: string; next: HudAlign }>> = {
   right: { icon: "alignRight", key: "hudAlignRight", next: "justify" },
   justify: { icon: "alignJustify", key: "hudAlignJustify", next: "center" },
@@ -72,15 +84,25 @@ export interface HudPlacement {
   window: { width: number; height: number };
   // Where the user last dragged it, when they did.
   custom: { left: number; top: number } | null;
+  // The line with the caret or the selection; the pointer's row when not given.
+  line?: { top: number; bottom: number };
 }
 
-export function placeHud({ pointer, hud, window: win, custom }: HudPlacement): { left: number; top: number } {
+const overlaps = (top: number, height: number, line: { top: number; bottom: number }): boolean => top < line.bottom && top + height > line.top;
+
+export function placeHud({ pointer, hud, window: win, custom, line }: HudPlacement): { left: number; top: number } {
   const maxLeft = Math.max(10, win.width - hud.width - 10);
+  const maxTop = Math.max(45, win.height - hud.height - 10);
+  const row = line ?? { top: pointer.y - 16, bottom: pointer.y + 16 };
   if (custom) {
-    return { left: clamp(custom.left, 10, maxLeft), top: clamp(custom.top, 45, Math.max(45, win.height - hud.height - 10)) };
+    const top = clamp(custom.top, 45, maxTop);
+    // Put where the user left it, unless that covers the line being worked on.
+    if (!overlaps(top, hud.height, row)) return { left: clamp(custom.left, 10, maxLeft), top };
   }
-  const above = pointer.y - 56;
-  return { left: clamp(pointer.x - hud.width / 2, 10, maxLeft), top: above < 50 ? pointer.y + 32 : above };
+  const above = row.top - LINE_GAP - hud.height;
+  const top = above >= 50 ? above : Math.min(row.bottom + LINE_GAP, maxTop);
+  const left = clamp((custom ? custom.left : pointer.x - hud.width / 2), 10, maxLeft);
+  return { left, top };
 }
 
 function isBoldState(state: HudStartState): boolean | undefined {
@@ -128,7 +150,7 @@ export class ActionHud {
     const bold = isBoldState(state);
     if (bold !== undefined) this.isBold = bold;
     if (typeof state.align === "string") this.currentAlign = state.align;
-    if (QUICK_STYLES.some(([id]) => id === state.style)) this.currentStyle = state.style as QuickStyle;
+    if (typeof state.style === "string") this.currentStyle = state.style;
     if (typeof state.font === "string") this.currentFont = state.font;
     this.build();
     this.element.hidden = false;
@@ -140,8 +162,24 @@ export class ActionHud {
       hud: measured ? { width: rect.width, height: rect.height } : FALLBACK_SIZE,
       window: { width: window.innerWidth, height: window.innerHeight },
       custom: this.custom,
+      ...(state.line ? { line: state.line } : {}),
     });
     this.moveTo(left, top);
+  }
+
+  /** Moves the open toolbar off `line` (viewport pixels) when it covers it, keeping its side. */
+  keepClearOf(line: { top: number; bottom: number }): void {
+    if (!this.isVisible || this.drag) return;
+    const rect = this.element.getBoundingClientRect();
+    if (!(rect.height > 0) || !overlaps(rect.top, rect.height, line)) return;
+    const { top } = placeHud({
+      pointer: { x: rect.left + rect.width / 2, y: (line.top + line.bottom) / 2 },
+      hud: { width: rect.width, height: rect.height },
+      window: { width: window.innerWidth, height: window.innerHeight },
+      custom: { left: rect.left, top: rect.top },
+      line,
+    });
+    this.moveTo(rect.left, top);
   }
 
   hide(): void {
@@ -260,7 +298,9 @@ export class ActionHud {
 
   private styleChoice(): HTMLSelectElement {
     const select = el("select", "vmr-select vmr-hud-style", { "aria-label": t("hudQuickStyle"), title: t("hudQuickStyle") });
-    for (const [id, label] of QUICK_STYLES) select.append(el("option", undefined, { value: id }, label));
+    const choices = this.services.styles?.() ?? QUICK_STYLES;
+    for (const { id, name } of choices) select.append(el("option", undefined, { value: id }, name));
+    if (!choices.some(({ id }) => id === this.currentStyle)) select.append(el("option", undefined, { value: this.currentStyle }, this.currentStyle));
     select.value = this.currentStyle;
     select.addEventListener("change", () => {
       this.currentStyle = select.value as QuickStyle;

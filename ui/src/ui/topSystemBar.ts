@@ -299,14 +299,13 @@ export class TopSystemBar {
     this.titleElement = title;
 
     centre.append(brand, el("span", "vmr-doc-title-sep", { "aria-hidden": "true", [DRAG_REGION]: true }, " - "), title);
-    this.pageParts = [];
-    if (this.pageLabel !== "") {
-      this.pageParts = [
-        el("span", "vmr-doc-title-sep", { "aria-hidden": "true", [DRAG_REGION]: true }, " / "),
-        el("span", "vmr-doc-title-page", { [DRAG_REGION]: true }, this.pageLabel),
-      ];
-      centre.append(...this.pageParts);
-    }
+    // Made whether or not there is a label yet, so a label set later has its place; hidden while empty.
+    this.pageParts = [
+      el("span", "vmr-doc-title-sep", { "aria-hidden": "true", [DRAG_REGION]: true }, " / "),
+      el("span", "vmr-doc-title-page", { [DRAG_REGION]: true }, this.pageLabel),
+    ];
+    for (const part of this.pageParts) part.hidden = this.pageLabel === "";
+    centre.append(...this.pageParts);
     return centre;
   }
 

@@ -109,9 +109,9 @@ test("placement by the pointer; after a drag it comes back where it was put, pul
   const page = await openHud();
   await showAt(page, 600, 400);
   const { width, height } = await box(page);
-  assert.deepEqual(await box(page), { left: Math.round(600 - width / 2), top: 344, width, height });
+  assert.deepEqual(await box(page), { left: Math.round(600 - width / 2), top: 400 - 16 - 8 - height, width, height });
   await showAt(page, 600, 100);
-  assert.equal((await box(page)).top, 132);
+  assert.equal((await box(page)).top, 100 + 16 + 8);
 
   const handle = await page.locator(".vmr-hud-drag-handle").boundingBox();
   await page.mouse.move(handle!.x + 5, handle!.y + 5);
@@ -122,7 +122,7 @@ test("placement by the pointer; after a drag it comes back where it was put, pul
   await page.mouse.move(5000, handle!.y + 205, { steps: 2 });
   await page.mouse.up();
   const dragged = await box(page);
-  assert.deepEqual(dragged, { left: 1200 - width - 5, top: 132 + 200, width, height });
+  assert.deepEqual(dragged, { left: 1200 - width - 5, top: 100 + 16 + 8 + 200, width, height });
   await page.mouse.move(10, 10);
   assert.equal((await box(page)).left, dragged.left, "the drag ended with the release");
 
@@ -131,5 +131,26 @@ test("placement by the pointer; after a drag it comes back where it was put, pul
   await page.setViewportSize({ width: 700, height: 300 });
   await showAt(page, 100, 100);
   assert.deepEqual(await box(page), { left: 700 - width - 10, top: 300 - height - 10, width, height });
+  await page.close();
+});
+
+test("the toolbar leaves the selected line and the caret's line visible", async () => {
+  const page = await openHud();
+  // A tall selected line (a heading) under the pointer: the HUD sits wholly above it.
+  await showAt(page, 600, 430, { line: { top: 380, bottom: 440 } });
+  const above = await box(page);
+  assert.ok(above.top + above.height <= 380, `HUD ${JSON.stringify(above)} covers the line`);
+  // A line near the window's top: below it.
+  await showAt(page, 600, 70, { line: { top: 55, bottom: 90 } });
+  assert.ok((await box(page)).top >= 90);
+  // The caret moves to a line under the open HUD (typing in the editor): the HUD moves off it, on the same side.
+  const before = await box(page);
+  await page.evaluate(([top, bottom]) => (window as any).__hud.keepClearOf({ top, bottom }), [before.top + 4, before.top + 30] as const);
+  const after = await box(page);
+  assert.equal(after.left, before.left);
+  assert.ok(after.top + after.height <= before.top + 4 || after.top >= before.top + 30, `HUD ${JSON.stringify(after)} still covers the caret's line`);
+  // A line clear of it leaves it where it is.
+  await page.evaluate(() => (window as any).__hud.keepClearOf({ top: 700, bottom: 720 }));
+  assert.deepEqual(await box(page), after);
   await page.close();
 });

@@ -190,7 +190,7 @@ describe("flows", () => {
     assert.deepEqual(doc.flows[id], [{ id: "p-1700000000000", styleId: `style-${id}`, text: "פסקת פתיחה עבור תזרים הגהות..." }]);
     assert.deepEqual(doc.customFlowMetadata[id], { name: "הגהות", color: "#123456", role: "r", placement: "bottom" });
     const entries = await log(page);
-    assert.deepEqual(entries.find((e) => e[0] === "style")![1], { id: `style-${id}`, name: "הגהות", fontFamily: "Frank Ruhl Libre", fontSizePt: 10, fontWeight: 400, flowId: id });
+    assert.deepEqual(entries.find((e) => e[0] === "style")![1], { id: `style-${id}`, name: "הגהות", fontFamily: "Frank Ruhl Libre", fontSizePt: 10, fontWeight: 400, lineHeightPt: 13, flowId: id });
     assert.ok(entries.some((e) => e[0] === "layoutNow"));
     assert.deepEqual(await toasts(page), ['התזרים "הגהות" נוסף בהצלחה']);
     assert.equal((await story(page))[0]!.id, "p-1700000000000");

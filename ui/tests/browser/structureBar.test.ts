@@ -56,7 +56,7 @@ test("five pages make three spread cards: a lone first page beside an empty slot
     const card = document.querySelector('.vmr-page-card[data-page-index="1"]') as HTMLElement;
     return { name: card.getAttribute("aria-label"), height: card.style.height, current: document.querySelector("[aria-current=page]")!.getAttribute("data-page-index") };
   });
-  assert.deepEqual(first, { name: 'Page ב׳ · p. 2 · Right-hand page (ע"ב)', height: "71px", current: "2" });
+  assert.deepEqual(first, { name: "Page ב׳ · p. 2 · Right-hand page", height: "71px", current: "2" });
   await page.click('.vmr-page-card[data-page-index="3"]');
   assert.deepEqual(await calls(page), [["page", 3]]);
   assert.equal(await page.evaluate(() => document.querySelector("[aria-current=page]")!.getAttribute("data-page-index")), "3");
@@ -136,10 +136,11 @@ test("styles show only those of the current flows; a click reports the style", a
     bar.showTab("styles");
   });
   const rows = await page.evaluate(() => Array.from(document.querySelectorAll(".vmr-style-row"), (r) => [r.getAttribute("data-style-id"), r.querySelector(".vmr-style-meta")!.textContent]));
+  // The values the page sets each style in, leading included.
   assert.deepEqual(rows, [
-    ["style-gemara-heading", "Frank Ruhl Libre · 700 · 20pt"],
-    ["style-gemara-main", "Frank Ruhl Libre · 700 · 15pt"],
-    ["style-footnotes", "Frank Ruhl Libre · 400 · 10pt"],
+    ["style-gemara-heading", "Frank Ruhl Libre · 700 · 20pt / 26pt"],
+    ["style-gemara-main", "Frank Ruhl Libre · 700 · 13.5pt / 20.9pt"],
+    ["style-footnotes", "Frank Ruhl Libre · 400 · 9pt / 12.6pt"],
   ]);
   await page.click('.vmr-style-row[data-style-id="style-footnotes"]');
   assert.deepEqual(await calls(page), [["style", "style-footnotes"]]);

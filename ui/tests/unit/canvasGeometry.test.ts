@@ -6,7 +6,7 @@ import { alignFrames, computeSelectionBounds, frameRect, type FrameRect } from "
 import { frameRecord, geometryFromRecord } from "../../src/canvas/frameRecord.ts";
 import { marginGuideInsets, readPageMargins } from "../../src/canvas/marginGuide.ts";
 import { computeActiveWindow, groupIntoSpreads } from "../../src/canvas/spreads.ts";
-import { clampZoom, fitZoom, readStoredZoom, wheelZoomStep, zoomStepIn, zoomStepOut } from "../../src/canvas/zoom.ts";
+import { clampZoom, fitWidthZoom, fitZoom, readStoredZoom, wheelZoomStep, zoomStepIn, zoomStepOut } from "../../src/canvas/zoom.ts";
 
 describe("spreads and windows", () => {
   const spreads: Array<[number, number[][]]> = [
@@ -42,6 +42,19 @@ describe("zoom", () => {
     [[1000, 800, 0, 0], 100],
   ];
   for (const [args, expected] of fits) test(`fitZoom(${args.join(", ")})`, () => assert.equal(fitZoom(...args), expected));
+
+  // The split view's fit: one page of the panel's width between the desk's 40 px paddings.
+  const widths: Array<[Parameters<typeof fitWidthZoom>, number]> = [
+    [[728, 480], 100],
+    [[1368, 480], 200],
+    [[600, 481.89], 79],
+    [[300, 480], 33],
+    [[50, 480], 25],
+    [[100000, 100], 400],
+    [[728, 0], 100],
+    [[Number.NaN, 480], 100],
+  ];
+  for (const [args, expected] of widths) test(`fitWidthZoom(${args.join(", ")})`, () => assert.equal(fitWidthZoom(...args), expected));
 
   const stored: Array<[unknown, number | undefined]> = [
     ["400", 400],

@@ -5,7 +5,8 @@ import { describe, test } from "node:test";
 import { FontRegistry } from "../../src/document/templates/fontRegistry.ts";
 import { countEstimateWords, partitionParagraphs } from "../../src/document/templates/partition.ts";
 import { getDefaultFlowsForTemplate } from "../../src/document/templates/sampleStories.ts";
-import { defaultFileNameForTemplate, getFlowsForTemplate } from "../../src/document/templates/templateFlows.ts";
+import { defaultFileNameForTemplate, getFlowsForTemplate, templateFlowName } from "../../src/document/templates/templateFlows.ts";
+import { flowDisplayName } from "../../src/document/flowNames.ts";
 import { getTemplateStyles } from "../../src/document/templates/templateStyles.ts";
 import { stripHtmlTags } from "../../src/document/tags.ts";
 
@@ -110,11 +111,29 @@ describe("sample stories", () => {
 
   test("blank holds one empty paragraph", () => assert.equal(getDefaultFlowsForTemplate("blank")["gemara"]![0]!.text, ""));
 
-  test("commentary and reference paragraphs open with their heading words in bold markup", () => {
-    const flows = getDefaultFlowsForTemplate("gemara");
-    for (const flow of ["rashi", "tosafot", "notes"])
-      for (const paragraph of flows[flow]!) assert.match(paragraph.text, /^<b>[^<]+<\/b>/u, `${paragraph.id}`);
-    for (const paragraph of flows["gemara"]!) assert.equal(stripHtmlTags(paragraph.text), paragraph.text);
+  test("commentary and reference paragraphs open with their heading words as a bold span, and hold no markup", () => {
+    const openings: Array<[string, string, string]> = [
+      ["gemara", "rashi", "מֵאֵימָתַי"],
+      ["gemara", "tosafot", "מֵאֵימָתַי קוֹרִין"],
+      ["gemara", "notes", "מסורת הש״ס"],
+      ["mikraot", "rashi", "בְּרֵאשִׁית"],
+      ["mikraot", "notes", "בְּרֵאשִׁית בָּרָא"],
+    ];
+    for (const [template, flow, words] of openings) {
+      const paragraphs = getDefaultFlowsForTemplate(template)[flow]!;
+      for (const paragraph of paragraphs) {
+        assert.equal(stripHtmlTags(paragraph.text), paragraph.text, `${paragraph.id} shows markup`);
+        assert.equal(paragraph.spans?.length, 1, `${paragraph.id}`);
+        const [span] = paragraph.spans!;
+        assert.deepEqual(span!.format, { fontWeight: 700 });
+        assert.equal(span!.start, 0);
+        assert.ok(span!.end > 0 && span!.end < Array.from(paragraph.text).length, `${paragraph.id}`);
+      }
+      // Offsets count code points: the pointed words end exactly where the span does.
+      const first = paragraphs[0]!;
+      assert.equal(Array.from(first.text).slice(0, first.spans![0]!.end).join(""), words);
+    }
+    for (const paragraph of getDefaultFlowsForTemplate("gemara")["gemara"]!) assert.equal(paragraph.spans, undefined);
   });
 
   test("each call gives an independent copy", () => {
@@ -123,7 +142,42 @@ describe("sample stories", () => {
     first["rashi"]![0]!.text = "changed";
     const second = getDefaultFlowsForTemplate("gemara");
     assert.equal(second["gemara"]!.length, 7);
-    assert.match(second["rashi"]![0]!.text, /^<b>/u);
+    assert.notEqual(second["rashi"]![0]!.text, "changed");
+    assert.deepEqual(second["rashi"]![0]!.spans?.[0]?.format, { fontWeight: 700 });
+  });
+});
+
+describe("flow names per template", () => {
+  // [template, flow id, Hebrew name, English name]
+  const cases: Array<[string, string, string | undefined, string | undefined]> = [
+    ["prose", "gemara", "טקסט הספר", "Book text"],
+    ["prose", "main", "טקסט הספר", "Book text"],
+    ["prose", "rashi", undefined, undefined],
+    ["notes", "gemara", "טקסט ראשי", "Main text"],
+    ["notes", "notes", "הערות שוליים", "Footnotes"],
+    ["bulletin", "gemara", "מאמר ראשי", "Main article"],
+    ["bulletin", "rashi", "טור משני", "Second column"],
+    ["blank", "primary", "דף ראשי", "Main page"],
+    ["mikraot", "tosafot", "תרגום אונקלוס", "Targum Onkelos"],
+    ["gemara", "gemara", "גמרא (ראשי)", "Gemara (main)"],
+    ["an unknown template", "rashi", 'רש"י', "Rashi"],
+  ];
+  for (const [template, flow, he, en] of cases)
+    test(`${template}: ${flow}`, () => {
+      assert.equal(templateFlowName(template, flow, "he"), he);
+      assert.equal(templateFlowName(template, flow, "en"), en);
+    });
+
+  test("a prose, notes or bulletin book names no flow after the Talmud page", () => {
+    for (const template of ["prose", "notes", "bulletin", "blank"])
+      for (const flow of ["gemara", "main", "rashi", "tosafot", "notes"])
+        for (const language of ["he", "en"]) {
+          const name = templateFlowName(template, flow, language);
+          if (name !== undefined) assert.doesNotMatch(name, /גמרא|רש"י|תוספות|Gemara|Rashi|Tosafot/u, `${template} ${flow} ${language}`);
+        }
+    // The interface's name of the main flow follows the template, before the standard flows' messages.
+    assert.equal(flowDisplayName("gemara", "gemara", "prose"), "טקסט הספר");
+    assert.equal(flowDisplayName("flow_custom_x", "הערות המהדיר", "prose"), "הערות המהדיר");
   });
 });
 

@@ -25,6 +25,7 @@ import { partitionParagraphs } from "../../src/document/templates/partition.ts";
 import { getDefaultFlowsForTemplate } from "../../src/document/templates/sampleStories.ts";
 import { getFlowsForTemplate } from "../../src/document/templates/templateFlows.ts";
 import { getTemplateStyles } from "../../src/document/templates/templateStyles.ts";
+import { styleListEntries } from "../../src/document/styleSheet.ts";
 import { thumbHeightPx } from "../../src/canvas/pageMiniature.ts";
 import { FlowPaginator } from "../../src/document/templates/flowPaginator.ts";
 import {
@@ -472,6 +473,14 @@ export const SUBCOMMANDS: Readonly<Record<string, Subcommand>> = {
 
   async "template-styles"(args) {
     return { kind: "json", value: getTemplateStyles(oneArg(args, "template-styles TEMPLATE")) };
+  },
+
+  // The style list of the document state on stdin: the values the page sets each style in.
+  async "style-list"(args) {
+    noArgs(args);
+    const input = await readJson();
+    if (!isObject(input)) throw new Error("style-list takes a document state object");
+    return { kind: "json", value: styleListEntries(input as DocumentState) };
   },
 
   async estimate(args) {

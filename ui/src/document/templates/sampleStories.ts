@@ -1,7 +1,9 @@
 // The sample story a new document of each template starts with. Commentary
-// paragraphs open with their heading words in "<b>…</b>", as the editor shows
-// them; the conversion for the host strips the tags.
-import type { StoryParagraph } from "../types.ts";
+// paragraphs open with their heading words, written here between "<b>" and
+// "</b>": a new document holds them as bold spans of the plain text, so the
+// editor shows no markup and the page sets the words bold.
+import { codePointLength } from "../codePoints.ts";
+import type { StoryParagraph, StorySpan } from "../types.ts";
 
 type Sample = readonly [id: string, text: string];
 type SampleFlow = readonly [styleId: string, paragraphs: readonly Sample[]];
@@ -128,10 +130,28 @@ const SETS: Readonly<Record<string, SampleSet>> = {
   },
 };
 
+const BOLD = /<b>(.*?)<\/b>/gu;
+
+// The sample's text without its bold marks, and a bold span over each marked run.
+function paragraph(id: string, styleId: string, marked: string): StoryParagraph {
+  const spans: StorySpan[] = [];
+  let text = "";
+  let last = 0;
+  for (const match of marked.matchAll(BOLD)) {
+    text += marked.slice(last, match.index);
+    const start = codePointLength(text);
+    text += match[1]!;
+    spans.push({ start, end: codePointLength(text), format: { fontWeight: 700 } });
+    last = match.index! + match[0].length;
+  }
+  text += marked.slice(last);
+  return spans.length === 0 ? { id, styleId, text } : { id, styleId, text, spans };
+}
+
 function build(flow: SampleFlow | undefined): StoryParagraph[] {
   if (!flow) return [];
   const [styleId, samples] = flow;
-  return samples.map(([id, text]) => ({ id, styleId, text }));
+  return samples.map(([id, text]) => paragraph(id, styleId, text));
 }
 
 /** A fresh sample story for the template (the Talmud page's for an id without a set of its own). */
