@@ -54,7 +54,6 @@ void LineWords::find(const typeset::LineLayout& line,
   for (std::size_t k = 0; k < order_.size(); ++k) {
     LineWord& word = words_[order_[k]];
     word.text = texts_[k];
-    word.logical = k;
     if (!fits(word)) word.text = {};
   }
 }

@@ -19,7 +19,6 @@ struct LineWord {
   std::size_t first = 0, end = 0;  // glyph indexes [first, end), visual order
   std::string_view text;           // the word, from the line's text; empty when unknown
   std::uint32_t first_cluster = 0;
-  std::size_t logical = 0;         // its place among the line's words in reading order
 };
 
 class LineWords {
