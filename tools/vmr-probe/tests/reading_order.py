@@ -17,9 +17,11 @@ line of the layout with its words exactly (after NFC) and in reading order:
   actualtext    the file's own text layer read as a reader that honours
                 marked-content /ActualText does
 
-Where a reader cannot give a case whatever the file holds, LIMITS names the
-case, the reader and the reader's own reason; there the weaker promise that
-still holds is checked instead. Prints what fails and exits 1.
+Where a reader cannot give a case right, LIMITS names the case and the
+reader and says why: the reader's own way of reading (which no drawing of the
+line gets round), or what the file cannot carry (said so). There the weaker
+promise that still holds is checked instead, and a case that comes right is
+reported so that its limit can go. Prints what fails and exits 1.
 """
 import json
 import os
