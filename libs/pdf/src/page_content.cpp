@@ -456,10 +456,18 @@ class PageWriter {
     const float yu = b + size * -0.12f;
     if (!segments.empty()) {
       UnderlineSegment& last = segments.back();
-      if (std::fabs(last.x1 - x) <= 0.5f && std::fabs(last.y - yu) <= 0.2f &&
-          std::fabs(last.thickness - t) <= 0.1f && core::color_equals(last.color, color)) {
-        last.x1 = g.width + x;
-        return;
+      if (std::fabs(last.y - yu) <= 0.2f && std::fabs(last.thickness - t) <= 0.1f &&
+          core::color_equals(last.color, color)) {
+        // Right-to-left text is drawn in its own order, so the next glyph
+        // may meet the segment on its left as well.
+        if (std::fabs(last.x1 - x) <= 0.5f) {
+          last.x1 = g.width + x;
+          return;
+        }
+        if (std::fabs(last.x0 - (g.width + x)) <= 0.5f) {
+          last.x0 = x;
+          return;
+        }
       }
     }
     segments.push_back({x, g.width + x, yu, t, color});

@@ -69,6 +69,22 @@ PageLayout page(std::vector<LineLayout> lines) {
   return p;
 }
 
+// Glyphs in visual order: each a character, its cluster (byte offset in the
+// line's text) and its pen position, set side by side from the left.
+LineLayout word_line(std::string text,
+                     std::vector<std::pair<char32_t, std::uint32_t>> visual) {
+  std::vector<PositionedGlyph> glyphs;
+  float x = 0;
+  for (const auto& [ch, cluster] : visual) {
+    glyphs.push_back(glyph(ch, x));
+    glyphs.back().cluster = cluster;
+    x += glyphs.back().width;
+  }
+  LineLayout l = line(std::move(glyphs));
+  l.text = std::move(text);
+  return l;
+}
+
 PdfDocumentConfig quiet() {
   PdfDocumentConfig config;
   config.crop_marks = false;
@@ -246,6 +262,13 @@ TEST(PageContent, RiseAndUnderlines) {
   for (auto& g : under) g.underline = true;
   under[2].x += 0.6f;
   EXPECT_EQ(count(render(page({line(under)})), "\nS"), 2u);
+  // Drawn in the order of its text, right to left, a word is still one line.
+  auto backwards = word_line("שלו", {{U'ו', 4}, {U'ל', 2}, {U'ש', 0}});
+  backwards.glyphs.transform([](PositionedGlyph& g) { g.underline = true; });
+  const std::string rtl = render(page({backwards}));
+  EXPECT_EQ(count(rtl, "\nS"), 1u) << rtl;
+  EXPECT_NE(rtl.find("ET\n0.59999996 w\n0 0 0 1 K\n85.035995 749.036 m\n"), std::string::npos)
+      << rtl;
 }
 
 TEST(PageContent, LinesWithoutGlyphs) {
@@ -336,21 +359,6 @@ TEST(PageContent, WidenedLettersAreDrawnWide) {
   EXPECT_EQ(render(page({line(run(U"שלום"))})).find("Tz"), std::string::npos);
 }
 
-// Glyphs in visual order: each a character, its cluster (byte offset in the
-// line's text) and its pen position, set side by side from the left.
-LineLayout word_line(std::string text,
-                     std::vector<std::pair<char32_t, std::uint32_t>> visual) {
-  std::vector<PositionedGlyph> glyphs;
-  float x = 0;
-  for (const auto& [ch, cluster] : visual) {
-    glyphs.push_back(glyph(ch, x));
-    glyphs.back().cluster = cluster;
-    x += glyphs.back().width;
-  }
-  LineLayout l = line(std::move(glyphs));
-  l.text = std::move(text);
-  return l;
-}
 
 // The order of the string operands' codes in the content, as text: each
 // glyph of `line` in the order its code first appears (a glyph drawn twice
