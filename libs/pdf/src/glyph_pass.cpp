@@ -91,6 +91,7 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
     const std::uint32_t character = g.character ? *g.character : kNoCodePoint;
     const std::string_view cluster = ligatures ? scan.alone[index] : std::string_view();
     ++index;
+    if (draws_nothing(g)) continue;
     if (line.fonts.empty()) {
       const std::size_t slot = custom_font_slot(table);
       if (g.glyph_id <= 0xFFFF) table.usages[slot].mark(g.glyph_id, character, cluster);

@@ -1,5 +1,7 @@
 #include "line_words.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 #include "vmr/base/utf8.hpp"
@@ -52,7 +54,6 @@ void LineWords::find(const typeset::LineLayout& line,
   for (std::size_t k = 0; k < order_.size(); ++k) {
     LineWord& word = words_[order_[k]];
     word.text = texts_[k];
-    word.logical = k;
     if (!fits(word)) word.text = {};
   }
 }
@@ -108,6 +109,59 @@ bool may_hold_ligatures(const typeset::LineLayout& line) {
   std::size_t characters = 0;
   for (const char c : line.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return line.glyphs.size() < characters;
+}
+
+bool default_ignorable(char32_t c) {
+  // Letters and marks are met most; none below U+2000 but these few is
+  // default-ignorable.
+  if (c < 0x2000 && c != 0x00AD && c != 0x034F && c != 0x061C && (c < 0x115F || c > 0x180F))
+    return false;
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool draws_nothing(const typeset::PositionedGlyph& g) {
+  return g.character && g.width == 0 && default_ignorable(*g.character);
+}
+
+namespace {
+
+bool right_to_left(const typeset::PositionedGlyph& g) {
+  if (!g.character) return false;
+  const UCharDirection d = u_charDirection(static_cast<UChar32>(*g.character));
+  return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+}  // namespace
+
+void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
+                   std::vector<std::size_t>& order) {
+  const std::size_t n = glyphs.size();
+  order.resize(n);
+  bool rising = true, falling = true;
+  for (std::size_t i = 1; i < n; ++i) {
+    rising = rising && glyphs[i - 1].cluster <= glyphs[i].cluster;
+    falling = falling && glyphs[i - 1].cluster >= glyphs[i].cluster;
+  }
+  // Sorted by cluster, the glyphs of one cluster in visual order: a line of
+  // one direction is read straight or backwards, any other is sorted.
+  for (std::size_t i = 0; i < n; ++i) order[i] = falling && !rising ? n - 1 - i : i;
+  const auto by_cluster = [&](std::size_t a, std::size_t b) {
+    return glyphs[a].cluster < glyphs[b].cluster;
+  };
+  if (!rising && !falling) std::stable_sort(order.begin(), order.end(), by_cluster);
+  const bool backwards = falling && !rising;
+  for (std::size_t first = 0; first < n;) {
+    std::size_t end = first + 1;
+    while (end < n && glyphs[order[end]].cluster == glyphs[order[first]].cluster) ++end;
+    if (end - first > 1) {
+      bool rtl = false;
+      for (std::size_t k = first; k < end && !rtl; ++k) rtl = right_to_left(glyphs[order[k]]);
+      // Reversed once the line is read backwards; a right-to-left cluster
+      // wants its visual order reversed.
+      if (rtl != backwards) std::reverse(order.begin() + first, order.begin() + end);
+    }
+    first = end;
+  }
 }
 
 }  // namespace vmr::pdf

@@ -19,7 +19,6 @@ struct LineWord {
   std::size_t first = 0, end = 0;  // glyph indexes [first, end), visual order
   std::string_view text;           // the word, from the line's text; empty when unknown
   std::uint32_t first_cluster = 0;
-  std::size_t logical = 0;         // its place among the line's words in reading order
 };
 
 class LineWords {
@@ -51,5 +50,23 @@ class LineWords {
 // A line may hold a glyph that draws several characters (a ligature) only
 // when it has fewer glyphs than its text has characters besides spaces.
 bool may_hold_ligatures(const typeset::LineLayout& line);
+
+// A character that shows nothing unless a face gives it a glyph of its own
+// (joiners, direction marks, the soft hyphen).
+bool default_ignorable(char32_t c);
+
+// A glyph that shows nothing for a character that is not to be read as
+// its glyph's text: a zero-width joiner, word joiner or direction mark,
+// which shaping draws with the face's space glyph. Such glyphs are neither
+// drawn nor marked, so that the space glyph keeps meaning a space.
+bool draws_nothing(const typeset::PositionedGlyph& g);
+
+// The order in which the text layer draws a line's glyphs (given in visual
+// order): the order of the text. Readers that take glyphs as they are drawn
+// then read the line as written, and readers that go by position are not
+// affected. Within a right-to-left cluster the glyphs come reversed, so that
+// a base letter comes before its marks, as in the text.
+void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
+                   std::vector<std::size_t>& order);
 
 }  // namespace vmr::pdf

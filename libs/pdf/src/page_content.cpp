@@ -1,8 +1,11 @@
 #include "page_content.hpp"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <variant>
 
@@ -95,12 +98,13 @@ struct DrawnGlyph {
   std::uint32_t old_id, new_id;
 };
 
-// Glyphs [first, end) of a line drawn as the text of one or more words.
+// Positions [first, end) of a line's drawing order drawn as a word's text.
 struct Span {
   std::size_t first, end;
   std::string_view text;
-  const LineWord* first_word;  // the span's first word in drawing order
 };
+
+constexpr std::size_t kNoWord = static_cast<std::size_t>(-1);
 
 // One text line's drawing state.
 struct LineState {
@@ -198,96 +202,136 @@ class PageWriter {
     return DrawnGlyph{position, old_id, *id};
   }
 
-  // Whether a reader gets the word back from its glyphs alone: each glyph is
-  // drawn and maps to its own character, none is a mark (marks are drawn
-  // apart from their letter), and the characters run in the word's order,
-  // left to right, or right to left for a word without left-to-right
-  // letters and without mirrored characters (drawn as their mirror image).
-  bool reads_back(const LineWord& word) {
-    chars_.clear();
-    for (std::size_t i = word.first; i < word.end; ++i) {
-      const typeset::PositionedGlyph& g = glyphs_[i];
-      const std::optional<DrawnGlyph>& d = drawn_[i];
-      if (!d || !g.character) return false;
+  // Whether a reader that takes the glyphs as they are drawn gets the word
+  // back from their ToUnicode entries (the same text after NFC; characters
+  // that draw nothing do not count). A glyph stands for another character
+  // where the face draws two characters with one glyph: a parenthesis
+  // mirrored in right-to-left text is the other parenthesis's glyph.
+  bool reads_back(const LineWord& word, std::size_t from, std::size_t to) {
+    drawn_chars_.clear();
+    for (std::size_t k = from; k < to; ++k) {
+      const auto& d = drawn_[order_[k]];
+      if (!d) continue;
       const PdfFontUsage& usage = ctx_.usage->usages[d->position];
-      if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster ||
-          usage.glyph_unicode[d->old_id] != *g.character)
-        return false;
-      const std::int8_t type = u_charType(static_cast<UChar32>(*g.character));
-      if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK)
-        return false;
-      chars_.push_back(*g.character);
+      if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster) {
+        const auto it = usage.cluster_text.find(static_cast<std::uint16_t>(d->old_id));
+        if (it == usage.cluster_text.end()) return false;
+        for (std::size_t pos = 0; pos < it->second.size();) {
+          const auto c = utf8::decode(it->second, pos);
+          drawn_chars_.push_back(c.code_point);
+          pos += c.length;
+        }
+      } else if (usage.glyph_unicode[d->old_id] != kNoCodePoint) {
+        drawn_chars_.push_back(usage.glyph_unicode[d->old_id]);
+      }
     }
-    bool left_to_right = false, right_to_left = false, mirrored = false;
-    bool forward = true, backward = true;
-    std::size_t n = 0;
-    for (std::size_t pos = 0; pos < word.text.size(); ++n) {
+    word_chars_.clear();
+    for (std::size_t pos = 0; pos < word.text.size();) {
       const auto d = utf8::decode(word.text, pos);
       pos += d.length;
-      if (n >= chars_.size()) return false;
-      const auto c = static_cast<UChar32>(d.code_point);
-      const UCharDirection direction = u_charDirection(c);
-      left_to_right = left_to_right || direction == U_LEFT_TO_RIGHT;
-      right_to_left =
-          right_to_left || direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
-      mirrored = mirrored || u_isMirrored(c);
-      forward = forward && chars_[n] == d.code_point;
-      backward = backward && chars_[chars_.size() - 1 - n] == d.code_point;
+      if (!default_ignorable(d.code_point)) word_chars_.push_back(d.code_point);
     }
-    if (n != chars_.size() || n == 0) return false;
-    return (forward && !right_to_left) || (backward && !left_to_right && !mirrored);
+    if (drawn_chars_ == word_chars_) return true;
+    if (drawn_chars_.size() != word_chars_.size()) return same_after_nfc();
+    // Marks in another order: the same once each run of marks is in
+    // canonical order, which is what NFC does to Hebrew points.
+    canonical_order(drawn_chars_);
+    canonical_order(word_chars_);
+    return drawn_chars_ == word_chars_ || same_after_nfc();
+  }
+
+  static std::uint8_t combining_class(char32_t c) {
+    // The Hebrew block's, looked up once: pointed text asks for them often.
+    static const std::array<std::uint8_t, 0x80> hebrew = [] {
+      std::array<std::uint8_t, 0x80> out{};
+      for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = u_getCombiningClass(static_cast<UChar32>(0x0580 + i));
+      return out;
+    }();
+    if (c >= 0x0580 && c < 0x0600) return hebrew[c - 0x0580];
+    return u_getCombiningClass(static_cast<UChar32>(c));
+  }
+
+  static void canonical_order(std::vector<char32_t>& chars) {
+    const auto ccc = combining_class;
+    for (std::size_t i = 0; i < chars.size();) {
+      std::size_t end = i;
+      while (end < chars.size() && ccc(chars[end]) != 0) ++end;
+      if (end - i > 1)
+        std::stable_sort(chars.begin() + static_cast<std::ptrdiff_t>(i),
+                         chars.begin() + static_cast<std::ptrdiff_t>(end),
+                         [&](char32_t a, char32_t b) { return ccc(a) < ccc(b); });
+      i = end == i ? i + 1 : end;
+    }
+  }
+
+  bool same_after_nfc() const {
+    const auto text = [](const std::vector<char32_t>& chars) {
+      icu::UnicodeString s;
+      for (const char32_t c : chars) s.append(static_cast<UChar32>(c));
+      return s;
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return false;
+    const icu::UnicodeString a = nfc->normalize(text(drawn_chars_), status);
+    const icu::UnicodeString b = nfc->normalize(text(word_chars_), status);
+    return U_SUCCESS(status) && a == b;
   }
 
   // "/Span<</ActualText(...)>>BDC": what extraction, search and screen
-  // readers take instead of the glyphs up to the matching EMC.
+  // readers that honour it take instead of the glyphs up to the matching EMC.
   void begin_actual_text(std::string_view text) {
     out_ += "/Span<</ActualText";
     append_utf16_literal(out_, text);
     out_ += ">>BDC\n";
   }
 
-  // The spans of a line, in drawing order. Neighbouring words that both need
-  // their text, and are neighbours in reading order too, share one span with
-  // the text between them (their space included): most words of pointed text
-  // need a span, and a span a word would cost a third of the file again. A
-  // word that opens with punctuation, such as a parenthesis, keeps a span of
-  // its own: readers that lay a right-to-left span out section by section
-  // would move the mark to the front of the whole run.
-  static bool opens_with_letter(std::string_view text) {
-    const UCharDirection d = u_charDirection(static_cast<UChar32>(utf8::decode(text, 0).code_point));
-    return d == U_LEFT_TO_RIGHT || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+  // Whether some glyph of the line is left out or gives a reader other text
+  // than its own character; if none does, every word reads back as drawn.
+  bool some_glyph_reads_otherwise() const {
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+      const typeset::PositionedGlyph& g = glyphs_[i];
+      const std::optional<DrawnGlyph>& d = drawn_[i];
+      if (!d) {
+        if (g.character && !draws_nothing(g)) return true;
+        continue;
+      }
+      const PdfFontUsage& usage = ctx_.usage->usages[d->position];
+      if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster || !g.character ||
+          usage.glyph_unicode[d->old_id] != *g.character)
+        return true;
+    }
+    return false;
   }
 
+  // The words whose drawn glyphs do not give them back, each as the stretch
+  // of the drawing order its glyphs take; a word whose glyphs are not drawn
+  // one after another gets none.
   void find_spans() {
-    spans_.clear();
-    const LineWord* last = nullptr;  // the last word of the last span
-    int step = 0;                    // its run's direction in reading order: +1, -1, 0 unknown
-    for (const LineWord& word : words_.words()) {
-      if (word.text.empty() || reads_back(word)) {
-        last = nullptr;
-        continue;
-      }
-      if (!opens_with_letter(word.text)) {
-        spans_.push_back({word.first, word.end, word.text, &word});
-        last = nullptr;
-        continue;
-      }
-      const int next = last == nullptr ? 0 : static_cast<int>(word.logical) - static_cast<int>(last->logical);
-      if (last != nullptr && (next == 1 || next == -1) && (step == 0 || step == next)) {
-        Span& span = spans_.back();
-        span.end = word.end;
-        const LineWord& first = next == 1 ? *span.first_word : word;
-        const LineWord& end = next == 1 ? word : *span.first_word;
-        span.text = std::string_view(first.text.data(),
-                                     static_cast<std::size_t>(end.text.data() + end.text.size() -
-                                                              first.text.data()));
-        step = next;
-      } else {
-        spans_.push_back({word.first, word.end, word.text, &word});
-        step = 0;
-      }
-      last = &word;
+    word_of_.assign(glyphs_.size(), kNoWord);
+    const auto words = words_.words();
+    for (std::size_t w = 0; w < words.size(); ++w)
+      for (std::size_t i = words[w].first; i < words[w].end; ++i) word_of_[i] = w;
+    for (std::size_t k = 0; k < order_.size();) {
+      const std::size_t w = word_of_[order_[k]];
+      std::size_t end = k + 1;
+      while (end < order_.size() && word_of_[order_[end]] == w) ++end;
+      if (w != kNoWord && !words[w].text.empty() && end - k == words[w].end - words[w].first &&
+          !reads_back(words[w], k, end))
+        spans_.push_back({k, end, words[w].text});
+      k = end;
     }
+  }
+
+  // At a span's last place in the drawing order.
+  void close_span(LineState& state, bool& in_span, std::size_t& next_span) {
+    if (in_span) {
+      state.tj.flush(out_);
+      op(out_, {}, "EMC");
+      in_span = false;
+    }
+    ++next_span;
   }
 
   void text_line(const typeset::FrameLayout& frame, const typeset::LineLayout& line) {
@@ -299,31 +343,33 @@ class PageWriter {
     }
     glyphs_.assign(line.glyphs.begin(), line.glyphs.end());
     drawn_.clear();
-    for (const typeset::PositionedGlyph& g : glyphs_) drawn_.push_back(resolve(line, resolved, g));
-    // The words that need their text given: spans in visual order.
-    words_.find(line, glyphs_);
-    find_spans();
+    for (const typeset::PositionedGlyph& g : glyphs_)
+      drawn_.push_back(draws_nothing(g) ? std::nullopt : resolve(line, resolved, g));
+    logical_order(glyphs_, order_);
+    spans_.clear();
+    if (some_glyph_reads_otherwise()) {
+      words_.find(line, glyphs_);
+      find_spans();
+    }
 
     op(out_, {}, "BT");
     LineState state{frame, line, baseline(frame, line)};
     std::size_t next_span = 0;
     bool in_span = false;
-    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+    for (std::size_t k = 0; k < order_.size(); ++k) {
       const Span* span = next_span < spans_.size() ? &spans_[next_span] : nullptr;
-      if (span != nullptr && i >= span->first && drawn_[i] && !in_span) {
+      const std::size_t i = order_[k];
+      if (!drawn_[i]) {
+        if (span != nullptr && k + 1 == span->end) close_span(state, in_span, next_span);
+        continue;
+      }
+      if (span != nullptr && k >= span->first && !in_span) {
         state.tj.flush(out_);
         begin_actual_text(span->text);
         in_span = true;
       }
-      if (drawn_[i]) draw_glyph(glyphs_[i], *drawn_[i], state);
-      if (span != nullptr && i + 1 == span->end) {
-        if (in_span) {
-          state.tj.flush(out_);
-          op(out_, {}, "EMC");
-          in_span = false;
-        }
-        ++next_span;
-      }
+      draw_glyph(glyphs_[i], *drawn_[i], state);
+      if (span != nullptr && k + 1 == span->end) close_span(state, in_span, next_span);
     }
     state.tj.flush(out_);
     if (state.rise != 0) op(out_, {0}, "Ts");
@@ -410,10 +456,18 @@ class PageWriter {
     const float yu = b + size * -0.12f;
     if (!segments.empty()) {
       UnderlineSegment& last = segments.back();
-      if (std::fabs(last.x1 - x) <= 0.5f && std::fabs(last.y - yu) <= 0.2f &&
-          std::fabs(last.thickness - t) <= 0.1f && core::color_equals(last.color, color)) {
-        last.x1 = g.width + x;
-        return;
+      if (std::fabs(last.y - yu) <= 0.2f && std::fabs(last.thickness - t) <= 0.1f &&
+          core::color_equals(last.color, color)) {
+        // Right-to-left text is drawn in its own order, so the next glyph
+        // may meet the segment on its left as well.
+        if (std::fabs(last.x1 - x) <= 0.5f) {
+          last.x1 = g.width + x;
+          return;
+        }
+        if (std::fabs(last.x0 - (g.width + x)) <= 0.5f) {
+          last.x0 = x;
+          return;
+        }
       }
     }
     segments.push_back({x, g.width + x, yu, t, color});
@@ -541,9 +595,11 @@ class PageWriter {
   // One line's working room, reused from line to line.
   std::vector<typeset::PositionedGlyph> glyphs_;
   std::vector<std::optional<DrawnGlyph>> drawn_;
+  std::vector<std::size_t> order_;    // drawing order
+  std::vector<std::size_t> word_of_;  // per glyph, its word, or kNoWord
   LineWords words_;
   std::vector<Span> spans_;
-  std::vector<char32_t> chars_;
+  std::vector<char32_t> drawn_chars_, word_chars_;
 };
 
 }  // namespace

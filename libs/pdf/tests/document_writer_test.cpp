@@ -186,9 +186,11 @@ TEST(DocumentWriter, APageWithANumberPdfCannotHoldIsRefused) {
                         {"-1e30 rise", 0, -1e30f, "-1e+30"}};
   for (const Case& c : cases) {
     PageLayout bad = text_page();
-    bool first = true;
+    // The line's first glyph in the order of its text is the first drawn.
+    std::uint32_t first = UINT32_MAX;
+    for (const auto& g : bad.frames[0].lines[0].glyphs) first = std::min(first, g.cluster);
     bad.frames[0].lines[0].glyphs.transform([&](typeset::PositionedGlyph& g) {
-      if (!std::exchange(first, false)) return;
+      if (g.cluster != first) return;
       g.x = c.x;
       g.y = c.y;
     });

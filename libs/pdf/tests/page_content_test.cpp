@@ -39,11 +39,13 @@ PositionedGlyph glyph(char32_t ch, float x, float size = 10) {
   return g;
 }
 
-// Glyphs of a text set side by side from `x` at their advances.
+// Glyphs of a text set side by side from `x` at their advances, each its
+// own cluster, in the order drawn.
 std::vector<PositionedGlyph> run(std::u32string_view text, float x = 0, float size = 10) {
   std::vector<PositionedGlyph> out;
   for (const char32_t ch : text) {
     out.push_back(glyph(ch, x, size));
+    out.back().cluster = static_cast<std::uint32_t>(out.size() - 1);
     x += out.back().width;
   }
   return out;
@@ -65,6 +67,22 @@ PageLayout page(std::vector<LineLayout> lines) {
   if (!lines.empty())
     p.frames.push_back(testing::frame("main", {56.69f, 100, 400, 300}, lines, 20));
   return p;
+}
+
+// Glyphs in visual order: each a character, its cluster (byte offset in the
+// line's text) and its pen position, set side by side from the left.
+LineLayout word_line(std::string text,
+                     std::vector<std::pair<char32_t, std::uint32_t>> visual) {
+  std::vector<PositionedGlyph> glyphs;
+  float x = 0;
+  for (const auto& [ch, cluster] : visual) {
+    glyphs.push_back(glyph(ch, x));
+    glyphs.back().cluster = cluster;
+    x += glyphs.back().width;
+  }
+  LineLayout l = line(std::move(glyphs));
+  l.text = std::move(text);
+  return l;
 }
 
 PdfDocumentConfig quiet() {
@@ -244,6 +262,13 @@ TEST(PageContent, RiseAndUnderlines) {
   for (auto& g : under) g.underline = true;
   under[2].x += 0.6f;
   EXPECT_EQ(count(render(page({line(under)})), "\nS"), 2u);
+  // Drawn in the order of its text, right to left, a word is still one line.
+  auto backwards = word_line("שלו", {{U'ו', 4}, {U'ל', 2}, {U'ש', 0}});
+  backwards.glyphs.transform([](PositionedGlyph& g) { g.underline = true; });
+  const std::string rtl = render(page({backwards}));
+  EXPECT_EQ(count(rtl, "\nS"), 1u) << rtl;
+  EXPECT_NE(rtl.find("ET\n0.59999996 w\n0 0 0 1 K\n85.035995 749.036 m\n"), std::string::npos)
+      << rtl;
 }
 
 TEST(PageContent, LinesWithoutGlyphs) {
@@ -334,26 +359,55 @@ TEST(PageContent, WidenedLettersAreDrawnWide) {
   EXPECT_EQ(render(page({line(run(U"שלום"))})).find("Tz"), std::string::npos);
 }
 
-// Glyphs in visual order: each a character, its cluster (byte offset in the
-// line's text) and its pen position, set side by side from the left.
-LineLayout word_line(std::string text,
-                     std::vector<std::pair<char32_t, std::uint32_t>> visual) {
-  std::vector<PositionedGlyph> glyphs;
-  float x = 0;
-  for (const auto& [ch, cluster] : visual) {
-    glyphs.push_back(glyph(ch, x));
-    glyphs.back().cluster = cluster;
-    x += glyphs.back().width;
+
+// The order of the string operands' codes in the content, as text: each
+// glyph of `line` in the order its code first appears (a glyph drawn twice
+// counts at its first place).
+std::u32string drawn_order(std::string_view content, std::u32string_view characters) {
+  std::vector<std::pair<std::size_t, char32_t>> at;
+  for (const char32_t ch : characters) {
+    const std::string operand = shown(0, std::u32string(1, ch));
+    const std::size_t where = content.find(operand.substr(1, operand.size() - 2));
+    if (where != std::string_view::npos) at.emplace_back(where, ch);
   }
-  LineLayout l = line(std::move(glyphs));
-  l.text = std::move(text);
-  return l;
+  std::sort(at.begin(), at.end());
+  std::u32string out;
+  for (const auto& [_, ch] : at) out += ch;
+  return out;
+}
+
+// A right-to-left line is drawn in the order of its text, a letter before
+// its marks, so that readers that take glyphs as drawn read it as written.
+TEST(PageContent, GlyphsAreDrawnInTheOrderOfTheText) {
+  struct Case {
+    const char* what;
+    LineLayout line;
+    std::u32string order;  // distinct characters, as drawn
+  };
+  const Case cases[] = {
+      {"right to left", word_line("אב גד", {{U'ד', 8}, {U'ג', 6}, {U' ', 4}, {U'ב', 2}, {U'א', 0}}),
+       U"אב גד"},
+      {"drawn left to right already", word_line("אב", {{U'א', 0}, {U'ב', 2}}), U"אב"},
+      {"a letter before its marks",
+       word_line("בְּג", {{U'ג', 6}, {0x05BC, 0}, {0x05B0, 0}, {U'ב', 0}}), U"ב\u05B0\u05BCג"},
+  };
+  for (const Case& c : cases) {
+    const std::string content = render(page({c.line}));
+    std::u32string distinct;
+    for (const auto& g : c.line.glyphs)
+      if (g.character && *g.character != U' ' && distinct.find(*g.character) == std::u32string::npos)
+        distinct += *g.character;
+    std::u32string want;
+    for (const char32_t ch : c.order)
+      if (ch != U' ') want += ch;
+    EXPECT_EQ(drawn_order(content, distinct), want) << c.what << "\n" << content;
+  }
 }
 
 TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
   struct Case {
     const char* what;
-    LineLayout line;
+    std::vector<LineLayout> lines;
     std::vector<std::string> spans;  // the ActualText of each span, in drawing order
   };
   const auto span = [](std::string_view utf8) {
@@ -361,38 +415,37 @@ TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
     append_utf16_literal(out, utf8);
     return out;
   };
+  // A glyph drawn for another character than its own, as a right-to-left
+  // "(" is drawn with the glyph of ")".
+  const auto drawn_as = [](LineLayout l, char32_t ch, char32_t as) {
+    l.glyphs.transform([&](PositionedGlyph& g) {
+      if (g.character == ch) g.glyph_id = *noto().char_map().glyph_for(as);
+    });
+    return l;
+  };
   Case cases[] = {
-      {"a right-to-left word drawn in visual order reads back",
-       word_line("אב גד", {{U'ד', 8}, {U'ג', 6}, {U' ', 4}, {U'ב', 2}, {U'א', 0}}),
+      {"a right-to-left word", {word_line("אב גד", {{U'ד', 8}, {U'ג', 6}, {U' ', 4}, {U'ב', 2},
+                                                     {U'א', 0}})},
        {}},
-      {"a pointed word: its marks are drawn apart",
-       word_line("אִב גד", {{U'ד', 10}, {U'ג', 8}, {U' ', 6}, {U'ב', 4}, {U'א', 0}, {0x05B4, 0}}),
-       {"אִב"}},
-      {"a mirrored parenthesis in a right-to-left word",
-       word_line("(א)", {{')', 3}, {U'א', 1}, {'(', 0}}), {"(א)"}},
-      {"letters out of order", word_line("אב", {{U'א', 0}, {U'ב', 2}}), {"אב"}},
-      {"a glyph left out", word_line("אבג", {{U'ג', 4}, {U'ב', 2}, {U'א', 0}}), {"אבג"}},
+      {"a pointed word",
+       {word_line("אִב גד", {{U'ד', 10}, {U'ג', 8}, {U' ', 6}, {U'ב', 4}, {0x05B4, 0}, {U'א', 0}})},
+       {}},
+      {"marks in another order than the text's, the same after NFC",
+       {word_line("בּ\u05B0", {{0x05B0, 0}, {0x05BC, 0}, {U'ב', 0}})}, {}},
+      {"a glyph first seen standing for another character",
+       {drawn_as(word_line("אג", {{U'ג', 2}, {U'א', 0}}), U'א', U'ב'),
+        word_line("בג", {{U'ג', 2}, {U'ב', 0}})},
+       {"בג"}},
+      {"a glyph left out", {word_line("אבג", {{U'ג', 4}, {U'ב', 2}, {U'א', 0}})}, {"אבג"}},
       {"text and glyphs that tell different words claim nothing",
-       word_line("אִב גד", {{U'ב', 4}, {U'א', 0}, {0x05B4, 0}}), {}},
-      {"neighbouring pointed words share a span, in reading order",
-       word_line("אִב גִד", {{U'ד', 10}, {U'ג', 6}, {0x05B4, 6}, {U' ', 4}, {U'ב', 4}, {U'א', 0},
-                             {0x05B4, 0}}),
-       {"אִב גִד"}},
-      {"a plain word between pointed ones parts their spans",
-       word_line("אִב הו גִד", {{U'ד', 16}, {U'ג', 12}, {0x05B4, 12}, {U' ', 10}, {U'ו', 8},
-                                {U'ה', 6}, {U' ', 4}, {U'ב', 4}, {U'א', 0}, {0x05B4, 0}}),
-       {"גִד", "אִב"}},
-      {"a word that opens with punctuation keeps its own span",
-       word_line("(אִב גִד", {{U'ד', 10}, {U'ג', 6}, {0x05B4, 6}, {U' ', 4}, {U'ב', 5},
-                              {U'א', 1}, {0x05B4, 1}, {'(', 0}}),
-       {"גִד", "(אִב"}},
+       {word_line("אִב גד", {{U'ב', 4}, {0x05B4, 0}, {U'א', 0}})}, {}},
   };
   // A glyph id beyond any face is left out: its word is not read back whole.
-  cases[4].line.glyphs.transform([](PositionedGlyph& g) {
+  cases[4].lines[0].glyphs.transform([](PositionedGlyph& g) {
     if (g.cluster == 2) g.glyph_id = 0x10000;
   });
   for (const Case& c : cases) {
-    const std::string content = render(page({c.line}));
+    const std::string content = render(page(c.lines));
     std::vector<std::string> got;
     for (std::size_t at = content.find("/Span<</ActualText"); at != std::string::npos;
          at = content.find("/Span<</ActualText", at + 1)) {
@@ -407,16 +460,43 @@ TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
 }
 
 TEST(PageContent, ASpanEnclosesItsWordsGlyphsOnly) {
-  const std::string content = render(page({word_line(
-      "אִב גד", {{U'ד', 10}, {U'ג', 8}, {U' ', 6}, {U'ב', 4}, {U'א', 0}, {0x05B4, 0}})}));
-  const std::size_t bdc = content.find("BDC\n");
-  const std::size_t emc = content.find("EMC\n");
+  const std::string content = render(page({word_line("אבג דה", {{U'ה', 8}, {U'ד', 6}, {U' ', 5},
+                                                                {U'ג', 4}, {U'ב', 2}, {U'א', 0}})}));
+  EXPECT_EQ(content.find("BDC"), std::string::npos);
+  auto lost = word_line("אבג דה", {{U'ה', 8}, {U'ד', 6}, {U' ', 5}, {U'ג', 4}, {U'ב', 2},
+                                   {U'א', 0}});
+  lost.glyphs.transform([](PositionedGlyph& g) {
+    if (g.cluster == 2) g.glyph_id = 0x10000;
+  });
+  const std::string spanned = render(page({lost}));
+  const std::size_t bdc = spanned.find("BDC\n");
+  const std::size_t emc = spanned.find("EMC\n");
   ASSERT_NE(bdc, std::string::npos);
   ASSERT_NE(emc, std::string::npos);
-  const std::string inside = content.substr(bdc, emc - bdc);
-  EXPECT_NE(inside.find(shown(0, U"בא\u05B4")), std::string::npos) << content;
-  EXPECT_EQ(inside.find(shown(0, U"ד")), std::string::npos) << content;
-  EXPECT_LT(content.find(shown(0, U"דג ")), bdc) << content;
+  const std::string inside = spanned.substr(bdc, emc - bdc);
+  EXPECT_NE(inside.find(shown(0, U"א")), std::string::npos) << spanned;
+  EXPECT_EQ(inside.find(shown(0, U"ד")), std::string::npos) << spanned;
+  EXPECT_GT(spanned.find(shown(0, U"ד")), emc) << spanned;
+}
+
+// A word joiner is shaped to the space glyph at no width: drawn, it would
+// read as a space, and marked first it would make every space read as a
+// joiner. It is neither.
+TEST(PageContent, JoinersAreNotDrawn) {
+  const char32_t wj = 0x2060;
+  auto joined = word_line("ה\u2060-\u2060א ב", {{U'ב', 9}, {U' ', 8}, {U'א', 7}, {wj, 6},
+                                                 {'-', 4}, {wj, 3}, {U'ה', 0}});
+  joined.glyphs.transform([&](PositionedGlyph& g) {
+    if (g.character == wj) {
+      g.glyph_id = *noto().char_map().glyph_for(U' ');
+      g.width = 0;
+    }
+  });
+  const std::string content = render(page({joined}));
+  EXPECT_EQ(count(content, shown(0, U" ")), 1u) << content;  // the real space alone
+  const std::uint32_t space = *noto().char_map().glyph_for(U' ');
+  EXPECT_EQ(last_fonts->usage.usages[0].glyph_unicode[space], U' ');
+  EXPECT_EQ(content.find("ActualText"), std::string::npos) << content;
 }
 
 TEST(PrinterMarks, NoteSeparatorAndColumnRules) {

@@ -40,7 +40,7 @@ check "options x4" "PDF/X-4" pdfinfo "$dir/opt.pdf"
 check "title from the metadata" "Title:           בראשית" pdfinfo "$dir/a.pdf"
 check "creation date" "CreationDate:    Sat Mar  1 10:20:30 2025 UTC" env TZ=UTC pdfinfo "$dir/a.pdf"
 # Every word comes back, points and cantillation included.
-python3 "$here/text_layer.py" "$doc" "$dir/opt.pdf" --pdftotext >"$dir/report" ||
+python3 "$here/text_layer.py" "$doc" "$dir/opt.pdf" >"$dir/report" ||
   { echo "text layer: $(cat "$dir/report")"; fail=1; }
 cmp -s "$dir/a.pdf" "$dir/b.pdf" || { echo "two runs with the same date differ"; fail=1; }
 check "image x1a" " image       2     1  cmyk" pdfimages -list "$dir/img.pdf"

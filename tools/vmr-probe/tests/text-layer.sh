@@ -25,7 +25,7 @@ for form in x1a x4; do
     gs -q -dNOPAUSE -dBATCH -dSAFER -dPDFSTOPONERROR -sDEVICE=nullpage "$out" >/dev/null 2>&1 ||
       { echo "$form $packing: Ghostscript failed"; fail=1; }
   done
-  python3 "$here/text_layer.py" "$doc" "$dir/$form-plain.pdf" --pdftotext --plain נאמר staff \
+  python3 "$here/text_layer.py" "$doc" "$dir/$form-plain.pdf" --plain נאמר staff \
     >"$dir/report" || { echo "$form: $(cat "$dir/report")"; fail=1; }
 done
 
