@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "vmr/base/utf8.hpp"
@@ -78,21 +80,55 @@ MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
                                             std::span<const Flow> commentaries) {
   MultiFlowAnchorMap map;
   if (primary.paragraphs.empty()) return map;
-  // Every way the lemma may match needs its first word in the paragraph, so
-  // the anchor paragraph is the first main paragraph that holds that word.
-  std::unordered_map<std::string, std::size_t> first_paragraph;
+  // Every match of a lemma starts at an occurrence of its first word: each
+  // word's occurrences are listed in text order, and the words of each main
+  // paragraph kept to measure how much of the lemma follows an occurrence.
+  struct Occurrence {
+    std::uint32_t paragraph;
+    std::uint32_t word;
+  };
+  std::vector<std::vector<std::string>> words(primary.paragraphs.size());
+  std::unordered_map<std::string_view, std::vector<Occurrence>> occurrences;
   for (std::size_t i = 0; i < primary.paragraphs.size(); ++i) {
-    for (std::string& word : split_words(primary.paragraphs[i].text))
-      first_paragraph.try_emplace(std::move(word), i);
+    words[i] = split_words(primary.paragraphs[i].text);
+    for (std::size_t w = 0; w < words[i].size(); ++w)
+      occurrences[words[i][w]].push_back(
+          {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(w)});
   }
   for (const Flow& flow : commentaries) {
+    // A flow comments on the main text in its order: each comment is looked
+    // for from the paragraph of the comment before it on.
+    std::optional<std::size_t> previous;
     for (std::size_t p = 0; p < flow.paragraphs.size(); ++p) {
       const ParagraphNode& comment = flow.paragraphs[p];
       const std::vector<std::string> lemma = commentary_lemma(comment.text);
       if (lemma.empty()) continue;
-      const auto hit = first_paragraph.find(lemma.front());
-      if (hit == first_paragraph.end()) continue;
-      const Ulid& target = primary.paragraphs[hit->second].id;
+      const std::size_t from = previous.value_or(0);
+      // The paragraph that holds most of the catchword's opening words in a
+      // row; the earliest of equals.
+      std::optional<std::size_t> found;
+      std::size_t matched = 0;
+      if (const auto hit = occurrences.find(lemma.front()); hit != occurrences.end()) {
+        const std::vector<Occurrence>& list = hit->second;
+        auto at = std::lower_bound(
+            list.begin(), list.end(), from,
+            [](const Occurrence& o, std::size_t paragraph) { return o.paragraph < paragraph; });
+        for (; at != list.end() && matched < lemma.size(); ++at) {
+          const std::vector<std::string>& text = words[at->paragraph];
+          std::size_t n = 1;
+          while (n < lemma.size() && at->word + n < text.size() && text[at->word + n] == lemma[n])
+            ++n;
+          if (n > matched) {
+            matched = n;
+            found = at->paragraph;
+          }
+        }
+      }
+      // A catchword found nowhere from there stays with the comment before.
+      if (!found) found = previous;
+      if (!found) continue;
+      previous = found;
+      const Ulid& target = primary.paragraphs[*found].id;
       AnchorDefinition anchor;
       anchor.id = "anc_" + flow.id + "_" + format_ulid(comment.id);
       anchor.primary_flow_id = primary.id;
