@@ -170,10 +170,15 @@ std::size_t cursor_of(const SectionFlowState& state, std::string_view flow) {
 }
 
 // The main text stops before a paragraph when a commentary of it, with text
-// still pending before it, could not show its opening lines on the page.
+// still pending before it, could not show its opening lines on the page; but
+// it holds the paragraph back only while the room it would leave empty is no
+// more than those openings take (`room_left`): a main text that waited
+// longer would leave its column empty for its commentaries to catch up.
 bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& main_paragraph,
-                             std::string_view base, float frame_height,
+                             std::string_view base, float frame_height, float room_left,
                              std::span<const FrameRect> page_frames) {
+  bool behind = false;
+  float openings = 0;
   for (const core::CommentaryLink* link :
        core::commentaries_for_primary_node(state.anchors, main_paragraph)) {
     // Only the flows that hold the commentary paragraph can find it.
@@ -193,6 +198,7 @@ bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& ma
       float opening = summary_height(lines[j]);
       if (j + 1 < lines.size() && lines[j + 1].paragraph_id == link->commentary_node_id)
         opening += summary_height(lines[j + 1]);
+      openings += opening;
       float room = 0;
       for (const FrameRect& f : page_frames) {
         if (f.name == flow || (f.name.size() == flow.size() + kExpansionSuffix.size() &&
@@ -200,10 +206,10 @@ bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& ma
           room += f.rect.height;
       }
       const float limit = std::isnan(frame_height) ? room : std::max(room, frame_height);
-      if (pending > 0 && pending + opening > limit) return true;
+      if (pending > 0 && pending + opening > limit) behind = true;
     }
   }
-  return false;
+  return behind && room_left <= openings + 0.05f;
 }
 
 }  // namespace
@@ -278,13 +284,17 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     if (!is_primary && waits_for_main(state, line)) break;
 
     if (is_primary && !is_expansion && new_paragraph && !placed.empty() &&
-        commentary_falls_behind(state, *line.paragraph_id, base, frame_height, page_frames))
+        commentary_falls_behind(state, *line.paragraph_id, base, frame_height, frame_height - y,
+                                page_frames))
       break;
 
     if (!is_primary && !is_expansion && new_paragraph) {
       if (const core::AnchorDefinition* anchor = main_text_anchor(state, line)) {
         const auto top = page.main_paragraph_tops.find(anchor->primary_node_id);
-        if (top != page.main_paragraph_tops.end() && top->second > y) {
+        // Level with its main paragraph only when that leaves no more than
+        // two lines' blank above it: a commentary column stays solid.
+        if (top != page.main_paragraph_tops.end() && top->second > y &&
+            top->second - y <= 2 * line.height + 0.05f) {
           float rest = 0;
           // Once the text still due fills the frame there is no room to give.
           const float room = frame_height - y;

@@ -312,6 +312,104 @@ TEST_F(MultiFlowSection, NoHolesInTheMainColumnAndNoEmptyPages) {
   }
 }
 
+// How a printer would look at the pages: the emptiest centre column (the
+// main frame and what opens below it) on the pages before the main text's
+// last, and the tallest blank above or between the lines of a commentary
+// column, in lines of that column.
+struct PageFill {
+  float emptiest_centre = 0;  // share of the column
+  std::size_t emptiest_page = 0;
+  float tallest_blank = 0;  // points beyond two lines and the balancing's share
+  std::string blank_at;
+};
+
+PageFill page_fill(const std::vector<PageLayout>& pages) {
+  constexpr float kFoot = 785.2f;           // A4 less the bottom margin
+  constexpr float kBalancingGap = 16.0f;    // what balancing may add between paragraphs
+  PageFill out;
+  std::size_t last_main = 0;
+  for (const PageLayout& page : pages) {
+    if (frame_of(page, "gemara") && !frame_of(page, "gemara")->lines.empty())
+      last_main = page.page_index;
+  }
+  for (const PageLayout& page : pages) {
+    const FrameLayout* main = frame_of(page, "gemara");
+    if (page.page_index < last_main) {
+      float empty = 1;
+      if (main && !main->lines.empty()) {
+        float bottom = main->rect.y + main->lines.back().baseline_y;
+        float foot = kFoot;
+        for (const FrameLayout& f : page.frames) {
+          if (f.flow_id == "notes" && !f.lines.empty()) foot = std::min(foot, f.rect.y - 12);
+          if (&f != main && !f.lines.empty() && std::abs(f.rect.x - main->rect.x) < 1 &&
+              f.rect.y > main->rect.y)
+            bottom = std::max(bottom, f.rect.y + f.lines.back().baseline_y);
+        }
+        empty = (foot - bottom) / (foot - main->rect.y);
+      }
+      if (empty > out.emptiest_centre) {
+        out.emptiest_centre = empty;
+        out.emptiest_page = page.page_index + 1;
+      }
+    }
+    for (const FrameLayout& f : page.frames) {
+      if (f.flow_id == "gemara" || f.flow_id == "notes") continue;
+      float bottom = 0;
+      for (const LineLayout& line : f.lines) {
+        const float blank = line.baseline_y - line.height - bottom - 2 * line.height - kBalancingGap;
+        if (blank > out.tallest_blank) {
+          out.tallest_blank = blank;
+          out.blank_at = f.frame_id + ": " + line.text;
+        }
+        bottom = line.baseline_y;
+      }
+    }
+  }
+  return out;
+}
+
+// The tractate with a long rashi comment at the end of its flow anchored to
+// the third main paragraph, as a catchword found too early anchors it.
+core::DocumentRoot late_comment_anchored_early() {
+  core::DocumentRoot doc = tractate();
+  core::SectionNode& s = doc.sections[0];
+  core::ParagraphNode p = s.flows[1].paragraphs.back();
+  p.id = core::Ulid{7, 999};
+  p.index = core::OrderKey{"z"};
+  p.text = testing::hebrew_words(999, 400);
+  const core::Ulid main = s.flows[0].paragraphs[2].id;
+  s.anchors.anchors["late"] =
+      core::AnchorDefinition{"late", "gemara", main, core::TextAnchor{main, core::OrderKey{"m"}, {}}, {}};
+  s.anchors.primary_node_to_anchors[main].push_back("late");
+  s.anchors.anchor_to_commentaries["late"].push_back(core::CommentaryLink{"rashi", p.id, "late", 0});
+  s.anchors.commentary_to_anchor[p.id] = "late";
+  s.flows[1].paragraphs.push_back(std::move(p));
+  return doc;
+}
+
+TEST_F(MultiFlowSection, PagesAsAPrinterSendsThemOut) {
+  // Anchored by their catchwords (the first words of which recur early in
+  // the main text), and with the anchors given.
+  const struct {
+    const char* name;
+    core::DocumentRoot doc;
+  } cases[] = {
+      {"catchwords", testing::catchword_tractate()},
+      {"catchwords, another page", testing::catchword_tractate({20, 11, 0})},
+      {"catchwords, a late long comment", testing::catchword_tractate({14, 5, 400})},
+      {"a late long comment anchored early", late_comment_anchored_early()},
+      {"anchors given", tractate()},
+      {"anchors given, long notes", tractate({18, 60, 45, 70, 120, 1})},
+  };
+  for (const auto& c : cases) {
+    const std::vector<PageLayout> pages = layout_section(*engine_, c.doc);
+    expect_placed_word_for_word(c.doc, pages, c.name);
+    const PageFill fill = page_fill(pages);
+    EXPECT_LE(fill.emptiest_centre, 0.25f) << c.name << ", page " << fill.emptiest_page;
+    EXPECT_LE(fill.tallest_blank, 0.0f) << c.name << ", " << fill.blank_at;
+  }
+}
+
 TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
   core::DocumentRoot doc = tractate();
   std::size_t paragraphs = 0;
