@@ -171,9 +171,10 @@ std::size_t cursor_of(const SectionFlowState& state, std::string_view flow) {
 
 // The main text stops before a paragraph when a commentary of it, with text
 // still pending before it, could not show its opening lines on the page; but
-// it holds the paragraph back only while the room it would leave empty is no
-// more than those openings take (`room_left`): a main text that waited
-// longer would leave its column empty for its commentaries to catch up.
+// it holds the paragraph back only while the room it would leave empty
+// (`room_left`) is no more than such an opening takes: a main text that
+// waited longer would leave its column empty for its commentaries to catch
+// up.
 bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& main_paragraph,
                              std::string_view base, float frame_height, float room_left,
                              std::span<const FrameRect> page_frames) {
@@ -198,7 +199,6 @@ bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& ma
       float opening = summary_height(lines[j]);
       if (j + 1 < lines.size() && lines[j + 1].paragraph_id == link->commentary_node_id)
         opening += summary_height(lines[j + 1]);
-      openings += opening;
       float room = 0;
       for (const FrameRect& f : page_frames) {
         if (f.name == flow || (f.name.size() == flow.size() + kExpansionSuffix.size() &&
@@ -206,7 +206,10 @@ bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& ma
           room += f.rect.height;
       }
       const float limit = std::isnan(frame_height) ? room : std::max(room, frame_height);
-      if (pending > 0 && pending + opening > limit) behind = true;
+      if (pending > 0 && pending + opening > limit) {
+        behind = true;
+        openings = std::max(openings, opening);
+      }
     }
   }
   return behind && room_left <= openings + 0.05f;
@@ -231,10 +234,11 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
   std::size_t cursor = start;
   const auto width_entry = state.flow_widths.find(base);
   const float w = width_entry == state.flow_widths.end() ? frame_width : width_entry->second;
-  // An expansion frame, or the one frame of a page where a flow runs on
-  // alone, may not have the measure its flow was set at: its lines are set
-  // again at the frame's width.
-  const bool resized = (is_expansion || page_frames.size() == 1) && std::abs(frame_width - w) > 5;
+  // A frame may not have the measure its flow was set at (an expansion
+  // frame, the one frame of a page where a flow runs on alone, the wider
+  // columns of a page that fewer flows share): its lines are set again at
+  // the frame's width.
+  const bool resized = std::abs(frame_width - w) > 5;
   const bool wider = resized && w < frame_width;
   // The measure the frame's lines are set at.
   const float measure = resized ? frame_width : w;

@@ -312,6 +312,22 @@ TEST_F(MultiFlowSection, NoHolesInTheMainColumnAndNoEmptyPages) {
   }
 }
 
+// Every right-to-left line of a text frame, whatever the measure its flow
+// was set at, ends at the frame's right edge.
+void expect_lines_from_their_reading_edge(const std::vector<PageLayout>& pages,
+                                          std::string_view name) {
+  for (const PageLayout& page : pages) {
+    for (const FrameLayout& f : page.frames) {
+      if (f.flow_id == "notes") continue;
+      for (const LineLayout& line : f.lines) {
+        if (!line.is_rtl || line.is_drop_cap) continue;
+        EXPECT_NEAR(testing::right_edge(line), f.rect.width, 1.0)
+            << name << " " << f.frame_id << ": " << line.text;
+      }
+    }
+  }
+}
+
 // How a printer would look at the pages: the emptiest centre column (the
 // main frame and what opens below it) on the pages before the main text's
 // last, and the tallest blank above or between the lines of a commentary
@@ -404,9 +420,92 @@ TEST_F(MultiFlowSection, PagesAsAPrinterSendsThemOut) {
   for (const auto& c : cases) {
     const std::vector<PageLayout> pages = layout_section(*engine_, c.doc);
     expect_placed_word_for_word(c.doc, pages, c.name);
+    expect_lines_from_their_reading_edge(pages, c.name);
     const PageFill fill = page_fill(pages);
     EXPECT_LE(fill.emptiest_centre, 0.25f) << c.name << ", page " << fill.emptiest_page;
     EXPECT_LE(fill.tallest_blank, 0.0f) << c.name << ", " << fill.blank_at;
+  }
+}
+
+// `count` one-line comments at the end of a commentary flow, on the last
+// main paragraph.
+}  // namespace
+void add_one_line_comments(core::DocumentRoot& doc, std::size_t flow, std::size_t count) {
+  core::SectionNode& s = doc.sections[0];
+  const core::Ulid main = s.flows[0].paragraphs.back().id;
+  for (std::size_t i = 0; i < count; ++i) {
+    core::ParagraphNode p = s.flows[flow].paragraphs.back();
+    p.id = core::Ulid{6, flow * 1000 + i};
+    p.index = core::OrderKey{"z" + std::to_string(1000 + i)};
+    p.text = "אמר רבי";
+    const std::string id = "tail" + std::to_string(flow) + "_" + std::to_string(i);
+    s.anchors.anchors[id] =
+        core::AnchorDefinition{id, "gemara", main, core::TextAnchor{main, core::OrderKey{"m"}, {}}, {}};
+    s.anchors.primary_node_to_anchors[main].push_back(id);
+    s.anchors.anchor_to_commentaries[id].push_back(
+        core::CommentaryLink{s.flows[flow].id, p.id, id, 0});
+    s.anchors.commentary_to_anchor[p.id] = id;
+    s.flows[flow].paragraphs.push_back(std::move(p));
+  }
+}
+namespace {
+
+TEST_F(MultiFlowSection, ShortTailsRunOnUnderTheEndingMainText) {
+  // A main text that ends two thirds down its first page, and commentaries
+  // that fill their columns and have a few lines left beyond them.
+  const auto base = [] {
+    core::DocumentRoot doc = tractate({3, 50, 12, 40, 10, 1000});
+    doc.sections[0].flows[1].paragraphs.back().text = testing::hebrew_words(55, 150);
+    doc.sections[0].flows[2].paragraphs.back().text = testing::hebrew_words(77, 150);
+    return doc;
+  };
+  // How many one-line comments each commentary's own column takes on page 1.
+  std::size_t fit[3] = {0, 0, 0};
+  for (const std::size_t flow : {1u, 2u}) {
+    core::DocumentRoot doc = base();
+    add_one_line_comments(doc, flow, 200);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    for (const LineLayout& line : frame_of(pages[0], doc.sections[0].flows[flow].id)->lines)
+      fit[flow] += line.paragraph_id->hi == 6;
+  }
+  ASSERT_GT(fit[1], 0u);
+  ASSERT_GT(fit[2], 0u);
+  const struct {
+    std::size_t rashi_tail, tosafot_tail;
+    bool one_page;
+  } cases[] = {{1, 0, true}, {3, 0, true}, {10, 0, true}, {0, 1, true},  {0, 10, true},
+               {1, 1, true}, {3, 3, true}, {10, 1, true}, {10, 10, false}};
+  for (const auto& c : cases) {
+    const std::string name =
+        "tails " + std::to_string(c.rashi_tail) + " and " + std::to_string(c.tosafot_tail);
+    core::DocumentRoot doc = base();
+    add_one_line_comments(doc, 1, fit[1] + c.rashi_tail);
+    add_one_line_comments(doc, 2, fit[2] + c.tosafot_tail);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, name);
+    expect_lines_from_their_reading_edge(pages, name);
+    EXPECT_EQ(pages.size() == 1, c.one_page) << name;
+    const PageLayout& first = pages[0];
+    ASSERT_TRUE(frame_of(first, "gemara")) << name;
+    // Every commentary that goes on to a later page ran on under the main
+    // text first.
+    for (std::size_t p = 1; p < pages.size(); ++p) {
+      for (const FrameLayout& f : pages[p].frames) {
+        if (f.flow_id == "notes" || f.lines.empty()) continue;
+        const FrameLayout* under = frame_of(first, base_flow(f.flow_id) + "_expansion");
+        EXPECT_TRUE(under && !under->lines.empty()) << name << ": " << f.frame_id;
+        // Alone on its page, it stands in its own column, on its own side.
+        if (pages[p].frames.size() == 1) {
+          const FrameLayout* own = frame_of(first, f.flow_id);
+          EXPECT_NEAR(f.rect.width, own->rect.width, 0.5) << name;
+          const bool left_of_centre = f.rect.x + f.rect.width / 2 < 595.28f / 2;
+          const bool was_left_of_centre = own->rect.x + own->rect.width / 2 < 595.28f / 2;
+          // The page after the first is a verso: the columns change sides.
+          EXPECT_EQ(left_of_centre, p % 2 == 0 ? was_left_of_centre : !was_left_of_centre)
+              << name;
+        }
+      }
+    }
   }
 }
 
