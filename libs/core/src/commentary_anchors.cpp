@@ -143,6 +143,28 @@ MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
   return map;
 }
 
+MultiFlowAnchorMap section_anchor_map(const DocumentRoot& document, const SectionNode& section,
+                                      std::string_view primary_flow_id) {
+  MultiFlowAnchorMap map;
+  const auto merge = [&](const MultiFlowAnchorMap& from) {
+    for (const auto& [id, definition] : from.anchors) insert_anchor_definition(map, definition);
+    for (const auto& [id, links] : from.anchor_to_commentaries) {
+      for (const CommentaryLink& link : links) insert_commentary_link(map, link);
+    }
+  };
+  if (document.multi_flow_anchors) merge(*document.multi_flow_anchors);
+  merge(section.anchors);
+  if (!map.anchors.empty()) return map;
+  const auto primary = std::find_if(section.flows.begin(), section.flows.end(),
+                                    [&](const Flow& f) { return f.id == primary_flow_id; });
+  if (primary == section.flows.end()) return map;
+  std::vector<Flow> others;
+  for (const Flow& f : section.flows) {
+    if (&f != &*primary) others.push_back(f);
+  }
+  return build_multi_flow_anchors(*primary, others);
+}
+
 void insert_anchor_definition(MultiFlowAnchorMap& map, AnchorDefinition definition) {
   std::vector<std::string>& listed = map.primary_node_to_anchors[definition.primary_node_id];
   if (std::find(listed.begin(), listed.end(), definition.id) == listed.end())

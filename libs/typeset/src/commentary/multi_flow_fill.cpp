@@ -250,6 +250,7 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     float baseline_y = 0;
     std::size_t line_index = 0;
     bool moved = false;
+    bool opened_main_paragraph = false;  // it put its main paragraph on a page
   } last_taken;
 
   const auto lines_entry = state.flow_lines.find(base);
@@ -320,6 +321,12 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
                                      [](const LineLayout& l) { return !l.is_drop_cap; });
         if (k == 1 && placed.size() > 1 && y > drop_cap_bottom) {
           --cursor;
+          // A main paragraph whose only line here goes back is not on the
+          // page: its notes and comments wait with it.
+          if (last_taken.opened_main_paragraph) {
+            page.main_paragraph_tops.erase(*placed.back().paragraph_id);
+            state.placed_main_paragraphs.erase(*placed.back().paragraph_id);
+          }
           if (last_taken.moved) {
             LineLayout& back = placed.back();
             back.baseline_y = last_taken.baseline_y;
@@ -358,13 +365,14 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     const bool stretch =
         (is_expansion || wider) && !source.is_drop_cap && frame_width > source.width + 5 &&
         (!source.paragraph_id || !state.paragraph_items.contains(*source.paragraph_id));
-    last_taken = {source.baseline_y, source.line_index, !stretch};
+    last_taken = {source.baseline_y, source.line_index, !stretch, false};
     LineLayout copy = stretch ? source : std::move(source);
     copy.line_index = placed.size();
     if (stretch) rejustify(copy, frame_width);
     if (is_primary && copy.paragraph_id) {
       page.main_paragraph_tops.emplace(*copy.paragraph_id, y);
-      state.placed_main_paragraphs.insert(*copy.paragraph_id);
+      last_taken.opened_main_paragraph =
+          state.placed_main_paragraphs.insert(*copy.paragraph_id).second;
     }
     if (copy.is_drop_cap) {
       copy.baseline_y = (copy.baseline_y > 0 ? copy.baseline_y : copy.height * 0.82f) + y;

@@ -33,6 +33,12 @@ std::vector<std::string> commentary_lemma(std::string_view text);
 MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
                                             std::span<const Flow> commentaries);
 
+// The anchors a section is laid out with: the document's and the section's,
+// or, when they hold none, those built from the lemmas of the section's
+// other flows in the flow `primary_flow_id`.
+MultiFlowAnchorMap section_anchor_map(const DocumentRoot& document, const SectionNode& section,
+                                      std::string_view primary_flow_id);
+
 void insert_anchor_definition(MultiFlowAnchorMap& map, AnchorDefinition definition);
 void insert_commentary_link(MultiFlowAnchorMap& map, CommentaryLink link);
 
