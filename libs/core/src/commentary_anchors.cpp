@@ -80,20 +80,34 @@ MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
                                             std::span<const Flow> commentaries) {
   MultiFlowAnchorMap map;
   if (primary.paragraphs.empty()) return map;
-  // Every match of a lemma starts at an occurrence of its first word: each
-  // word's occurrences are listed in text order, and the words of each main
-  // paragraph kept to measure how much of the lemma follows an occurrence.
+  // Every match of a lemma starts at an occurrence of its first word: the
+  // words are numbered, the main text kept as numbers, and the occurrences
+  // of each word listed in text order, all in one array.
   struct Occurrence {
     std::uint32_t paragraph;
-    std::uint32_t word;
+    std::uint32_t at;  // index in `text`
   };
-  std::vector<std::vector<std::string>> words(primary.paragraphs.size());
-  std::unordered_map<std::string_view, std::vector<Occurrence>> occurrences;
+  constexpr std::uint32_t kUnknown = UINT32_MAX;
+  std::unordered_map<std::string, std::uint32_t> ids;
+  std::vector<std::uint32_t> text;        // every word's number, paragraph after paragraph
+  std::vector<std::uint32_t> text_end;    // where each paragraph's words end in `text`
+  std::vector<std::uint32_t> paragraph_of;
   for (std::size_t i = 0; i < primary.paragraphs.size(); ++i) {
-    words[i] = split_words(primary.paragraphs[i].text);
-    for (std::size_t w = 0; w < words[i].size(); ++w)
-      occurrences[words[i][w]].push_back(
-          {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(w)});
+    for (std::string& word : split_words(primary.paragraphs[i].text)) {
+      const auto it = ids.try_emplace(std::move(word), static_cast<std::uint32_t>(ids.size())).first;
+      text.push_back(it->second);
+      paragraph_of.push_back(static_cast<std::uint32_t>(i));
+    }
+    text_end.push_back(static_cast<std::uint32_t>(text.size()));
+  }
+  std::vector<std::uint32_t> first(ids.size() + 1, 0);  // each word's occurrences begin
+  for (const std::uint32_t id : text) ++first[id + 1];
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  std::vector<Occurrence> occurrences(text.size());
+  {
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    for (std::uint32_t at = 0; at < text.size(); ++at)
+      occurrences[fill[text[at]]++] = {paragraph_of[at], at};
   }
   for (const Flow& flow : commentaries) {
     // A flow comments on the main text in its order: each comment is looked
@@ -104,23 +118,29 @@ MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
       const std::vector<std::string> lemma = commentary_lemma(comment.text);
       if (lemma.empty()) continue;
       const std::size_t from = previous.value_or(0);
+      std::vector<std::uint32_t> wanted;
+      for (const std::string& w : lemma) {
+        const auto id = ids.find(w);
+        wanted.push_back(id == ids.end() ? kUnknown : id->second);
+      }
       // The paragraph that holds most of the catchword's opening words in a
       // row; the earliest of equals.
       std::optional<std::size_t> found;
-      std::size_t matched = 0;
-      if (const auto hit = occurrences.find(lemma.front()); hit != occurrences.end()) {
-        const std::vector<Occurrence>& list = hit->second;
-        auto at = std::lower_bound(
-            list.begin(), list.end(), from,
-            [](const Occurrence& o, std::size_t paragraph) { return o.paragraph < paragraph; });
-        for (; at != list.end() && matched < lemma.size(); ++at) {
-          const std::vector<std::string>& text = words[at->paragraph];
+      if (wanted[0] != kUnknown) {
+        const auto begin = occurrences.begin() + first[wanted[0]];
+        const auto end = occurrences.begin() + first[wanted[0] + 1];
+        std::size_t matched = 0;
+        for (auto o = std::lower_bound(begin, end, from,
+                                       [](const Occurrence& x, std::size_t paragraph) {
+                                         return x.paragraph < paragraph;
+                                       });
+             o != end && matched < wanted.size(); ++o) {
+          const std::uint32_t stop = text_end[o->paragraph];
           std::size_t n = 1;
-          while (n < lemma.size() && at->word + n < text.size() && text[at->word + n] == lemma[n])
-            ++n;
+          while (n < wanted.size() && o->at + n < stop && text[o->at + n] == wanted[n]) ++n;
           if (n > matched) {
             matched = n;
-            found = at->paragraph;
+            found = o->paragraph;
           }
         }
       }
