@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "vmr/base/utf8.hpp"
@@ -78,21 +80,75 @@ MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
                                             std::span<const Flow> commentaries) {
   MultiFlowAnchorMap map;
   if (primary.paragraphs.empty()) return map;
-  // Every way the lemma may match needs its first word in the paragraph, so
-  // the anchor paragraph is the first main paragraph that holds that word.
-  std::unordered_map<std::string, std::size_t> first_paragraph;
+  // Every match of a lemma starts at an occurrence of its first word: the
+  // words are numbered, the main text kept as numbers, and the occurrences
+  // of each word listed in text order, all in one array.
+  struct Occurrence {
+    std::uint32_t paragraph;
+    std::uint32_t at;  // index in `text`
+  };
+  constexpr std::uint32_t kUnknown = UINT32_MAX;
+  std::unordered_map<std::string, std::uint32_t> ids;
+  std::vector<std::uint32_t> text;        // every word's number, paragraph after paragraph
+  std::vector<std::uint32_t> text_end;    // where each paragraph's words end in `text`
+  std::vector<std::uint32_t> paragraph_of;
   for (std::size_t i = 0; i < primary.paragraphs.size(); ++i) {
-    for (std::string& word : split_words(primary.paragraphs[i].text))
-      first_paragraph.try_emplace(std::move(word), i);
+    for (std::string& word : split_words(primary.paragraphs[i].text)) {
+      const auto it = ids.try_emplace(std::move(word), static_cast<std::uint32_t>(ids.size())).first;
+      text.push_back(it->second);
+      paragraph_of.push_back(static_cast<std::uint32_t>(i));
+    }
+    text_end.push_back(static_cast<std::uint32_t>(text.size()));
+  }
+  std::vector<std::uint32_t> first(ids.size() + 1, 0);  // each word's occurrences begin
+  for (const std::uint32_t id : text) ++first[id + 1];
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  std::vector<Occurrence> occurrences(text.size());
+  {
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    for (std::uint32_t at = 0; at < text.size(); ++at)
+      occurrences[fill[text[at]]++] = {paragraph_of[at], at};
   }
   for (const Flow& flow : commentaries) {
+    // A flow comments on the main text in its order: each comment is looked
+    // for from the paragraph of the comment before it on.
+    std::optional<std::size_t> previous;
     for (std::size_t p = 0; p < flow.paragraphs.size(); ++p) {
       const ParagraphNode& comment = flow.paragraphs[p];
       const std::vector<std::string> lemma = commentary_lemma(comment.text);
       if (lemma.empty()) continue;
-      const auto hit = first_paragraph.find(lemma.front());
-      if (hit == first_paragraph.end()) continue;
-      const Ulid& target = primary.paragraphs[hit->second].id;
+      const std::size_t from = previous.value_or(0);
+      std::vector<std::uint32_t> wanted;
+      for (const std::string& w : lemma) {
+        const auto id = ids.find(w);
+        wanted.push_back(id == ids.end() ? kUnknown : id->second);
+      }
+      // The paragraph that holds most of the catchword's opening words in a
+      // row; the earliest of equals.
+      std::optional<std::size_t> found;
+      if (wanted[0] != kUnknown) {
+        const auto begin = occurrences.begin() + first[wanted[0]];
+        const auto end = occurrences.begin() + first[wanted[0] + 1];
+        std::size_t matched = 0;
+        for (auto o = std::lower_bound(begin, end, from,
+                                       [](const Occurrence& x, std::size_t paragraph) {
+                                         return x.paragraph < paragraph;
+                                       });
+             o != end && matched < wanted.size(); ++o) {
+          const std::uint32_t stop = text_end[o->paragraph];
+          std::size_t n = 1;
+          while (n < wanted.size() && o->at + n < stop && text[o->at + n] == wanted[n]) ++n;
+          if (n > matched) {
+            matched = n;
+            found = o->paragraph;
+          }
+        }
+      }
+      // A catchword found nowhere from there stays with the comment before.
+      if (!found) found = previous;
+      if (!found) continue;
+      previous = found;
+      const Ulid& target = primary.paragraphs[*found].id;
       AnchorDefinition anchor;
       anchor.id = "anc_" + flow.id + "_" + format_ulid(comment.id);
       anchor.primary_flow_id = primary.id;
@@ -105,6 +161,28 @@ MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
     }
   }
   return map;
+}
+
+MultiFlowAnchorMap section_anchor_map(const DocumentRoot& document, const SectionNode& section,
+                                      std::string_view primary_flow_id) {
+  MultiFlowAnchorMap map;
+  const auto merge = [&](const MultiFlowAnchorMap& from) {
+    for (const auto& [id, definition] : from.anchors) insert_anchor_definition(map, definition);
+    for (const auto& [id, links] : from.anchor_to_commentaries) {
+      for (const CommentaryLink& link : links) insert_commentary_link(map, link);
+    }
+  };
+  if (document.multi_flow_anchors) merge(*document.multi_flow_anchors);
+  merge(section.anchors);
+  if (!map.anchors.empty()) return map;
+  const auto primary = std::find_if(section.flows.begin(), section.flows.end(),
+                                    [&](const Flow& f) { return f.id == primary_flow_id; });
+  if (primary == section.flows.end()) return map;
+  std::vector<Flow> others;
+  for (const Flow& f : section.flows) {
+    if (&f != &*primary) others.push_back(f);
+  }
+  return build_multi_flow_anchors(*primary, others);
 }
 
 void insert_anchor_definition(MultiFlowAnchorMap& map, AnchorDefinition definition) {

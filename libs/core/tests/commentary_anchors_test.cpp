@@ -79,7 +79,7 @@ SectionNode tractate() {
   return s;
 }
 
-TEST(CommentaryAnchors, AnchorsLemmasOnTheFirstMainParagraphHoldingTheirFirstWord) {
+TEST(CommentaryAnchors, AnchorsFollowTheirFlowAndTheWholeCatchword) {
   const SectionNode s = tractate();
   const MultiFlowAnchorMap map =
       build_multi_flow_anchors(s.flows[0], std::span<const Flow>(s.flows).subspan(1));
@@ -90,9 +90,15 @@ TEST(CommentaryAnchors, AnchorsLemmasOnTheFirstMainParagraphHoldingTheirFirstWor
     const char* label;
     std::uint32_t priority;
   } cases[] = {
-      {20, "rashi", 10, "ויאמר אלהים יהי", 0}, {21, "rashi", std::nullopt, "", 1},
-      {22, "rashi", std::nullopt, "", 2},      {23, "rashi", 11, "כלהארץ", 3},
-      {24, "rashi", 11, "היתה תהו", 4},        {30, "tosafot", 10, "ויאמר", 0},
+      // The whole catchword in the third paragraph wins over its first word in the first.
+      {20, "rashi", 12, "ויאמר אלהים יהי", 0},
+      {21, "rashi", std::nullopt, "", 1},
+      // Nothing of these from the third paragraph on: they stay with the comment before.
+      {22, "rashi", 12, "כל הארץ", 2},
+      {23, "rashi", 12, "כלהארץ", 3},
+      {24, "rashi", 12, "היתה תהו", 4},
+      // Another flow starts again at the first paragraph.
+      {30, "tosafot", 10, "ויאמר", 0},
       {31, "tosafot", 12, "אור", 1},
   };
   for (const auto& c : cases) {
@@ -108,19 +114,82 @@ TEST(CommentaryAnchors, AnchorsLemmasOnTheFirstMainParagraphHoldingTheirFirstWor
     EXPECT_EQ(map.anchor_to_commentaries.at(id),
               (std::vector<CommentaryLink>{{c.flow, test_id(c.commentary), id, c.priority}}));
   }
-  // The first main paragraph lists its anchors in the order they were made.
-  EXPECT_EQ(
-      map.primary_node_to_anchors.at(test_id(10)),
-      (Words{"anc_rashi_" + format_ulid(test_id(20)), "anc_tosafot_" + format_ulid(test_id(30))}));
-  const auto links = commentaries_for_primary_node(map, test_id(10));
-  ASSERT_EQ(links.size(), 2u);
+  // A main paragraph lists its anchors in the order they were made.
+  const auto anchor_id = [](const char* flow, std::uint64_t n) {
+    return std::string("anc_") + flow + "_" + format_ulid(test_id(n));
+  };
+  EXPECT_EQ(map.primary_node_to_anchors.at(test_id(12)),
+            (Words{anchor_id("rashi", 20), anchor_id("rashi", 22), anchor_id("rashi", 23),
+                   anchor_id("rashi", 24), anchor_id("tosafot", 31)}));
+  const auto links = commentaries_for_primary_node(map, test_id(12));
+  ASSERT_EQ(links.size(), 5u);
   EXPECT_EQ(links[0]->commentary_node_id, test_id(20));
-  EXPECT_EQ(links[1]->commentary_node_id, test_id(30));
+  EXPECT_EQ(links[4]->commentary_node_id, test_id(31));
+  EXPECT_EQ(commentaries_for_primary_node(map, test_id(10)).size(), 1u);
   EXPECT_TRUE(commentaries_for_primary_node(map, test_id(99)).empty());
   // An empty main flow anchors nothing.
   EXPECT_EQ(build_multi_flow_anchors(flow("main", FlowType::Main, {}),
                                      std::span<const Flow>(s.flows).subspan(1)),
             MultiFlowAnchorMap{});
+}
+
+// A page of a tractate's opening: catchwords whose first words ("עד", "אמר",
+// "רבי") recur all over the main text.
+TEST(CommentaryAnchors, CatchwordsWhoseFirstWordsRecur) {
+  const std::vector<std::string> main_text = {
+      "מאימתי קורין את שמע בערבית משעה שהכהנים נכנסים לאכול בתרומתן",
+      "עד סוף האשמורה הראשונה דברי רבי אליעזר וחכמים אומרים עד חצות",
+      "רבן גמליאל אומר עד שיעלה עמוד השחר מעשה ובאו בניו מבית המשתה",
+      "אמרו לו לא קרינו את שמע אמר להם אם לא עלה עמוד השחר חייבין אתם לקרות",
+      "ולא זו בלבד אמרו אלא כל מה שאמרו חכמים עד חצות מצותן עד שיעלה עמוד השחר",
+  };
+  const struct {
+    const char* name;
+    std::vector<const char*> comments;
+    std::vector<int> anchors;  // main paragraph of each comment, -1 for none
+  } cases[] = {
+      {"early: the first word in an earlier paragraph than the whole catchword",
+       {"מאימתי קורין. פירוש כשהכהנים טהורים", "עד שיעלה עמוד השחר. כל הלילה קרוי זמן שכיבה",
+        "מעשה ובאו בניו. מבית המשתה היו באים"},
+       {0, 2, 2}},
+      {"late: a catchword whose words stand only before the comment before it",
+       {"אמרו לו. בני רבן גמליאל", "משעה שהכהנים נכנסים. ואין זה זמן קריאה",
+        "חייבין אתם. כדרכו של רבן גמליאל"},
+       {3, 3, 3}},
+      {"never: nowhere in the main text, first in its flow and after another",
+       {"ושמואל אמר. אין זה כאן", "דברי רבי אליעזר. שאמר עד סוף האשמורה",
+        "ורב הונא מתני. הכי גרסינן"},
+       {-1, 1, 1}},
+      {"twice: the same catchword in two paragraphs, each from the comment before it",
+       {"עד שיעלה עמוד השחר. דברי רבן גמליאל", "עד שיעלה עמוד השחר. בסוף המשנה",
+        "אמרו לו. אחר כך", "עד שיעלה עמוד השחר. חזר ושנה"},
+       {2, 2, 3, 4}},
+      {"part of the catchword: the paragraph holding most of its words in a row",
+       {"רבי אליעזר אומר. מה שנאמר", "עד חצות מצותן. כאן הוא שנאמר"}, {1, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<ParagraphNode> main;
+    for (std::size_t i = 0; i < main_text.size(); ++i) main.push_back(para(100 + i, main_text[i]));
+    std::vector<ParagraphNode> comments;
+    for (std::size_t i = 0; i < c.comments.size(); ++i)
+      comments.push_back(para(200 + i, c.comments[i]));
+    const std::vector<Flow> flows = {flow("main", FlowType::Main, std::move(main)),
+                                     flow("rashi", FlowType::CommentA, std::move(comments))};
+    const auto commentaries = std::span<const Flow>(flows).subspan(1);
+    const MultiFlowAnchorMap map = build_multi_flow_anchors(flows[0], commentaries);
+    EXPECT_EQ(map, reference::scanning_anchors(flows[0], commentaries)) << c.name;
+    for (std::size_t i = 0; i < c.comments.size(); ++i) {
+      const AnchorDefinition* a = anchor_for_commentary_node(map, test_id(200 + i));
+      const int got = a ? static_cast<int>(std::find_if(flows[0].paragraphs.begin(),
+                                                        flows[0].paragraphs.end(),
+                                                        [&](const ParagraphNode& p) {
+                                                          return p.id == a->primary_node_id;
+                                                        }) -
+                                           flows[0].paragraphs.begin())
+                        : -1;
+      EXPECT_EQ(got, c.anchors[i]) << c.name << ", comment " << i;
+    }
+  }
 }
 
 TEST(CommentaryAnchors, InsertsReplaceAndKeepPriorityOrder) {

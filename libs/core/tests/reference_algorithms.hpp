@@ -3,6 +3,7 @@
 // so that tests can compare the two on generated documents and benchmarks
 // can time them.
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,39 +56,47 @@ inline MultiFlowAnchorMap scanning_anchors(const Flow& primary,
   if (primary.paragraphs.empty()) return map;
   std::vector<std::vector<std::string>> index;
   for (const ParagraphNode& p : primary.paragraphs) index.push_back(split_words(p.text));
-  const auto holds = [](const std::vector<std::string>& words,
-                        const std::vector<std::string>& lemma, std::size_t n) {
-    if (n == 0 || words.size() < n) return false;
-    for (std::size_t i = 0; i + n <= words.size(); ++i)
-      if (std::equal(lemma.begin(), lemma.begin() + static_cast<std::ptrdiff_t>(n),
-                     words.begin() + i))
-        return true;
-    return false;
+  // The most opening words of the lemma that stand in a row in the paragraph.
+  const auto longest = [](const std::vector<std::string>& words,
+                          const std::vector<std::string>& lemma) {
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      std::size_t n = 0;
+      while (n < lemma.size() && i + n < words.size() && words[i + n] == lemma[n]) ++n;
+      best = std::max(best, n);
+    }
+    return best;
   };
   for (const Flow& f : commentaries) {
+    std::optional<std::size_t> previous;
     for (std::size_t p = 0; p < f.paragraphs.size(); ++p) {
       const std::vector<std::string> lemma = commentary_lemma(f.paragraphs[p].text);
       if (lemma.empty()) continue;
-      for (std::size_t m = 0; m < index.size(); ++m) {
-        const std::size_t n = lemma.size();
-        if (!holds(index[m], lemma, n) && !(n >= 2 && holds(index[m], lemma, n - 1)) &&
-            !holds(index[m], lemma, 1))
-          continue;
-        const Ulid& target = primary.paragraphs[m].id;
-        std::string label;
-        for (const auto& w : lemma) label += (label.empty() ? "" : " ") + w;
-        const std::string id = "anc_" + f.id + "_" + format_ulid(f.paragraphs[p].id);
-        AnchorDefinition anchor;
-        anchor.id = id;
-        anchor.primary_flow_id = primary.id;
-        anchor.primary_node_id = target;
-        anchor.primary_anchor.node_id = target;
-        anchor.primary_anchor.offset_key = "a";
-        anchor.label = label;
-        insert_anchor_definition(map, std::move(anchor));
-        insert_commentary_link(map, {f.id, f.paragraphs[p].id, id, static_cast<std::uint32_t>(p)});
-        break;
+      std::optional<std::size_t> found;
+      std::size_t most = 0;
+      for (std::size_t m = previous.value_or(0); m < index.size(); ++m) {
+        const std::size_t n = longest(index[m], lemma);
+        if (n > most) {
+          most = n;
+          found = m;
+        }
       }
+      if (!found) found = previous;
+      if (!found) continue;
+      previous = found;
+      const Ulid& target = primary.paragraphs[*found].id;
+      std::string label;
+      for (const auto& w : lemma) label += (label.empty() ? "" : " ") + w;
+      const std::string id = "anc_" + f.id + "_" + format_ulid(f.paragraphs[p].id);
+      AnchorDefinition anchor;
+      anchor.id = id;
+      anchor.primary_flow_id = primary.id;
+      anchor.primary_node_id = target;
+      anchor.primary_anchor.node_id = target;
+      anchor.primary_anchor.offset_key = "a";
+      anchor.label = label;
+      insert_anchor_definition(map, std::move(anchor));
+      insert_commentary_link(map, {f.id, f.paragraphs[p].id, id, static_cast<std::uint32_t>(p)});
     }
   }
   return map;

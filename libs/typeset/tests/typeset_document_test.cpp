@@ -207,37 +207,46 @@ TEST_F(TypesetDocument, OddPageFlagFromTheSettings) {
 }
 
 TEST_F(TypesetDocument, AnImageClearsTheMarksOfTheLineAbove) {
-  // A line of pointed text with marks below its letters, then an image.
-  core::Flow main = flow("main", core::FlowType::Main, 2);
-  main.paragraphs[0].text = "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם";
-  main.paragraphs[1].text.clear();
-  core::ImageAttachment image;
-  image.asset_path = "a.png";
-  image.width_pt = 100;
-  image.height_pt = 50;
-  image.intrinsic_width_px = 200;
-  image.intrinsic_height_px = 100;
-  main.paragraphs[1].image = image;
-  add_section({std::move(main)});
-  const auto pages = typeset_document(*engine_, document_);
-  ASSERT_EQ(pages.size(), 1u);
-  ASSERT_EQ(pages[0].images.size(), 1u);
-  const FrameLayout& frame = pages[0].frames[0];
-  const LineLayout& text = frame.lines[0];
-  ASSERT_FALSE(text.text.empty());
-  // The lowest point of any glyph of the line, from its outline.
-  float lowest = frame.rect.y + text.baseline_y;
-  for (const PositionedGlyph& g : text.glyphs) {
-    const SharedFace face = lookup_face(engine_->font_store(), text.fonts[g.font_index]);
-    ASSERT_TRUE(face && face->shaping);
-    hb_glyph_extents_t extents{};
-    if (!hb_font_get_glyph_extents(face->shaping->font(), g.glyph_id, &extents)) continue;
-    const float below = -static_cast<float>(extents.y_bearing + extents.height) * g.height /
-                        static_cast<float>(face->shaping->units_per_em());
-    lowest = std::max(lowest, frame.rect.y + text.baseline_y + below - g.y);
+  // Pointed text with marks below its letters, then an image: in a paragraph
+  // of its own, or the pointed paragraph's own image below its text.
+  for (const bool own : {false, true}) {
+    document_.sections.clear();
+    core::Flow main = flow("main", core::FlowType::Main, 2);
+    main.paragraphs[0].text = "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם";
+    core::ImageAttachment image;
+    image.asset_path = "a.png";
+    image.width_pt = 100;
+    image.height_pt = 50;
+    image.intrinsic_width_px = 200;
+    image.intrinsic_height_px = 100;
+    if (own) {
+      main.paragraphs[0].image = image;
+    } else {
+      main.paragraphs[1].text.clear();
+      main.paragraphs[1].image = image;
+    }
+    add_section({std::move(main)});
+    const auto pages = typeset_document(*engine_, document_);
+    ASSERT_EQ(pages.size(), 1u) << own;
+    ASSERT_EQ(pages[0].images.size(), 1u) << own;
+    const FrameLayout& frame = pages[0].frames[0];
+    const LineLayout& text = frame.lines[0];
+    ASSERT_FALSE(text.text.empty());
+    ASSERT_TRUE(frame.lines.size() > 1 && frame.lines[1].text.empty()) << "the image's line";
+    // The lowest point of any glyph of the line, from its outline.
+    float lowest = frame.rect.y + text.baseline_y;
+    for (const PositionedGlyph& g : text.glyphs) {
+      const SharedFace face = lookup_face(engine_->font_store(), text.fonts[g.font_index]);
+      ASSERT_TRUE(face && face->shaping);
+      hb_glyph_extents_t extents{};
+      if (!hb_font_get_glyph_extents(face->shaping->font(), g.glyph_id, &extents)) continue;
+      const float below = -static_cast<float>(extents.y_bearing + extents.height) * g.height /
+                          static_cast<float>(face->shaping->units_per_em());
+      lowest = std::max(lowest, frame.rect.y + text.baseline_y + below - g.y);
+    }
+    EXPECT_GT(lowest, frame.rect.y + text.baseline_y + 1) << "the marks reach below the baseline";
+    EXPECT_GE(pages[0].images[0].rect.y, lowest - 0.01f) << own;
   }
-  EXPECT_GT(lowest, frame.rect.y + text.baseline_y + 1) << "the marks reach below the baseline";
-  EXPECT_GE(pages[0].images[0].rect.y, lowest - 0.01f);
 }
 
 TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {

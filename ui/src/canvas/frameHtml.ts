@@ -119,7 +119,7 @@ function sizePt(value: number): string {
 // style is made of numbers, fixed words, a checked colour and the escaped
 // font declaration only, so it is written as it is. The pieces go onto
 // `out`, which the page joins once.
-function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined): void {
+function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined, inColumn: boolean): void {
   const height = finiteOr(line.height, 0);
   const runs = listOf<EngineVisualRun>(line.visual_runs);
   const box = boxPt(Math.max(1, height));
@@ -135,8 +135,16 @@ function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: L
   if (line.is_drop_cap && !font.bold) out.push(" font-weight: 700;");
   const color = runs.length === 0 ? safeCssColor(located?.source.color) : undefined;
   if (color) out.push(" color: ", color, ";");
+  // The engine gives a line's offset from its frame's left edge, whatever its
+  // direction (a line stretched for a wider frame), and a line of a note
+  // band's column its column's edge and width: such a line's box stands
+  // where the line does, as wide as it is.
   const xOffset = finiteOr(line.x_offset, 0);
-  if (xOffset !== 0) out.push(line.is_rtl ? " margin-right: " : " margin-left: ", pt(xOffset), ";");
+  if (xOffset !== 0 || inColumn) {
+    out.push(" left: ", pt(xOffset), ";");
+    const width = finiteOr(line.width, 0);
+    if (width > 0) out.push(" right: auto; width: ", pt(width), ";");
+  }
   out.push(line.is_rtl ? ' direction: rtl;">' : ' direction: ltr;">');
   const text = typeof line.text === "string" ? line.text : "";
   let content: string | undefined;
@@ -176,7 +184,10 @@ export function emitFrame(
   );
   if (lines.length > 0) {
     if (kind.isNotes) out.push(separatorRule(rank));
-    for (const line of lines) emitLine(out, line, mainFlow, locatedLines?.get(line));
+    // A band set in columns places each line at its column's edge (the last
+    // column's at 0).
+    const inColumns = kind.isNotes && lines.some((line) => finiteOr(line.x_offset, 0) !== 0);
+    for (const line of lines) emitLine(out, line, mainFlow, locatedLines?.get(line), inColumns);
   } else {
     out.push(EMPTY_FRAME);
   }

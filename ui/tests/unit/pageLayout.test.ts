@@ -21,6 +21,7 @@ import { ShellHostAdapter } from "../../src/host/shellHostAdapter.ts";
 import type { DocumentState, StoryParagraph } from "../../src/document/types.ts";
 import { fakeShell } from "../support/dom.ts";
 import answerFixture from "../fixtures/typeset/answer.json";
+import notesPageFixture from "../fixtures/typeset/notes-page.json";
 import paragraphsFixture from "../fixtures/typeset/paragraphs.json";
 
 const answer = answerFixture as unknown as { pages: EnginePage[] };
@@ -274,7 +275,7 @@ describe("pages", () => {
     assert.match(lines[1]!.innerHTML, /font-weight: 700/);
     assert.doesNotMatch(lines[1]!.innerHTML, /url/);
     assert.equal(lines[2]!.hasAttribute("data-para-id"), false);
-    assert.equal(declared(lines[3]!, "margin-right"), "12.00pt");
+    assert.deepEqual([declared(lines[3]!, "left"), declared(lines[3]!, "margin-right")], ["12.00pt", undefined]);
     assert.equal(declared(lines[3]!, "font-weight"), "700");
   });
 
@@ -352,6 +353,38 @@ describe("descriptors kept between layouts", () => {
         after.flatMap((d, i) => (d === before[i] ? [i] : [])),
         kept,
       );
+    });
+  }
+});
+
+describe("a notes page as the engine placed it", () => {
+  // A tractate's first page whose notes stand in a band of two columns: each
+  // line's box, as the canvas draws it from the first-glyph answer, against
+  // its glyphs in the full answer.
+  const full = notesPageFixture as unknown as { pages: EnginePage[] };
+  const page = pageDom(layoutToPageDescriptors(firstGlyphForm(full).pages)[0]!.htmlContent);
+  const points = (text: string | undefined) => (text === undefined ? undefined : Number.parseFloat(text));
+  for (const frame of full.pages[0]!.frames ?? []) {
+    test(`${frame.flow_id}: every line's box holds its glyphs inside the frame`, () => {
+      const element = page.querySelector(`[data-frame-id="${frame.frame_id}"]`)!;
+      const boxes = [...element.querySelectorAll(".vmr-line")] as HTMLElement[];
+      const lines = frame.lines ?? [];
+      assert.equal(boxes.length, lines.length);
+      const frameWidth = frame.rect!.width!;
+      lines.forEach((line, i) => {
+        const glyphs = (line.glyphs ?? []) as Array<{ x: number; width: number }>;
+        const inkLeft = Math.min(...glyphs.map((g) => g.x));
+        const inkRight = Math.max(...glyphs.map((g) => g.x + g.width));
+        // The box is the frame's width unless it names its own place.
+        const left = points(declared(boxes[i]!, "left")) ?? 0;
+        const width = points(declared(boxes[i]!, "width")) ?? frameWidth - left;
+        const name = `${frame.frame_id} line ${i}`;
+        assert.ok(left >= -1 && left + width <= frameWidth + 1, `${name}: box ${left}..${left + width} in ${frameWidth}`);
+        // A glyph may hang a little into the margin (punctuation, a mark).
+        assert.ok(inkLeft >= left - 3, `${name}: ink from ${inkLeft}, box from ${left}`);
+        // Right to left, the text ends at the box's right edge, as its glyphs do.
+        assert.ok(Math.abs(left + width - inkRight) <= 1, `${name}: ink to ${inkRight}, box to ${left + width}`);
+      });
     });
   }
 });

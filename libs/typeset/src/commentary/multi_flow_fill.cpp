@@ -170,10 +170,16 @@ std::size_t cursor_of(const SectionFlowState& state, std::string_view flow) {
 }
 
 // The main text stops before a paragraph when a commentary of it, with text
-// still pending before it, could not show its opening lines on the page.
+// still pending before it, could not show its opening lines on the page; but
+// it holds the paragraph back only while the room it would leave empty
+// (`room_left`) is no more than such an opening takes: a main text that
+// waited longer would leave its column empty for its commentaries to catch
+// up.
 bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& main_paragraph,
-                             std::string_view base, float frame_height,
+                             std::string_view base, float frame_height, float room_left,
                              std::span<const FrameRect> page_frames) {
+  bool behind = false;
+  float openings = 0;
   for (const core::CommentaryLink* link :
        core::commentaries_for_primary_node(state.anchors, main_paragraph)) {
     // Only the flows that hold the commentary paragraph can find it.
@@ -200,10 +206,13 @@ bool commentary_falls_behind(const SectionFlowState& state, const core::Ulid& ma
           room += f.rect.height;
       }
       const float limit = std::isnan(frame_height) ? room : std::max(room, frame_height);
-      if (pending > 0 && pending + opening > limit) return true;
+      if (pending > 0 && pending + opening > limit) {
+        behind = true;
+        openings = std::max(openings, opening);
+      }
     }
   }
-  return false;
+  return behind && room_left <= openings + 0.05f;
 }
 
 }  // namespace
@@ -225,10 +234,11 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
   std::size_t cursor = start;
   const auto width_entry = state.flow_widths.find(base);
   const float w = width_entry == state.flow_widths.end() ? frame_width : width_entry->second;
-  // An expansion frame, or the one frame of a page where a flow runs on
-  // alone, may not have the measure its flow was set at: its lines are set
-  // again at the frame's width.
-  const bool resized = (is_expansion || page_frames.size() == 1) && std::abs(frame_width - w) > 5;
+  // A frame may not have the measure its flow was set at (an expansion
+  // frame, the one frame of a page where a flow runs on alone, the wider
+  // columns of a page that fewer flows share): its lines are set again at
+  // the frame's width.
+  const bool resized = std::abs(frame_width - w) > 5;
   const bool wider = resized && w < frame_width;
   // The measure the frame's lines are set at.
   const float measure = resized ? frame_width : w;
@@ -240,6 +250,7 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     float baseline_y = 0;
     std::size_t line_index = 0;
     bool moved = false;
+    bool opened_main_paragraph = false;  // it put its main paragraph on a page
   } last_taken;
 
   const auto lines_entry = state.flow_lines.find(base);
@@ -278,13 +289,17 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     if (!is_primary && waits_for_main(state, line)) break;
 
     if (is_primary && !is_expansion && new_paragraph && !placed.empty() &&
-        commentary_falls_behind(state, *line.paragraph_id, base, frame_height, page_frames))
+        commentary_falls_behind(state, *line.paragraph_id, base, frame_height, frame_height - y,
+                                page_frames))
       break;
 
     if (!is_primary && !is_expansion && new_paragraph) {
       if (const core::AnchorDefinition* anchor = main_text_anchor(state, line)) {
         const auto top = page.main_paragraph_tops.find(anchor->primary_node_id);
-        if (top != page.main_paragraph_tops.end() && top->second > y) {
+        // Level with its main paragraph only when that leaves no more than
+        // two lines' blank above it: a commentary column stays solid.
+        if (top != page.main_paragraph_tops.end() && top->second > y &&
+            top->second - y <= 2 * line.height + 0.05f) {
           float rest = 0;
           // Once the text still due fills the frame there is no room to give.
           const float room = frame_height - y;
@@ -306,6 +321,12 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
                                      [](const LineLayout& l) { return !l.is_drop_cap; });
         if (k == 1 && placed.size() > 1 && y > drop_cap_bottom) {
           --cursor;
+          // A main paragraph whose only line here goes back is not on the
+          // page: its notes and comments wait with it.
+          if (last_taken.opened_main_paragraph) {
+            page.main_paragraph_tops.erase(*placed.back().paragraph_id);
+            state.placed_main_paragraphs.erase(*placed.back().paragraph_id);
+          }
           if (last_taken.moved) {
             LineLayout& back = placed.back();
             back.baseline_y = last_taken.baseline_y;
@@ -344,13 +365,14 @@ std::optional<FrameLayout> fill_multi_flow_frame(SectionFlowState& state,
     const bool stretch =
         (is_expansion || wider) && !source.is_drop_cap && frame_width > source.width + 5 &&
         (!source.paragraph_id || !state.paragraph_items.contains(*source.paragraph_id));
-    last_taken = {source.baseline_y, source.line_index, !stretch};
+    last_taken = {source.baseline_y, source.line_index, !stretch, false};
     LineLayout copy = stretch ? source : std::move(source);
     copy.line_index = placed.size();
     if (stretch) rejustify(copy, frame_width);
     if (is_primary && copy.paragraph_id) {
       page.main_paragraph_tops.emplace(*copy.paragraph_id, y);
-      state.placed_main_paragraphs.insert(*copy.paragraph_id);
+      last_taken.opened_main_paragraph =
+          state.placed_main_paragraphs.insert(*copy.paragraph_id).second;
     }
     if (copy.is_drop_cap) {
       copy.baseline_y = (copy.baseline_y > 0 ? copy.baseline_y : copy.height * 0.82f) + y;

@@ -177,6 +177,70 @@ class PlacementMemo {
   std::list<Entry> entries_;
 };
 
+// The room below an ending main text, shared among the commentaries of the
+// page that still have lines once their own columns are full, one above the
+// other across the main column: the one with less left above, in about the
+// height its rest takes at that width, and the last in all that is left.
+std::vector<FrameRect> room_under_main(const SectionFlowState& state, const Rect& room,
+                                       std::span<const FrameRect> page_frames, float gutter) {
+  struct Waiting {
+    const FrameRect* frame;
+    float left;  // its rest's height at the room's width
+    float line;
+  };
+  std::vector<Waiting> waiting;
+  for (const FrameRect& f : page_frames) {
+    if (f.name == state.primary_flow_id || f.name.ends_with(kExpansionSuffix) ||
+        core::names_notes(f.name))
+      continue;
+    const std::span<const LineLayout> rest = remaining_lines(state, f.name);
+    if (rest.empty()) continue;
+    const auto width = state.flow_widths.find(f.name);
+    const float measure = width == state.flow_widths.end() ? f.rect.width : width->second;
+    const float left = remaining_height(rest, room.height * room.width / std::max(measure, 1.0f));
+    waiting.push_back({&f, left * measure / std::max(room.width, 1.0f), rest.front().height});
+  }
+  std::stable_sort(waiting.begin(), waiting.end(),
+                   [](const Waiting& a, const Waiting& b) { return a.left < b.left; });
+  std::vector<FrameRect> out;
+  float y = room.y;
+  const float bottom = room.y + room.height;
+  for (std::size_t i = 0; i < waiting.size() && bottom - y > 0; ++i) {
+    const Waiting& w = waiting[i];
+    // A line more than the estimate: a re-set paragraph may take one more.
+    const float height = i + 1 == waiting.size()
+                             ? bottom - y
+                             : std::min(bottom - y, std::ceil(w.left / w.line + 1) * w.line);
+    out.push_back({w.frame->name + std::string(kExpansionSuffix),
+                   Rect{room.x, y, room.width, height}});
+    y += height + gutter;
+  }
+  return out;
+}
+
+// The column a commentary has on a page of all the template's columns, when
+// what it has left fits there.
+std::optional<FrameRect> own_column(const SectionFlowState& state, PlacementMemo& placements,
+                                    const PagePlacementRequest& page, const std::string& flow) {
+  std::vector<FrameTemplate> columns;
+  for (const FrameTemplate& f : state.page_template.frames) {
+    if (f.role.kind != FrameRoleKind::BottomBand && !core::names_notes(f.flow_id))
+      columns.push_back(f);
+  }
+  if (columns.size() < 2) return std::nullopt;
+  PagePlacementRequest request = page;
+  request.expand_main = false;
+  request.expansion_flow_id.reset();
+  request.shortened_flow.reset();
+  for (const FrameRect& f : placements.place(columns, std::move(request)).frames) {
+    if (f.name != flow) continue;
+    const float left = remaining_height(remaining_lines(state, flow), f.rect.height + 1);
+    if (left > f.rect.height) return std::nullopt;
+    return f;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FootnoteBandSettings band_settings(const core::DocumentRoot& document, std::string_view flow) {
@@ -338,6 +402,7 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
     std::vector<FrameRect> order = fill_order(*placement);
     std::vector<FrameLayout> frames;
     std::size_t next = 0;
+    std::optional<Rect> main_ended_in;
     if (main_may_end && !order.empty() && order.front().name == state.primary_flow_id) {
       std::optional<FrameLayout> main =
           fill_multi_flow_frame(state, engine, order.front(), order, fill);
@@ -351,10 +416,28 @@ std::vector<PageLayout> make_section_pages(SectionFlowState& state, const Typese
         placement = &placements.place(active, std::move(expanded));
         order = fill_order(*placement);
         main->rect = order.front().rect;
+        main_ended_in = main->rect;
       }
       if (main) frames.push_back(std::move(*main));
+    } else if (order.size() == 1 && order.front().name != state.primary_flow_id) {
+      // A commentary left alone stands on its own side, in its own column,
+      // while what it has left fits there.
+      if (const std::optional<FrameRect> own =
+              own_column(state, placements, unexpanded, order.front().name))
+        order.front() = *own;
     }
+    const float gutter = std::min(0.05f * state.content_area.width, 12.0f);
     for (; next < order.size(); ++next) {
+      if (main_ended_in && order[next].name.ends_with(kExpansionSuffix) &&
+          std::abs(order[next].rect.x - main_ended_in->x) < 0.5f) {
+        // The room under the ending main text goes to every commentary that
+        // still has lines once its own column is full.
+        for (const FrameRect& part : room_under_main(state, order[next].rect, order, gutter)) {
+          if (auto filled = fill_multi_flow_frame(state, engine, part, order, fill))
+            frames.push_back(std::move(*filled));
+        }
+        continue;
+      }
       if (auto filled = fill_multi_flow_frame(state, engine, order[next], order, fill))
         frames.push_back(std::move(*filled));
     }

@@ -55,14 +55,6 @@ core::SectionNode gather_sections(std::span<const core::SectionNode> sections) {
   return section;
 }
 
-void merge_anchors(core::MultiFlowAnchorMap& into, const core::MultiFlowAnchorMap& from) {
-  for (const auto& [id, definition] : from.anchors)
-    core::insert_anchor_definition(into, definition);
-  for (const auto& [id, links] : from.anchor_to_commentaries) {
-    for (const core::CommentaryLink& link : links) core::insert_commentary_link(into, link);
-  }
-}
-
 // The template's frames named by a flow, or that are footnote bands.
 bool is_footnote_slot(const core::DocumentRoot& document, const FrameTemplate& frame) {
   return core::is_footnote_slot(frame.role.kind == FrameRoleKind::BottomBand, frame.flow_id,
@@ -319,20 +311,7 @@ SectionFlowState prepare_section(const TypesetEngine& engine, const core::Docume
     }
   }
 
-  if (document.multi_flow_anchors) merge_anchors(state.anchors, *document.multi_flow_anchors);
-  merge_anchors(state.anchors, section.anchors);
-  if (state.anchors.anchors.empty()) {
-    const auto primary =
-        std::find_if(section.flows.begin(), section.flows.end(),
-                     [&](const core::Flow& f) { return f.id == state.primary_flow_id; });
-    if (primary != section.flows.end()) {
-      std::vector<core::Flow> others;
-      for (const core::Flow& f : section.flows) {
-        if (&f != &*primary) others.push_back(f);
-      }
-      state.anchors = core::build_multi_flow_anchors(*primary, others);
-    }
-  }
+  state.anchors = core::section_anchor_map(document, section, state.primary_flow_id);
 
   for (const FrameTemplate& frame : state.page_template.frames) {
     if (is_footnote_slot(document, frame)) state.footnote_slots.push_back(frame);

@@ -1,9 +1,11 @@
 #include "pages/column_section.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "pages/column_fill.hpp"
 #include "pages/footnote_pagination.hpp"
+#include "vmr/core/commentary_anchors.hpp"
 #include "vmr/typeset/pages/page_area.hpp"
 
 namespace vmr::typeset {
@@ -27,6 +29,55 @@ std::size_t run_end(std::span<const ColumnFlowItem> items, std::size_t from, Sto
 template <class T>
 void append(std::vector<T>& to, std::vector<T>& from) {
   std::move(from.begin(), from.end(), std::back_inserter(to));
+}
+
+// The paragraph of the section's running text that each footnote line's
+// note refers to (its anchor's paragraph), when it is one of the section's.
+std::vector<std::optional<core::Ulid>> note_references(const core::DocumentRoot& document,
+                                                       const core::SectionNode* section,
+                                                       std::string_view flow_id,
+                                                       std::span<const LineLayout> notes,
+                                                       std::span<const ColumnFlowItem> items) {
+  std::vector<std::optional<core::Ulid>> out(notes.size());
+  if (!section || notes.empty()) return out;
+  std::set<core::Ulid> running;
+  for (const ColumnFlowItem& item : items) {
+    if (item.line.paragraph_id) running.insert(*item.line.paragraph_id);
+  }
+  const core::MultiFlowAnchorMap anchors = core::section_anchor_map(document, *section, flow_id);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (!notes[i].paragraph_id) continue;
+    const core::AnchorDefinition* anchor =
+        core::anchor_for_commentary_node(anchors, *notes[i].paragraph_id);
+    if (anchor && running.contains(anchor->primary_node_id)) out[i] = anchor->primary_node_id;
+  }
+  return out;
+}
+
+// How many notes from `from` on may go on this page: in order, up to the
+// first whose reference is neither on a page yet nor among `coming`.
+std::size_t notes_due(std::span<const std::optional<core::Ulid>> references, std::size_t from,
+                      const std::set<core::Ulid>& placed, const std::set<core::Ulid>& coming) {
+  std::size_t n = from;
+  while (n < references.size() &&
+         (!references[n] || placed.contains(*references[n]) || coming.contains(*references[n])))
+    ++n;
+  return n - from;
+}
+
+// The paragraphs that begin within the first `height` of the body still
+// waiting, its columns filled one after another: those the page is expected
+// to take.
+std::set<core::Ulid> paragraphs_within(std::span<const ColumnFlowItem> items, float height) {
+  std::set<core::Ulid> out;
+  const std::int64_t limit = to_milli_pt(height);
+  std::int64_t sum = 0;
+  for (const ColumnFlowItem& item : items) {
+    if (sum >= limit) break;
+    if (item.line.paragraph_id) out.insert(*item.line.paragraph_id);
+    sum += item.height_milli_pt + item.space_before_milli_pt + item.space_after_milli_pt;
+  }
+  return out;
 }
 
 }  // namespace
@@ -73,6 +124,9 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
   FootnoteBandSettings band_settings;
   band_settings.apparatus_id = notes_id;
 
+  const std::vector<std::optional<core::Ulid>> references =
+      note_references(document, section, flow_id, notes, items);
+  std::set<core::Ulid> placed_paragraphs;
   std::size_t p = std::max<std::size_t>(run.first_page, 1);
   std::size_t next = 0;
   std::size_t next_note = 0;
@@ -93,30 +147,34 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
     PageLayout page;
     page.dimensions = Rect{0, 0, setup.page_width_pt, setup.page_height_pt};
 
-    float body_height = area.height;
-    std::optional<FrameLayout> band;
-    if (next_note < notes.size() && area.height > 0) {
-      const std::span<const LineLayout> waiting = std::span(notes).subspan(next_note);
-      float total = 0;
-      for (const LineLayout& line : waiting) total += line.height;
-      if (total > 0) {
-        const float band_height = std::min(std::max(total, band_settings.min_band_height_pt),
-                                           band_settings.max_band_height_ratio * area.height);
-        FootnoteSlice slice = paginate_footnotes(waiting, band_height, band_settings);
-        if (slice.taken > 0) {
-          const float used = std::max(slice.height, slice.lines.back().baseline_y);
-          body_height = std::max(area.height - used - band_settings.space_above_pt, kSmallestBody);
-          band = FrameLayout{footnote_frame_id(p, notes_id), notes_id,
-                             Rect{area.x, area.y + area.height - used, area.width, used},
-                             std::move(slice.lines)};
-          next_note += slice.taken;
-        }
-      }
-    }
-
     const std::vector<Rect> columns = split_frame_into_columns(
         area, static_cast<std::uint8_t>(std::clamp<std::size_t>(run.column_count, 1, 6)), gutter,
         run.rtl);
+
+    // A note goes in the band of the page that holds its reference, or of a
+    // later one when that band is full. The band is sized for the notes of
+    // the paragraphs the page is expected to take (first as if the band took
+    // no room, then with the room it takes), and takes them once the body is
+    // placed.
+    float body_height = area.height;
+    float band_height = 0;
+    if (next_note < notes.size() && area.height > 0) {
+      for (int round = 0; round < 2; ++round) {
+        const std::set<core::Ulid> coming =
+            paragraphs_within(std::span(items).subspan(next),
+                              static_cast<float>(columns.size()) * (area.height - band_height));
+        const std::size_t due = notes_due(references, next_note, placed_paragraphs, coming);
+        float total = 0;
+        for (std::size_t i = next_note; i < next_note + due; ++i) total += notes[i].height;
+        band_height = total > 0 ? std::min(std::max(total, band_settings.min_band_height_pt),
+                                           band_settings.max_band_height_ratio * area.height)
+                                : 0.0f;
+      }
+      if (band_height > 0)
+        body_height =
+            std::max(area.height - band_height - band_settings.space_above_pt, kSmallestBody);
+    }
+
     const std::size_t n = columns.size();
     float y = area.y;
     const float bottom = area.y + body_height;
@@ -186,7 +244,22 @@ std::vector<PageLayout> paginate_column_section(const TypesetEngine& engine,
       }
       break;
     }
-    if (band) page.frames.push_back(std::move(*band));
+    for (std::size_t i = items_before; i < next; ++i) {
+      if (items[i].line.paragraph_id) placed_paragraphs.insert(*items[i].line.paragraph_id);
+    }
+    if (band_height > 0) {
+      const std::size_t due = notes_due(references, next_note, placed_paragraphs, {});
+      const std::span<const LineLayout> waiting = std::span(notes).subspan(next_note, due);
+      FootnoteSlice slice = paginate_footnotes(waiting, band_height, band_settings);
+      if (slice.taken > 0) {
+        const float used = std::max(slice.height, slice.lines.back().baseline_y);
+        page.frames.push_back(FrameLayout{footnote_frame_id(p, notes_id), notes_id,
+                                          Rect{area.x, area.y + area.height - used, area.width,
+                                               used},
+                                          std::move(slice.lines)});
+        next_note += slice.taken;
+      }
+    }
     pages.push_back(std::move(page));
     ++p;
     // Footnote lines with no height or no room to go: nothing more could be

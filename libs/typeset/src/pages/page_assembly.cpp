@@ -220,6 +220,10 @@ AssembledPages assemble_marked_pages(const TypesetEngine& engine,
       block.line_index = i;
       block.line_count = count;
       block.space_before_pt = i == 0 ? above : 0.0f;
+      // The paragraph's own image, below its text, clears the text's marks too.
+      if (i > 0 && paragraph.image && is_attachment_line(block.line) &&
+          !is_attachment_line(blocks.back().line))
+        block.space_before_pt = depth_below_baseline(engine.font_store(), blocks.back().line);
       block.space_after_pt = rules.space_after;
       block.keep_with_next = rules.keep_with_next;
       block.orphans = rules.orphans;

@@ -74,6 +74,12 @@ std::size_t choose(std::span<const Candidate> candidates, bool walked_to_end,
   return *best;
 }
 
+// A line takes its space above when it opens its paragraph, or inside it
+// when it is given one (an image below its paragraph's text).
+bool spaced(const PageBreakBlock& block, bool opens) {
+  return opens || block.line_index > 0;
+}
+
 // The page's lines at their places, numbered from the top of the page.
 std::vector<LineLayout> position_lines(std::span<PageBreakBlock> page) {
   std::vector<LineLayout> lines;
@@ -93,7 +99,7 @@ std::vector<LineLayout> position_lines(std::span<PageBreakBlock> page) {
       g.drop_cap_paragraph = block.token.paragraph_index;
     } else {
       const bool opens = block.line_index == 0 && !g.beside_drop_cap(block);
-      const float space = opens && k > 0 ? block.space_before_pt : 0.0f;
+      const float space = spaced(block, opens) && k > 0 ? block.space_before_pt : 0.0f;
       const float base = opens ? std::max(g.cursor, g.hang) : g.cursor;
       g.cursor = base + space + line.height;
       line.baseline_y = g.cursor;
@@ -167,7 +173,7 @@ std::vector<PagePlan> choose_page_breaks_in_place(const PageBreakSettings& setti
         continue;
       }
       const bool opens = block.line_index == 0 && !g.beside_drop_cap(block);
-      const float space = opens && j > 0 ? block.space_before_pt : 0.0f;
+      const float space = spaced(block, opens) && j > 0 ? block.space_before_pt : 0.0f;
       const float base = opens ? std::max(g.cursor, g.hang) : g.cursor;
       g.cursor = base + space + height;
       g.previous_drop_cap = false;

@@ -28,7 +28,7 @@ struct PageBreakBlock {
   BreakToken token;  // of a page that begins with this line
   std::size_t line_index = 0;
   std::size_t line_count = 0;
-  float space_before_pt = 0;  // non-zero only on a paragraph's first line
+  float space_before_pt = 0;  // on a paragraph's first line, or its image line below its text
   float space_after_pt = 0;   // carried, not read here
   bool keep_with_next = false;
   bool break_before = false;

@@ -76,7 +76,7 @@ TEST_F(MultiFlowFill, OrphanAndFitRules) {
   }
 }
 
-TEST_F(MultiFlowFill, CommentaryWaitsForAndFacesItsMainParagraph) {
+TEST_F(MultiFlowFill, CommentaryWaitsForItsMainParagraph) {
   add_lines(state_.flow_lines["rashi"], kRashi, 2, 15);
   // Its main paragraph is on no page yet: nothing is placed.
   auto frame = fill("rashi", 200);
@@ -84,19 +84,85 @@ TEST_F(MultiFlowFill, CommentaryWaitsForAndFacesItsMainParagraph) {
   EXPECT_TRUE(frame->lines.empty());
   EXPECT_EQ(cursor("rashi"), 0u);
   EXPECT_FALSE(page_.page_progress);
-
-  // Its main paragraph starts 120 pt down: so does the commentary.
   state_.placed_main_paragraphs.insert(kMainA);
-  page_.main_paragraph_tops[kMainA] = 120;
   frame = fill("rashi", 200);
-  ASSERT_EQ(frame->lines.size(), 2u);
-  EXPECT_FLOAT_EQ(frame->lines[0].baseline_y, 135);
-
-  // With 50 pt of room beyond the text still due, it starts 50 pt down.
-  state_.flow_cursors.clear();
-  frame = fill("rashi", 80);
-  EXPECT_FLOAT_EQ(frame->lines[0].baseline_y, 65);
+  EXPECT_EQ(frame->lines.size(), 2u);
   EXPECT_TRUE(page_.page_progress);
+}
+
+// Where a comment starts in its column: level with its main paragraph when
+// that is at most two of its lines (30 pt) lower than the column's text,
+// else directly under the comment before it, so that no hole opens.
+TEST_F(MultiFlowFill, CommentsStartSolidOrLevelWithTheirMainParagraph) {
+  const core::Ulid before{2, 9};  // an unanchored comment above
+  const struct {
+    const char* name;
+    std::size_t lines_above;  // of the comment before, 15 pt each
+    float main_top;           // of the anchored comment's main paragraph
+    float frame_height;
+    float first_baseline;
+  } cases[] = {
+      {"main paragraph far down the page", 0, 120, 200, 15},
+      {"main paragraph two lines down", 0, 30, 200, 45},
+      {"main paragraph at the top of the page", 0, 0, 200, 15},
+      {"below a comment, its main paragraph a line lower", 2, 45, 200, 60},
+      {"below a comment, its main paragraph far lower", 2, 130, 200, 45},
+      // The last on the page: only the room beyond its own lines is given.
+      {"last on the page", 0, 25, 50, 35},
+  };
+  for (const auto& c : cases) {
+    state_.flow_cursors.clear();
+    state_.placed_main_paragraphs = {kMainA};
+    page_.main_paragraph_tops = {{kMainA, c.main_top}};
+    std::vector<LineLayout>& lines = state_.flow_lines["rashi"];
+    lines.clear();
+    add_lines(lines, before, c.lines_above, 15);
+    add_lines(lines, kRashi, 2, 15);
+    const auto frame = fill("rashi", c.frame_height);
+    ASSERT_EQ(frame->lines.size(), c.lines_above + 2) << c.name;
+    EXPECT_FLOAT_EQ(frame->lines[c.lines_above].baseline_y, c.first_baseline) << c.name;
+  }
+}
+
+// The main text keeps pace with a comment that has text pending before it
+// (its first two lines 15 pt each, the commentary's frame 200 pt), but
+// holds its paragraph back only for the room the comment's openings take.
+TEST_F(MultiFlowFill, MainTextKeepsPaceWithoutWaitingAPage) {
+  const core::Ulid pending_comment{2, 7}, late{2, 8};
+  core::insert_anchor_definition(
+      state_.anchors,
+      core::AnchorDefinition{"y", "main", kMainB, {kMainB, core::OrderKey{"m"}, {}}, {}});
+  core::insert_commentary_link(state_.anchors, core::CommentaryLink{"rashi", late, "y", 1});
+  state_.paragraph_flows[kMainB] = {"main"};
+  state_.paragraph_flows[late] = {"rashi"};
+  const struct {
+    const char* name;
+    float pending;       // commentary text before the comment
+    std::size_t a_lines;  // main lines before paragraph B, 15 pt each
+    float main_height;
+    std::size_t placed;  // main lines placed
+  } cases[] = {
+      {"its comment fits after what is pending", 30, 4, 600, 7},
+      {"its comment cannot show, but the column is mostly empty", 590, 4, 600, 7},
+      {"its comment cannot show, and only its openings' room is left", 590, 4, 90, 4},
+      {"nothing pending never holds it", 0, 4, 90, 5},  // B's last line alone would not fit
+  };
+  for (const auto& c : cases) {
+    state_.flow_cursors.clear();
+    std::vector<LineLayout>& main = state_.flow_lines["main"];
+    main.clear();
+    add_lines(main, kMainA, c.a_lines, 15);
+    add_lines(main, kMainB, 3, 15);
+    std::vector<LineLayout>& rashi = state_.flow_lines["rashi"];
+    rashi.clear();
+    if (c.pending > 0) add_lines(rashi, pending_comment, 1, c.pending);
+    add_lines(rashi, late, 3, 15);
+    const FrameRect frames[] = {{"main", Rect{0, 0, 100, c.main_height}},
+                                {"rashi", Rect{110, 0, 100, 200}}};
+    const auto frame = fill_multi_flow_frame(state_, *engine_, frames[0], frames, page_);
+    ASSERT_TRUE(frame) << c.name;
+    EXPECT_EQ(frame->lines.size(), c.placed) << c.name;
+  }
 }
 
 TEST_F(MultiFlowFill, LinesBesideADropCap) {

@@ -312,6 +312,203 @@ TEST_F(MultiFlowSection, NoHolesInTheMainColumnAndNoEmptyPages) {
   }
 }
 
+// Every right-to-left line of a text frame, whatever the measure its flow
+// was set at, ends at the frame's right edge.
+void expect_lines_from_their_reading_edge(const std::vector<PageLayout>& pages,
+                                          std::string_view name) {
+  for (const PageLayout& page : pages) {
+    for (const FrameLayout& f : page.frames) {
+      if (f.flow_id == "notes") continue;
+      for (const LineLayout& line : f.lines) {
+        if (!line.is_rtl || line.is_drop_cap) continue;
+        EXPECT_NEAR(testing::right_edge(line), f.rect.width, 1.0)
+            << name << " " << f.frame_id << ": " << line.text;
+      }
+    }
+  }
+}
+
+// How a printer would look at the pages: the emptiest centre column (the
+// main frame and what opens below it) on the pages before the main text's
+// last, and the tallest blank above or between the lines of a commentary
+// column, in lines of that column.
+struct PageFill {
+  float emptiest_centre = 0;  // share of the column
+  std::size_t emptiest_page = 0;
+  float tallest_blank = 0;  // points beyond two lines and the balancing's share
+  std::string blank_at;
+};
+
+PageFill page_fill(const std::vector<PageLayout>& pages) {
+  constexpr float kFoot = 785.2f;           // A4 less the bottom margin
+  constexpr float kBalancingGap = 16.0f;    // what balancing may add between paragraphs
+  PageFill out;
+  std::size_t last_main = 0;
+  for (const PageLayout& page : pages) {
+    if (frame_of(page, "gemara") && !frame_of(page, "gemara")->lines.empty())
+      last_main = page.page_index;
+  }
+  for (const PageLayout& page : pages) {
+    const FrameLayout* main = frame_of(page, "gemara");
+    if (page.page_index < last_main) {
+      float empty = 1;
+      if (main && !main->lines.empty()) {
+        float bottom = main->rect.y + main->lines.back().baseline_y;
+        float foot = kFoot;
+        for (const FrameLayout& f : page.frames) {
+          if (f.flow_id == "notes" && !f.lines.empty()) foot = std::min(foot, f.rect.y - 12);
+          if (&f != main && !f.lines.empty() && std::abs(f.rect.x - main->rect.x) < 1 &&
+              f.rect.y > main->rect.y)
+            bottom = std::max(bottom, f.rect.y + f.lines.back().baseline_y);
+        }
+        empty = (foot - bottom) / (foot - main->rect.y);
+      }
+      if (empty > out.emptiest_centre) {
+        out.emptiest_centre = empty;
+        out.emptiest_page = page.page_index + 1;
+      }
+    }
+    for (const FrameLayout& f : page.frames) {
+      if (f.flow_id == "gemara" || f.flow_id == "notes") continue;
+      float bottom = 0;
+      for (const LineLayout& line : f.lines) {
+        const float blank = line.baseline_y - line.height - bottom - 2 * line.height - kBalancingGap;
+        if (blank > out.tallest_blank) {
+          out.tallest_blank = blank;
+          out.blank_at = f.frame_id + ": " + line.text;
+        }
+        bottom = line.baseline_y;
+      }
+    }
+  }
+  return out;
+}
+
+// The tractate with a long rashi comment at the end of its flow anchored to
+// the third main paragraph, as a catchword found too early anchors it.
+core::DocumentRoot late_comment_anchored_early() {
+  core::DocumentRoot doc = tractate();
+  core::SectionNode& s = doc.sections[0];
+  core::ParagraphNode p = s.flows[1].paragraphs.back();
+  p.id = core::Ulid{7, 999};
+  p.index = core::OrderKey{"z"};
+  p.text = testing::hebrew_words(999, 400);
+  const core::Ulid main = s.flows[0].paragraphs[2].id;
+  s.anchors.anchors["late"] =
+      core::AnchorDefinition{"late", "gemara", main, core::TextAnchor{main, core::OrderKey{"m"}, {}}, {}};
+  s.anchors.primary_node_to_anchors[main].push_back("late");
+  s.anchors.anchor_to_commentaries["late"].push_back(core::CommentaryLink{"rashi", p.id, "late", 0});
+  s.anchors.commentary_to_anchor[p.id] = "late";
+  s.flows[1].paragraphs.push_back(std::move(p));
+  return doc;
+}
+
+TEST_F(MultiFlowSection, PagesAsAPrinterSendsThemOut) {
+  // Anchored by their catchwords (the first words of which recur early in
+  // the main text), and with the anchors given.
+  const struct {
+    const char* name;
+    core::DocumentRoot doc;
+  } cases[] = {
+      {"catchwords", testing::catchword_tractate()},
+      {"catchwords, another page", testing::catchword_tractate({20, 11, 0})},
+      {"catchwords, a late long comment", testing::catchword_tractate({14, 5, 400})},
+      {"a late long comment anchored early", late_comment_anchored_early()},
+      {"anchors given", tractate()},
+      {"anchors given, long notes", tractate({18, 60, 45, 70, 120, 1})},
+  };
+  for (const auto& c : cases) {
+    const std::vector<PageLayout> pages = layout_section(*engine_, c.doc);
+    expect_placed_word_for_word(c.doc, pages, c.name);
+    expect_lines_from_their_reading_edge(pages, c.name);
+    const PageFill fill = page_fill(pages);
+    EXPECT_LE(fill.emptiest_centre, 0.25f) << c.name << ", page " << fill.emptiest_page;
+    EXPECT_LE(fill.tallest_blank, 0.0f) << c.name << ", " << fill.blank_at;
+  }
+}
+
+// `count` one-line comments at the end of a commentary flow, on the last
+// main paragraph.
+}  // namespace
+void add_one_line_comments(core::DocumentRoot& doc, std::size_t flow, std::size_t count) {
+  core::SectionNode& s = doc.sections[0];
+  const core::Ulid main = s.flows[0].paragraphs.back().id;
+  for (std::size_t i = 0; i < count; ++i) {
+    core::ParagraphNode p = s.flows[flow].paragraphs.back();
+    p.id = core::Ulid{6, flow * 1000 + i};
+    p.index = core::OrderKey{"z" + std::to_string(1000 + i)};
+    p.text = "אמר רבי";
+    const std::string id = "tail" + std::to_string(flow) + "_" + std::to_string(i);
+    s.anchors.anchors[id] =
+        core::AnchorDefinition{id, "gemara", main, core::TextAnchor{main, core::OrderKey{"m"}, {}}, {}};
+    s.anchors.primary_node_to_anchors[main].push_back(id);
+    s.anchors.anchor_to_commentaries[id].push_back(
+        core::CommentaryLink{s.flows[flow].id, p.id, id, 0});
+    s.anchors.commentary_to_anchor[p.id] = id;
+    s.flows[flow].paragraphs.push_back(std::move(p));
+  }
+}
+namespace {
+
+TEST_F(MultiFlowSection, ShortTailsRunOnUnderTheEndingMainText) {
+  // A main text that ends two thirds down its first page, and commentaries
+  // that fill their columns and have a few lines left beyond them.
+  const auto base = [] {
+    core::DocumentRoot doc = tractate({3, 50, 12, 40, 10, 1000});
+    doc.sections[0].flows[1].paragraphs.back().text = testing::hebrew_words(55, 150);
+    doc.sections[0].flows[2].paragraphs.back().text = testing::hebrew_words(77, 150);
+    return doc;
+  };
+  // How many one-line comments each commentary's own column takes on page 1.
+  std::size_t fit[3] = {0, 0, 0};
+  for (const std::size_t flow : {1u, 2u}) {
+    core::DocumentRoot doc = base();
+    add_one_line_comments(doc, flow, 200);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    for (const LineLayout& line : frame_of(pages[0], doc.sections[0].flows[flow].id)->lines)
+      fit[flow] += line.paragraph_id->hi == 6;
+  }
+  ASSERT_GT(fit[1], 0u);
+  ASSERT_GT(fit[2], 0u);
+  const struct {
+    std::size_t rashi_tail, tosafot_tail;
+    bool one_page;
+  } cases[] = {{1, 0, true}, {3, 0, true}, {10, 0, true}, {0, 1, true},  {0, 10, true},
+               {1, 1, true}, {3, 3, true}, {10, 1, true}, {10, 10, false}};
+  for (const auto& c : cases) {
+    const std::string name =
+        "tails " + std::to_string(c.rashi_tail) + " and " + std::to_string(c.tosafot_tail);
+    core::DocumentRoot doc = base();
+    add_one_line_comments(doc, 1, fit[1] + c.rashi_tail);
+    add_one_line_comments(doc, 2, fit[2] + c.tosafot_tail);
+    const std::vector<PageLayout> pages = layout_section(*engine_, doc);
+    expect_placed_word_for_word(doc, pages, name);
+    expect_lines_from_their_reading_edge(pages, name);
+    EXPECT_EQ(pages.size() == 1, c.one_page) << name;
+    const PageLayout& first = pages[0];
+    ASSERT_TRUE(frame_of(first, "gemara")) << name;
+    // Every commentary that goes on to a later page ran on under the main
+    // text first.
+    for (std::size_t p = 1; p < pages.size(); ++p) {
+      for (const FrameLayout& f : pages[p].frames) {
+        if (f.flow_id == "notes" || f.lines.empty()) continue;
+        const FrameLayout* under = frame_of(first, base_flow(f.flow_id) + "_expansion");
+        EXPECT_TRUE(under && !under->lines.empty()) << name << ": " << f.frame_id;
+        // Alone on its page, it stands in its own column, on its own side.
+        if (pages[p].frames.size() == 1) {
+          const FrameLayout* own = frame_of(first, f.flow_id);
+          EXPECT_NEAR(f.rect.width, own->rect.width, 0.5) << name;
+          const bool left_of_centre = f.rect.x + f.rect.width / 2 < 595.28f / 2;
+          const bool was_left_of_centre = own->rect.x + own->rect.width / 2 < 595.28f / 2;
+          // The page after the first is a verso: the columns change sides.
+          EXPECT_EQ(left_of_centre, p % 2 == 0 ? was_left_of_centre : !was_left_of_centre)
+              << name;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(MultiFlowSection, CacheKeyHoldsTheFaceActuallyUsed) {
   core::DocumentRoot doc = tractate();
   std::size_t paragraphs = 0;

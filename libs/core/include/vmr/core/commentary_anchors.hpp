@@ -24,10 +24,20 @@ std::vector<std::string> split_words(std::string_view text);
 // they are one to six, else its first three Hebrew words. Empty: no lemma.
 std::vector<std::string> commentary_lemma(std::string_view text);
 
-// Anchors every commentary paragraph whose lemma's first word occurs in the
-// main text on the first main paragraph that holds that word.
+// Anchors each commentary paragraph on the main paragraph, from the anchor of
+// the flow's comment before it on, that holds the most of its lemma's opening
+// words in a row (the earliest of equals); a lemma found nowhere from there
+// takes the anchor of the comment before. A flow's first anchored comment is
+// looked for from the first main paragraph; before it, a lemma found nowhere
+// gets no anchor.
 MultiFlowAnchorMap build_multi_flow_anchors(const Flow& primary,
                                             std::span<const Flow> commentaries);
+
+// The anchors a section is laid out with: the document's and the section's,
+// or, when they hold none, those built from the lemmas of the section's
+// other flows in the flow `primary_flow_id`.
+MultiFlowAnchorMap section_anchor_map(const DocumentRoot& document, const SectionNode& section,
+                                      std::string_view primary_flow_id);
 
 void insert_anchor_definition(MultiFlowAnchorMap& map, AnchorDefinition definition);
 void insert_commentary_link(MultiFlowAnchorMap& map, CommentaryLink link);
