@@ -48,6 +48,8 @@ LISTEN = r"""
 const ed = window.vmrApp.storyEditor;
 const surface = ed.getElement();
 const seen = window.__vmrPace = [];
+const keys = window.__vmrKeys = [];
+surface.addEventListener('keydown', () => keys.push(performance.timeOrigin + performance.now()), true);
 surface.addEventListener('input', () => {
   const s = ed.getStorySelection();
   const p = s && ed.getParagraph(s.paraId);
@@ -148,6 +150,7 @@ def run_book(name, velmora, args_for_program, setup, keyboard, rate, seconds):
                 break
             time.sleep(0.05)
         seen = s.run("return window.__vmrPace")
+        keydowns = s.run("return window.__vmrKeys")
     # Letter k is in the story once the paragraph holds the text before plus the first k letters.
     arrivals = [None] * count
     k = 0
@@ -167,6 +170,11 @@ def run_book(name, velmora, args_for_program, setup, keyboard, rate, seconds):
     if delays:
         print(f"  key to letter in the story: median {statistics.median(delays):.1f} ms, 95th percentile"
               f" {percentile(delays, 0.95):.1f} ms, max {max(delays):.1f} ms; over 100 ms: {sum(1 for d in delays if d > 100)}")
+    if len(keydowns) == count:
+        reach = [k - t for k, t in zip(keydowns, sent)]
+        print(f"  of which key to the page's keydown: median {statistics.median(reach):.1f} ms, max {max(reach):.1f} ms")
+        if os.environ.get("VMR_PACE_TRACE"):
+            print("  each second's first key to keydown:", [round(reach[i]) for i in range(0, count, int(rate))])
     print(f"  last key to the pages drawn again: {'none within 120 s' if drawn_after is None else f'{drawn_after:.0f} ms'}")
 
 
