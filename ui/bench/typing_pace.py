@@ -29,7 +29,6 @@ import ctypes
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -39,7 +38,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "app", "tests", "gui"))
 from webdriver_driver import session  # noqa: E402
 
-GEN = "/work/shared/peers/gen.py"
+sys.path.insert(0, HERE)
+from keystroke_spread import make_book  # noqa: E402
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 
 # The page's side: after the editor's own input handling (its listener was
@@ -100,15 +100,6 @@ class Keyboard:
         self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
         self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XFlush(self.display)
-
-
-def make_book(probe, paragraphs, folder):
-    prefix = os.path.join(folder, "book")
-    subprocess.run([sys.executable, GEN, "--paragraphs", str(paragraphs), "--out-prefix", prefix], check=True, stdout=subprocess.DEVNULL)
-    book = os.path.join(folder, "book.vmr")
-    with open(prefix + ".json", "rb") as f:
-        subprocess.run([probe, "save-package", book], stdin=f, check=True, stdout=subprocess.DEVNULL)
-    return book
 
 
 def percentile(values, q):
