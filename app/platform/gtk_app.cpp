@@ -31,16 +31,17 @@ constexpr std::size_t kContextThreadStack = 8388608;
 // How long a second start waits for the running instance to take its arguments.
 constexpr unsigned kHandoffSeconds = 10;
 
-// Ends the process with status 0 once the hand-over time, counted from the
-// process's start, has run out, unless cancelled first.
+// Ends the process with status 0 once the hand-over time, counted from its
+// construction, has run out, unless cancelled first. It is counted from here
+// and not from the process's start: a process that execs this program (a
+// shell script that built it first, say) may be minutes old already.
 class HandoffDeadline {
  public:
   HandoffDeadline() : state_(std::make_shared<State>()) {
-    const auto left = std::chrono::milliseconds(std::chrono::seconds(kHandoffSeconds)) -
-                      process_age().value_or(std::chrono::milliseconds(0));
-    std::thread([state = state_, left] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kHandoffSeconds);
+    std::thread([state = state_, until] {
       std::unique_lock lock(state->mutex);
-      if (state->changed.wait_for(lock, left, [&state] { return state->cancelled; })) return;
+      if (state->changed.wait_until(lock, until, [&state] { return state->cancelled; })) return;
       std::fputs("velmora: the running instance did not take the arguments in time\n", stderr);
       std::fflush(stderr);
       std::_Exit(0);

@@ -18,26 +18,31 @@ void GlibMainThreadPoster::post(std::function<void()> job) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+void show_question(GtkWindow* owner, const QuestionBox& box, std::function<void(bool)> answer) {
+  GtkWidget* dialog = gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, box.kind, GTK_BUTTONS_NONE,
+                                             "%s", box.text.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), box.no.c_str(), GTK_RESPONSE_NO, box.yes.c_str(),
+                         GTK_RESPONSE_YES, nullptr);
+  gtk_window_set_title(GTK_WINDOW(dialog), box.title.c_str());
+  using Answer = std::function<void(bool)>;
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+        // Answered once: the handler is dropped with the dialog.
+        (*static_cast<Answer*>(data))(response == GTK_RESPONSE_YES);
+        gtk_widget_destroy(GTK_WIDGET(d));
+      }),
+      new Answer(std::move(answer)), [](gpointer data, GClosure*) { delete static_cast<Answer*>(data); },
+      G_CONNECT_DEFAULT);
+  gtk_widget_show(dialog);
+}
+
 std::optional<bool> GtkMessageDialogService::ask_yes_no(const YesNoQuestion& question) {
   return post_and_wait<bool>(
-      main_thread_, [owner = owner_, title = std::string(question.title),
-                     text = std::string(question.text), yes = std::string(question.yes),
-                     no = std::string(question.no)](std::function<void(bool)> fulfil) {
-        GtkWidget* dialog =
-            gtk_message_dialog_new(owner ? owner() : nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
-                                   GTK_BUTTONS_NONE, "%s", text.c_str());
-        gtk_dialog_add_buttons(GTK_DIALOG(dialog), no.c_str(), GTK_RESPONSE_NO, yes.c_str(),
-                               GTK_RESPONSE_YES, nullptr);
-        gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-        using Fulfil = std::function<void(bool)>;
-        g_signal_connect_data(
-            dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-              (*static_cast<Fulfil*>(data))(response == GTK_RESPONSE_YES);
-              gtk_widget_destroy(GTK_WIDGET(d));
-            }),
-            new Fulfil(std::move(fulfil)),
-            [](gpointer data, GClosure*) { delete static_cast<Fulfil*>(data); }, G_CONNECT_DEFAULT);
-        gtk_widget_show(dialog);
+      main_thread_, [owner = owner_,
+                     box = QuestionBox{GTK_MESSAGE_WARNING, std::string(question.title),
+                                       std::string(question.text), std::string(question.yes),
+                                       std::string(question.no)}](std::function<void(bool)> fulfil) {
+        show_question(owner ? owner() : nullptr, box, std::move(fulfil));
       });
 }
 

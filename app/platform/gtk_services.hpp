@@ -20,6 +20,18 @@ class GlibMainThreadPoster final : public MainThreadPoster {
 // dialog is built; null while there is none.
 using DialogOwner = std::function<GtkWindow*()>;
 
+// A modal message box with a no and a yes button, each with its own word,
+// whatever the system's language.
+struct QuestionBox {
+  GtkMessageType kind = GTK_MESSAGE_QUESTION;
+  std::string title, text, yes, no;
+};
+
+// Shows the box on the main thread, transient for the owner, without a nested
+// main loop; the answer (false for no, or the box closed otherwise) goes to
+// the handler once.
+void show_question(GtkWindow* owner, const QuestionBox& box, std::function<void(bool)> answer);
+
 // The question is posted to the main thread, shown there without a nested
 // main loop, modal and transient for the owner, and the asking thread waits
 // for the response handler.

@@ -1,8 +1,6 @@
 #include "linux_platform.hpp"
 
 #include <glib.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <memory>
@@ -40,33 +38,6 @@ std::optional<std::filesystem::path> XdgKnownFolders::documents_dir() {
 
 std::filesystem::path XdgKnownFolders::temp_dir() {
   return temp_folder(env_);
-}
-
-std::optional<std::chrono::milliseconds> process_age() {
-  const auto stat = read_bounded_file("/proc/self/stat", 1 << 16);
-  if (!stat) return std::nullopt;
-  // The command name in parentheses may hold anything; the fields after it
-  // start with the third, so the start time (the 22nd) is the 20th there.
-  const auto close = stat->rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::size_t pos = close + 1;
-  for (int field = 0; field < 19; ++field) {
-    pos = stat->find(' ', pos + 1);
-    if (pos == std::string::npos) return std::nullopt;
-  }
-  std::uint64_t ticks = 0;
-  const char* begin = stat->data() + pos + 1;
-  const auto [end, ec] = std::from_chars(begin, stat->data() + stat->size(), ticks);
-  const long per_second = ::sysconf(_SC_CLK_TCK);
-  timespec now{};
-  if (ec != std::errc() || end == begin || per_second <= 0 ||
-      ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-    return std::nullopt;
-  const auto started =
-      std::chrono::milliseconds(ticks * 1000 / static_cast<std::uint64_t>(per_second));
-  const auto since_boot = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-  const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(since_boot) - started;
-  return age.count() < 0 ? std::chrono::milliseconds(0) : age;
 }
 
 std::optional<std::uint64_t> ProcStatusMemory::resident_bytes() {

@@ -1,6 +1,5 @@
 #pragma once
 // The Linux forms of the registry, the known folders and the process memory.
-#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -35,10 +34,6 @@ class XdgKnownFolders final : public KnownFolders {
  private:
   Environment env_;
 };
-
-// How long ago the process started: its start time of /proc/self/stat
-// against the boot clock; none when it cannot be read.
-std::optional<std::chrono::milliseconds> process_age();
 
 // VmRSS of /proc/self/status.
 class ProcStatusMemory final : public ProcessMemory {

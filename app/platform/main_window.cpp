@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gtk_services.hpp"
 #include "vmr/app/file_drop.hpp"
 #include "vmr/app/window_hooks.hpp"
 
@@ -53,6 +54,26 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return on_main_close_request(*static_cast<Shell*>(data)) ? TRUE : FALSE;
+}
+
+// The page's confirm() is the shell's own question over the main window, in
+// the interface language; the page goes on once it is answered (WebKit holds
+// the page's script until the dialog is closed). Other script dialogs keep
+// WebKit's own.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  const PageQuestion question =
+      page_confirm_question(*static_cast<Shell*>(data), webkit_script_dialog_get_message(dialog));
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  webkit_script_dialog_ref(dialog);
+  show_question(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+                {GTK_MESSAGE_QUESTION, question.title, question.text, question.ok, question.cancel},
+                [dialog](bool ok) {
+                  webkit_script_dialog_confirm_set_confirmed(dialog, ok);
+                  webkit_script_dialog_close(dialog);
+                  webkit_script_dialog_unref(dialog);
+                });
+  return TRUE;
 }
 
 GdkAtom uri_list_target() {
@@ -204,6 +225,7 @@ MainWindow::MainWindow(Shell& shell, const MainWindowConfig& config,
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), &shell);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), &shell);
   drop_.shell = &shell;
   g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), &drop_);
   g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), &drop_);

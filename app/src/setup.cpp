@@ -43,6 +43,7 @@ Status setup_app(Shell& shell, SetupInputs in, const WindowBuilder& build_window
   state->fonts_dir = data_dir / "fonts";
   state->draft_recovery_path = data_dir / "draft_recovery.json";
   state->startup_file = startup_file;
+  state->install_language = registry.language;
   state->startup_trace = in.startup_trace;
   state->logger = std::move(logger);
   shell.state = std::move(state);

@@ -3,7 +3,34 @@
 #include <cstdio>
 #include <thread>
 
+#include "vmr/app/app_context.hpp"
+
 namespace vmr::app {
+
+namespace {
+
+bool is_interface_language(std::string_view language) {
+  return language == "he" || language == "en";
+}
+
+}  // namespace
+
+std::string interface_language(Shell& shell) {
+  if (!shell.state) return "he";
+  if (auto settings = shell.state->settings.lock()) {
+    const auto& values = (*settings)->values;
+    const auto kept = values.find(std::string(kInterfaceLanguageSetting));
+    if (kept != values.end() && is_interface_language(kept->second)) return kept->second;
+  }
+  const auto& install = shell.state->install_language;
+  return install && is_interface_language(*install) ? *install : "he";
+}
+
+PageQuestion page_confirm_question(Shell& shell, std::string_view text) {
+  const bool english = interface_language(shell) == "en";
+  return {std::string(kProductName), std::string(text), english ? "OK" : "אישור",
+          english ? "Cancel" : "ביטול"};
+}
 
 void on_main_page_load(Shell& shell) {
   if (shell.main_page_loaded.exchange(true)) return;

@@ -44,37 +44,48 @@ inline void pump_for(std::chrono::milliseconds time) {
   pump_until([] { return false; }, time);
 }
 
-// The value of an async function body run in the page, as its JSON text
-// (JSON.stringify of the returned value), or "!" and the exception text.
-inline std::string run_js(WebKitWebView* view, const std::string& body) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  } result;
+// The answer of a script started in the page, once it is done.
+struct JsResult {
+  bool done = false;
+  std::string text;
+};
+
+// Starts an async function body in the page without waiting for it; its
+// value arrives as its JSON text (JSON.stringify of the returned value), or
+// "!" and the exception text.
+inline std::shared_ptr<JsResult> start_js(WebKitWebView* view, const std::string& body) {
+  auto result = std::make_shared<JsResult>();
   const std::string wrapped = "try { return JSON.stringify(await (async () => {" + body +
                               "})()); } catch (e) { return '!' + String(e); }";
   webkit_web_view_call_async_javascript_function(
       view, wrapped.c_str(), static_cast<gssize>(wrapped.size()), nullptr, nullptr, nullptr,
       nullptr,
       [](GObject* source, GAsyncResult* res, gpointer data) {
-        auto* r = static_cast<Result*>(data);
+        std::unique_ptr<std::shared_ptr<JsResult>> held(static_cast<std::shared_ptr<JsResult>*>(data));
+        JsResult& r = **held;
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), res, &error);
         if (value) {
           gchar* s = jsc_value_to_string(value);
-          r->text = s ? s : "";
+          r.text = s ? s : "";
           g_free(s);
           g_object_unref(value);
         } else {
-          r->text = std::string("!!") + (error ? error->message : "failed");
+          r.text = std::string("!!") + (error ? error->message : "failed");
           g_clear_error(&error);
         }
-        r->done = true;
+        r.done = true;
       },
-      &result);
-  pump_until([&] { return result.done; });
-  return result.text;
+      new std::shared_ptr<JsResult>(result));
+  return result;
+}
+
+// The value of an async function body run in the page (as start_js gives it).
+inline std::string run_js(WebKitWebView* view, const std::string& body) {
+  const auto result = start_js(view, body);
+  pump_until([&] { return result->done; });
+  return result->text;
 }
 
 struct GuiShell {

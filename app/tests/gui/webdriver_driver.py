@@ -47,6 +47,23 @@ class Session:
                 sys.exit(1)
             time.sleep(0.1)
 
+    def open_story_editor(self):
+        """Waits for the engine's pages, shows the split view and puts the caret
+        at the end of the story's first paragraph, as a click there does."""
+        self.wait_for("engine pages", "return !!document.querySelector('.vmr-page-layout-engine')"
+                      " && !document.querySelector('[data-fallback]')", timeout=90)
+        self.run("window.vmrApp.setViewMode('split');")
+        self.wait_for("the story editor", "const e = document.querySelector('.vmr-story-editor-content');"
+                      " return !!e && e.offsetParent !== null && e.textContent.length > 0")
+        self.caret_at_end(0)
+
+    def caret_at_end(self, index):
+        """The caret at the end of the story's paragraph at `index`, as a click there puts it."""
+        self.run("const e = document.querySelector('.vmr-story-editor-content'); e.focus();"
+                 " const p = e.querySelectorAll('[data-para-id]')[arguments[0]]; p.scrollIntoView({block: 'center'});"
+                 " const r = document.createRange(); r.selectNodeContents(p); r.collapse(false);"
+                 " const sel = getSelection(); sel.removeAllRanges(); sel.addRange(r);", index)
+
     def keys(self, text, modifiers=()):
         """Types `text` as the user does; each character pressed while `modifiers` are held."""
         actions = [{"type": "keyDown", "value": m} for m in modifiers]

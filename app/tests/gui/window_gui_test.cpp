@@ -25,6 +25,12 @@ GtkMessageDialog* find_question() {
   return found ? GTK_MESSAGE_DIALOG(found) : nullptr;
 }
 
+std::string response_label(GtkMessageDialog* question, gint response) {
+  GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(question), response);
+  const gchar* text = b && GTK_IS_BUTTON(b) ? gtk_button_get_label(GTK_BUTTON(b)) : nullptr;
+  return std::string(text ? text : "");
+}
+
 TEST(WindowGui, HiddenUntilLoadedThenShownUndecoratedWithMinimumSize) {
   GuiShell g;
   RecordingWindow spy;
@@ -125,13 +131,8 @@ TEST(WindowGui, CloseQuestionGuardsUnsavedChanges) {
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(question)), "Velmora");
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(question)), g.window->window());
   // The buttons say the words the text asks for, whatever the locale.
-  const auto label = [question](gint response) {
-    GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(question), response);
-    const gchar* text = b && GTK_IS_BUTTON(b) ? gtk_button_get_label(GTK_BUTTON(b)) : nullptr;
-    return std::string(text ? text : "");
-  };
-  EXPECT_EQ(label(GTK_RESPONSE_YES), "כן");
-  EXPECT_EQ(label(GTK_RESPONSE_NO), "לא");
+  EXPECT_EQ(response_label(question, GTK_RESPONSE_YES), "כן");
+  EXPECT_EQ(response_label(question, GTK_RESPONSE_NO), "לא");
   gchar* text = nullptr;
   g_object_get(question, "text", &text, nullptr);
   EXPECT_EQ(std::string(text ? text : ""), kCloseQuestionText);
@@ -146,6 +147,59 @@ TEST(WindowGui, CloseQuestionGuardsUnsavedChanges) {
   gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_YES);
   ASSERT_TRUE(pump_until([&] { return g.shell.main_window == nullptr; }));
   EXPECT_FALSE(g.shell.state->dirty.load());
+}
+
+// The page's confirm() is the shell's own box over the main window, titled
+// with the program's name, its buttons in the interface language wherever
+// that comes from; the page's script goes on with the answer.
+TEST(WindowGui, PageConfirmIsTheShellsOwnQuestion) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> kept, install;
+    const char *ok, *cancel;
+  };
+  const Case cases[] = {
+      {"nothing chosen: Hebrew", std::nullopt, std::nullopt, "אישור", "ביטול"},
+      {"kept English", "en", std::nullopt, "OK", "Cancel"},
+      {"kept Hebrew over the registry's English", "he", "en", "אישור", "ביטול"},
+      {"the registry's English", std::nullopt, "en", "OK", "Cancel"},
+      {"an unknown kept value falls back to the registry", "fr", "en", "OK", "Cancel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuiShell g;
+    ASSERT_TRUE(g.wait_until_shown());
+    if (c.kept) (*g.shell.state->settings.lock())->values[std::string(kInterfaceLanguageSetting)] = *c.kept;
+    g.shell.state->install_language = c.install;
+    for (const bool accept : {true, false}) {
+      const auto asked = start_js(
+          g.view(), "return window.confirm('ישנם שינויים שלא נשמרו.\\nלהמשיך?');");
+      GtkMessageDialog* question = nullptr;
+      ASSERT_TRUE(pump_until([&] { return (question = find_question()) != nullptr; }));
+      EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(question)), "Velmora");
+      EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(question)), g.window->window());
+      EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(question)));
+      EXPECT_EQ(response_label(question, GTK_RESPONSE_YES), c.ok);
+      EXPECT_EQ(response_label(question, GTK_RESPONSE_NO), c.cancel);
+      gchar* text = nullptr;
+      g_object_get(question, "text", &text, nullptr);
+      EXPECT_EQ(std::string(text ? text : ""), "ישנם שינויים שלא נשמרו.\nלהמשיך?");
+      g_free(text);
+      // The script waits for the answer.
+      pump_for(std::chrono::milliseconds(100));
+      EXPECT_FALSE(asked->done);
+      gtk_dialog_response(GTK_DIALOG(question), accept ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
+      ASSERT_TRUE(pump_until([&] { return asked->done; }));
+      EXPECT_EQ(asked->text, accept ? "true" : "false");
+    }
+    // Closed without a button: not confirmed.
+    const auto asked = start_js(g.view(), "return window.confirm('x');");
+    GtkMessageDialog* question = nullptr;
+    ASSERT_TRUE(pump_until([&] { return (question = find_question()) != nullptr; }));
+    gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_DELETE_EVENT);
+    ASSERT_TRUE(pump_until([&] { return asked->done; }));
+    EXPECT_EQ(asked->text, "false");
+  }
 }
 
 TEST(WindowGui, CleanCloseClosesAtOnce) {

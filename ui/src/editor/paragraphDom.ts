@@ -1,5 +1,8 @@
 // A paragraph's element on the editing surface: a `p` with its id and style id,
-// its patch, and its text with a `span` for each formatted piece. A span's
+// its patch, and its text with a `span` for each formatted piece. A line break
+// is a line feed in the text (the surface keeps white space as it is); an empty
+// paragraph, or one that ends in a line break, ends in a `br` so that its last
+// line has a height and can hold the caret. A span's
 // whole format rides on the element in a data attribute and is preferred when
 // reading back, so properties the surface cannot show survive an edit; the
 // style-based rules read what is pasted from elsewhere.
@@ -67,8 +70,12 @@ export function renderParagraphDom(paragraph: StoryParagraph, doc: Document = do
   const spans = normalizeSpans(paragraph.spans, length);
   if (spans.length === 0) {
     if (text !== "") element.textContent = text;
-    return element;
-  }
+  } else appendPieces(element, text, length, spans, doc);
+  if (text === "" || text.endsWith("\n")) element.append(doc.createElement("br"));
+  return element;
+}
+
+function appendPieces(element: HTMLElement, text: string, length: number, spans: readonly StorySpan[], doc: Document): void {
   const cuts = new Set<number>([0, length]);
   for (const s of spans) cuts.add(s.start).add(s.end);
   const points = [...cuts].sort((a, b) => a - b);
@@ -79,7 +86,6 @@ export function renderParagraphDom(paragraph: StoryParagraph, doc: Document = do
     const cover = spans.find((s) => s.start <= from && s.end >= to);
     element.append(cover && !isFormatEmpty(cover.format) ? renderSpan(doc, piece, cover.format) : doc.createTextNode(piece));
   }
-  return element;
 }
 
 // A style value that names a format: WebKit's paste wraps what it inserts in
@@ -112,23 +118,42 @@ function elementFormat(element: HTMLElement, inherited: StorySpanFormat): StoryS
   return format;
 }
 
-/** The text and spans of an element's content, offsets in code points. */
+/**
+ * The text and spans of an element's content, offsets in code points. A `br`
+ * is a line feed, except the last one when nothing follows it: that one only
+ * gives the last line its height.
+ */
 export function readContent(root: Node): { text: string; spans: StorySpan[] } {
   let text = "";
   let length = 0;
   const spans: StorySpan[] = [];
-  const add = (piece: string, format: StorySpanFormat): void => {
-    if (piece === "") return;
+  // A `br` seen and not yet known to be followed by anything.
+  let lineBreak: StorySpanFormat | undefined;
+  const append = (piece: string, format: StorySpanFormat): void => {
     const count = codePointLength(piece);
     if (!isFormatEmpty(format)) spans.push({ start: length, end: length + count, format: { ...format } });
     text += piece;
     length += count;
+  };
+  const keepLineBreak = (): void => {
+    if (lineBreak) append("\n", lineBreak);
+    lineBreak = undefined;
+  };
+  const add = (piece: string, format: StorySpanFormat): void => {
+    if (piece === "") return;
+    keepLineBreak();
+    append(piece, format);
   };
   const walk = (node: Node, format: StorySpanFormat): void => {
     for (const child of Array.from(node.childNodes)) {
       if (child.nodeType === 3) add(child.nodeValue ?? "", format);
       else if (child.nodeType === 1) {
         const element = child as HTMLElement;
+        if (element.tagName.toUpperCase() === "BR") {
+          keepLineBreak();
+          lineBreak = format;
+          continue;
+        }
         const inner = elementFormat(element, format);
         if (element.childNodes.length === 0) add(element.textContent ?? "", inner);
         else walk(element, inner);

@@ -8,9 +8,10 @@ import { StoryHistory } from "./history.ts";
 import { shortcutFor } from "./keys.ts";
 import { renderParagraphDom } from "./paragraphDom.ts";
 import { cloneParagraph, cloneParagraphs, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
+import { insertParagraphsAt, paragraphsFromMarkup, paragraphsFromText } from "./paste.ts";
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
 import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, nextParagraph, openGroupsAround, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
-import { readStorySelection, writeStorySelection } from "./selection.ts";
+import { pointAt, readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
 import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty, normalizeSpans } from "./spans.ts";
@@ -56,7 +57,11 @@ export class StoryEditor {
     surface.setAttribute("aria-label", "Story editor / עורך סיפור");
     surface.style.outline = "none";
     surface.style.userSelect = "text";
+    // Line feeds in the text are the paragraph's line breaks.
+    surface.style.whiteSpace = "pre-wrap";
     surface.addEventListener("input", () => this.handleInput());
+    surface.addEventListener("paste", (event) => this.handlePaste(event));
+    container.addEventListener("mousedown", (event) => this.handlePress(event));
     surface.addEventListener("keydown", (event) => this.handleKey(event));
     surface.addEventListener("beforeinput", (event) => this.handleBeforeInput(event));
     doc.addEventListener("selectionchange", this.onSelectionChange);
@@ -239,6 +244,47 @@ export class StoryEditor {
       const secondElement = renderParagraphDom(second, this.doc);
       element.replaceWith(renderParagraphDom(first, this.doc), secondElement);
       writeStorySelection(this.surface, { paraId: second.id, start: 0, end: 0 });
+    });
+  }
+
+  /** A line break in place of the selection (within one paragraph), the caret after it. */
+  insertLineBreakAtCaret(): void {
+    const selection = this.getStorySelection();
+    if (!selection) return;
+    const paragraph = this.modelParagraph(selection.paraId);
+    const element = findParagraphElement(this.surface, selection.paraId);
+    if (!paragraph || !element) return;
+    const end = selection.anchorParaId === selection.focusParaId ? selection.end : selection.start;
+    const broken = replaceRangeInParagraph(paragraph, selection.start, end, "\n");
+    this.executeTransaction("שבירת שורה", () => {
+      element.replaceWith(renderParagraphDom(broken, this.doc));
+      writeStorySelection(this.surface, { paraId: broken.id, start: selection.start + 1, end: selection.start + 1 });
+    });
+  }
+
+  /**
+   * Pasted paragraphs in place of the selection: the first joins the text
+   * before it, the last the text after it; the caret ends after the last.
+   */
+  pasteParagraphs(pasted: readonly StoryParagraph[]): void {
+    const selection = this.getStorySelection();
+    if (!selection || pasted.length === 0) return;
+    const elements = paragraphElements(this.surface);
+    const index = (id: string): number => elements.findIndex((e) => e.getAttribute("data-para-id") === id);
+    let [a, from, b, to] = [index(selection.anchorParaId), selection.anchorOffset, index(selection.focusParaId), selection.focusOffset];
+    if (a < 0 || b < 0) return;
+    if (a > b || (a === b && from > to)) [a, from, b, to] = [b, to, a, from];
+    const first = this.readElement(elements[a]!);
+    const [head] = splitParagraph(first, from, first.id);
+    const [, tail] = splitParagraph(a === b ? first : this.readElement(elements[b]!), to, first.id);
+    const { paragraphs, caret } = insertParagraphsAt(mergeParagraphs(head, tail), codePointLength(head.text), pasted);
+    this.executeTransaction("הדבקה", () => {
+      const rendered = paragraphs.map((p) => renderParagraphDom(p, this.doc));
+      for (const element of elements.slice(a + 1, b + 1)) element.remove();
+      elements[a]!.replaceWith(...rendered);
+      const at = rendered[paragraphs.findIndex((p) => p.id === caret.paraId)]!;
+      const [node, offset] = pointAt(at, caret.offset);
+      this.doc.getSelection()?.collapse(node, offset);
     });
   }
 
@@ -446,9 +492,12 @@ export class StoryEditor {
       else this.indentParagraph(selection.paraId);
       return;
     }
-    if (event.key === "Enter" && !event.shiftKey) {
+    if (event.key === "Enter") {
+      // Both are the editor's own: the platforms' differ, and WebKit's leaves
+      // the caret short of an empty new paragraph.
       event.preventDefault();
-      this.splitParagraphAtCaret();
+      if (event.shiftKey) this.insertLineBreakAtCaret();
+      else this.splitParagraphAtCaret();
       return;
     }
     if ((event.key === "Home" || event.key === "End") && (event.ctrlKey || event.metaKey)) {
@@ -477,6 +526,35 @@ export class StoryEditor {
       event.preventDefault();
       this.mergeParagraphWithPrevious(next.getAttribute("data-para-id")!);
     }
+  }
+
+  private handlePaste(event: ClipboardEvent): void {
+    const data = event.clipboardData;
+    if (!data) return;
+    const selection = this.getStorySelection();
+    const styleId = (selection && this.modelParagraph(selection.paraId)?.styleId) ?? "";
+    const html = data.getData("text/html");
+    const pasted = html !== "" ? paragraphsFromMarkup(html, this.doc, styleId) : paragraphsFromText(data.getData("text/plain"), styleId);
+    // Nothing of text (a picture alone, say): the platform's paste.
+    if (pasted.length === 0 || !selection) return;
+    event.preventDefault();
+    this.pasteParagraphs(pasted);
+  }
+
+  // A press in the empty area below the story (outside every paragraph) puts
+  // the caret at the story's end, where what is typed next goes; elsewhere
+  // outside the surface the platform would take the focus from the surface.
+  private handlePress(event: MouseEvent): void {
+    if (event.button !== 0 || event.shiftKey) return;
+    if (paragraphElementOf(this.surface, event.target as Node | null)) return;
+    const elements = paragraphElements(this.surface);
+    const last = elements[elements.length - 1];
+    if (!last || event.clientY < last.getBoundingClientRect().bottom) return;
+    event.preventDefault();
+    this.surface.focus({ preventScroll: true });
+    const end = codePointLength(this.readElement(last).text);
+    writeStorySelection(this.surface, { paraId: last.getAttribute("data-para-id")!, start: end, end });
+    this.keepSelectionLaidOut();
   }
 
   private handleBeforeInput(event: InputEvent): void {

@@ -218,11 +218,11 @@ describe("story editor typing and paragraphs", () => {
     await page.close();
   });
 
-  test("Shift+Enter is left to the platform: no text is lost and no paragraph is made", async () => {
+  test("Shift+Enter is a line break in the paragraph: no text is lost and no paragraph is made", async () => {
     const { page } = await editorPage([{ id: "a", styleId: "", text: "abcd" }]);
     await select(page, "a", 2);
     await page.keyboard.press("Shift+Enter");
-    assert.deepEqual(texts(await story(page)), ["abcd"]);
+    assert.deepEqual(texts(await story(page)), ["ab\ncd"]);
     await page.close();
   });
 });
@@ -393,4 +393,69 @@ describe("story editor paragraph groups", () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+});
+
+// What a typesetter types after Enter, Shift+Enter, a paste or a click below
+// the story lands where they see the caret: each sequence against the
+// paragraphs a user expects, the same table as the real window's.
+describe("story editor: where the next letters go", () => {
+  const T = ["פסקה ראשונה", "פסקה שנייה", "פסקה שלישית", "פסקה רביעית", "פסקה חמישית"];
+  const initial = (): StoryParagraph[] => T.map((text, i) => ({ id: `p${i}`, styleId: "body", text }));
+  type Step = { keys: string[] } | { paste: { type: "text/plain" | "text/html"; data: string } } | { clickBelow: true };
+  const cases: Array<{ name: string; caret?: [number, number]; steps: Step[]; expected: string[] }> = [
+    { name: "Enter at the end of the first paragraph", caret: [0, -1], steps: [{ keys: ["Enter", "א", "ב"] }], expected: [T[0]!, "אב", ...T.slice(1)] },
+    { name: "Enter at the end of a middle paragraph", caret: [2, -1], steps: [{ keys: ["Enter", "א", "ב"] }], expected: [...T.slice(0, 3), "אב", ...T.slice(3)] },
+    { name: "Enter at the end of the last paragraph", caret: [4, -1], steps: [{ keys: ["Enter", "א", "ב"] }], expected: [...T, "אב"] },
+    // Groups of two: the second paragraph is its group's last.
+    { name: "Enter at the end of a group's last paragraph", caret: [1, -1], steps: [{ keys: ["Enter", "א", "Enter", "ב"] }], expected: [...T.slice(0, 2), "א", "ב", ...T.slice(2)] },
+    { name: "Shift+Enter at a paragraph's end, then letters", caret: [1, -1], steps: [{ keys: ["Shift+Enter", "א"] }], expected: [T[0]!, `${T[1]}\nא`, ...T.slice(2)] },
+    { name: "pasted lines after Enter", caret: [2, -1], steps: [{ keys: ["Enter"] }, { paste: { type: "text/plain", data: "אחת\r\nשתיים\n\nשלוש\n" } }], expected: [...T.slice(0, 3), "אחת", "שתיים", "שלוש", ...T.slice(3)] },
+    { name: "pasted markup after Enter, then letters", caret: [0, -1], steps: [{ keys: ["Enter"] }, { paste: { type: "text/html", data: "<p>אחת <b>שתיים</b></p>\n<div>שלוש</div>" } }, { keys: ["!"] }], expected: [T[0]!, "אחת שתיים", "שלוש!", ...T.slice(1)] },
+    { name: "a line pasted in the middle of a paragraph", caret: [3, 4], steps: [{ paste: { type: "text/plain", data: "XY" } }], expected: [...T.slice(0, 3), "פסקהXY רביעית", T[4]!] },
+    { name: "a click below the story, then letters", steps: [{ clickBelow: true }, { keys: ["א", "ב"] }], expected: [...T.slice(0, 4), `${T[4]}אב`] },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const { page, errors } = await editorPage([]);
+      await page.evaluate((paragraphs) => {
+        const w = window as any;
+        w.ed.destroy();
+        const host = document.getElementById("editor-host")!;
+        host.style.cssText = "height: 600px; overflow: auto; width: 500px;";
+        w.ed = new w.__VMR_HARNESS__.StoryEditor(host, { groupSize: 2 });
+        w.ed.loadStory(paragraphs);
+        w.ed.getElement().focus();
+      }, initial());
+      if (c.caret) await select(page, `p${c.caret[0]}`, c.caret[1] < 0 ? [...T[c.caret[0]]!].length : c.caret[1]);
+      for (const step of c.steps) {
+        // Letters are typed (Hebrew has no key on the driver's layout), named keys pressed.
+        if ("keys" in step) for (const key of step.keys) await (key.length === 1 ? page.keyboard.type(key) : page.keyboard.press(key));
+        else if ("paste" in step) {
+          await page.evaluate(({ type, data }) => {
+            const transfer = new DataTransfer();
+            transfer.setData(type, data);
+            if (type === "text/html") transfer.setData("text/plain", data.replace(/<[^>]+>/g, ""));
+            const surface = (window as any).ed.getElement() as HTMLElement;
+            surface.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+          }, step.paste);
+        } else {
+          const box = await page.evaluate(() => {
+            const r = (window as any).ed.getElement().getBoundingClientRect();
+            return { x: r.left + r.width / 2, y: r.bottom + 40 };
+          });
+          await page.mouse.click(box.x, box.y);
+        }
+      }
+      assert.deepEqual(texts(await story(page)), c.expected);
+      // The story shown again from its model reads back the same (a line break included).
+      const again = await page.evaluate(() => {
+        const ed = (window as any).ed;
+        ed.loadStory(ed.getStory(true));
+        return ed.getStory(true).map((p: StoryParagraph) => p.text);
+      });
+      assert.deepEqual(again, c.expected);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 });

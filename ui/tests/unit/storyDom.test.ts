@@ -39,6 +39,32 @@ describe("paragraph element", () => {
   ];
   for (const [name, p] of kept) test(`round trip keeps it: ${name}`, () => assert.deepEqual(roundTrip(p), p));
 
+  // Line breaks are line feeds in the text; a paragraph whose last line would
+  // be empty ends in a `br` that gives the line its height and reads as nothing.
+  const lines: Array<[string, StoryParagraph, string]> = [
+    ["an empty paragraph", { id: "a", styleId: "", text: "" }, "<br>"],
+    ["a line break inside", { id: "a", styleId: "", text: "ab\ncd" }, "ab\ncd"],
+    ["a line break at the end", { id: "a", styleId: "", text: "ab\n" }, "ab\n<br>"],
+    ["two line breaks", { id: "a", styleId: "", text: "\n\n" }, "\n\n<br>"],
+    ["a bold line after a break", { id: "a", styleId: "", text: "ab\ncd", spans: [{ start: 3, end: 5, format: { fontWeight: 700 } }] }, 'ab\n<span style="font-weight: bold;" data-vmr-format="{&quot;fontWeight&quot;:700}">cd</span>'],
+  ];
+  for (const [name, p, html] of lines) {
+    test(`line breaks: ${name}`, () => {
+      const element = renderParagraphDom(p);
+      assert.equal(element.innerHTML, html);
+      assert.deepEqual(parseParagraphDom(element), p);
+    });
+  }
+
+  const breaks: Array<[string, string, string]> = [
+    ["a br between letters is a line break", "<p>ab<br>cd</p>", "ab\ncd"],
+    ["the last br holds the line only", "<p>ab<br></p>", "ab"],
+    ["a br and its holder at the end", "<p>ab<br><br></p>", "ab\n"],
+    ["a br inside a bold end", "<p>ab<b>c<br></b></p>", "abc"],
+    ["a lone br is an empty paragraph", "<p><br></p>", ""],
+  ];
+  for (const [name, html, text] of breaks) test(`reading: ${name}`, () => assert.equal(parseParagraphDom(fromHtml(html)).text, text));
+
   test("what the surface shows of a span", () => {
     const element = renderParagraphDom({ id: "a", text: "abc", spans: [{ start: 1, end: 2, format: { fontWeight: 600, italic: true, underline: true, fontSizePt: 12, fontFamily: "David", color: "red" } }] });
     const span = element.querySelector("span")!;

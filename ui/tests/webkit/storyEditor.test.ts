@@ -56,11 +56,25 @@ describe("WebKitGTK story editor", () => {
     assert.deepEqual([sel.paraId, sel.start, sel.end], [after[1]!.id, 0, 0]);
   });
 
-  test("Shift+Enter loses no text and makes no paragraph", async () => {
+  test("Shift+Enter is a line break: no text is lost, no paragraph is made, and the next letter follows it", async () => {
     await mount([{ id: "a", styleId: "", text: "abcd" }]);
     await select("a", 2);
     await session.pressKeys([ENTER], [SHIFT]);
-    assert.deepEqual((await story()).map((p) => p.text), ["abcd"]);
+    assert.deepEqual((await story()).map((p) => p.text), ["ab\ncd"]);
+    await select("a", 5);
+    await session.pressKeys([ENTER], [SHIFT]);
+    await session.pressKeys(["x"]);
+    assert.deepEqual((await story()).map((p) => p.text), ["ab\ncd\nx"]);
+  });
+
+  test("Enter at a paragraph's end puts the next letters on the new line", async () => {
+    await mount([{ id: "a", styleId: "", text: "ab" }, { id: "b", styleId: "", text: "cd" }]);
+    for (const [para, at] of [["a", 2], ["b", 2]] as const) {
+      await select(para, at);
+      await session.pressKeys([ENTER]);
+      await session.pressKeys(["x", "y"]);
+    }
+    assert.deepEqual((await story()).map((p) => p.text), ["ab", "xy", "cd", "xy"]);
   });
 
   test("Backspace at the second paragraph's start joins the two with the caret at the join", async () => {

@@ -35,6 +35,8 @@ struct AppState {
   std::filesystem::path fonts_dir;
   std::filesystem::path draft_recovery_path;
   std::optional<std::string> startup_file;
+  // The registry's interface language ("he" or "en"), as the bootstrap gave it.
+  std::optional<std::string> install_language;
   TraceValue startup_trace;
   SessionHandle session = std::make_shared<Guarded<WorkspaceSession>>(
       "WorkspaceSession", engine::new_workspace_session());
