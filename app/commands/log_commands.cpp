@@ -13,7 +13,7 @@
 #include "document_task.hpp"
 #include "file_kind.hpp"
 #include "maintenance_commands.hpp"
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 
 namespace vmr::app {
@@ -89,7 +89,7 @@ std::vector<std::string> recent_log_lines(const fs::path& logs_dir, std::size_t 
   std::ranges::sort(files);
   std::vector<std::string> newest_first;
   for (auto file = files.rbegin(); file != files.rend() && newest_first.size() < limit; ++file) {
-    const auto text = read_bounded_file(*file, kMaxLogFileBytes);
+    const auto text = base::read_regular_file(*file, kMaxLogFileBytes);
     if (!text || !utf8::is_valid(*text)) continue;
     // Lines end at "\n" (a "\r" before it dropped); a last line without an
     // end counts, an end at the very end starts none.

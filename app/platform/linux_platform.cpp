@@ -7,7 +7,7 @@
 #include <charconv>
 #include <memory>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/folders.hpp"
 
 namespace vmr::app {
@@ -43,7 +43,7 @@ std::filesystem::path XdgKnownFolders::temp_dir() {
 }
 
 std::optional<std::chrono::milliseconds> process_age() {
-  const auto stat = read_bounded_file("/proc/self/stat", 1 << 16);
+  const auto stat = base::read_regular_file("/proc/self/stat", 1 << 16);
   if (!stat) return std::nullopt;
   // The command name in parentheses may hold anything; the fields after it
   // start with the third, so the start time (the 22nd) is the 20th there.
@@ -70,7 +70,7 @@ std::optional<std::chrono::milliseconds> process_age() {
 }
 
 std::optional<std::uint64_t> ProcStatusMemory::resident_bytes() {
-  const auto status = read_bounded_file("/proc/self/status", 1 << 20);
+  const auto status = base::read_regular_file("/proc/self/status", 1 << 20);
   if (!status) return std::nullopt;
   const auto at = status->find("\nVmRSS:");
   if (at == std::string::npos) return std::nullopt;

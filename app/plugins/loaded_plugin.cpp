@@ -1,11 +1,12 @@
 #include "vmr/app/loaded_plugin.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/app/plugin_entry.hpp"
 #include "vmr/base/log.hpp"
@@ -90,11 +91,12 @@ std::vector<fs::path> plugin_folders(const fs::path& plugins_dir) {
 }
 
 std::optional<PluginManifest> folder_manifest(const fs::path& folder) {
-  auto text = read_bounded_file_or_error(folder / "plugin.json", kMaxManifestBytes);
+  auto text = base::read_regular_file(folder / "plugin.json", kMaxManifestBytes);
   if (!text) {
     // A folder without a manifest is no plugin; that is not worth a line.
-    if (text.error() != std::errc::no_such_file_or_directory)
-      warn("plugin {:?} skipped: {}", path_text(folder), text.error().message());
+    const int error = base::error_number_of(text.error());
+    if (error != ENOENT)
+      warn("plugin {:?} skipped: {}", path_text(folder), std::system_category().message(error));
     return std::nullopt;
   }
   if (!utf8::is_valid(*text)) {
