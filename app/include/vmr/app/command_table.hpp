@@ -25,7 +25,7 @@ inline constexpr std::array<HostOperation, 59> kHostOperations{{
     {"onEvent", "", CommandKind::kEvent},
     {"renderPdf", "vmr_render_pdf", CommandKind::kAsync},
     {"renderHtml", "vmr_render_html", CommandKind::kAsync},
-    {"getRecentLogs", "vmr_get_recent_logs", CommandKind::kSync},
+    {"getRecentLogs", "vmr_get_recent_logs", CommandKind::kAsync},
     {"openLogsFolder", "vmr_open_logs_folder", CommandKind::kSync},
     {"cleanOldLogs", "vmr_clean_old_logs", CommandKind::kSync},
     {"setLogRetention", "vmr_set_log_retention", CommandKind::kSync},
