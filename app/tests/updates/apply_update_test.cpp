@@ -202,7 +202,9 @@ TEST_F(ApplyUpdate, OnlyTheSignedNameAndNoPastReleaseStarts) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       EXPECT_FALSE(fs::exists(started.string() + ".args"));
-      if (!inside) EXPECT_FALSE(fs::exists(started)) << "the refused copy is deleted";
+      if (!inside) {
+        EXPECT_FALSE(fs::exists(started)) << "the refused copy is deleted";
+      }
     }
   }
 }
