@@ -54,6 +54,8 @@ std::expected<std::string, std::string> prepare_plugin_entry(const fs::path& plu
   if (!lies_within(entry, folder) || !fs::is_regular_file(entry, ec))
     return failure(kEntryEscapesText);
   auto text = base::read_regular_file(entry, kMaxEntryBytes);
+  if (!text && text.error().kind == base::ReadFileError::Kind::kTooLarge)
+    return failure(kEntryTooLargeText);
   if (!text) return failure(std::system_category().message(base::error_number_of(text.error())));
   if (!utf8::is_valid(*text))
     return failure(std::make_error_code(std::errc::illegal_byte_sequence).message());
