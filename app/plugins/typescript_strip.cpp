@@ -169,7 +169,8 @@ bool is_space(UChar32 c) {
   return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0;
 }
 
-bool is_type_char(UChar32 c) {
+// A type's characters in the annotations' patterns: \w and "$.<>|[]".
+bool is_cast_char(UChar32 c) {
   switch (c) {
     case '$':
     case '.':
@@ -180,8 +181,13 @@ bool is_type_char(UChar32 c) {
     case ']':
       return true;
     default:
-      return is_word(c) || is_space(c);
+      return is_word(c);
   }
+}
+
+// A parameter's type may also hold white space.
+bool is_type_char(UChar32 c) {
+  return is_cast_char(c) || is_space(c);
 }
 
 // The index after the run of characters from `at` that `in_run` accepts.
@@ -242,20 +248,6 @@ icu::UnicodeString parameter_rewrite(const icu::UnicodeString& source) {
 icu::UnicodeString cast_rewrite(const icu::UnicodeString& source) {
   const char16_t* text = source.getBuffer();
   const std::int32_t length = source.length();
-  const auto is_cast_char = [](UChar32 c) {
-    switch (c) {
-      case '$':
-      case '.':
-      case '<':
-      case '>':
-      case '|':
-      case '[':
-      case ']':
-        return true;
-      default:
-        return is_word(c);
-    }
-  };
   const auto has = [&](std::int32_t at, std::u16string_view word) {
     return at + static_cast<std::int32_t>(word.size()) <= length &&
            std::u16string_view(text + at, word.size()) == word;
