@@ -24,7 +24,7 @@ struct CountingEvents final : app::EventSink {
   void emit(std::string_view, std::string_view) override { ++count; }
 };
 
-app::updates::Blake2bDigest generated_digest(std::uint64_t size) {
+app::updates::InstallerDigest generated_digest(std::uint64_t size) {
   app::updates::InstallerDigest d;
   std::string piece;
   for (std::uint64_t at = 0; at < size;) {
@@ -35,7 +35,7 @@ app::updates::Blake2bDigest generated_digest(std::uint64_t size) {
     at += n;
   }
   d.finish();
-  return d.blake2b();
+  return d;
 }
 
 void download_case(std::uint64_t mib) {
@@ -48,7 +48,7 @@ void download_case(std::uint64_t mib) {
   body.generated_size = size;
   server.route("/big.deb", body);
   app::testing::TestResponse sig;
-  sig.body = signer.sign_digest(generated_digest(size));
+  sig.body = signer.sign_digest(generated_digest(size), "big.deb");
   server.route("/big.deb.sig", sig);
 
   CountingEvents events;
@@ -90,7 +90,8 @@ void verify_case(std::uint64_t mb) {
     std::fclose(out);
   }
   const auto digest = app::updates::digest_file(file);  // also warms the file cache
-  app::testing::write_file(file.string() + ".sig", signer.sign_digest(digest->blake2b()));
+  app::testing::write_file(file.string() + ".sig",
+                           signer.sign_digest(*digest, file.filename().string()));
   double best = 1e9;
   for (int round = 0; round < 3; ++round) {
     const auto start = Clock::now();

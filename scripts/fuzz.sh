@@ -30,4 +30,9 @@ for t in "${targets[@]}"; do
        -artifact_prefix="build/fuzz/$name-" \
        "$corpus" "${seeds[@]}" 2>"build/fuzz/$name.log" || { tail -40 "build/fuzz/$name.log"; exit 1; }
 done
-echo "fuzz targets run: ${#targets[@]}"
+# The page's checks of a plugin worker's messages are TypeScript: their
+# fuzz target runs under node.
+echo "fuzzing plugin_messages for ${seconds}s"
+node fuzz/plugin_messages.mjs "$seconds" >"build/fuzz/plugin_messages.log" 2>&1 ||
+  { tail -40 "build/fuzz/plugin_messages.log"; exit 1; }
+echo "fuzz targets run: $(( ${#targets[@]} + 1 ))"

@@ -1,6 +1,5 @@
 #include "document_task.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 
 #include "vmr/app/command_answers.hpp"
 #include "vmr/app/dispatcher.hpp"
-#include "vmr/base/read_whole.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/engine/engine_error.hpp"
 
 namespace vmr::app {
@@ -68,12 +67,24 @@ bool has_metadata(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(engine::os_error_detail(errno));
-  auto bytes = base::read_whole(fd);
-  ::close(fd);
-  if (!bytes) return std::unexpected(engine::os_error_detail(bytes.error().error_number));
+std::string file_read_error_text(const base::ReadFileError& error,
+                                 const std::filesystem::path& path, std::size_t limit) {
+  using Kind = base::ReadFileError::Kind;
+  switch (error.kind) {
+    case Kind::kNotRegularFile:
+      return "Not a regular file: " + path_text(path);
+    case Kind::kTooLarge:
+      return fmt::format("File is larger than the limit of {} bytes: {}", limit, path_text(path));
+    case Kind::kSystem:
+      break;
+  }
+  return engine::os_error_detail(error.error_number);
+}
+
+std::expected<std::string, std::string> read_outside_file(const std::filesystem::path& path,
+                                                          std::size_t limit) {
+  auto bytes = base::read_regular_file(path, limit);
+  if (!bytes) return std::unexpected(file_read_error_text(bytes.error(), path, limit));
   return std::move(*bytes);
 }
 

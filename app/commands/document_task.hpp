@@ -22,6 +22,7 @@
 #include "vmr/app/command_call.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/base/guarded.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/engine/export_operations.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -86,8 +87,14 @@ std::optional<std::filesystem::path> fonts_folder(const AppState& state);
 // Whether the path's metadata can be read, links followed.
 bool has_metadata(const std::filesystem::path& path);
 
-// The whole file's bytes, or the system's error text.
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);
+// The text of a refused or failed read: "Not a regular file: " or "File is
+// larger than the limit of N bytes: " and the path, else the system's text.
+std::string file_read_error_text(const base::ReadFileError& error,
+                                 const std::filesystem::path& path, std::size_t limit);
+
+// The bytes of a regular file of at most `limit` bytes, or the error's text.
+std::expected<std::string, std::string> read_outside_file(const std::filesystem::path& path,
+                                                          std::size_t limit);
 
 // Answers the job's JSON text, or rejects the invoke with its error text.
 void answer_job(const CommandCall& call, std::expected<std::string, std::string> outcome);

@@ -11,6 +11,7 @@
 
 #include "document_task.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/engine_error.hpp"
@@ -21,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The whole file as UTF-8 text, or the read's error text.
-std::expected<std::string, std::string> read_utf8_file(const fs::path& p) {
-  auto text = read_whole_file(p);
-  if (text && !utf8::is_valid(*text))
-    return std::unexpected(std::string("stream did not contain valid UTF-8"));
-  return text;
-}
 
 void save_draft_recovery(Shell& shell, CommandCall& call) {
   auto snapshot = required_arg<json::JsonValue>(call, "snapshot");
@@ -41,14 +35,23 @@ void save_draft_recovery(Shell& shell, CommandCall& call) {
 
 void load_draft_recovery(Shell& shell, CommandCall& call) {
   const fs::path path = shell.state->draft_recovery_path;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return call.reply.resolve(answer_null());
   // The bound of the message that saved it, so every draft saved reads back.
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxCommandMessageBytes)
-    return call.reply.reject(
-        fmt::format("Draft recovery file exceeds the {} MiB limit", kMaxCommandMessageBytes >> 20));
-  auto text = read_utf8_file(path);
-  if (!text) return call.reply.reject(std::move(text.error()));
+  auto text = base::read_regular_file(path, kMaxCommandMessageBytes);
+  if (!text) {
+    using Kind = base::ReadFileError::Kind;
+    const base::ReadFileError& error = text.error();
+    if (error.kind == Kind::kSystem && error.error_number == ENOENT)
+      return call.reply.resolve(answer_null());
+    if (error.kind == Kind::kTooLarge)
+      return call.reply.reject(fmt::format("Draft recovery file exceeds the {} MiB limit",
+                                           kMaxCommandMessageBytes >> 20));
+    // A FIFO or a folder in the draft's place is refused at once, unread.
+    if (error.kind == Kind::kNotRegularFile)
+      return call.reply.reject("Draft recovery file is not a regular file: " + path_text(path));
+    return call.reply.reject(file_read_error_text(error, path, kMaxCommandMessageBytes));
+  }
+  if (!utf8::is_valid(*text))
+    return call.reply.reject(std::string("stream did not contain valid UTF-8"));
   auto value = json::parse_value_tree(*text);
   if (!value) return call.reply.reject(value.error().display());
   call.reply.resolve(answer_json_value(*value));

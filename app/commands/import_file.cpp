@@ -18,6 +18,7 @@
 #include "base64.hpp"
 #include "document_task.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/engine/engine_error.hpp"
 
@@ -100,34 +101,25 @@ namespace {
 // without blocking, so a FIFO answers at once; the type is taken from the
 // opened descriptor, so a swap after the first look changes nothing.
 std::expected<std::string, std::string> read_import_content(const fs::path& path, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(engine::os_error_detail(errno));
-  const auto done = [fd](std::expected<std::string, std::string> outcome) {
-    ::close(fd);
-    return outcome;
-  };
-  if (::fstat(fd, &st) != 0) return done(std::unexpected(engine::os_error_detail(errno)));
-  if (!S_ISREG(st.st_mode))
-    return done(std::unexpected("Import file is not a regular file: " + path_text(path)));
-  const auto too_large = [&] {
-    return std::unexpected(
-        fmt::format("Import file is larger than the limit of {} bytes (64 MiB): {}",
-                    kImportFileLimit, path_text(path)));
-  };
-  if (static_cast<std::uint64_t>(st.st_size) > kImportFileLimit) return done(too_large());
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done(std::unexpected(engine::os_error_detail(errno)));
-    if (n == 0) break;
-    // A file that grows while it is read is held to the same bound.
-    if (static_cast<std::size_t>(n) > kImportFileLimit - bytes.size()) return done(too_large());
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  auto bytes = base::read_regular_file(path, kImportFileLimit);
+  if (!bytes) {
+    using Kind = base::ReadFileError::Kind;
+    switch (bytes.error().kind) {
+      case Kind::kNotRegularFile:
+        return std::unexpected("Import file is not a regular file: " + path_text(path));
+      case Kind::kTooLarge:
+        return std::unexpected(
+            fmt::format("Import file is larger than the limit of {} bytes (64 MiB): {}",
+                        kImportFileLimit, path_text(path)));
+      case Kind::kSystem:
+        break;
+    }
+    return std::unexpected(engine::os_error_detail(bytes.error().error_number));
   }
-  return done(std::move(bytes));
+  // The size is what was read, should the file have changed since it was
+  // first looked at.
+  st.st_size = static_cast<off_t>(bytes->size());
+  return std::move(*bytes);
 }
 
 }  // namespace

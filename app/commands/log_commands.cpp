@@ -1,11 +1,16 @@
 // The log commands of the settings dialog's Logs tab: the retention, the
 // pruning of old daily files, the folder in the file browser and the newest
-// lines. They run on the UI thread and take no lock; the logger writes
-// under its own.
+// lines. They take no lock; the logger writes under its own. The newest lines
+// are read on the runtime's worker, the others run on the UI thread.
 #include "log_commands.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <optional>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -13,7 +18,8 @@
 #include "document_task.hpp"
 #include "file_kind.hpp"
 #include "maintenance_commands.hpp"
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/app/file_logger.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 
 namespace vmr::app {
@@ -53,9 +59,44 @@ std::int64_t log_cutoff(std::int64_t now, std::uint64_t days) {
 
 namespace {
 
-// A log file larger than this is skipped by the recent lines rather than read
-// whole into memory.
-constexpr std::size_t kMaxLogFileBytes = std::size_t{64} << 20;
+// The recent lines read no more than the end of each file, and of all files
+// together: the logger's lines are cut at kMaxLogMessageBytes, so a hundred
+// of its lines fit in one tail many times over. A line of another writer is
+// cut as the logger cuts its messages, so the answer stays bounded too.
+constexpr std::size_t kLogTailBytes = std::size_t{1} << 20;
+constexpr std::size_t kLogReadBudget = std::size_t{4} << 20;
+constexpr std::size_t kMaxAnsweredLineBytes = kMaxLogMessageBytes + 64;
+
+// The last bytes of a regular file, from the start of a whole line: at most
+// kLogTailBytes; none when it cannot be read.
+std::optional<std::string> log_tail(const fs::path& path) {
+  const auto fd = base::open_regular_file(path);
+  if (!fd) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> out;
+  if (::fstat(*fd, &st) == 0) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t from = size > kLogTailBytes ? size - kLogTailBytes : 0;
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+      const ssize_t n = ::pread(*fd, text.data() + filled, text.size() - filled,
+                                static_cast<off_t>(from + filled));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // shrunk since: what was read
+      filled += static_cast<std::size_t>(n);
+    }
+    text.resize(filled);
+    if (from > 0) {
+      // The first line began before the tail.
+      const auto nl = text.find('\n');
+      text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
+    }
+    out = std::move(text);
+  }
+  ::close(*fd);
+  return out;
+}
 
 // The regular files (links followed) directly in the folder whose extension
 // is "log" in any case; none when the folder cannot be read.
@@ -88,9 +129,13 @@ std::vector<std::string> recent_log_lines(const fs::path& logs_dir, std::size_t 
   std::vector<fs::path> files = log_files(logs_dir);
   std::ranges::sort(files);
   std::vector<std::string> newest_first;
-  for (auto file = files.rbegin(); file != files.rend() && newest_first.size() < limit; ++file) {
-    const auto text = read_bounded_file(*file, kMaxLogFileBytes);
-    if (!text || !utf8::is_valid(*text)) continue;
+  std::size_t budget = kLogReadBudget;
+  for (auto file = files.rbegin();
+       file != files.rend() && newest_first.size() < limit && budget > 0; ++file) {
+    const auto text = log_tail(*file);
+    if (!text) continue;
+    budget -= std::min(budget, text->size());
+    if (!utf8::is_valid(*text)) continue;
     // Lines end at "\n" (a "\r" before it dropped); a last line without an
     // end counts, an end at the very end starts none.
     std::string_view rest = *text;
@@ -103,7 +148,7 @@ std::vector<std::string> recent_log_lines(const fs::path& logs_dir, std::size_t 
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
     for (auto line = lines.rbegin(); line != lines.rend() && newest_first.size() < limit; ++line)
-      newest_first.emplace_back(*line);
+      newest_first.push_back(cut_log_text(*line, kMaxAnsweredLineBytes));
   }
   std::ranges::reverse(newest_first);
   return newest_first;

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <memory>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/folders.hpp"
 
 namespace vmr::app {
@@ -41,7 +41,7 @@ std::filesystem::path XdgKnownFolders::temp_dir() {
 }
 
 std::optional<std::uint64_t> ProcStatusMemory::resident_bytes() {
-  const auto status = read_bounded_file("/proc/self/status", 1 << 20);
+  const auto status = base::read_regular_file("/proc/self/status", 1 << 20);
   if (!status) return std::nullopt;
   const auto at = status->find("\nVmRSS:");
   if (at == std::string::npos) return std::nullopt;

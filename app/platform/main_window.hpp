@@ -53,6 +53,7 @@ class MainWindow {
   WebKitWebView* view() const { return view_; }
   WindowOps& ops() { return *ops_; }
   EventSink& events() { return *events_; }
+  const BridgeHooks& bridge() const { return bridge_; }
 
  private:
   Shell& shell_;

@@ -2,7 +2,11 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,47 +46,61 @@ std::string request_path(WebKitURISchemeRequest* request) {
   return path;
 }
 
+using StreamRef = std::shared_ptr<GInputStream>;
+
 // The whole body, or why there is none: it is larger than `limit`, or it
-// could not be read.
-std::expected<std::string, std::string> read_body(WebKitURISchemeRequest* request,
-                                                  std::size_t limit) {
-  GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+// could not be read. Blocking reads: called on a worker of the runtime, the
+// stream's only user. A declared length sizes the text once.
+std::expected<std::string, std::string> read_body(GInputStream* in, std::size_t limit,
+                                                  std::optional<std::uint64_t> declared) {
   if (!in) return std::string();
   std::string body;
-  std::expected<std::string, std::string> out;
+  if (declared) body.reserve(static_cast<std::size_t>(*declared) + 1);
   for (;;) {
     const std::size_t at = body.size();
-    body.resize(at + (std::size_t{1} << 20));
+    // Whole blocks, and one byte past a declared end so that its end is seen.
+    body.resize(at + std::max<std::size_t>(std::size_t{1} << 20, body.capacity() - at));
     GError* error = nullptr;
     const gssize n = g_input_stream_read(in, body.data() + at, body.size() - at, nullptr, &error);
     if (n < 0) {
-      out = std::unexpected(fmt::format("Command message could not be read: {}",
-                                        error ? error->message : "unknown error"));
+      std::string text = fmt::format("Command message could not be read: {}",
+                                     error ? error->message : "unknown error");
       if (error) g_error_free(error);
-      break;
+      return std::unexpected(std::move(text));
     }
     body.resize(at + static_cast<std::size_t>(n));
-    if (body.size() > limit) {
-      out = std::unexpected(
-          fmt::format("Command message exceeds the {} MiB limit", limit >> 20));
-      break;
-    }
-    if (n == 0) {
-      out = std::move(body);
-      break;
-    }
+    if (body.size() > limit) return std::unexpected(command_message_too_large_text());
+    if (n == 0) return body;
   }
-  g_object_unref(in);
-  return out;
+}
+
+// The length the request declares for its body, when it declares one: its
+// Content-Length, else the bridge's own header (decimal digits only; any
+// other text declares nothing, and the read is bounded all the same).
+std::optional<std::uint64_t> declared_length(SoupMessageHeaders* headers) {
+  if (!headers) return std::nullopt;
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
+    return static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+  const char* text = soup_message_headers_get_one(headers, kBodyLengthHeader);
+  if (!text) return std::nullopt;
+  const std::string_view digits(text);
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+    return std::nullopt;
+  return value;
 }
 
 // A command message posted by the page: the same checks and the same road as
 // a script message; the answer's body is "1" and the answer's JSON text or
-// "0" and the error text.
+// "0" and the error text. The sender and the declared length are judged at
+// once, before a byte is read; the body is read on a worker of the runtime
+// (a document is megabytes), and the message is run on the main thread.
 void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
   std::optional<std::string> origin;
   const char* key = nullptr;
-  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers) {
     if (const char* value = soup_message_headers_get_one(headers, "Origin")) origin = value;
     key = soup_message_headers_get_one(headers, kInvokeKeyHeader);
   }
@@ -90,8 +108,7 @@ void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
   // theirs. The key tells the bridge script from other scripts of the page.
   const bool own = (!origin || *origin == kShellPageOrigin) && key && !bridge.invoke_key.empty() &&
                    bridge.invoke_key == key;
-  std::expected<std::string, std::string> body;
-  if (own) body = read_body(request, kMaxCommandMessageBytes);
+  const auto declared = declared_length(headers);
   g_object_ref(request);
   MainThreadPoster* main_thread = bridge.main_thread;
   auto answer = [request, main_thread](bool ok, std::string payload) {
@@ -104,9 +121,25 @@ void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
   };
   if (!own)
     return answer(false, "Commands are accepted only from the program's own page");
-  if (!body) return answer(false, std::move(body.error()));
-  run_page_message(bridge, webkit_uri_scheme_request_get_web_view(request), *body,
-                   std::move(answer));
+  if (declared && *declared > kMaxCommandMessageBytes)
+    return answer(false, command_message_too_large_text());
+  const StreamRef in(webkit_uri_scheme_request_get_http_body(request), [](GInputStream* s) {
+    if (s) g_object_unref(s);
+  });
+  const auto run = [request, &bridge, answer](std::expected<std::string, std::string> body) {
+    if (!body) return answer(false, std::move(body.error()));
+    run_page_message(bridge, webkit_uri_scheme_request_get_web_view(request), *body,
+                     std::move(answer));
+  };
+  if (!bridge.shell) return run(read_body(in.get(), kMaxCommandMessageBytes, declared));
+  bridge.shell->runtime().spawn(
+      [in, declared, main_thread, run] {
+        auto body = read_body(in.get(), kMaxCommandMessageBytes, declared);
+        main_thread->post([run, body = std::move(body)]() mutable { run(std::move(body)); });
+      },
+      [answer](std::expected<void, std::string> outcome) {
+        if (!outcome) answer(false, std::move(outcome.error()));
+      });
 }
 
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {

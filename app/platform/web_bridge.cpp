@@ -34,10 +34,19 @@ constexpr std::string_view kBridgeScript = R"JS(
     return settle(post('vmrInvoke', { cmd: String(command), args: args === undefined ? {} : args }));
   }
   // A script message carries text, which is copied and converted on its way;
-  // a request body of bytes is not.
+  // a request body of bytes is not. Its length goes ahead of it, so that the
+  // host can refuse a body over its bound before reading it.
+  // One over the host's bound is refused here, so that it is never copied to
+  // the host only to be refused there.
   function invokeMessage(bytes) {
+    var headers = { 'X-Vmr-Invoke-Key': '@INVOKE_KEY@' };
+    var length = bytes && (bytes.byteLength !== undefined ? bytes.byteLength : bytes.size);
+    if (typeof length === 'number') {
+      if (length > @MAX_MESSAGE_BYTES@) return Promise.reject('@TOO_LARGE_TEXT@');
+      headers['X-Vmr-Body-Length'] = String(length);
+    }
     return settle(fetch('vmr-app://localhost/__vmr-invoke', {
-      method: 'POST', body: bytes, cache: 'no-store', headers: { 'X-Vmr-Invoke-Key': '@INVOKE_KEY@' }
+      method: 'POST', body: bytes, cache: 'no-store', headers: headers
     })
       .then(function (response) { return response.text(); }));
   }
@@ -202,13 +211,21 @@ bool is_own_page(WebKitWebView* view) {
   return uri && std::string_view(uri).starts_with(kShellPageRoot);
 }
 
+std::string command_message_too_large_text() {
+  return fmt::format("Command message exceeds the {} MiB limit", kMaxCommandMessageBytes >> 20);
+}
+
 void install_bridge(WebKitWebView* view, BridgeHooks* hooks) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   g_object_set_data(G_OBJECT(content), "vmr-view", view);
   if (hooks->invoke_key.empty()) hooks->invoke_key = random_key();
   std::string text(kBridgeScript);
-  constexpr std::string_view kKeyMark = "@INVOKE_KEY@";
-  text.replace(text.find(kKeyMark), kKeyMark.size(), hooks->invoke_key);
+  const auto fill = [&](std::string_view mark, const std::string& value) {
+    text.replace(text.find(mark), mark.size(), value);
+  };
+  fill("@INVOKE_KEY@", hooks->invoke_key);
+  fill("@MAX_MESSAGE_BYTES@", std::to_string(kMaxCommandMessageBytes));
+  fill("@TOO_LARGE_TEXT@", command_message_too_large_text());
   WebKitUserScript* script = webkit_user_script_new(
       text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -23,6 +23,11 @@ inline constexpr std::string_view kShellPageOrigin = "vmr-app://localhost";
 // the view's invoke key in this header.
 inline constexpr std::string_view kInvokePath = "/__vmr-invoke";
 inline constexpr const char* kInvokeKeyHeader = "X-Vmr-Invoke-Key";
+// The body's length in bytes as the bridge script declares it (WebKit passes
+// no Content-Length to a scheme's handler).
+inline constexpr const char* kBodyLengthHeader = "X-Vmr-Body-Length";
+// The refusal of a message over kMaxCommandMessageBytes, on either carrier.
+std::string command_message_too_large_text();
 // The attribute that marks the page's own title bar as the window's handle.
 inline constexpr std::string_view kDragRegionAttribute = "data-vmr-drag-region";
 

@@ -1,11 +1,12 @@
 #include "vmr/app/loaded_plugin.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/app/plugin_entry.hpp"
 #include "vmr/base/log.hpp"
@@ -63,8 +64,6 @@ json::ReadResult<PluginManifest> read_plugin_manifest(std::string_view text) {
 
 namespace {
 
-constexpr std::size_t kMaxManifestBytes = std::size_t{16} << 20;
-
 // Names and texts from a plugin folder are written quoted and escaped
 // ("{:?}"), so that none can add a line of its own to the log.
 template <class... A>
@@ -90,11 +89,12 @@ std::vector<fs::path> plugin_folders(const fs::path& plugins_dir) {
 }
 
 std::optional<PluginManifest> folder_manifest(const fs::path& folder) {
-  auto text = read_bounded_file_or_error(folder / "plugin.json", kMaxManifestBytes);
+  auto text = base::read_regular_file(folder / "plugin.json", kMaxManifestBytes);
   if (!text) {
     // A folder without a manifest is no plugin; that is not worth a line.
-    if (text.error() != std::errc::no_such_file_or_directory)
-      warn("plugin {:?} skipped: {}", path_text(folder), text.error().message());
+    const int error = base::error_number_of(text.error());
+    if (error != ENOENT)
+      warn("plugin {:?} skipped: {}", path_text(folder), std::system_category().message(error));
     return std::nullopt;
   }
   if (!utf8::is_valid(*text)) {
@@ -111,6 +111,34 @@ std::optional<PluginManifest> folder_manifest(const fs::path& folder) {
 
 }  // namespace
 
+std::optional<std::string> bound_manifest_texts(PluginManifest& m) {
+  std::optional<std::string> error;
+  const auto bound = [&](std::string& text, const char* field, std::size_t limit) {
+    if (text.size() <= limit) return;
+    if (!error) error = fmt::format("plugin.json field \"{}\" is longer than {} bytes", field, limit);
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+  };
+  bound(m.id, "id", kMaxManifestNameBytes);
+  bound(m.name, "name", kMaxManifestNameBytes);
+  bound(m.version, "version", kMaxManifestVersionBytes);
+  bound(m.description, "description", kMaxManifestDescriptionBytes);
+  if (m.author) bound(*m.author, "author", kMaxManifestNameBytes);
+  bound(m.main, "main", kMaxManifestMainBytes);
+  if (m.min_vmr_version) bound(*m.min_vmr_version, "minVmrVersion", kMaxManifestVersionBytes);
+  if (m.permissions) {
+    if (m.permissions->size() > kMaxManifestPermissions) {
+      if (!error)
+        error = fmt::format("plugin.json field \"permissions\" holds more than {} names",
+                            kMaxManifestPermissions);
+      m.permissions->resize(kMaxManifestPermissions);
+    }
+    for (std::string& p : *m.permissions) bound(p, "permissions", kMaxManifestVersionBytes);
+  }
+  return error;
+}
+
 std::vector<LoadedPlugin> load_plugins(const fs::path& plugins_dir,
                                        const std::map<std::string, bool>& states, bool blocked) {
   std::vector<LoadedPlugin> plugins;
@@ -123,7 +151,12 @@ std::vector<LoadedPlugin> load_plugins(const fs::path& plugins_dir,
     const SourceType type = entry_source_type(manifest->main);
     p.source_type = source_type_name(type);
     p.dir_path = path_text(folder);
-    if (blocked) {
+    if (auto beyond = bound_manifest_texts(*manifest)) {
+      // Listed, so the user sees why it does not run; nothing of it is read.
+      warn("plugin {:?} not prepared: {}", manifest->id, *beyond);
+      p.error = std::move(*beyond);
+      p.safe_mode_blocked = blocked;
+    } else if (blocked) {
       // Withheld unexamined: a blocked entry is not even looked at.
       p.safe_mode_blocked = true;
     } else if (auto code = prepare_plugin_entry(folder, manifest->main, type)) {

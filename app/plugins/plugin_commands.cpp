@@ -11,16 +11,22 @@ namespace vmr::app {
 
 namespace {
 
-// Listed afresh on every call, under the lock; answered after it.
+// Listed afresh on every call, on the runtime's worker: what the listing
+// needs is copied under the lock, and the folders are read and the entries
+// stripped after it, so neither the window nor a toggle waits on them.
 void get_plugins(Shell& shell, CommandCall& call) {
-  std::vector<LoadedPlugin> plugins;
+  std::filesystem::path folder;
+  std::map<std::string, bool> states;
+  bool blocked = false;
   {
     auto system = shell.state->plugin_system.lock();
     if (!system) return call.reply.reject(system.error());
     const PluginSystem& p = **system;
-    plugins = load_plugins(p.plugins_dir, p.states, plugins_blocked(p));
+    folder = p.plugins_dir;
+    states = p.states;
+    blocked = plugins_blocked(p);
   }
-  respond_plugin_list(call.reply, std::move(plugins));
+  respond_plugin_list(call.reply, load_plugins(folder, states, blocked));
 }
 
 // A failed save fails the command; the change stays in memory for this run.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/typescript_strip.hpp"
 #include "vmr/base/ascii.hpp"
 #include "vmr/base/utf8.hpp"
@@ -53,8 +53,10 @@ std::expected<std::string, std::string> prepare_plugin_entry(const fs::path& plu
   if (ec) return failure(ec.message());
   if (!lies_within(entry, folder) || !fs::is_regular_file(entry, ec))
     return failure(kEntryEscapesText);
-  auto text = read_bounded_file_or_error(entry, kMaxEntryBytes);
-  if (!text) return failure(text.error().message());
+  auto text = base::read_regular_file(entry, kMaxEntryBytes);
+  if (!text && text.error().kind == base::ReadFileError::Kind::kTooLarge)
+    return failure(kEntryTooLargeText);
+  if (!text) return failure(std::system_category().message(base::error_number_of(text.error())));
   if (!utf8::is_valid(*text))
     return failure(std::make_error_code(std::errc::illegal_byte_sequence).message());
   if (type == SourceType::kJavaScript) return std::move(*text);

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/launch_rules.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/json/map_reader.hpp"
@@ -51,7 +51,7 @@ PluginSystem build_plugin_system(const std::filesystem::path& data_dir,
   std::filesystem::create_directories(system.plugins_dir, ec);
   system.state_path = data_dir / "plugins_state.json";
   PersistedPluginState persisted;
-  if (auto text = read_bounded_file(system.state_path, kMaxStateFileBytes))
+  if (auto text = base::read_regular_file(system.state_path, kMaxStateFileBytes))
     persisted = read_persisted_plugin_state(*text);
   system.states = std::move(persisted.states);
   system.safe_mode = persisted.safe_mode;

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+
+#include <fmt/format.h>
 
 namespace vmr::app {
 
@@ -20,29 +23,40 @@ enum class Replacement : std::uint8_t {
   kGroupThenFunction,  // group 1 followed by "function "
   kParenThenGroup,     // ")" followed by group 1
   kParameterScan,      // no pattern: parameter_rewrite below
+  kCastScan,           // no pattern: cast_rewrite below
 };
 
 struct Rewrite {
   const char* pattern;
   std::uint32_t flags;
   Replacement replacement;
+  const char* what;  // named in a failure
 };
 
 // UREGEX_UNIX_LINES: only a line feed ends a line for "^" and "$".
 constexpr std::uint32_t kLines = UREGEX_MULTILINE | UREGEX_UNIX_LINES;
 
+// White space is written "[\s]", never "\s": ICU's matcher loops over a
+// bracketed set keeping one state, but keeps a state per character for the
+// bare class (and for a possessive loop), so a line starting with a million
+// spaces overflowed its stack.
 constexpr std::array<Rewrite, 7> kRewrites = {{
-    {R"(^\s*import\s+type\s+[^;]+;\s*$)", kLines, Replacement::kNothing},
-    {R"(^\s*(?:export\s+)?type\s+[A-Za-z_$][\w$]*\s*(?:<[^>]*>)?\s*=\s*[^;]+;\s*$)", kLines,
-     Replacement::kNothing},
-    {R"((?:export\s+)?interface\s+[A-Za-z_$][\w$]*(?:\s*<[^>]*>)?(?:\s+extends\s+[^{]+)?\s*\{[^{}]*\})",
-     UREGEX_DOTALL | UREGEX_UNIX_LINES, Replacement::kNothing},
-    {R"(^\s*export\s+(async\s+)?function\s+)", kLines, Replacement::kGroupThenFunction},
+    {R"(^[\s]*import[\s]+type[\s]+[^;]+;[\s]*$)", kLines, Replacement::kNothing,
+     "type-only imports"},
+    {R"(^[\s]*(?:export[\s]+)?type[\s]+[A-Za-z_$][\w$]*[\s]*(?:<[^>]*>)?[\s]*=[\s]*[^;]+;[\s]*$)",
+     kLines, Replacement::kNothing, "type aliases"},
+    {R"((?:export[\s]+)?interface[\s]+[A-Za-z_$][\w$]*(?:[\s]*<[^>]*>)?(?:[\s]+extends[\s]+[^{]+)?[\s]*\{[^{}]*\})",
+     UREGEX_DOTALL | UREGEX_UNIX_LINES, Replacement::kNothing, "interfaces"},
+    {R"(^[\s]*export[\s]+(async[\s]+)?function[\s]+)", kLines, Replacement::kGroupThenFunction,
+     "exported functions"},
     // Parameter annotations, by the hand-written scanner below.
-    {nullptr, 0, Replacement::kParameterScan},
-    {R"(\)\s*:\s*[A-Za-z_$][\w$.<>|\[\]]*(\s*(?:\{|=>)))", UREGEX_UNIX_LINES,
-     Replacement::kParenThenGroup},
-    {R"(\s+as\s+(?:const|[A-Za-z_$][\w$.<>|\[\]]*))", UREGEX_UNIX_LINES, Replacement::kNothing},
+    {nullptr, 0, Replacement::kParameterScan, "parameter annotations"},
+    {R"(\)[\s]*:[\s]*[A-Za-z_$][\w$.<>|\[\]]*([\s]*(?:\{|=>)))", UREGEX_UNIX_LINES,
+     Replacement::kParenThenGroup, "return annotations"},
+    // "as" casts, by the scanner below: ICU's matcher keeps a backtracking
+    // state per character of a white-space run and overflows its stack on
+    // a long one.
+    {nullptr, 0, Replacement::kCastScan, "\"as\" casts"},
 }};
 constexpr std::size_t kParameterRewrite = 4;
 constexpr int kParameterPasses = 4;
@@ -73,17 +87,28 @@ void append_group(icu::UnicodeString& out, const icu::UnicodeString& text, icu::
   if (U_SUCCESS(status) && start >= 0 && end >= start) out.append(text, start, end - start);
 }
 
+// The stripping's own text for a rewrite that the match engine gave up.
+std::string failure_text(std::size_t index, UErrorCode status) {
+  const char* what = kRewrites[index].what;
+  if (status == U_REGEX_TIME_OUT)
+    return fmt::format("{}{} took too long ({})", kStripFailedText, what, u_errorName(status));
+  if (status == U_REGEX_STACK_OVERFLOW)
+    return fmt::format("{}{} met a run too long to match ({})", kStripFailedText, what,
+                       u_errorName(status));
+  return fmt::format("{}{} failed ({})", kStripFailedText, what, u_errorName(status));
+}
+
 // Every non-overlapping match, leftmost first, replaced. ICU's time limit
 // counts from the matcher's reset, so it bounds the whole run.
 std::expected<icu::UnicodeString, std::string> rewrite_all(const icu::UnicodeString& text,
                                                            std::size_t index,
                                                            std::int32_t time_limit) {
   const auto& pattern = compiled_rewrites()[index];
-  if (!pattern) return std::unexpected(std::string(u_errorName(U_REGEX_INTERNAL_ERROR)));
+  if (!pattern) return std::unexpected(failure_text(index, U_REGEX_INTERNAL_ERROR));
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(text, status));
   if (U_SUCCESS(status)) m->setTimeLimit(time_limit, status);
-  if (U_FAILURE(status)) return std::unexpected(std::string(u_errorName(status)));
+  if (U_FAILURE(status)) return std::unexpected(failure_text(index, status));
 
   icu::UnicodeString out;
   std::int32_t copied = 0;
@@ -104,11 +129,12 @@ std::expected<icu::UnicodeString, std::string> rewrite_all(const icu::UnicodeStr
         append_group(out, text, *m, 1, status);
         break;
       case Replacement::kParameterScan:
+      case Replacement::kCastScan:
         break;
     }
     copied = end;
   }
-  if (U_FAILURE(status)) return std::unexpected(std::string(u_errorName(status)));
+  if (U_FAILURE(status)) return std::unexpected(failure_text(index, status));
   out.append(text, copied, text.length() - copied);
   return out;
 }
@@ -143,7 +169,8 @@ bool is_space(UChar32 c) {
   return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0;
 }
 
-bool is_type_char(UChar32 c) {
+// A type's characters in the annotations' patterns: \w and "$.<>|[]".
+bool is_cast_char(UChar32 c) {
   switch (c) {
     case '$':
     case '.':
@@ -154,8 +181,13 @@ bool is_type_char(UChar32 c) {
     case ']':
       return true;
     default:
-      return is_word(c) || is_space(c);
+      return is_word(c);
   }
+}
+
+// A parameter's type may also hold white space.
+bool is_type_char(UChar32 c) {
+  return is_cast_char(c) || is_space(c);
 }
 
 // The index after the run of characters from `at` that `in_run` accepts.
@@ -206,6 +238,53 @@ icu::UnicodeString parameter_rewrite(const icu::UnicodeString& source) {
   return out;
 }
 
+// The cast rewrite, without the regex engine. It finds exactly what
+//   \s+as\s+(?:const|[A-Za-z_$][\w$.<>|\[\]]*)
+// finds, leftmost first, and removes each match. A white-space run is taken
+// whole (what follows it, "a" or a name's first character, is no white
+// space), so every start inside a run fails as its first character does and
+// the scan goes on after the run; each character is looked at a bounded
+// number of times.
+icu::UnicodeString cast_rewrite(const icu::UnicodeString& source) {
+  const char16_t* text = source.getBuffer();
+  const std::int32_t length = source.length();
+  const auto has = [&](std::int32_t at, std::u16string_view word) {
+    return at + static_cast<std::int32_t>(word.size()) <= length &&
+           std::u16string_view(text + at, word.size()) == word;
+  };
+  icu::UnicodeString out;
+  std::int32_t copied = 0;
+  std::int32_t at = 0;
+  while (at < length) {
+    const std::int32_t run_end = skip_run(text, length, at, is_space);
+    if (run_end == at) {
+      std::int32_t next = at;
+      UChar32 c;
+      U16_NEXT(text, next, length, c);
+      at = next;
+      continue;
+    }
+    std::int32_t end = -1;
+    if (has(run_end, u"as")) {
+      const std::int32_t type_at = skip_run(text, length, run_end + 2, is_space);
+      if (type_at > run_end + 2) {
+        if (has(type_at, u"const"))
+          end = type_at + 5;
+        else if (type_at < length && is_name_start(text[type_at]))
+          end = skip_run(text, length, type_at + 1, is_cast_char);
+      }
+    }
+    if (end < 0) {
+      at = run_end;
+      continue;
+    }
+    out.append(source, copied, at - copied);
+    copied = at = end;
+  }
+  out.append(source, copied, length - copied);
+  return out;
+}
+
 }  // namespace
 
 std::int32_t strip_time_limit(std::size_t bytes) {
@@ -229,9 +308,10 @@ std::expected<std::string, std::string> strip_typescript(std::string_view text,
     // most a fixed number of times.
     const int passes = i == kParameterRewrite ? kParameterPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
-      auto next = kRewrites[i].replacement == Replacement::kParameterScan
-                      ? std::expected<icu::UnicodeString, std::string>(parameter_rewrite(current))
-                      : rewrite_all(current, i, time_limit);
+      using Result = std::expected<icu::UnicodeString, std::string>;
+      auto next = kRewrites[i].replacement == Replacement::kParameterScan ? Result(parameter_rewrite(current))
+                  : kRewrites[i].replacement == Replacement::kCastScan    ? Result(cast_rewrite(current))
+                                                                          : rewrite_all(current, i, time_limit);
       if (!next) return std::unexpected(std::move(next.error()));
       const bool settled = *next == current;
       current = std::move(*next);

@@ -28,11 +28,18 @@ std::string FileLogger::file_name_for(std::int64_t seconds) {
   return fmt::format("vmr-{:04}-{:02}-{:02}.log", t.year, t.month, t.day);
 }
 
+std::string cut_log_text(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return fmt::format("{}… [cut: {} bytes]", text.substr(0, end), text.size());
+}
+
 std::string FileLogger::line_for(std::int64_t seconds, std::string_view level,
                                  std::string_view message) {
   const auto t = utc_from_seconds(seconds);
   return fmt::format("[{:04}-{:02}-{:02} {:02}:{:02}:{:02}] [{}] {}\n", t.year, t.month, t.day,
-                     t.hour, t.minute, t.second, level, message);
+                     t.hour, t.minute, t.second, cut_log_text(level, 32), cut_log_text(message));
 }
 
 void FileLogger::log(std::string_view level, std::string_view message) {

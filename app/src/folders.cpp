@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/launch_rules.hpp"
 #include "vmr/base/white_space.hpp"
 
@@ -123,7 +123,7 @@ std::optional<fs::path> xdg_documents_dir(const Environment& env) {
   const auto home = home_folder(env);
   if (!home) return std::nullopt;
   const fs::path config = absolute_env_path(env, "XDG_CONFIG_HOME").value_or(*home / ".config");
-  if (const auto text = read_bounded_file(config / "user-dirs.dirs", kUserDirsLimit))
+  if (const auto text = base::read_regular_file(config / "user-dirs.dirs", kUserDirsLimit))
     if (auto documents = user_dirs_entry(*text, "XDG_DOCUMENTS_DIR", *home)) return documents;
   return *home / "Documents";
 }

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/path_policy.hpp"
 #include "vmr/base/utf8.hpp"
 
@@ -110,7 +110,7 @@ SchemeResponse serve_font_asset(const fs::path& fonts_dir, std::string_view requ
   if (!(file_key.starts_with(folder_key + "/") || (folder_key == "/" && file_key.starts_with('/'))))
     return status_only(403);
   if (!fs::is_regular_file(file_real, ec)) return status_only(403);
-  auto bytes = read_bounded_file(file_real, kMaxFontFileBytes);
+  auto bytes = base::read_regular_file(file_real, kMaxFontFileBytes);
   if (!bytes) return status_only(404);
   SchemeResponse response;
   response.status = 200;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/json/value_tree.hpp"
@@ -69,7 +69,7 @@ SettingsMap settings_from_text(std::string_view text) {
 
 SettingsStore load_settings_file(const std::filesystem::path& data_dir) {
   SettingsStore store{data_dir / "settings.json", {}};
-  if (const auto text = read_bounded_file(store.settings_path, kMaxSettingsFileBytes))
+  if (const auto text = base::read_regular_file(store.settings_path, kMaxSettingsFileBytes))
     store.values = settings_from_text(*text);
   return store;
 }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "base64.hpp"
@@ -166,9 +168,15 @@ TEST(DraftRecovery, UnreadableDrafts) {
   std::filesystem::resize_file(path, kMaxCommandMessageBytes + 1);
   EXPECT_EQ(t.invoke("vmr_load_draft_recovery", "{}"),
             rejected("Draft recovery file exceeds the 512 MiB limit"));
+  // A FIFO in the draft's place, with no writer: answered at once, unread.
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(t.invoke("vmr_load_draft_recovery", "{}"),
+            rejected("Draft recovery file is not a regular file: " + path.string()));
   std::filesystem::remove(path);
   std::filesystem::create_directories(path);
-  EXPECT_EQ(t.invoke("vmr_load_draft_recovery", "{}").ok, false);
+  EXPECT_EQ(t.invoke("vmr_load_draft_recovery", "{}"),
+            rejected("Draft recovery file is not a regular file: " + path.string()));
   EXPECT_EQ(t.invoke("vmr_clear_draft_recovery", "{}"), resolved(R"({"success":true})"));
   EXPECT_TRUE(std::filesystem::is_directory(path));
   const auto save = t.invoke("vmr_save_draft_recovery", R"({"snapshot":1})");

@@ -27,6 +27,37 @@ TEST(FileLogger, LinesByInjectedClock) {
   }
 }
 
+// A message of any size makes one line of bounded length, cut at a
+// character's start and marked with the whole size.
+TEST(FileLogger, LongMessagesAreCutWithAMark) {
+  const std::string aleph = "\xD7\x90";  // two bytes
+  struct Case {
+    std::string message;
+    std::string kept;  // the message as the line holds it
+  } cases[] = {
+      {std::string(kMaxLogMessageBytes, 'm'), std::string(kMaxLogMessageBytes, 'm')},
+      {std::string(kMaxLogMessageBytes + 1, 'm'),
+       std::string(kMaxLogMessageBytes, 'm') + "… [cut: 8193 bytes]"},
+      // A character across the limit is left out whole.
+      {"x" + [&] {
+         std::string t;
+         while (t.size() < kMaxLogMessageBytes) t += aleph;
+         return t;
+       }(),
+       "x" + [&] {
+         std::string t;
+         while (t.size() + 2 < kMaxLogMessageBytes) t += aleph;
+         return t;
+       }() + "… [cut: 8193 bytes]"},
+      {std::string(15 << 20, 'p'), std::string(kMaxLogMessageBytes, 'p') + "… [cut: 15728640 bytes]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileLogger::line_for(0, "INFO", c.message),
+              "[1970-01-01 00:00:00] [INFO] " + c.kept + "\n")
+        << c.message.size();
+  }
+}
+
 TEST(FileLogger, AppendsAndRecreatesADeletedFolder) {
   testing::TempDir dir;
   FileLogger logger(dir.path / "logs", [] { return std::int64_t{86400}; });

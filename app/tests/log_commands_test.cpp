@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "log_commands.hpp"
+#include "vmr/app/file_logger.hpp"
 #include "shell_fixture.hpp"
 #include "vmr/base/log.hpp"
 
@@ -146,6 +147,36 @@ TEST(log_commands, RecentLinesFromTheNewestFilesBack) {
     EXPECT_EQ(recent_log_lines(one.path), c.lines) << c.text;
   }
   EXPECT_TRUE(recent_log_lines(dir.path / "missing").empty());
+}
+
+// Files of any size give the last lines from their ends alone, and the
+// answer holds lines of bounded length.
+TEST(log_commands, RecentLinesReadOnlyTheEndsOfLargeFiles) {
+  testing::TempDir dir;
+  const fs::path logs = dir.path / "logs";
+  fs::create_directories(logs);
+  // Older: 8 MB of lines, not UTF-8 at its start; only its end is read, so
+  // it still gives lines.
+  std::string older = "\xFF\xFE broken start\n";
+  while (older.size() < (8u << 20)) older += "[2025-01-01 00:00:00] [INFO] a line of the older day\n";
+  older += numbered_lines(0, 30);
+  testing::write_text(logs / "vmr-2025-01-01.log", older);
+  // Newer: a sparse 60 GB hole (never read), then one huge line and 69 lines.
+  const fs::path newer = logs / "vmr-2025-01-02.log";
+  {
+    const int fd = ::open(newer.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string tail =
+        "\n" + std::string(300'000, 'h') + "\n" + numbered_lines(30, 69);
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), off_t{60} << 30),
+              static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+  }
+  const auto lines = recent_log_lines(logs);
+  ASSERT_EQ(lines.size(), 100u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(lines[i], "line " + std::to_string(i));
+  EXPECT_EQ(lines[30], std::string(kMaxLogMessageBytes + 64, 'h') + "… [cut: 300000 bytes]");
+  for (int i = 31; i < 100; ++i) EXPECT_EQ(lines[i], "line " + std::to_string(i - 1));
 }
 
 TEST(log_commands, RecordsOfEveryLibraryReachTheDaysFileAndTheRecentLines) {

@@ -10,6 +10,7 @@
 
 #include "shell_fixture.hpp"
 #include "vmr/app/loaded_plugin.hpp"
+#include "vmr/app/plugin_entry.hpp"
 #include "vmr/app/typescript_strip.hpp"
 
 namespace vmr::app {
@@ -67,7 +68,10 @@ struct PluginsFolder {
 TEST(plugin_loading, FoldersManifestsAndEntries) {
   const std::string js_with_types = "export function f(a: number): string { return a as any; }\n";
   // The "as" cast rewrite tries every start in the run of spaces.
-  const std::string hostile_ts = std::string(40000, ' ') + "x";
+  // Every line an interface that never opens its body: the engine backtracks
+  // through the rest of the text from each.
+  std::string hostile_ts;
+  for (int i = 0; i < 20000; ++i) hostile_ts += "interface A extends B\n";
   const std::string ts_function =
       "export async function run(doc: Document, opts?: Options): Promise<void> {\n}\n";
 
@@ -128,7 +132,26 @@ TEST(plugin_loading, FoldersManifestsAndEntries) {
        Listed{"tf", read_text(VMR_TEST_DATA_DIR "/plugin_entry.stripped.js"), std::nullopt, true,
               "ts"}},
       {{"ts-hostile", manifest("th", "h.ts"), {{"h.ts", hostile_ts}}},
-       Listed{"th", "", "U_REGEX_TIME_OUT", true, "ts"}},
+       Listed{"th", "", std::string(kStripFailedText) +
+                            "interfaces took too long (U_REGEX_TIME_OUT)",
+              true, "ts"}},
+      // Bounded: texts beyond their bounds list the plugin with an error and
+      // read nothing of it; an entry beyond its bound is not read.
+      {{"long-main", manifest("lm", std::string(kMaxManifestMainBytes + 1, 'm') + ".js"),
+        {{"i.js", "never read"}}},
+       Listed{"lm", "", "plugin.json field \"main\" is longer than 1024 bytes"}},
+      {{"long-name",
+        fmt::format(R"({{"id":"ln","name":"{}","version":"1","main":"i.js"}})",
+                    std::string(kMaxManifestNameBytes + 1, 'n')),
+        {{"i.js", "never read"}}},
+       Listed{"ln", "", "plugin.json field \"name\" is longer than 256 bytes"}},
+      {{"large-entry", manifest("le", "i.js"), {{"i.js", std::string(kMaxEntryBytes + 1, ' ')}}},
+       Listed{"le", "", std::string(kEntryTooLargeText)}},
+      {{"large-manifest",
+        fmt::format(R"({{"id":"lg","name":"N","version":"1","main":"i.js","description":"{}"}})",
+                    std::string(kMaxManifestBytes, 'd')),
+        {{"i.js", "x"}}},
+       std::nullopt},
   };
 
   PluginsFolder plugins;
@@ -163,6 +186,9 @@ TEST(plugin_loading, FoldersManifestsAndEntries) {
   EXPECT_EQ(array->manifest.permissions, std::vector<std::string>{"document"});
   EXPECT_EQ(array->manifest.author, std::nullopt);
   EXPECT_EQ(plugins.find(list, "no-description")->manifest.description, "");
+  // The listing holds the cut texts, never the whole.
+  EXPECT_EQ(plugins.find(list, "long-main")->manifest.main.size(), kMaxManifestMainBytes);
+  EXPECT_EQ(plugins.find(list, "long-name")->manifest.name, std::string(kMaxManifestNameBytes, 'n'));
 }
 
 TEST(plugin_loading, ByteOrderOfFolderNames) {
@@ -223,16 +249,45 @@ TEST(plugin_loading, TypeScriptRewrites) {
     EXPECT_EQ(*got, c.js) << c.ts;
   }
   EXPECT_TRUE(strip_typescript("a b c d e f g h", 1));  // within one unit
-  const auto hostile = strip_typescript(std::string(40000, '\n') + "x");
-  ASSERT_FALSE(hostile);
-  EXPECT_EQ(hostile.error(), "U_REGEX_TIME_OUT");
 }
 
-// The parameter rewrite as written plainly, pass after pass.
-std::string plain_parameter_rewrite(std::string text) {
+// Runs of a million characters, which overflowed the match engine's stack,
+// strip as short ones do; a rewrite that the engine gives up fails with the
+// stripping's own text, naming it.
+TEST(plugin_loading, LongRunsStripAndFailuresNameTheRewrite) {
+  const std::string spaces(1'000'000, ' ');
+  const struct {
+    std::string ts, js;
+  } cases[] = {
+      {"const a = b" + spaces + "as const;", "const a = b;"},
+      {"const a = b" + spaces + "as" + spaces + "Label;", "const a = b;"},
+      {"let x" + spaces + "= 1;", "let x" + spaces + "= 1;"},
+      {"f(a" + spaces + ") {}", "f(a" + spaces + ") {}"},
+      {spaces + "export function f() {}", "function f() {}"},
+      {"type A = " + spaces + "B;\nlet b;", "\nlet b;"},
+      {spaces + "import type X;\nlet c;", "\nlet c;"},
+      {"interface A " + spaces + "{ }\nlet d;", "\nlet d;"},
+      {"f(a) : T" + spaces + "{", "f(a)" + spaces + "{"},
+  };
+  for (const auto& c : cases) {
+    const auto got = strip_typescript(c.ts);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, c.js);
+  }
+  std::string hostile;
+  for (int i = 0; i < 20000; ++i) hostile += "interface A extends B\n";
+  const auto refused = strip_typescript(hostile);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            std::string(kStripFailedText) + "interfaces took too long (U_REGEX_TIME_OUT)");
+}
+
+// A rewrite as written plainly with the match engine, pass after pass: each
+// match replaced by group 1 (when the pattern has one) and its last character
+// (when `keep_last`).
+std::string plain_rewrite(std::string text, const char* pattern_text, bool keep_last) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(
-      R"(([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)]))");
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(pattern_text);
   UParseError where;
   std::unique_ptr<icu::RegexPattern> pattern(
       icu::RegexPattern::compile(source, UREGEX_UNIX_LINES, where, status));
@@ -243,8 +298,8 @@ std::string plain_parameter_rewrite(std::string text) {
     int32_t copied = 0;
     while (m->find(status)) {
       out.append(in, copied, m->start(status) - copied);
-      out.append(m->group(1, status));
-      out.append(in.charAt(m->end(status) - 1));
+      if (m->groupCount() > 0) out.append(m->group(1, status));
+      if (keep_last) out.append(in.charAt(m->end(status) - 1));
       copied = m->end(status);
     }
     out.append(in, copied, in.length() - copied);
@@ -255,6 +310,32 @@ std::string plain_parameter_rewrite(std::string text) {
   }
   EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
   return text;
+}
+
+TEST(plugin_loading, CastRewriteFindsWhatThePlainPatternFinds) {
+  // Characters that none of the other rewrites can match on: no ":", "{",
+  // "=" or keyword; the cast's own words in pieces, white space of both
+  // kinds, word characters beside ASCII and the cast's type characters.
+  const std::vector<std::string> alphabet = {
+      "a",  "s",   "as", "const", "con", "x",  "_",      "$",      "1",      "\u05d1",
+      " ",  "\n", "\t", "\u00a0", "\u3000", ".",  "<",      ">",      "|",      "[",
+      "]",  "(",   ";",  "\u0301", "\U0001D400", "\u200d", "\U0001F600", "A",  "c"};
+  std::mt19937 random(11);
+  for (int i = 0; i < 4000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % (i % 4 == 0 ? 120 : 30));
+    for (int c = 0; c < length; ++c) text += alphabet[random() % alphabet.size()];
+    const auto got = strip_typescript(text);
+    ASSERT_TRUE(got) << text;
+    ASSERT_EQ(*got, plain_rewrite(text, R"(\s+as\s+(?:const|[A-Za-z_$][\w$.<>|\[\]]*))", false))
+        << text;
+  }
+}
+
+// The parameter rewrite as written plainly, pass after pass.
+std::string plain_parameter_rewrite(std::string text) {
+  return plain_rewrite(text, R"(([A-Za-z_$][\w$]*)\s*\??:\s*[A-Za-z_$][\w$.<>|\[\]\s]*(?:[,)]))",
+                       true);
 }
 
 TEST(plugin_loading, ParameterRewriteFindsWhatThePlainPatternFinds) {

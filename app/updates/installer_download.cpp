@@ -14,6 +14,7 @@
 #include "release_check.hpp"
 #include "version.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::app::updates {
@@ -23,11 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kDefaultName = "Velmora-Setup.AppImage";
-
-bool is_name_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.';
-}
 
 // The temporary file of one download: removed unless kept.
 struct TemporaryFile {
@@ -98,18 +94,7 @@ std::string installer_name(std::string_view url) {
   url = url.substr(0, url.find('?'));
   const auto slash = url.rfind('/');
   if (slash != std::string_view::npos) url.remove_prefix(slash + 1);
-  std::string name;
-  for (std::size_t i = 0; i < url.size(); ++i) {
-    const auto c = static_cast<unsigned char>(url[i]);
-    if (is_name_char(c)) {
-      name += static_cast<char>(c);
-      continue;
-    }
-    name += '_';
-    // A character of several UTF-8 bytes is one character.
-    if (c >= 0xC0)
-      while (i + 1 < url.size() && (static_cast<unsigned char>(url[i + 1]) & 0xC0) == 0x80) ++i;
-  }
+  std::string name = safe_installer_name(url);
   // "." and ".." would name the folder itself or its parent.
   if (name.find_first_not_of('.') == std::string::npos) return std::string(kDefaultName);
   return name;
@@ -183,11 +168,11 @@ std::string write_download_result(const UpdateDownloadResult& r) {
 }
 
 bool starts_with_elf_magic(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const auto fd = base::open_regular_file(path);
+  if (!fd) return false;
   unsigned char magic[4] = {};
-  const ssize_t n = ::read(fd, magic, sizeof magic);
-  ::close(fd);
+  const ssize_t n = ::read(*fd, magic, sizeof magic);
+  ::close(*fd);
   return n == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
@@ -271,10 +256,11 @@ UpdateDownloadResult download_update_installer(const UpdateEndpoints& endpoints,
     return failure(std::string(kNotElfText));
 
   // 4. Nothing unsigned is kept: the release key's signature must verify
-  // against the bytes that were written.
+  // against the bytes that were written, and state them under this name.
   const auto signature = fetch_signature(endpoints, url);
-  if (!signature || !signature_verifies(*signature, endpoints.key, digest.blake2b()))
-    return failure(std::string(kBadSignatureText));
+  if (!signature) return failure(std::string(kBadSignatureText));
+  const auto statement = check_signed_installer(*signature, endpoints.key, digest, name);
+  if (!statement) return failure(statement.error());
   const fs::path signature_path = folder / (name + ".sig");
   if (auto stored = store_signature(signature_path, *signature); !stored)
     return failure(stored.error());

@@ -17,7 +17,6 @@
 namespace vmr::app::updates {
 
 inline constexpr std::string_view kInvalidUrlText = "כתובת הורדה לא תקינה";
-inline constexpr std::string_view kTooLargeText = "קובץ ההתקנה חורג מהגודל המרבי המותר";
 inline constexpr std::string_view kNotElfText = "הקובץ שהורד אינו קובץ התקנה תקין (ELF)";
 inline constexpr std::string_view kProgressEvent = "vmr:update-download-progress";
 inline constexpr std::chrono::milliseconds kProgressInterval{120};

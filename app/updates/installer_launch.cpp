@@ -17,6 +17,7 @@
 #include "release_check.hpp"
 #include "version.hpp"
 #include "vmr/app/file_uri.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/white_space.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -45,6 +46,13 @@ bool inside(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
+std::expected<void, std::string> refuse_rollback(const InstallerStatement& statement,
+                                                 const UpdateEndpoints& endpoints) {
+  if (compare_versions(statement.version, endpoints.current_version) < 0)
+    return std::unexpected(std::string(kOlderInstallerText) + statement.version);
+  return {};
+}
+
 std::string write_launch_result(const LaunchResult& r) {
   std::string out;
   json::Writer w(out, json::Layout::kCompact);
@@ -68,8 +76,9 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
   // Read first, so that an installer without a signature is not copied.
   const auto signature = read_signature_file(installer.string() + ".sig");
   if (!signature) return std::unexpected(std::string(kBadSignatureText));
-  const int in = ::open(installer.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return std::unexpected(system_error_text(errno));
+  const auto opened = base::open_regular_file(installer);
+  if (!opened) return std::unexpected(std::string(kInstallerMissingText));
+  const int in = *opened;
   std::error_code ec;
   fs::create_directories(updates_folder, ec);
   auto out = create_fresh_file(temporary);
@@ -101,8 +110,10 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
   const int fd = *out;
   *out = -1;
   if (::close(fd) != 0) return give_up(system_error_text(errno));
-  if (!signature_verifies(*signature, endpoints.key, digest.blake2b()))
-    return give_up(std::string(kBadSignatureText));
+  auto statement = check_signed_installer(*signature, endpoints.key, digest, name);
+  if (!statement) return give_up(std::move(statement.error()));
+  if (auto refused = refuse_rollback(*statement, endpoints); !refused)
+    return give_up(std::move(refused.error()));
   if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up(system_error_text(errno));
   ::close(in);
   return target;
@@ -150,8 +161,10 @@ std::expected<LaunchResult, std::string> apply_update(AppState& state,
   const fs::path updates_folder = state.data_dir / "updates";
   fs::path start = path;
   if (inside(path, updates_folder)) {
-    if (auto verified = verify_installer(path, endpoints.key); !verified)
-      return failed(std::string(kBadSignatureText));
+    auto verified = verify_installer(path, endpoints.key, endpoints.size_cap);
+    if (!verified) return failed(std::move(verified.error()));
+    if (auto refused = refuse_rollback(*verified, endpoints); !refused)
+      return failed(std::move(refused.error()));
   } else {
     auto copy = copy_verified_installer(path, updates_folder, endpoints);
     if (!copy) return failed(copy.error());

@@ -3,6 +3,7 @@
 // registered or chosen, only bytes that the release key signed are started:
 // an installer in the updates folder is verified in place, any other is
 // first copied there and the copy is verified and started.
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,7 +14,16 @@
 
 namespace vmr::app::updates {
 
-inline constexpr std::string_view kInstallerMissingText = "קובץ ההתקנה לא נמצא";
+// The refusal of a signed installer of a release older than the running
+// one, so that a past release cannot be passed off as an update; the signed
+// version follows.
+inline constexpr std::string_view kOlderInstallerText =
+    "קובץ ההתקנה הוא של גרסה ישנה מהמותקנת: ";
+
+// Nothing, or kOlderInstallerText and the version for a statement older
+// than the running version (the same version may be installed again).
+std::expected<void, std::string> refuse_rollback(const InstallerStatement& statement,
+                                                 const UpdateEndpoints& endpoints);
 
 struct LaunchResult {
   bool success = false;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +13,8 @@
 
 #include "base64.hpp"
 #include "installer_files.hpp"
-#include "vmr/app/bounded_file.hpp"
+#include "vmr/base/read_regular_file.hpp"
+#include "vmr/base/utf8.hpp"
 
 namespace vmr::app::updates {
 
@@ -48,7 +51,101 @@ bool ed25519_verifies(const unsigned char* public_key, const unsigned char* sign
   return ok;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// digits "." digits "." digits, then optionally "-" and [a-z0-9.]+; the form
+// the installers' names carry.
+bool is_release_version(std::string_view v) {
+  for (int part = 0; part < 3; ++part) {
+    if (part > 0) {
+      if (v.empty() || v.front() != '.') return false;
+      v.remove_prefix(1);
+    }
+    std::size_t digits = 0;
+    while (digits < v.size() && is_digit(v[digits])) ++digits;
+    // Beyond twenty digits no part fits in 64 bits.
+    if (digits == 0 || digits > 20) return false;
+    v.remove_prefix(digits);
+  }
+  if (v.empty()) return true;
+  if (v.front() != '-' || v.size() == 1 || v.size() > 64) return false;
+  return std::ranges::all_of(v.substr(1), [](char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || c == '.';
+  });
+}
+
+bool is_sha256_hex(std::string_view h) {
+  return h.size() == 64 &&
+         std::ranges::all_of(h, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); });
+}
+
+// A plain file name: no folder, no control character, not "." or "..".
+bool is_plain_file_name(std::string_view n) {
+  if (n.empty() || n.size() > 255 || n == "." || n == "..") return false;
+  return std::ranges::none_of(n, [](char c) {
+    return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+}
+
+std::optional<std::uint64_t> parse_size(std::string_view s) {
+  if (s.empty() || s.size() > 20 || (s.size() > 1 && s.front() == '0')) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+std::optional<InstallerStatement> parse_installer_statement(std::string_view comment) {
+  InstallerStatement statement;
+  bool seen[5] = {};
+  for (;;) {
+    const auto tab = comment.find('\t');
+    const std::string_view field = comment.substr(0, tab);
+    const auto colon = field.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view key = field.substr(0, colon);
+    const std::string_view value = field.substr(colon + 1);
+    int slot = -1;
+    if (key == "file" && is_plain_file_name(value) && utf8::is_valid(value)) {
+      slot = 0;
+      statement.name = value;
+    } else if (key == "version" && is_release_version(value)) {
+      slot = 1;
+      statement.version = value;
+    } else if (key == "size") {
+      const auto size = parse_size(value);
+      if (!size) return std::nullopt;
+      slot = 2;
+      statement.size = *size;
+    } else if (key == "sha256" && is_sha256_hex(value)) {
+      slot = 3;
+      statement.sha256 = value;
+    } else if (key == "timestamp" && parse_size(value)) {
+      slot = 4;
+    }
+    if (slot < 0 || seen[slot]) return std::nullopt;
+    seen[slot] = true;
+    if (tab == std::string_view::npos) break;
+    comment.remove_prefix(tab + 1);
+  }
+  if (!(seen[0] && seen[1] && seen[2] && seen[3])) return std::nullopt;
+  return statement;
+}
+
+std::string installer_statement_text(const InstallerStatement& s) {
+  return "file:" + s.name + "\tversion:" + s.version + "\tsize:" + std::to_string(s.size) +
+         "\tsha256:" + s.sha256;
+}
+
+std::optional<std::string_view> signature_trusted_comment(std::string_view signature_file) {
+  if (signature_file.size() > kMaxSignatureBytes) return std::nullopt;
+  const auto lines = split_lines(signature_file);
+  if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
+    return std::nullopt;
+  return lines[2].substr(kTrusted.size());
+}
 
 std::optional<ReleaseKey> parse_release_key(std::string_view text) {
   auto lines = split_lines(text);
@@ -81,6 +178,7 @@ InstallerDigest::InstallerDigest(InstallerDigest&&) noexcept = default;
 InstallerDigest& InstallerDigest::operator=(InstallerDigest&&) noexcept = default;
 
 void InstallerDigest::update(const void* data, std::size_t size) {
+  size_ += size;
   EVP_DigestUpdate(contexts_->sha256, data, size);
   EVP_DigestUpdate(contexts_->blake2b, data, size);
 }
@@ -123,40 +221,91 @@ bool signature_verifies(std::string_view signature_file, const ReleaseKey& key,
                           signed_comment.data(), signed_comment.size());
 }
 
-std::optional<std::string> read_signature_file(const std::filesystem::path& path) {
-  return read_bounded_file(path, kMaxSignatureBytes);
+std::string safe_installer_name(std::string_view name) {
+  const auto is_name_char = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.';
+  };
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (is_name_char(c)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    out += '_';
+    if (c >= 0xC0)
+      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
+  }
+  return out;
 }
 
-std::expected<InstallerDigest, std::string> digest_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(system_error_text(errno));
+std::expected<InstallerStatement, std::string> check_signed_installer(
+    std::string_view signature_file, const ReleaseKey& key, const InstallerDigest& digest,
+    std::string_view file_name) {
+  const auto refused = [] { return std::unexpected(std::string(kBadSignatureText)); };
+  // The comment is trusted only once the global signature verified it.
+  if (!signature_verifies(signature_file, key, digest.blake2b())) return refused();
+  const auto comment = signature_trusted_comment(signature_file);
+  auto statement = comment ? parse_installer_statement(*comment) : std::nullopt;
+  if (!statement || statement->size != digest.size() || statement->sha256 != digest.sha256_hex())
+    return refused();
+  if (safe_installer_name(statement->name) != safe_installer_name(file_name))
+    return std::unexpected(std::string(kSignedNameMismatchText) + statement->name);
+  return std::move(*statement);
+}
+
+std::optional<std::string> read_signature_file(const std::filesystem::path& path) {
+  auto text = base::read_regular_file(path, kMaxSignatureBytes);
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
+std::expected<InstallerDigest, std::string> digest_file(const std::filesystem::path& path,
+                                                        std::uint64_t limit) {
+  const auto opened = base::open_regular_file(path);
+  if (!opened && opened.error().kind == base::ReadFileError::Kind::kNotRegularFile)
+    return std::unexpected(std::string(kInstallerMissingText));
+  if (!opened) return std::unexpected(system_error_text(opened.error().error_number));
+  auto digest = digest_descriptor(*opened, limit);
+  ::close(*opened);
+  return digest;
+}
+
+std::expected<InstallerDigest, std::string> digest_descriptor(
+    int fd, std::uint64_t limit, const std::function<bool()>& go_on) {
   InstallerDigest digest;
   std::vector<char> buffer(1 << 20);
   for (;;) {
+    if (go_on && !go_on()) return std::unexpected(std::string(kHashingStoppedText));
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(system_error_text(error));
-    }
+    if (n < 0) return std::unexpected(system_error_text(errno));
     if (n == 0) break;
+    // Stopped at the cap, whatever size the file first reported or grew to.
+    if (static_cast<std::uint64_t>(n) > limit - digest.size())
+      return std::unexpected(std::string(kTooLargeText));
     digest.update(buffer.data(), static_cast<std::size_t>(n));
   }
-  ::close(fd);
   digest.finish();
   return digest;
 }
 
-std::expected<void, std::string> verify_installer(const std::filesystem::path& installer,
-                                                  const ReleaseKey& key) {
+std::expected<InstallerStatement, std::string> verify_installer(
+    const std::filesystem::path& installer, const ReleaseKey& key, std::uint64_t limit) {
   const auto signature = read_signature_file(installer.string() + ".sig");
   if (!signature) return std::unexpected(std::string(kBadSignatureText));
-  auto digest = digest_file(installer);
-  if (!digest) return std::unexpected(std::move(digest.error()));
-  if (!signature_verifies(*signature, key, digest->blake2b()))
+  // Nothing is hashed for a signature that cannot hold a statement; what one
+  // states bounds the read, so a file larger than its release stops early.
+  const auto comment = signature_trusted_comment(*signature);
+  const auto stated = comment ? parse_installer_statement(*comment) : std::nullopt;
+  if (!stated) return std::unexpected(std::string(kBadSignatureText));
+  if (stated->size > limit) return std::unexpected(std::string(kTooLargeText));
+  auto digest = digest_file(installer, std::min(limit, stated->size));
+  if (!digest && digest.error() == kTooLargeText)
     return std::unexpected(std::string(kBadSignatureText));
-  return {};
+  if (!digest) return std::unexpected(std::move(digest.error()));
+  return check_signed_installer(*signature, key, *digest, installer.filename().string());
 }
 
 }  // namespace vmr::app::updates

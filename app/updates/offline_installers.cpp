@@ -1,10 +1,14 @@
 #include "offline_installers.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -12,6 +16,7 @@
 
 #include "release_check.hpp"
 #include "version.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -78,14 +83,119 @@ bool has_folder_word(const std::string& lower) {
                              [&](std::string_view w) { return lower.find(w) != std::string::npos; });
 }
 
-// A folder's entries in byte order of their names, so a scan is repeatable.
-std::vector<fs::path> sorted_entries(const fs::path& folder) {
-  std::vector<fs::path> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    entries.push_back(it->path());
-  std::ranges::sort(entries);
-  return entries;
+// The version's flags and status text; none read from a name is "no version".
+void judge(OfflineUpdateCandidate& c, const std::string& current) {
+  c.is_newer = c.is_current = false;
+  c.status = kNoVersionText;
+  if (c.version) {
+    const int order = compare_versions(*c.version, current);
+    c.is_newer = order == 1;
+    c.is_current = order == 0;
+    c.status = c.is_newer    ? std::string(kNewerText) + *c.version + ")"
+               : c.is_current ? std::string(kCurrentText)
+                              : std::string(kOlderText);
+  }
+  c.is_recommended = c.is_newer;
+}
+
+bool has_installer_name(const std::string& lower) {
+  return (is_program_installer_name(lower) || is_package_installer_name(lower)) &&
+         has_name_word(lower);
+}
+
+// One scan's walk: the deadline, the drive being walked and what was
+// passed over.
+class DriveWalk {
+ public:
+  DriveWalk(const ScanLimits& limits, OfflineScan& out)
+      : limits_(limits), out_(out), end_(limits.clock() + limits.deadline) {}
+
+  bool in_time() {
+    if (!out_.timed_out && limits_.clock() >= end_) out_.timed_out = true;
+    return !out_.timed_out;
+  }
+  void skip(const fs::path& path, std::string reason) {
+    out_.skipped.push_back({path, std::move(reason)});
+  }
+
+  // A folder's entries in byte order of their names, so a scan is
+  // repeatable; what was listed when time ran out.
+  std::vector<fs::directory_entry> entries(const fs::path& folder) {
+    std::vector<fs::directory_entry> list;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) skip(folder, "folder cannot be listed: " + ec.message());
+    for (fs::directory_iterator end; !ec && it != end && in_time(); it.increment(ec))
+      list.push_back(*it);
+    std::ranges::sort(list, {}, &fs::directory_entry::path);
+    return list;
+  }
+
+  // The file an entry names when it is to be inspected: a regular file on
+  // the drive's mount, directly or through a link.
+  bool on_drive_file(const fs::directory_entry& entry, dev_t drive) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) != 0) {
+      skip(entry.path(), std::string("cannot be examined: ") + std::strerror(errno));
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      skip(entry.path(), "not a regular file");
+      return false;
+    }
+    if (st.st_dev != drive) {
+      skip(entry.path(), "a link off the drive");
+      return false;
+    }
+    return true;
+  }
+
+  const ScanLimits& limits() const { return limits_; }
+
+ private:
+  const ScanLimits& limits_;
+  OfflineScan& out_;
+  std::chrono::steady_clock::time_point end_;
+};
+
+// The candidate's signature checked against what the file holds, read only
+// while it is the regular file, on the drive, within the cap and the time
+// that the walk found: the signed statement, or the refusal's text.
+std::expected<InstallerStatement, std::string> verify_on_drive(
+    const OfflineUpdateCandidate& c, dev_t drive, const ReleaseKey& key, DriveWalk& walk,
+    std::optional<std::string>& signed_version) {
+  const auto signature = read_signature_file(c.path.string() + ".sig");
+  const auto comment = signature ? signature_trusted_comment(*signature) : std::nullopt;
+  const auto stated = comment ? parse_installer_statement(*comment) : std::nullopt;
+  if (!stated) return std::unexpected(std::string(kBadSignatureText));
+  const auto opened = base::open_regular_file(c.path);
+  if (!opened) return std::unexpected(std::string(kInstallerMissingText));
+  const int fd = *opened;
+  struct stat st {};
+  std::expected<InstallerStatement, std::string> outcome =
+      std::unexpected(std::string(kBadSignatureText));
+  if (::fstat(fd, &st) != 0 || st.st_dev != drive) {
+    // Swapped for something off the drive since the walk looked.
+    outcome = std::unexpected(std::string(kInstallerMissingText));
+  } else if (static_cast<std::uint64_t>(st.st_size) > walk.limits().max_file_bytes) {
+    outcome = std::unexpected(std::string(kTooLargeText));
+  } else if (static_cast<std::uint64_t>(st.st_size) == stated->size) {
+    // A file of another size than the signed one is refused unread.
+    auto digest = digest_descriptor(fd, std::min(stated->size, walk.limits().max_file_bytes),
+                                    [&] { return walk.in_time(); });
+    if (digest) {
+      outcome = check_signed_installer(*signature, key, *digest, c.path.filename().string());
+      // Genuine, under another name: the release it truly is is known.
+      if (!outcome && outcome.error().starts_with(kSignedNameMismatchText))
+        signed_version = stated->version;
+    } else if (digest.error() == kHashingStoppedText) {
+      outcome = std::unexpected(std::string(kScanTimeOutText));
+    } else if (digest.error() != kTooLargeText) {
+      outcome = std::unexpected(std::move(digest.error()));
+    }
+  }
+  ::close(fd);
+  return outcome;
 }
 
 }  // namespace
@@ -112,10 +222,7 @@ std::optional<OfflineUpdateCandidate> inspect_offline_installer(const fs::path& 
                                                                 const std::string& current) {
   // The name decides first: most files on a drive are not installers and
   // need no stat.
-  const std::string lower = ascii_lower(path.filename().string());
-  if (!(is_program_installer_name(lower) || is_package_installer_name(lower)) ||
-      !has_name_word(lower))
-    return std::nullopt;
+  if (!has_installer_name(ascii_lower(path.filename().string()))) return std::nullopt;
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (ec || !fs::is_regular_file(status)) return std::nullopt;
@@ -127,16 +234,7 @@ std::optional<OfflineUpdateCandidate> inspect_offline_installer(const fs::path& 
   c.file_path = path_text(path);
   c.file_size = size;
   c.version = installer_name_version(c.file_name);
-  c.status = kNoVersionText;
-  if (c.version) {
-    const int order = compare_versions(*c.version, current);
-    c.is_newer = order == 1;
-    c.is_current = order == 0;
-    c.status = c.is_newer    ? std::string(kNewerText) + *c.version + ")"
-               : c.is_current ? std::string(kCurrentText)
-                              : std::string(kOlderText);
-  }
-  c.is_recommended = c.is_newer;
+  judge(c, current);
   if (c.file_path.size() >= 2 && c.file_path[1] == ':')
     c.drive_letter = ascii_upper(c.file_path.substr(0, 1));
   c.signature_present = is_regular(path.string() + ".sig");
@@ -150,36 +248,84 @@ void sort_update_candidates(std::vector<OfflineUpdateCandidate>& candidates) {
   });
 }
 
-std::vector<OfflineUpdateCandidate> scan_offline_installers(const std::vector<fs::path>& roots,
-                                                            const std::string& current,
-                                                            const ReleaseKey& key) {
-  std::vector<OfflineUpdateCandidate> found;
+OfflineScan scan_offline_drives(const std::vector<fs::path>& roots, const std::string& current,
+                                const ReleaseKey& key, const ScanLimits& limits) {
+  OfflineScan out;
+  DriveWalk walk(limits, out);
+  struct Found {
+    OfflineUpdateCandidate candidate;
+    dev_t drive;
+  };
+  std::vector<Found> found;
   std::set<std::string> inspected;
-  const auto inspect = [&](const fs::path& file) {
-    if (!inspected.insert(file.string()).second) return;
-    if (auto c = inspect_offline_installer(file, current)) found.push_back(std::move(*c));
+  // The name decides first: most files on a drive are not installers and
+  // need no stat.
+  const auto consider = [&](const fs::directory_entry& entry, dev_t drive) {
+    if (!has_installer_name(ascii_lower(entry.path().filename().string()))) return;
+    if (!inspected.insert(entry.path().string()).second) return;
+    if (found.size() >= limits.max_candidates) return walk.skip(entry.path(), "too many installers");
+    if (!walk.on_drive_file(entry, drive)) return;
+    if (auto c = inspect_offline_installer(entry.path(), current))
+      found.push_back({std::move(*c), drive});
   };
   for (const fs::path& root : roots) {
-    for (const fs::path& entry : sorted_entries(root)) {
+    struct stat root_st {};
+    if (!walk.in_time()) break;
+    if (::stat(root.c_str(), &root_st) != 0 || !S_ISDIR(root_st.st_mode)) {
+      walk.skip(root, "drive cannot be examined");
+      continue;
+    }
+    for (const fs::directory_entry& entry : walk.entries(root)) {
+      if (!walk.in_time()) break;
       std::error_code ec;
-      const auto status = fs::status(entry, ec);
+      const auto own = entry.symlink_status(ec);
       if (ec) continue;
-      if (fs::is_regular_file(status)) {
-        inspect(entry);
-      } else if (fs::is_directory(status) && has_folder_word(ascii_lower(entry.filename().string()))) {
-        for (const fs::path& file : sorted_entries(entry)) inspect(file);
+      // A folder is entered only as itself: a link to a folder could lead
+      // anywhere, the drive's own root included.
+      if (fs::is_directory(own)) {
+        if (!has_folder_word(ascii_lower(entry.path().filename().string()))) continue;
+        for (const fs::directory_entry& file : walk.entries(entry.path())) {
+          if (!walk.in_time()) break;
+          consider(file, root_st.st_dev);
+        }
+      } else {
+        consider(entry, root_st.st_dev);
       }
     }
   }
-  for (auto& c : found)
-    c.signature_verified = c.signature_present && verify_installer(c.path, key).has_value();
-  sort_update_candidates(found);
+  for (Found& f : found) {
+    OfflineUpdateCandidate& c = f.candidate;
+    std::optional<std::string> signed_version;
+    auto verified = !walk.in_time()
+                        ? std::unexpected(std::string(kScanTimeOutText))
+                        : verify_on_drive(c, f.drive, key, walk, signed_version);
+    c.signature_verified = verified.has_value();
+    if (verified) {
+      // Judged by what the release signed, not by what the name says.
+      c.version = verified->version;
+      judge(c, current);
+    } else {
+      // Never offered; a renamed release shows the version it truly is.
+      if (signed_version) c.version = signed_version;
+      c.is_newer = c.is_current = c.is_recommended = false;
+      c.status = std::move(verified.error());
+      walk.skip(c.path, c.status);
+    }
+    out.candidates.push_back(std::move(c));
+  }
+  sort_update_candidates(out.candidates);
   bool recommended = false;
-  for (auto& c : found) {
+  for (auto& c : out.candidates) {
     c.is_recommended = !recommended && c.is_newer && c.signature_verified.value_or(false);
     recommended = recommended || c.is_recommended;
   }
-  return found;
+  return out;
+}
+
+std::vector<OfflineUpdateCandidate> scan_offline_installers(const std::vector<fs::path>& roots,
+                                                            const std::string& current,
+                                                            const ReleaseKey& key) {
+  return scan_offline_drives(roots, current, key).candidates;
 }
 
 namespace {

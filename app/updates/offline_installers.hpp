@@ -1,15 +1,22 @@
 #pragma once
 // Installers of the program found on removable drives (or chosen in a
-// dialog): the version comes from the file name, and a scan verifies each
-// candidate's signature so that only signed installers are offered and
-// registered.
+// dialog). An inspection reads metadata only and judges a file by the
+// version in its name; a scan verifies each candidate's signature and judges
+// it by the version its signature states, so that only signed installers,
+// under their signed names, are offered and registered.
+//
+// A drive is anyone's: the scan reads only regular files on the drive's own
+// mount (a link is followed only to such a file), hashes none larger than an
+// installer may be, and ends within a deadline; whatever it passes over is
+// noted with the reason.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "installer_signature.hpp"
+#include "update_endpoints.hpp"
 
 namespace vmr::app::updates {
 
@@ -42,9 +49,42 @@ std::optional<OfflineUpdateCandidate> inspect_offline_installer(
 // the order given.
 void sort_update_candidates(std::vector<OfflineUpdateCandidate>& candidates);
 
+// What a candidate refused by a scan says instead of its version's status.
+inline constexpr std::string_view kScanTimeOutText = "זמן הסריקה תם לפני שנבדקה חתימת הקובץ";
+
+struct ScanLimits {
+  // The largest file hashed: the download's cap, the largest installer a
+  // release may have.
+  std::uint64_t max_file_bytes = kMaxInstallerBytes;
+  // The candidates kept; later ones are passed over (a drive of a thousand
+  // installers is no release's).
+  std::size_t max_candidates = 1000;
+  // The whole scan, listings and hashing together.
+  std::chrono::milliseconds deadline{60'000};
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
+};
+
+struct SkippedEntry {
+  std::filesystem::path path;
+  std::string reason;
+};
+
+struct OfflineScan {
+  std::vector<OfflineUpdateCandidate> candidates;
+  // Entries named as installers that were passed over, and why; folders and
+  // drives that could not be read.
+  std::vector<SkippedEntry> skipped;
+  bool timed_out = false;
+};
+
 // Each root's files, and those of its first-level folders with a telling
-// name, inspected once; candidates with a signature file verified with the
-// key; sorted; the first newer verified one recommended.
+// name, inspected once; candidates verified with the key and judged by their
+// signed versions (one that does not verify is listed, never newer nor
+// recommended, its status the reason); sorted; the first newer one
+// recommended.
+OfflineScan scan_offline_drives(const std::vector<std::filesystem::path>& roots,
+                                const std::string& current_version, const ReleaseKey& key,
+                                const ScanLimits& limits = {});
 std::vector<OfflineUpdateCandidate> scan_offline_installers(
     const std::vector<std::filesystem::path>& roots, const std::string& current_version,
     const ReleaseKey& key);

@@ -1,17 +1,19 @@
 #include "removable_roots.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <system_error>
 
-#include "document_task.hpp"
+#include "vmr/base/read_regular_file.hpp"
 
 namespace vmr::app::updates {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far beyond the mount table of a busy machine (a few hundred lines).
+constexpr std::size_t kMaxMountTableBytes = std::size_t{4} << 20;
 
 std::string decode_octal(std::string_view field) {
   const auto octal = [&](std::size_t k) { return field[k] >= '0' && field[k] <= '7'; };
@@ -29,14 +31,6 @@ std::string decode_octal(std::string_view field) {
   return out;
 }
 
-std::string read_small(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  char buffer[64];
-  in.read(buffer, sizeof buffer);
-  text.assign(buffer, static_cast<std::size_t>(in.gcount()));
-  return text;
-}
 
 bool is_removable(const fs::path& sysfs, const std::string& device) {
   std::error_code ec;
@@ -44,8 +38,8 @@ bool is_removable(const fs::path& sysfs, const std::string& device) {
   if (ec) return false;
   // A partition's flag is its disk's.
   if (fs::exists(folder / "partition", ec)) folder = folder.parent_path();
-  const std::string flag = read_small(folder / "removable");
-  return flag.starts_with('1');
+  const auto flag = base::read_regular_file(folder / "removable", 64);
+  return flag && flag->starts_with('1');
 }
 
 }  // namespace
@@ -74,7 +68,7 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
 
 std::vector<fs::path> removable_roots(const fs::path& mountinfo, const fs::path& sysfs) {
   // A file that cannot be read lists no mounts.
-  const std::string text = read_whole_file(mountinfo).value_or("");
+  const std::string text = base::read_regular_file(mountinfo, kMaxMountTableBytes).value_or("");
   std::set<std::string> roots;  // byte order, each once
   for (const MountEntry& entry : parse_mountinfo(text))
     if (is_removable(sysfs, entry.device)) roots.insert(entry.mount_point.string());

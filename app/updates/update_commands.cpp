@@ -1,5 +1,7 @@
 #include "update_commands.hpp"
 
+#include <fmt/format.h>
+
 #include "installer_download.hpp"
 #include "installer_launch.hpp"
 #include "offline_installers.hpp"
@@ -7,6 +9,7 @@
 #include "removable_roots.hpp"
 #include "vmr/app/app_context.hpp"
 #include "vmr/app/release_info.hpp"
+#include "vmr/base/log.hpp"
 
 namespace vmr::app {
 
@@ -40,6 +43,21 @@ void register_installers(AppState& state, const std::vector<fs::path>& paths) {
   for (const fs::path& p : paths) register_update_file(**policy, p);
 }
 
+// What a scan passed over, a line each for the first few, so that a
+// drive of thousands of odd entries writes a short note.
+void log_skipped_entries(const updates::OfflineScan& scan) {
+  constexpr std::size_t kMostLines = 20;
+  const std::size_t shown = std::min(scan.skipped.size(), kMostLines);
+  for (std::size_t i = 0; i < shown; ++i)
+    log::write(log::Level::Info, "vmr_updates",
+               fmt::format("offline scan skipped {:?}: {}", path_text(scan.skipped[i].path),
+                           scan.skipped[i].reason));
+  if (scan.skipped.size() > shown)
+    log::write(log::Level::Info, "vmr_updates",
+               fmt::format("offline scan skipped {} more entries", scan.skipped.size() - shown));
+  if (scan.timed_out) log::write(log::Level::Info, "vmr_updates", "offline scan ran out of time");
+}
+
 }  // namespace
 
 void check_for_updates(Shell&, CommandCall& call, const updates::UpdateEndpoints& e) {
@@ -58,12 +76,14 @@ void download_update(Shell& shell, CommandCall& call, const updates::UpdateEndpo
 
 void scan_usb_updates(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e,
                       const std::vector<fs::path>& roots) {
-  const auto found = updates::scan_offline_installers(roots, e.current_version, e.key);
+  // On the runtime's worker: the walk and the hashing hold no window.
+  const auto scan = updates::scan_offline_drives(roots, e.current_version, e.key);
+  log_skipped_entries(scan);
   std::vector<fs::path> verified;
-  for (const auto& c : found)
+  for (const auto& c : scan.candidates)
     if (c.signature_verified.value_or(false)) verified.push_back(c.path);
   register_installers(*shell.state, verified);
-  call.reply.resolve(updates::write_offline_update_candidates(found));
+  call.reply.resolve(updates::write_offline_update_candidates(scan.candidates));
 }
 
 void inspect_offline_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {

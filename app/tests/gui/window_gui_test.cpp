@@ -274,6 +274,32 @@ TEST(WindowGui, PostedBytesThatAreNoMessageAreRefused) {
   EXPECT_FALSE(g.shell.state->dirty.load());
 }
 
+// A body over the bound is refused with the bound's text before it is read:
+// by the bridge, before it leaves the page, and by the host at its declared
+// length. A length that declares nothing leaves the read to its own bound.
+TEST(WindowGui, APostedBodyOverTheLimitIsRefusedUnread) {
+  GuiShell g;
+  ASSERT_TRUE(g.wait_until_shown());
+  g.shell.state->dirty.store(false);
+  const std::string too_large = "\"Command message exceeds the 512 MiB limit\"";
+  const std::string over = std::to_string(kMaxCommandMessageBytes + 1);
+  EXPECT_EQ(run_js(g.view(), "try { await window.__VMR_SHELL__.invokeMessage(new Uint8Array(" +
+                                 over + ")); return 'ran'; } catch (e) { return e; }"),
+            too_large);
+  // The bridge's own key, as only its script holds it, on a message that
+  // declares more than it carries.
+  const std::string post =
+      "const post = (length) => fetch('vmr-app://localhost/__vmr-invoke', {method: 'POST',"
+      " headers: {'X-Vmr-Invoke-Key': '" + g.window->bridge().invoke_key +
+      "', 'X-Vmr-Body-Length': length}, body: JSON.stringify({cmd: 'vmr_set_dirty',"
+      " args: {dirty: true}})}).then((r) => r.text()).then((t) => (t.charAt(0) === '1' ? 'ran'"
+      " : t.slice(1)));";
+  EXPECT_EQ(run_js(g.view(), post + "return await post('" + over + "');"), too_large);
+  EXPECT_FALSE(g.shell.state->dirty.load());
+  EXPECT_EQ(run_js(g.view(), post + "return await post('many');"), "\"ran\"");
+  EXPECT_TRUE(g.shell.state->dirty.load());
+}
+
 // Shows a page of another origin in `view`; false when it never loaded.
 bool show_foreign_page(WebKitWebView* view) {
   bool loaded = false;

@@ -57,7 +57,7 @@ class ApplyUpdate : public ::testing::Test {
     fs::create_directories(folder);
     const fs::path p = folder / name;
     testing::write_file(p, recorder);
-    if (auto text = testing::signature_for(signer, recorder, sig))
+    if (auto text = testing::signature_for(signer, recorder, name, sig))
       testing::write_file(p.string() + ".sig", *text);
     return p;
   }
@@ -101,7 +101,7 @@ TEST_F(ApplyUpdate, SilentSwitchesAndNone) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    const fs::path p = installer(updates, "Velmora-" + std::to_string(n++) + ".AppImage");
+    const fs::path p = installer(updates, "Velmora-0.38." + std::to_string(n++) + ".AppImage");
     register_file(p);
     EXPECT_EQ(apply(p, c.silent), resolved(R"({"success":true})")) << c.silent;
     EXPECT_EQ(recorded_args(p), c.args) << c.silent;
@@ -139,7 +139,7 @@ TEST_F(ApplyUpdate, ChosenInstallerIsCopiedVerifiedAndStarted) {
 TEST_F(ApplyUpdate, EveryBadSignatureStartsNothing) {
   for (const auto c : testing::kSignatureCases) {
     for (const bool inside : {true, false}) {
-      const std::string name = std::string("Velmora-") + (inside ? "in" : "out") + ".AppImage";
+      const std::string name = std::string("Velmora-0.38.0-") + (inside ? "in" : "out") + ".AppImage";
       fs::remove_all(updates);
       const fs::path p = installer(inside ? updates : t.dir.path / "stick", name, c);
       if (inside) register_file(p); else allow(p);
@@ -158,6 +158,52 @@ TEST_F(ApplyUpdate, EveryBadSignatureStartsNothing) {
       if (!inside) {
         EXPECT_FALSE(fs::exists(started)) << "the refused copy is deleted";
         EXPECT_TRUE(!fs::exists(updates) || fs::is_empty(updates));
+      }
+    }
+  }
+}
+
+// What starts is decided by the signed statement, not by the file's name: a
+// past release renamed to a higher version, or offered as it is, starts
+// nothing, from the updates folder or from a drive.
+TEST_F(ApplyUpdate, OnlyTheSignedNameAndNoPastReleaseStarts) {
+  const std::string renamed =
+      std::string(R"({"success":false,"error":")") + std::string(kSignedNameMismatchText) +
+      R"(Velmora-0.36.0.AppImage"})";
+  const std::string older = std::string(R"({"success":false,"error":")") +
+                            std::string(kOlderInstallerText) + R"(0.36.0"})";
+  struct Case {
+    const char* name;
+    const char* file_name;
+    const char* signed_name;
+    std::string answer;
+  } cases[] = {
+      {"genuine", "Velmora-0.38.0.AppImage", "Velmora-0.38.0.AppImage", R"({"success":true})"},
+      {"the same version again", "Velmora-0.37.0.AppImage", "Velmora-0.37.0.AppImage",
+       R"({"success":true})"},
+      {"renamed higher", "Velmora-9.9.9.AppImage", "Velmora-0.36.0.AppImage", renamed},
+      {"a past release", "Velmora-0.36.0.AppImage", "Velmora-0.36.0.AppImage", older},
+  };
+  for (const Case& c : cases) {
+    for (const bool inside : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (inside ? " inside" : " outside"));
+      fs::remove_all(updates);
+      const fs::path folder = inside ? updates : t.dir.path / "stick";
+      fs::create_directories(folder);
+      const fs::path p = folder / c.file_name;
+      testing::write_file(p, recorder);
+      testing::write_file(p.string() + ".sig", signer.sign(recorder, c.signed_name));
+      if (inside) register_file(p); else allow(p);
+      EXPECT_EQ(apply(p), resolved(c.answer));
+      const fs::path started = updates / c.file_name;
+      if (c.answer == R"({"success":true})") {
+        EXPECT_TRUE(recorded_args(started));
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(fs::exists(started.string() + ".args"));
+      if (!inside) {
+        EXPECT_FALSE(fs::exists(started)) << "the refused copy is deleted";
       }
     }
   }
@@ -186,7 +232,7 @@ TEST_F(ApplyUpdate, PackageGoesToTheOpener) {
 }
 
 TEST_F(ApplyUpdate, NoZombieRemains) {
-  const fs::path p = installer(updates, "Velmora-z.AppImage");
+  const fs::path p = installer(updates, "Velmora-0.38.0-z.AppImage");
   register_file(p);
   ASSERT_EQ(apply(p), resolved(R"({"success":true})"));
   ASSERT_TRUE(recorded_args(p));
@@ -209,7 +255,7 @@ TEST_F(ApplyUpdate, DownloadedInstallerStarts) {
   body.body = recorder;
   server.route("/v1/Velmora-0.38.0-x86_64.AppImage", body);
   testing::TestResponse sig;
-  sig.body = signer.sign(recorder);
+  sig.body = signer.sign(recorder, "Velmora-0.38.0-x86_64.AppImage");
   server.route("/v1/Velmora-0.38.0-x86_64.AppImage.sig", sig);
   const auto downloaded = t.invoke(
       handlers, "vmr_download_update",

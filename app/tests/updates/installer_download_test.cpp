@@ -45,7 +45,8 @@ class InstallerDownload : public ::testing::Test {
     r.body = content;
     r.announce_length = announce;
     server.route(path, r);
-    if (auto text = testing::signature_for(signer, content, signature)) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (auto text = testing::signature_for(signer, content, name, signature)) {
       TestResponse s;
       s.body = *text;
       server.route(path + ".sig", s);

@@ -1,4 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 
 #include "offline_installers.hpp"
 #include "shell_fixture.hpp"
@@ -150,7 +158,7 @@ TEST_F(OfflineUpdates, SignatureDecidesWhatIsOffered) {
     testing::TempDir stick;
     const fs::path p = stick.path / "Velmora-0.40.0.AppImage";
     testing::write_file(p, content);
-    if (auto text = testing::signature_for(signer, content, c))
+    if (auto text = testing::signature_for(signer, content, p.filename().string(), c))
       testing::write_file(p.string() + ".sig", *text);
     const auto found = scan_offline_installers({stick.path}, kCurrent, signer.key());
     ASSERT_EQ(found.size(), 1u);
@@ -160,6 +168,174 @@ TEST_F(OfflineUpdates, SignatureDecidesWhatIsOffered) {
     EXPECT_EQ(found[0].signature_verified, good) << testing::case_name(c);
     EXPECT_EQ(found[0].is_recommended, good) << testing::case_name(c);
   }
+}
+
+// A scan lists each installer as its signature truly states it: by the
+// signed version, offered only under the signed name.
+TEST_F(OfflineUpdates, SignedStatementDecidesVersionAndOffer) {
+  const std::string bytes = "\x7f" "ELF an offline installer";
+  const std::string mismatch =
+      std::string(kSignedNameMismatchText) + "Velmora-0.36.0-x86_64.AppImage";
+  struct Case {
+    const char* name;
+    const char* file_name;
+    std::function<std::string()> signature;
+    std::optional<std::string> version;
+    bool verified, newer;
+    std::string status;
+  } cases[] = {
+      {"genuine", "Velmora-0.38.0-x86_64.AppImage",
+       [&] { return signer.sign(bytes, "Velmora-0.38.0-x86_64.AppImage"); }, "0.38.0", true, true,
+       "גרסה חדשה זמינה (0.38.0)"},
+      {"renamed higher", "Velmora-9.9.9-x86_64.AppImage",
+       [&] { return signer.sign(bytes, "Velmora-0.36.0-x86_64.AppImage"); }, "0.36.0", false,
+       false, mismatch},
+      {"a statement for another file", "Velmora-0.39.0-x86_64.AppImage",
+       [&] {
+         return signer.sign(bytes, testing::statement_for("other bytes", "Velmora-0.39.0-x86_64.AppImage"));
+       },
+       "0.39.0", false, false, std::string(kBadSignatureText)},
+      {"a bit flipped in the file", "Velmora-0.39.0-x86_64.AppImage",
+       [&] {
+         return *testing::signature_for(signer, bytes, "Velmora-0.39.0-x86_64.AppImage",
+                                        testing::SignatureCase::kChangedByte);
+       },
+       "0.39.0", false, false, std::string(kBadSignatureText)},
+      {"a bit flipped in the statement", "Velmora-0.39.0-x86_64.AppImage",
+       [&] {
+         return *testing::signature_for(signer, bytes, "Velmora-0.39.0-x86_64.AppImage",
+                                        testing::SignatureCase::kRaisedVersion);
+       },
+       "0.39.0", false, false, std::string(kBadSignatureText)},
+      {"an older release", "Velmora-0.36.0-x86_64.AppImage",
+       [&] { return signer.sign(bytes, "Velmora-0.36.0-x86_64.AppImage"); }, "0.36.0", true,
+       false, "גרסה ישנה מהמותקנת"},
+      {"a name without its version", "Velmora.AppImage",
+       [&] {
+         return signer.sign(bytes, testing::statement_for(bytes, "Velmora.AppImage", "0.39.0"));
+       },
+       "0.39.0", true, true, "גרסה חדשה זמינה (0.39.0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir stick;
+    const fs::path p = stick.path / c.file_name;
+    testing::write_file(p, bytes);
+    testing::write_file(p.string() + ".sig", c.signature());
+    const auto found = scan_offline_installers({stick.path}, kCurrent, signer.key());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].version, c.version);
+    EXPECT_EQ(found[0].signature_verified, c.verified);
+    EXPECT_EQ(found[0].is_newer, c.newer);
+    EXPECT_EQ(found[0].is_recommended, c.newer);
+    EXPECT_EQ(found[0].status, c.status);
+  }
+}
+
+// What a drive may hold in an installer's place: each is passed over at
+// once with its reason, nothing is hashed that could not be an installer.
+TEST_F(OfflineUpdates, HostileEntriesArePassedOverWithTheirReasons) {
+  const fs::path shm = "/dev/shm";
+  struct stat drive_st {}, shm_st {};
+  ASSERT_EQ(::stat(drive.path.c_str(), &drive_st), 0);
+  const bool other_mount = ::stat(shm.c_str(), &shm_st) == 0 && shm_st.st_dev != drive_st.st_dev;
+  testing::TempDir off_drive_dir;  // stands in when /dev/shm shares the drive's mount
+  fs::path off_drive;
+  if (other_mount) {
+    off_drive = shm / ("velmora-test-" + std::to_string(::getpid()) + ".AppImage");
+    testing::write_file(off_drive, "\x7f" "ELF elsewhere");
+  }
+  const auto link = [&](const char* name, const fs::path& target) {
+    fs::create_symlink(target, drive.path / name);
+    testing::write_file((drive.path / name).string() + ".sig", signer.sign("x", name));
+  };
+  link("velmora-0.40.0-pagemap.AppImage", "/proc/self/pagemap");
+  if (other_mount) link("velmora-0.40.1-elsewhere.AppImage", off_drive);
+  ASSERT_EQ(::mkfifo((drive.path / "velmora-0.40.2-fifo.AppImage").c_str(), 0600), 0);
+  link("velmora-0.40.3-zero.AppImage", "/dev/zero");
+  // Sparse: 8 GiB that take no room, stated as such by its signature.
+  const fs::path sparse = drive.path / "velmora-0.40.4-sparse.AppImage";
+  testing::write_file(sparse, "");
+  fs::resize_file(sparse, std::uint64_t{8} << 30);
+  InstallerStatement huge{sparse.filename().string(), "0.40.4", std::uint64_t{8} << 30,
+                          std::string(64, '0')};
+  testing::write_file(sparse.string() + ".sig", signer.sign("", huge));
+  // A link to a folder is not entered, whatever its name.
+  fs::create_directory(drive.path / "elsewhere");
+  put("elsewhere/velmora-0.40.5.AppImage");
+  fs::create_directory_symlink(drive.path / "elsewhere", drive.path / "updates");
+
+  const auto scan = scan_offline_drives({drive.path}, kCurrent, signer.key());
+  if (other_mount) fs::remove(off_drive);
+  EXPECT_FALSE(scan.timed_out);
+  ASSERT_EQ(scan.candidates.size(), 1u);
+  EXPECT_EQ(scan.candidates[0].file_name, sparse.filename().string());
+  EXPECT_EQ(scan.candidates[0].status, kTooLargeText);
+  EXPECT_FALSE(scan.candidates[0].signature_verified.value_or(true));
+  std::map<std::string, std::string> reasons;
+  for (const auto& s : scan.skipped) reasons[s.path.filename().string()] = s.reason;
+  std::map<std::string, std::string> expected{
+      {"velmora-0.40.0-pagemap.AppImage", "a link off the drive"},
+      {"velmora-0.40.2-fifo.AppImage", "not a regular file"},
+      {"velmora-0.40.3-zero.AppImage", "not a regular file"},
+      {"velmora-0.40.4-sparse.AppImage", std::string(kTooLargeText)},
+  };
+  if (other_mount) expected["velmora-0.40.1-elsewhere.AppImage"] = "a link off the drive";
+  EXPECT_EQ(reasons, expected);
+}
+
+// A drive of 100,000 entries: every one looked at by name, a bounded list
+// kept, the signed installer among them still found and offered.
+TEST_F(OfflineUpdates, AHundredThousandFilesKeepTheAnswerBounded) {
+  const fs::path folder = drive.path / "velmora";
+  fs::create_directory(folder);
+  for (int i = 0; i < 100'000; ++i) {
+    const std::string name = i % 2 ? "notes-" + std::to_string(i) + ".txt"
+                                   : "velmora-0.36." + std::to_string(i) + ".AppImage";
+    const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  put("Velmora-0.38.0.AppImage");  // sorts before every other name
+  ScanLimits limits;
+  const auto scan = scan_offline_drives({drive.path}, kCurrent, signer.key(), limits);
+  EXPECT_FALSE(scan.timed_out);
+  ASSERT_EQ(scan.candidates.size(), limits.max_candidates);
+  EXPECT_EQ(scan.candidates[0].file_name, "Velmora-0.38.0.AppImage");
+  EXPECT_TRUE(scan.candidates[0].is_recommended);
+  EXPECT_EQ(std::ranges::count(scan.candidates, true, &OfflineUpdateCandidate::is_recommended), 1);
+  EXPECT_EQ(std::ranges::count(scan.skipped, std::string("too many installers"),
+                               &SkippedEntry::reason),
+            50'000 + 1 - static_cast<std::ptrdiff_t>(limits.max_candidates));
+}
+
+// The deadline holds the whole scan, hashing included: what is left when it
+// passes is listed unverified, never offered.
+TEST_F(OfflineUpdates, TheScanEndsAtItsDeadline) {
+  // Large enough that hashing each asks the clock several times.
+  const std::string eight_mib(8 << 20, 'x');
+  put("velmora-0.38.0.AppImage", true, eight_mib);
+  put("velmora-0.39.0.AppImage", true, eight_mib + "y");
+  // A clock that moves on by a millisecond at every reading; a first scan
+  // counts the readings a whole scan takes.
+  auto now = std::chrono::steady_clock::time_point{};
+  ScanLimits limits;
+  limits.clock = [&] { return now += std::chrono::milliseconds(1); };
+  const auto whole = scan_offline_drives({drive.path}, kCurrent, signer.key(), limits);
+  ASSERT_FALSE(whole.timed_out);
+  const auto readings = now.time_since_epoch();
+  // The second ends while the last file is hashed.
+  now = {};
+  limits.deadline = std::chrono::duration_cast<std::chrono::milliseconds>(readings) -
+                    std::chrono::milliseconds(4);
+  const auto scan = scan_offline_drives({drive.path}, kCurrent, signer.key(), limits);
+  EXPECT_TRUE(scan.timed_out);
+  ASSERT_EQ(scan.candidates.size(), 2u);
+  EXPECT_EQ(scan.candidates[0].file_name, "velmora-0.39.0.AppImage");
+  EXPECT_EQ(scan.candidates[0].status, kScanTimeOutText);
+  EXPECT_FALSE(scan.candidates[0].is_recommended);
+  EXPECT_TRUE(scan.candidates[1].signature_verified.value_or(false));
+  EXPECT_TRUE(scan.candidates[1].is_recommended);
 }
 
 TEST_F(OfflineUpdates, SignatureFolderIsNotPresent) {

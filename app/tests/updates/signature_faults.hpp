@@ -16,12 +16,16 @@ enum class SignatureCase {
   kAlteredComment,
   kMissing,
   kOversized,         // beyond the 64 KiB a signature may take
+  kNoStatement,       // genuine, minisign's default comment: no name nor version
+  kRaisedVersion,     // a bit of the statement's version flipped after signing
+  kAnotherFile,       // genuine, its statement the size and hash of other bytes
 };
 
 inline constexpr SignatureCase kSignatureCases[] = {
-    SignatureCase::kGood,          SignatureCase::kChangedByte,    SignatureCase::kWrongKeyId,
+    SignatureCase::kGood,           SignatureCase::kChangedByte,     SignatureCase::kWrongKeyId,
     SignatureCase::kLegacyAlgorithm, SignatureCase::kAlteredComment, SignatureCase::kMissing,
-    SignatureCase::kOversized};
+    SignatureCase::kOversized,      SignatureCase::kNoStatement,     SignatureCase::kRaisedVersion,
+    SignatureCase::kAnotherFile};
 
 inline std::string_view case_name(SignatureCase c) {
   switch (c) {
@@ -32,31 +36,48 @@ inline std::string_view case_name(SignatureCase c) {
     case SignatureCase::kAlteredComment: return "altered trusted comment";
     case SignatureCase::kMissing: return "missing";
     case SignatureCase::kOversized: return "oversized";
+    case SignatureCase::kNoStatement: return "no statement";
+    case SignatureCase::kRaisedVersion: return "version raised in the statement";
+    case SignatureCase::kAnotherFile: return "statement of another file";
   }
   return "";
 }
 
-// The signature text for `content` in the given case; none for kMissing.
-// kChangedByte signs content that differs from `content` in one byte.
+// The signature text for `content` under `name` in the given case; none for
+// kMissing. kChangedByte signs content that differs from `content` in one
+// byte.
 inline std::optional<std::string> signature_for(const TestSigner& signer, std::string content,
-                                                SignatureCase c) {
+                                                const std::string& name, SignatureCase c) {
   switch (c) {
-    case SignatureCase::kGood: return signer.sign(content);
-    case SignatureCase::kChangedByte:
+    case SignatureCase::kGood: return signer.sign(content, name);
+    case SignatureCase::kChangedByte: {
+      const std::string signed_content = content;
       content[content.size() / 2] ^= 1;
-      return signer.sign(content);
-    case SignatureCase::kWrongKeyId: return signer.sign(content, SignatureFault::kWrongKeyId);
+      // The statement is the file's; the signed bytes are not.
+      return signer.sign(content, statement_for(signed_content, name));
+    }
+    case SignatureCase::kWrongKeyId: return signer.sign(content, name, SignatureFault::kWrongKeyId);
     case SignatureCase::kLegacyAlgorithm:
-      return signer.sign(content, SignatureFault::kLegacyAlgorithm);
+      return signer.sign(content, name, SignatureFault::kLegacyAlgorithm);
     case SignatureCase::kAlteredComment:
-      return signer.sign(content, SignatureFault::kAlteredComment);
+      return signer.sign(content, name, SignatureFault::kAlteredComment);
     case SignatureCase::kMissing: return std::nullopt;
     case SignatureCase::kOversized: {
       // A good signature, padded past the bound in its untrusted comment.
-      std::string text = signer.sign(content);
+      std::string text = signer.sign(content, name);
       text.insert(text.find('\n'), std::string(64 * 1024, 'x'));
       return text;
     }
+    case SignatureCase::kNoStatement:
+      return signer.sign_with_comment(content, "timestamp:1767225600\tfile:" + name + "\thashed");
+    case SignatureCase::kRaisedVersion: {
+      std::string text = signer.sign(content, name);
+      const auto at = text.find("\tversion:") + 9;
+      text[at] ^= 0x08;  // "0" becomes "8"
+      return text;
+    }
+    case SignatureCase::kAnotherFile:
+      return signer.sign(content, statement_for(content + "more", name));
   }
   return std::nullopt;
 }

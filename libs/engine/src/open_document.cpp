@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "vmr/base/read_whole.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/base/white_space.hpp"
 #include "vmr/engine/document_text_reader.hpp"
@@ -28,13 +28,14 @@ EngineResult<OpenedDocument> from_text(std::string_view text) {
 // document text, so that no file (or device) can make the read endless; a
 // regular file beyond it is refused before any of it is read.
 EngineResult<std::string> read_text_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(io_error(errno));
-  auto read = base::read_whole(fd, kMaxDocumentTextBytes);
-  ::close(fd);
-  if (!read && read.error().too_large)
+  auto read = base::read_regular_file(path, kMaxDocumentTextBytes);
+  using Kind = base::ReadFileError::Kind;
+  if (!read && read.error().kind == Kind::kTooLarge)
     return fail(EngineErrorKind::kIo, fmt::format("{}: {}", kDocumentTooLarge, path));
-  if (!read) return std::unexpected(io_error(read.error().error_number));
+  // A FIFO or device in a document's place is refused unread, at once.
+  if (!read && read.error().kind == Kind::kNotRegularFile && read.error().error_number == 0)
+    return fail(EngineErrorKind::kIo, fmt::format("Input file is not a regular file: {}", path));
+  if (!read) return std::unexpected(io_error(base::error_number_of(read.error())));
   std::string text = std::move(*read);
   if (!utf8::is_valid(text))
     return fail(EngineErrorKind::kIo, fmt::format("Input file is not valid UTF-8: {}", path));

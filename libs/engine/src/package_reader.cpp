@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "package_archive.hpp"
+#include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/core/document_root_read.hpp"
 #include "vmr/engine/schema_migration.hpp"
@@ -262,8 +263,15 @@ StorageResult<void> validate_zip_entry_path(std::string_view name) {
 
 StorageResult<PackageContents> read_package_archive(const std::filesystem::path& path,
                                                     const PackageLimits& limits) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(StorageErrorKind::kIo, os_error_detail(errno));
+  // Opened without blocking and only when regular: a FIFO in a package's
+  // place is refused at once instead of waiting for a writer.
+  const auto opened = base::open_regular_file(path);
+  if (!opened && opened.error().kind == base::ReadFileError::Kind::kNotRegularFile &&
+      opened.error().error_number == 0)
+    return fail(StorageErrorKind::kIo, "Not a regular file");
+  if (!opened)
+    return fail(StorageErrorKind::kIo, os_error_detail(base::error_number_of(opened.error())));
+  const int fd = *opened;
   int code = 0;
   Archive archive(zip_fdopen(fd, kOpenFlags, &code));
   if (!archive) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +65,18 @@ TEST(OpenDocument, ChoosesTheReaderByNameAndContent) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(outcome(open_package_or_document(c.path, 1)), c.outcome) << c.path;
+
+  // A FIFO with no writer in a document's or a package's place is refused at
+  // once, never waited on.
+  const std::string json_fifo = dir + "/pipe.json";
+  const std::string package_fifo = dir + "/pipe.vmr";
+  ASSERT_EQ(::mkfifo(json_fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(package_fifo.c_str(), 0600), 0);
+  EXPECT_EQ(outcome(open_package_or_document(json_fifo, 1)),
+            "I/O error: Input file is not a regular file: " + json_fifo);
+  EXPECT_EQ(outcome(open_package_or_document(package_fifo, 1)),
+            "Storage error: Failed to open package or document (" + package_fifo +
+                "): I/O error: Not a regular file");
 
   // A document file beyond the host's bound is refused before it is read
   // (the file is sparse: nothing of it is written).

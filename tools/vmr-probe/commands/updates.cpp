@@ -74,7 +74,7 @@ std::optional<up::UpdateEndpoints> endpoints_of(const Options& o) {
     auto key = up::parse_release_key(*key_text);
     if (!key) {
       // A key file in place of the key itself.
-      key = up::parse_release_key(app::read_whole_file(*key_text).value_or(""));
+      key = up::parse_release_key(app::read_outside_file(*key_text, up::kMaxSignatureBytes).value_or(""));
     }
     if (!key) {
       probe::usage_error("--pubkey is no minisign public key: " + *key_text);

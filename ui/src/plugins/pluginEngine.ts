@@ -9,7 +9,7 @@ import { getHostBridge } from "../host/getHostBridge.ts";
 import type { StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import { hasPermission, isNetworkAllowed, normalizePluginEntry, permissionDeniedMessage, type PluginEntry } from "./pluginEntry.ts";
-import { readWorkerMessage, REQUEST_PERMISSIONS, type WorkerRequest } from "./pluginMessages.ts";
+import { MessageBudget, readWorkerMessage, REQUEST_PERMISSIONS, type WorkerRequest } from "./pluginMessages.ts";
 import { toPluginParagraph, type PluginParagraph } from "./storyMerge.ts";
 import { buildWorkerScript, packStory, type WorkerSnapshot } from "./workerScript.ts";
 
@@ -71,12 +71,24 @@ export interface PluginEngineOptions {
   host?: () => HostBridge;
   /** The running version; asked of the host once per page by default. */
   appVersion?: () => Promise<string>;
+  /** Milliseconds, for the workers' message budgets; the page's clock by default. */
+  clock?: () => number;
 }
 
 interface RunningWorker {
   worker: Worker;
   url: string;
+  budget: MessageBudget;
 }
+
+/** What a worker may send the page: a burst, then so many a second. */
+export const MESSAGES_PER_SECOND = 200;
+export const MESSAGE_BURST = 400;
+/** Workers are started in slices of at most this many milliseconds, the page's frames running between. */
+export const START_SLICE_MS = 8;
+
+const now = (): number => (typeof performance !== "undefined" ? performance.now() : Date.now());
+const nextTask = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
 
 interface StoredCommand {
   item: PluginCommandItem;
@@ -122,6 +134,7 @@ export class PluginEngine {
   private isSafeMode = false;
   private isSaferActive = false;
   private appVersion = DEFAULT_APP_VERSION;
+  private readonly clock: () => number;
   private onCommandRegistered: (command: PluginCommandItem) => void;
   private onToast: (message: string, isError: boolean) => void;
   private onCommandUnregistered: (id: string) => void;
@@ -157,6 +170,7 @@ export class PluginEngine {
     this.delegate = options.delegate ?? {};
     this.host = options.host ?? getHostBridge;
     this.readAppVersion = options.appVersion ?? getAppVersion;
+    this.clock = options.clock ?? now;
   }
 
   setDelegate(delegate: PluginDelegate): void {
@@ -249,8 +263,22 @@ export class PluginEngine {
       const entry = this.entry(id);
       if (entry && !this.mayRun(entry)) this.deactivatePlugin(id);
     }
-    for (const entry of this.plugins) if (entry.enabled && !entry.safeModeBlocked) this.activatePlugin(entry);
+    await this.startInSlices(this.plugins.filter((entry) => entry.enabled && !entry.safeModeBlocked));
     return this.getPlugins();
+  }
+
+  // A thousand plugins take seconds to start; the page goes on between
+  // slices. A plugin turned off or listed afresh meanwhile is not started.
+  private async startInSlices(entries: PluginEntry[]): Promise<void> {
+    let sliceStart = now();
+    for (const entry of entries) {
+      if (now() - sliceStart > START_SLICE_MS) {
+        await nextTask();
+        sliceStart = now();
+        if (!this.plugins.includes(entry) || !entry.enabled) continue;
+      }
+      this.activatePlugin(entry);
+    }
   }
 
   /** Starts one plugin in a worker; false when it is running already, has no code, is blocked or cannot start. */
@@ -271,7 +299,7 @@ export class PluginEngine {
       const script = buildWorkerScript(this.snapshot(entry, true), entry.permissions, isNetworkAllowed(entry, this.isSaferActive), entry.compiledCode);
       url = URL.createObjectURL(new Blob([script], { type: "application/javascript" }));
       const worker = new Worker(url);
-      const running: RunningWorker = { worker, url };
+      const running: RunningWorker = { worker, url, budget: new MessageBudget(MESSAGES_PER_SECOND, MESSAGE_BURST, this.clock()) };
       worker.addEventListener("message", (event) => this.receive(entry.id, running, event.data));
       worker.addEventListener("error", (event) => {
         event.preventDefault();
@@ -404,6 +432,12 @@ export class PluginEngine {
   private receive(pluginId: string, running: RunningWorker, data: unknown): void {
     const entry = this.entry(pluginId);
     if (!entry || this.workersByPlugin.get(pluginId) !== running || !this.activated.has(pluginId) || !this.mayRun(entry)) return;
+    // A worker that floods the page is cut off at its budget, unread.
+    const taken = running.budget.take(this.clock());
+    if (taken !== "take") {
+      if (taken === "first-drop") console.warn(`[PLUGIN-ENGINE] ${entry.id}: messages beyond ${MESSAGES_PER_SECOND} a second are dropped.`);
+      return;
+    }
     const request = readWorkerMessage(data, this.delegate.getPageCount?.() ?? 1);
     if (!request) return;
     if (request.type === "loadStory") this.workerStories.set(pluginId, request.paragraphs);

@@ -24,7 +24,70 @@ export type WorkerRequest =
   | { type: "error"; message: string }
   | { type: "ready" };
 
+/** The longest name (a command's id, title, category or shortcut) a worker may give, in UTF-16 units. */
+export const MAX_NAME_LENGTH = 256;
+/** The longest message (a toast, an error) a worker may give; the document's own texts are not cut. */
+export const MAX_MESSAGE_LENGTH = 4096;
+
+/** The text cut to `limit` UTF-16 units, never inside a surrogate pair, with "…" when cut. */
+export function cutText(value: string, limit: number): string {
+  if (value.length <= limit) return value;
+  let end = limit;
+  const last = value.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return value.slice(0, end) + "…";
+}
+
 const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
+const name = (value: unknown): string | undefined => {
+  const t = text(value);
+  return t === undefined ? undefined : cutText(t, MAX_NAME_LENGTH);
+};
+const message = (value: unknown): string | undefined => {
+  const t = text(value);
+  return t === undefined ? undefined : cutText(t, MAX_MESSAGE_LENGTH);
+};
+
+// A worker's value as text without running anything of it: a cloned object
+// can carry an own "toString" that is no function, which String() throws on.
+function shownText(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (value === null || value === undefined) return "";
+  if (typeof value === "number" || typeof value === "boolean" || typeof value === "bigint") return String(value);
+  return Object.prototype.toString.call(value);
+}
+
+/**
+ * How many messages a worker may send: a burst of `burst`, refilled at
+ * `perSecond`. Beyond it messages are dropped unread; `take` tells, once per
+ * budget, when the first is dropped, so the page notes it once.
+ */
+export class MessageBudget {
+  private tokens: number;
+  private last: number;
+  private noted = false;
+  constructor(
+    private readonly perSecond = 200,
+    private readonly burst = 400,
+    now = 0,
+  ) {
+    this.tokens = burst;
+    this.last = now;
+  }
+  /** "take" when the message may be read, "drop" when not, "first-drop" for the first one dropped. */
+  take(now: number): "take" | "drop" | "first-drop" {
+    const elapsed = Math.max(0, now - this.last) / 1000;
+    this.last = Math.max(this.last, now);
+    this.tokens = Math.min(this.burst, this.tokens + elapsed * this.perSecond);
+    if (this.tokens >= 1) {
+      this.tokens -= 1;
+      return "take";
+    }
+    if (this.noted) return "drop";
+    this.noted = true;
+    return "first-drop";
+  }
+}
 
 function paragraphs(value: unknown): PluginParagraph[] | undefined {
   if (!Array.isArray(value)) return undefined;
@@ -50,21 +113,21 @@ export function readWorkerMessage(data: unknown, pageCount: number): WorkerReque
   const payload = isObject(data["payload"]) ? data["payload"] : {};
   switch (data["type"]) {
     case "registerCommand": {
-      const id = text(payload["id"]);
+      const id = name(payload["id"]);
       if (!id) return undefined;
-      const request: WorkerRequest = { type: "registerCommand", id, title: text(payload["title"]) || id };
-      const category = text(payload["category"]);
-      const shortcut = text(payload["shortcut"]);
+      const request: WorkerRequest = { type: "registerCommand", id, title: name(payload["title"]) || id };
+      const category = name(payload["category"]);
+      const shortcut = name(payload["shortcut"]);
       if (category) request.category = category;
       if (shortcut) request.shortcut = shortcut;
       return request;
     }
     case "unregisterCommand": {
-      const id = text(payload["id"]);
+      const id = name(payload["id"]);
       return id ? { type: "unregisterCommand", id } : undefined;
     }
     case "showToast": {
-      const msg = text(payload["msg"]);
+      const msg = message(payload["msg"]);
       return msg !== undefined ? { type: "showToast", msg, isError: payload["isError"] === true } : undefined;
     }
     case "loadStory": {
@@ -93,7 +156,7 @@ export function readWorkerMessage(data: unknown, pageCount: number): WorkerReque
     case "ready":
       return { type: data["type"] };
     case "error":
-      return { type: "error", message: text(payload["message"]) ?? String(payload["message"] ?? "") };
+      return { type: "error", message: cutText(shownText(payload["message"]), MAX_MESSAGE_LENGTH) };
     default:
       return undefined;
   }

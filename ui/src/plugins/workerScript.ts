@@ -60,7 +60,8 @@ export function unpackStory(packed: PackedStory): PluginParagraph[] {
 export const NETWORK_BLOCKED = "[VMR-SECURITY] Network access blocked in plugin worker.";
 
 // Names that reach the network (or start code that could) from a worker.
-const NETWORK_NAMES = ["XMLHttpRequest", "WebSocket", "EventSource", "WebTransport", "Worker", "SharedWorker", "caches", "CacheStorage", "Cache"];
+// A FontFace loads its source from an address, so it is one too.
+const NETWORK_NAMES = ["XMLHttpRequest", "WebSocket", "WebSocketStream", "EventSource", "WebTransport", "Worker", "SharedWorker", "caches", "CacheStorage", "Cache", "FontFace"];
 
 const BOOTSTRAP = String.raw`"use strict";
 const __vmrStart = (function () {

@@ -223,11 +223,14 @@ for (const policies of ["both", "header", "meta"] as const) {
       xhr: "absent",
       webSocket: "absent",
       eventSource: "absent",
+      webSocketStream: "absent",
+      fontFace: "absent",
       import: "refused",
       sameOrigin: "threw: [VMR-SECURITY] Network access blocked in plugin worker.",
     });
     const allowed = await probeNetwork(["ui:commands", "ui:notifications", "network:fetch"], { policies });
     for (const road of ["fetch", "xhr", "webSocket", "eventSource", "import"]) assert.match(allowed[road]!, /^(refused|threw)/, `${road}: ${allowed[road]}`);
+    for (const road of ["webSocketStream", "fontFace"]) assert.match(allowed[road]!, /^(refused|threw|absent)/, `${road}: ${allowed[road]}`);
     assert.equal(allowed["sameOrigin"], "status 200", "the page's own origin stays open to a plugin with the permission");
     assert.equal(foreign.hits(), hits, "the other origin got no request");
   });

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, test } from "node:test";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import type { HostBridge } from "../../src/host/bridge.ts";
 import { unpackStory, type PackedStory } from "../../src/plugins/workerScript.ts";
-import { PluginEngine, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
+import { MESSAGE_BURST, PluginEngine, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
 
 class FakeWorker {
   static made: FakeWorker[] = [];
@@ -74,7 +74,7 @@ function fakeHost(list: unknown, status: Record<string, unknown> = {}) {
   return { host, calls };
 }
 
-function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegate: PluginDelegate = {}) {
+function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegate: PluginDelegate = {}, clock?: () => number) {
   const registered: PluginCommandItem[] = [];
   const unregistered: string[] = [];
   const toasts: Array<[string, boolean]> = [];
@@ -86,6 +86,7 @@ function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegat
     delegate,
     host: () => host,
     appVersion: async () => "0.37.0",
+    ...(clock ? { clock } : {}),
   });
   return { engine, registered, unregistered, toasts, calls };
 }
@@ -243,4 +244,42 @@ test("a worker's errors: a command's is stored without a toast; an uncaught one 
   assert.equal(engine.isActivated("b"), false);
   assert.equal(b!.terminated, true);
   assert.deepEqual(toasts, []);
+});
+
+test("a worker that floods the page is cut off at its budget with one note", async () => {
+  // The clock stands still: the flood is one instant.
+  const { engine, toasts } = makeEngine([plugin("flood"), plugin("quiet")], {}, {}, () => 1000);
+  await engine.loadPlugins();
+  const [flood, quiet] = FakeWorker.made;
+  const warned: unknown[][] = [];
+  const warn = console.warn;
+  const error = console.error;
+  console.warn = (...args: unknown[]) => void warned.push(args);
+  console.error = () => {};
+  try {
+    for (let i = 0; i < 100_000; i++) flood!.send("error", { message: "e" + i });
+    flood!.send("showToast", { msg: "late" });
+    quiet!.send("showToast", { msg: "still heard" });
+  } finally {
+    console.warn = warn;
+    console.error = error;
+  }
+  // The burst was read, the rest dropped unread, the other plugin heard.
+  assert.equal(engine.getPlugins()[0]!.error, "e" + (MESSAGE_BURST - 1));
+  assert.deepEqual(toasts, [["still heard", false]]);
+  assert.equal(warned.filter((args) => String(args[0]).includes("flood")).length, 1);
+});
+
+test("a thousand plugins start in slices, the page's tasks running between them", async () => {
+  const list = Array.from({ length: 1000 }, (_, i) => plugin("p" + i));
+  const { engine } = makeEngine(list);
+  let ticks = 0;
+  const ticker = setInterval(() => ticks++, 0);
+  try {
+    await engine.loadPlugins();
+  } finally {
+    clearInterval(ticker);
+  }
+  assert.equal(FakeWorker.made.length, 1000);
+  assert.ok(ticks > 0, "the page ran between the slices");
 });

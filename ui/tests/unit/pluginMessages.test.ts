@@ -2,7 +2,7 @@
 // back into the editor's story.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { readWorkerMessage } from "../../src/plugins/pluginMessages.ts";
+import { MAX_MESSAGE_LENGTH, MAX_NAME_LENGTH, MessageBudget, cutText, readWorkerMessage } from "../../src/plugins/pluginMessages.ts";
 import { mergePluginStory, replaceSelectionInStory } from "../../src/plugins/storyMerge.ts";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import type { StorySelection } from "../../src/editor/selectionTypes.ts";
@@ -33,6 +33,13 @@ const messageCases: Array<[string, unknown, unknown]> = [
   ["a zoom that is no number", { type: "setZoom", payload: { percent: Number.NaN } }, undefined],
   ["a guide toggle", { type: "toggleBaselineGuide" }, { type: "toggleBaselineGuide" }],
   ["an error", { type: "error", payload: { message: "boom" } }, { type: "error", message: "boom" }],
+  // Texts a worker gives the page's own lists and notes are cut; the document's are not.
+  ["a 64 MiB title", { type: "registerCommand", payload: { id: "t", title: "x".repeat(64 << 20) } }, { type: "registerCommand", id: "t", title: "x".repeat(MAX_NAME_LENGTH) + "…" }],
+  ["a 256 MiB error", { type: "error", payload: { message: "e".repeat(256 << 20) } }, { type: "error", message: "e".repeat(MAX_MESSAGE_LENGTH) + "…" }],
+  ["a long toast", { type: "showToast", payload: { msg: "ש".repeat(MAX_MESSAGE_LENGTH + 1) } }, { type: "showToast", msg: "ש".repeat(MAX_MESSAGE_LENGTH) + "…", isError: false }],
+  ["an error that is an object with a toString of its own", { type: "error", payload: { message: { toString: "2n" } } }, { type: "error", message: "[object Object]" }],
+  ["an error that is a number", { type: "error", payload: { message: 42 } }, { type: "error", message: "42" }],
+  ["a long replacement stays whole", { type: "replaceSelection", payload: { text: "y".repeat(MAX_MESSAGE_LENGTH * 4) } }, { type: "replaceSelection", text: "y".repeat(MAX_MESSAGE_LENGTH * 4) }],
 ];
 for (const [name, data, expected] of messageCases) {
   test(`worker message: ${name}`, () => assert.deepEqual(readWorkerMessage(data, 3), expected));
@@ -109,3 +116,20 @@ for (const [name, selection, text, expected] of selectionCases) {
     if (result) assert.equal(result[0]!.patch?.alignment, "Center");
   });
 }
+
+test("a text is cut at a whole character", () => {
+  assert.equal(cutText("abc", 3), "abc");
+  assert.equal(cutText("abcd", 3), "abc…");
+  // "a" then U+1D400 (two units): the pair is not split.
+  assert.equal(cutText("a\u{1D400}b", 2), "a…");
+});
+
+test("a message budget gives a burst, refills with time and notes its first drop once", () => {
+  const budget = new MessageBudget(10, 3, 0);
+  const at = (t: number) => budget.take(t);
+  assert.deepEqual([at(0), at(0), at(0), at(0), at(0)], ["take", "take", "take", "first-drop", "drop"]);
+  assert.equal(at(100), "take", "a tenth of a second brings one more");
+  assert.equal(at(100), "drop");
+  assert.equal(at(50), "drop", "a clock that goes back gives nothing");
+  assert.deepEqual([at(10_000), at(10_000), at(10_000), at(10_000)], ["take", "take", "take", "drop"]);
+});

@@ -62,7 +62,7 @@ for (const policies of ["both", "header"] as const) {
     assert.ok(probe.toast, JSON.stringify(probe));
     const roads = JSON.parse(probe.toast) as Record<string, string>;
     assert.equal(roads["fetch"], "threw: [VMR-SECURITY] Network access blocked in plugin worker.");
-    for (const road of ["xhr", "webSocket", "eventSource"]) assert.equal(roads[road], "absent", road);
+    for (const road of ["xhr", "webSocket", "eventSource", "webSocketStream", "fontFace"]) assert.equal(roads[road], "absent", road);
     assert.notEqual(roads["import"], "reached");
     assert.equal(foreign.hits(), hits, "the other origin got no request");
   });

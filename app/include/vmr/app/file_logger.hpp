@@ -23,6 +23,15 @@ SecondsClock system_seconds_clock();
 using vmr::utc_from_seconds;
 using vmr::UtcDateTime;
 
+// The longest message a log line keeps, in bytes: a longer one (a plugin's
+// 15 MiB entry name) is cut at a character's start and marked.
+inline constexpr std::size_t kMaxLogMessageBytes = 8 * 1024;
+
+// The text itself when it has at most `limit` bytes; else its first bytes,
+// up to a character's start within the limit, then "… [cut: N bytes]" with
+// the whole text's size.
+std::string cut_log_text(std::string_view text, std::size_t limit = kMaxLogMessageBytes);
+
 class FileLogger {
  public:
   static constexpr std::uint64_t kDefaultRetentionDays = 14;

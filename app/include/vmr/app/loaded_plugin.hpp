@@ -32,6 +32,20 @@ struct PluginManifest {
   friend bool operator==(const PluginManifest&, const PluginManifest&) = default;
 };
 
+// The bounds of a manifest's texts, in bytes. A manifest beyond one is
+// listed with the text cut to it and an error naming the field, its entry
+// not read; a plugin.json larger than kMaxManifestBytes is no plugin.
+inline constexpr std::size_t kMaxManifestBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kMaxManifestNameBytes = 256;  // id, name, author
+inline constexpr std::size_t kMaxManifestVersionBytes = 64;  // version, minVmrVersion
+inline constexpr std::size_t kMaxManifestDescriptionBytes = 4096;
+inline constexpr std::size_t kMaxManifestMainBytes = 1024;
+inline constexpr std::size_t kMaxManifestPermissions = 64;  // each a name
+
+// The manifest with every text within its bound, and the error of the first
+// that was not ("plugin.json field \"main\" is longer than 1024 bytes").
+std::optional<std::string> bound_manifest_texts(PluginManifest& manifest);
+
 struct LoadedPlugin {
   PluginManifest manifest;
   std::string dir_path;

@@ -13,9 +13,11 @@ namespace vmr::app {
 
 inline constexpr std::string_view kUnsafeEntryText = "Unsafe plugin entry path";
 inline constexpr std::string_view kEntryEscapesText = "Plugin entry escapes plugin directory";
+inline constexpr std::string_view kEntryTooLargeText = "Plugin entry is larger than 4 MiB";
 
-// The largest entry file handed to the page.
-inline constexpr std::size_t kMaxEntryBytes = std::size_t{64} << 20;
+// The largest entry file handed to the page: many times any plugin script,
+// and stripped within a fraction of a second.
+inline constexpr std::size_t kMaxEntryBytes = std::size_t{4} << 20;
 
 enum class SourceType : std::uint8_t { kJavaScript, kTypeScript };
 

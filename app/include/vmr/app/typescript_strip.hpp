@@ -19,8 +19,12 @@ inline constexpr std::size_t kStripTimeBase = 200;
 inline constexpr std::size_t kStripTimePerKiB = 1;
 std::int32_t strip_time_limit(std::size_t bytes);
 
-// The rewritten text, or ICU's error name (a run out of time gives
-// "U_REGEX_TIME_OUT"). The text must be UTF-8.
+// What every failure of the stripping begins with, then the rewrite that
+// failed and why, ICU's error name last: "... took too long
+// (U_REGEX_TIME_OUT)".
+inline constexpr std::string_view kStripFailedText = "TypeScript could not be stripped: ";
+
+// The rewritten text, or the failure's text. The text must be UTF-8.
 std::expected<std::string, std::string> strip_typescript(std::string_view text);
 std::expected<std::string, std::string> strip_typescript(std::string_view text,
                                                          std::int32_t time_limit);

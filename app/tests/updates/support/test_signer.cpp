@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base64.hpp"
+#include "offline_installers.hpp"
 
 namespace vmr::app::testing {
 
@@ -20,7 +21,20 @@ std::string blake2b512(std::string_view content) {
   return {reinterpret_cast<char*>(digest), n};
 }
 
+std::string sha256_hex(std::string_view content) {
+  updates::InstallerDigest d;
+  d.update(content.data(), content.size());
+  d.finish();
+  return d.sha256_hex();
+}
+
 }  // namespace
+
+updates::InstallerStatement statement_for(std::string_view content, std::string name,
+                                          std::optional<std::string> version) {
+  if (!version) version = updates::installer_name_version(name).value_or("0.0.0");
+  return {std::move(name), std::move(*version), content.size(), sha256_hex(content)};
+}
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,24 +83,45 @@ std::string TestSigner::ed25519(std::string_view message) const {
   return {reinterpret_cast<char*>(sig), len};
 }
 
-std::string TestSigner::sign_digest(const updates::Blake2bDigest& digest) const {
-  return signature_text(ed25519({reinterpret_cast<const char*>(digest.data()), digest.size()}),
-                        SignatureFault::kNone);
+std::string TestSigner::sign_digest(const updates::InstallerDigest& digest,
+                                    std::string_view name) const {
+  updates::InstallerStatement s;
+  s.name = name;
+  s.version = updates::installer_name_version(s.name).value_or("0.0.0");
+  s.size = digest.size();
+  s.sha256 = digest.sha256_hex();
+  const auto& d = digest.blake2b();
+  return signature_text(ed25519({reinterpret_cast<const char*>(d.data()), d.size()}),
+                        updates::installer_statement_text(s), SignatureFault::kNone);
 }
 
-std::string TestSigner::sign(std::string_view content, SignatureFault fault) const {
+std::string TestSigner::sign(std::string_view content, const updates::InstallerStatement& statement,
+                             SignatureFault fault) const {
   const bool legacy = fault == SignatureFault::kLegacyAlgorithm;
-  return signature_text(ed25519(legacy ? std::string(content) : blake2b512(content)), fault);
+  return signature_text(ed25519(legacy ? std::string(content) : blake2b512(content)),
+                        updates::installer_statement_text(statement), fault);
 }
 
-std::string TestSigner::signature_text(const std::string& signature, SignatureFault fault) const {
+std::string TestSigner::sign_with_comment(std::string_view content,
+                                         const std::string& comment) const {
+  return signature_text(ed25519(blake2b512(content)), comment, SignatureFault::kNone);
+}
+
+std::string TestSigner::sign(std::string_view content, std::string_view name,
+                             SignatureFault fault) const {
+  return sign(content, statement_for(content, std::string(name)), fault);
+}
+
+std::string TestSigner::signature_text(const std::string& signature, const std::string& comment,
+                                       SignatureFault fault) const {
   const bool legacy = fault == SignatureFault::kLegacyAlgorithm;
   std::string line = legacy ? "Ed" : "ED";
   updates::KeyId id = id_;
   if (fault == SignatureFault::kWrongKeyId) id[0] ^= 0x5A;
   line.append(reinterpret_cast<const char*>(id.data()), id.size());
   line += signature;
-  std::string trusted = "timestamp:1767225600\tfile:installer\thashed";
+  // minisign's -t puts the statement in place of its default comment.
+  std::string trusted = comment;
   const std::string global = ed25519(signature + trusted);
   if (fault == SignatureFault::kAlteredComment) trusted += " (altered)";
   return "untrusted comment: signature from minisign secret key\n" + base64_encode(line) +
@@ -94,7 +129,7 @@ std::string TestSigner::signature_text(const std::string& signature, SignatureFa
 }
 
 void TestSigner::sign_file(const std::filesystem::path& file, SignatureFault fault) const {
-  write_file(file.string() + ".sig", sign(read_file(file), fault));
+  write_file(file.string() + ".sig", sign(read_file(file), file.filename().string(), fault));
 }
 
 }  // namespace vmr::app::testing

@@ -18,6 +18,11 @@ enum class SignatureFault {
   kAlteredComment,      // the trusted comment changed after signing
 };
 
+// What a release signs for `content` under `name`: the version in the name
+// (0.0.0 when it holds none) unless one is given.
+updates::InstallerStatement statement_for(std::string_view content, std::string name,
+                                          std::optional<std::string> version = std::nullopt);
+
 class TestSigner {
  public:
   TestSigner();
@@ -28,16 +33,25 @@ class TestSigner {
   // The public key file's text ("untrusted comment:" line and Base64 line).
   std::string public_key_text() const;
   updates::ReleaseKey key() const;
-  std::string sign(std::string_view content, SignatureFault fault = SignatureFault::kNone) const;
-  // A signature over a BLAKE2b-512 digest already taken (large files).
-  std::string sign_digest(const updates::Blake2bDigest& digest) const;
-  // The file signed into FILE.sig.
+  // The signature of `content` whose trusted comment is the statement.
+  std::string sign(std::string_view content, const updates::InstallerStatement& statement,
+                   SignatureFault fault = SignatureFault::kNone) const;
+  // The same with the statement for `content` under `name`.
+  std::string sign(std::string_view content, std::string_view name,
+                   SignatureFault fault = SignatureFault::kNone) const;
+  // The signature of `content` with any trusted comment.
+  std::string sign_with_comment(std::string_view content, const std::string& comment) const;
+  // A signature over digests already taken (large files), stating them
+  // under `name`.
+  std::string sign_digest(const updates::InstallerDigest& digest, std::string_view name) const;
+  // The file signed into FILE.sig, under its own name.
   void sign_file(const std::filesystem::path& file,
                  SignatureFault fault = SignatureFault::kNone) const;
 
  private:
   std::string ed25519(std::string_view message) const;
-  std::string signature_text(const std::string& signature, SignatureFault fault) const;
+  std::string signature_text(const std::string& signature, const std::string& comment,
+                             SignatureFault fault) const;
   void* key_;  // EVP_PKEY
   updates::KeyId id_{};
   std::array<unsigned char, 32> public_key_{};
