@@ -24,6 +24,8 @@ struct GlyphStyle {
   std::uint16_t color_index;
   bool underline;
   bool italic;
+  bool bold;
+  bool fallback;
 };
 
 std::string_view piece_family(const LineMaterial& m, const RunStyle& style) {
@@ -156,8 +158,9 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   for (const std::size_t at : scratch.order) {
     const std::size_t i = members[at].item;
     const RunStyle& rs = m.run_styles[i];
-    const GlyphStyle style{rs.font_size, rs.font_index, rs.color_index, rs.underline != 0,
-                           rs.italic != 0};
+    const GlyphStyle style{rs.font_size,     rs.font_index,        rs.color_index,
+                           rs.underline != 0, rs.italic != 0,       rs.weight >= kBoldWeight,
+                           rs.fallback != 0};
     if (const auto* box = std::get_if<Box>(&m.items[i])) {
       glyphs.insert(glyphs.end(), box->glyphs.begin(), box->glyphs.end());
       styles.insert(styles.end(), box->glyphs.size(), style);
@@ -246,6 +249,8 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
     p.color_index = styles[i].color_index;
     p.underline = styles[i].underline;
     p.italic = styles[i].italic;
+    p.bold = styles[i].bold;
+    p.fallback = styles[i].fallback;
     out.glyphs.push_back(p);
     pen += g.x_advance;
   }
