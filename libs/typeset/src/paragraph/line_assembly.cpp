@@ -74,8 +74,11 @@ std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member
   const auto joins = [&m](const RunStyle& last, const Member& member) {
     const RunStyle& style = m.run_styles[member.item];
     const bool is_glue = std::holds_alternative<Glue>(m.items[member.item]);
-    const bool same_face = piece_family(m, last) == piece_family(m, style) &&
-                           std::fabs(last.font_size - style.font_size) < 0.01f;
+    // The line's font list holds each name once, so equal indexes into it
+    // are equal families; only indexes past it need their names compared.
+    const bool same_family =
+        last.font_index == style.font_index || piece_family(m, last) == piece_family(m, style);
+    const bool same_face = same_family && std::fabs(last.font_size - style.font_size) < 0.01f;
     const bool same_decoration =
         last.weight == style.weight && (last.underline != 0) == (style.underline != 0) &&
         (last.italic != 0) == (style.italic != 0) && piece_color(m, last) == piece_color(m, style);

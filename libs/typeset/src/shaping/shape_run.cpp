@@ -170,14 +170,15 @@ std::vector<FeatureRequest> piece_features(std::span<const FeatureRequest> featu
   return out;
 }
 
-ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
-                      std::span<const FeatureRequest> features) {
-  ShapedRun run;
-  run.font_size = font_size;
-  run.rtl = rtl;
-  run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
+// Appends the glyphs of `text` to the run, their clusters moved by `offset`
+// (where the text starts in the run's), and adds their advances to its
+// width; answers the sum of those advances.
+float shape_piece_into(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
+                       std::span<const FeatureRequest> features, std::uint32_t offset,
+                       ShapedRun& run) {
   if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    return run;
+    return 0;
+  float width = 0;
 
   ShapingScratch& scratch = shaping_scratch();
   merge_with_base_features(features, scratch.requests);
@@ -207,7 +208,7 @@ ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font
   characters(text, scratch.chars);
   const std::vector<TextChar>& chars = scratch.chars;
 
-  run.glyphs.reserve(count);
+  run.glyphs.reserve(run.glyphs.size() + count);
   for (unsigned i = 0; i < count; ++i) {
     const std::uint32_t cluster = infos[i].cluster;
     const auto next = std::upper_bound(clusters.begin(), clusters.end(), cluster);
@@ -215,18 +216,29 @@ ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font
         next == clusters.end() ? static_cast<std::uint32_t>(text.size()) : *next;
     ShapedGlyph g;
     g.glyph_id = infos[i].codepoint;
-    g.cluster = cluster;
+    g.cluster = cluster + offset;
     g.ch = glyph_character(face, chars, cluster, cluster_end, g.glyph_id);
     g.x_advance = static_cast<float>(positions[i].x_advance) * scale;
     if (g.ch == kNunHafukha && g.x_advance <= 0) g.x_advance = kNunHafukhaAdvance * font_size;
     g.y_advance = static_cast<float>(positions[i].y_advance) * scale;
     g.x_offset = static_cast<float>(positions[i].x_offset) * scale;
     g.y_offset = static_cast<float>(positions[i].y_offset) * scale;
-    run.width += g.x_advance;
+    width += g.x_advance;
     run.glyphs.push_back(g);
   }
   hb_buffer_clear_contents(buffer);
   scratch.release_if_large(std::max<std::size_t>(count, text.size()));
+  run.width += width;
+  return width;
+}
+
+ShapedRun shape_piece(const ShapingFace& face, std::string_view text, float font_size, bool rtl,
+                      std::span<const FeatureRequest> features) {
+  ShapedRun run;
+  run.font_size = font_size;
+  run.rtl = rtl;
+  run.face_used = FaceUsed{FaceUsed::Kind::Primary, 0};
+  shape_piece_into(face, text, font_size, rtl, features, 0, run);
   return run;
 }
 
@@ -375,7 +387,18 @@ bool joins_cluster(char32_t c) {
 
 bool face_has(const ShapingFace& face, std::span<const TextChar> chars) {
   for (const TextChar& c : chars)
-    if (!needs_no_glyph(c.cp) && !face.glyph_for(c.cp)) return false;
+    if (!face.glyph_for(c.cp) && !needs_no_glyph(c.cp)) return false;
+  return true;
+}
+
+// face_has over text, without its characters' list: the common question,
+// asked of every run shaped.
+bool face_has_text(const ShapingFace& face, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto d = utf8::decode(text, pos);
+    if (!face.glyph_for(d.code_point) && !needs_no_glyph(d.code_point)) return false;
+    pos += d.length;
+  }
   return true;
 }
 
@@ -441,9 +464,9 @@ void plan_by_character(const FaceOrder& order, std::span<const TextChar> cluster
 }
 
 // The stretches of one face each, clusters whole wherever one face has them.
-std::vector<Stretch> plan_faces(const FaceOrder& order, std::span<const TextChar> chars,
-                                std::uint32_t text_size, std::vector<SharedFace>& held) {
-  std::vector<Stretch> out;
+void plan_faces(const FaceOrder& order, std::span<const TextChar> chars, std::uint32_t text_size,
+                std::vector<SharedFace>& held, std::vector<Stretch>& out) {
+  out.clear();
   std::size_t begin = 0;
   while (begin < chars.size()) {
     std::size_t end = begin + 1;
@@ -466,7 +489,6 @@ std::vector<Stretch> plan_faces(const FaceOrder& order, std::span<const TextChar
     if (!placed) plan_by_character(order, cluster, cluster_end, out, held);
     begin = end;
   }
-  return out;
 }
 
 }  // namespace
@@ -476,15 +498,19 @@ ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, f
   const FaceOrder order(chain);
   if (text.empty() || order.count == 0)
     return shape_or_estimate_run_in_one_face(chain, text, font_size, rtl, features);
-  const std::vector<TextChar> chars = characters(text);
-  if (face_has(*order[0].face, chars)) {
+  if (face_has_text(*order[0].face, text)) {
     ShapedRun run = shape_run(*order[0].face, text, font_size, rtl, features);
     run.face_used = order[0].used;
     return run;
   }
+  // The characters and the plan are the thread's, reused: shaping the
+  // pieces below takes the shaper's scratch, not these.
+  thread_local std::vector<TextChar> chars;
+  thread_local std::vector<Stretch> plan;
+  characters(text, chars);
   std::vector<SharedFace> held;  // the system faces used, alive while shaping
-  const std::vector<Stretch> plan =
-      plan_faces(order, chars, static_cast<std::uint32_t>(text.size()), held);
+  plan_faces(order, chars, static_cast<std::uint32_t>(text.size()), held, plan);
+  if (chars.capacity() > ShapingScratch::kKeptGlyphs) chars = {};
   if (plan.size() == 1) {
     ShapedRun run = shape_run(*plan[0].face.face, text, font_size, rtl, features);
     run.face_used = plan[0].face.used;
@@ -494,19 +520,34 @@ ShapedRun shape_or_estimate_run(const FontChain& chain, std::string_view text, f
   run.font_size = font_size;
   run.rtl = rtl;
   run.face_used = plan[0].face.used;
+  run.pieces.reserve(plan.size());
+  run.glyphs.reserve(text.size());
+  // Requests over the whole run (all that layout makes) hold for each piece.
+  const bool whole = std::all_of(features.begin(), features.end(), [](const FeatureRequest& r) {
+    return r.start == 0 && r.end == 0xFFFFFFFF;
+  });
   for (const Stretch& s : plan) {
     const std::uint32_t length = s.end - s.start;
-    ShapedRun piece = shape_run(*s.face.face, text.substr(s.start, length), font_size, rtl,
-                                piece_features(features, s.start, length));
-    FacePiece p{s.start, s.end, static_cast<std::uint32_t>(run.glyphs.size()),
-                static_cast<std::uint32_t>(piece.glyphs.size()), piece.width, s.face.used};
-    for (ShapedGlyph& g : piece.glyphs) {
-      g.cluster += s.start;
-      run.glyphs.push_back(g);
+    const std::string_view piece_text = text.substr(s.start, length);
+    const std::size_t first = run.glyphs.size();
+    float width = 0;
+    if (whole && mark_run_cuts(piece_text).empty()) {
+      width = shape_piece_into(*s.face.face, piece_text, font_size, rtl, features, s.start, run);
+    } else {
+      const ShapedRun piece = shape_run(*s.face.face, piece_text, font_size, rtl,
+                                        piece_features(features, s.start, length));
+      for (ShapedGlyph g : piece.glyphs) {
+        g.cluster += s.start;
+        run.glyphs.push_back(g);
+      }
+      run.width += piece.width;
+      width = piece.width;
     }
-    run.width += piece.width;
-    run.pieces.push_back(p);
+    run.pieces.push_back(FacePiece{s.start, s.end, static_cast<std::uint32_t>(first),
+                                   static_cast<std::uint32_t>(run.glyphs.size() - first), width,
+                                   s.face.used});
   }
+  if (plan.capacity() > ShapingScratch::kKeptGlyphs) plan = {};
   return run;
 }
 
