@@ -63,7 +63,7 @@ const SUMMARIES: ReadonlyArray<readonly [RegExp, string, readonly string[]]> = [
   [/^(\d+) page\(s\) free of frame overset$/, "printCheckNoOverset", ["n"]],
 ];
 
-function summaryPart(part: string): string {
+function known(part: string): string | undefined {
   for (const [pattern, key, names] of SUMMARIES) {
     const match = pattern.exec(part);
     if (!match) continue;
@@ -71,7 +71,7 @@ function summaryPart(part: string): string {
     names.forEach((name, i) => (params[name] = match[i + 1]!));
     return tf(key, params);
   }
-  return part;
+  return undefined;
 }
 
 export function checkTitle(check: ReportCheck): string {
@@ -80,10 +80,16 @@ export function checkTitle(check: ReportCheck): string {
   return typeof check.title === "string" ? check.title : "";
 }
 
-// A summary of several parts (the font row's) is said part by part.
+// A known summary whole, else one of several parts (the font row's) part by
+// part.
 export function checkSummary(check: ReportCheck): string {
   if (typeof check.summary !== "string") return "";
-  return check.summary.split("; ").map(summaryPart).join(t("printCheckPartSeparator"));
+  const whole = known(check.summary);
+  if (whole !== undefined) return whole;
+  return check.summary
+    .split("; ")
+    .map((part) => known(part) ?? part)
+    .join(t("printCheckPartSeparator"));
 }
 
 function listOf<T>(value: unknown): T[] {

@@ -24,6 +24,17 @@ function rows(element: HTMLElement): Map<string, string> {
   return out;
 }
 
+// Each row's title and summary, apart.
+function parts(element: HTMLElement): Map<string, [string, string]> {
+  const out = new Map<string, [string, string]>();
+  for (const li of element.querySelectorAll<HTMLElement>("[data-check-id]"))
+    out.set(li.dataset.checkId!, [li.querySelector("b")?.textContent ?? "", li.querySelector(".vmr-dialog-note")?.textContent ?? ""]);
+  return out;
+}
+
+// What reads right to left starts with a Hebrew letter, after any digits.
+const STARTS_HEBREW = /^[^A-Za-z\u05d0-\u05ea]*[\u05d0-\u05ea]/;
+
 const HEBREW = /[\u05d0-\u05ea]/;
 
 describe("the export dialog's print check", () => {
@@ -35,9 +46,11 @@ describe("the export dialog's print check", () => {
       const element = shown(glyphZero as Report);
       const r = rows(element);
       assert.deepEqual([...r.keys()], ["fonts", "color", "geometry", "images", "columns", "pagination"], language);
-      for (const [id, text] of r) {
-        if (language === "he") assert.match(text, HEBREW, `${id}: ${text}`);
-        else assert.doesNotMatch(text, HEBREW, `${id}: ${text}`);
+      for (const [id, [title, summary]] of parts(element)) {
+        for (const text of [title, summary]) {
+          if (language === "he") assert.match(text, STARTS_HEBREW, `${id}: ${text}`);
+          else assert.doesNotMatch(text, HEBREW, `${id}: ${text}`);
+        }
       }
       const fonts = r.get("fonts")!;
       assert.match(fonts, language === "he" ? /גליפים שאינם בשום גופן/ : /glyph\(s\) in no face/);
