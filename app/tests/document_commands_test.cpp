@@ -14,6 +14,8 @@
 #include "vmr/engine/sample_document.hpp"
 #include "vmr/json/tree_writer.hpp"
 #include "vmr/json/value_tree.hpp"
+#include "vmr/typeset/fonts/system_faces.hpp"
+#include "../../libs/typeset/tests/fallback_strings.hpp"
 
 namespace vmr::app {
 namespace {
@@ -398,6 +400,79 @@ TEST_F(DocumentCommands, RenderChecksItsOutputPathFirst) {
   EXPECT_FALSE(
       call("vmr_render_html", {{"payload", {{"document", "{"}, {"outputPath", html}}}}).ok);
   EXPECT_EQ(testing::read_text(html), bytes);
+}
+
+// The text that no built-in face has whole, one paragraph a string, and a
+// character no face at all has (unassigned), in the sample book.
+std::string fallback_document(bool with_missing) {
+  core::DocumentRoot document = *engine::build_sample_document(3);
+  auto& paragraphs = document.sections.at(0).flows.at(0).paragraphs;
+  std::size_t i = 0;
+  std::string text;
+  for (const auto& s : typeset::test::kFallbackStrings) text += std::string(s.text) + " ";
+  if (with_missing) text += "\u0378";
+  for (auto& p : paragraphs) p.text = i++ == 0 ? text : "שָׁלוֹם עוֹלָם";
+  std::string out;
+  EXPECT_TRUE(core::write_document_json(out, document));
+  return out;
+}
+
+TEST_F(DocumentCommands, PreflightCountsGlyphZeroAndFallbackCharacters) {
+  const auto fonts_row = [](const nlohmann::json& report) {
+    for (const auto& c : report["checks"])
+      if (c["id"] == "fonts") return c;
+    return nlohmann::json();
+  };
+  struct Case {
+    const char* name;
+    std::string document;
+    bool missing;
+  };
+  const std::vector<Case> cases = {
+      {"fallback text and a character no face has", fallback_document(true), true},
+      {"fallback text only", fallback_document(false), false},
+  };
+  for (const Case& c : cases) {
+    const auto ran = call("vmr_run_preflight", {{"payload", {{"document", c.document}}}});
+    ASSERT_TRUE(ran.ok) << c.name;
+    const nlohmann::json report = parsed(ran.payload)["report"];
+    const nlohmann::json row = fonts_row(report);
+    EXPECT_EQ(row["status"], "Warning") << c.name << row.dump();
+    EXPECT_NE(report["overall_status"], "Pass") << c.name;
+    // Characters set in another face, by face: the cantillation marks in Noto
+    // Serif Hebrew, the full stops and Latin in David Libre, on page 1.
+    std::map<std::string, nlohmann::json> faces;
+    for (const auto& f : report["fallback_faces"]) faces[f["face"]] = f;
+    ASSERT_TRUE(faces.contains("Noto Serif Hebrew")) << c.name << report.dump();
+    EXPECT_EQ(faces["Noto Serif Hebrew"]["pages"], nlohmann::json::array({1})) << c.name;
+    std::size_t characters = 0;
+    for (const auto& [_, f] : faces) characters += f["characters"].get<std::size_t>();
+    EXPECT_EQ(report["fallback_character_count"], characters) << c.name;
+    EXPECT_GT(characters, 0u);
+    if (const auto box = typeset::system_face_for(U'│')) {
+      const std::string name = typeset::system_face(*box)->name;
+      ASSERT_TRUE(faces.contains(name)) << c.name;
+      EXPECT_EQ(faces[name]["system"], true) << c.name;
+    }
+    const std::string details = row["details"].dump();
+    EXPECT_NE(details.find("instead of their style's face"), std::string::npos) << c.name;
+    if (c.missing) {
+      ASSERT_EQ(report["missing_glyphs"].size(), 1u) << c.name;
+      EXPECT_EQ(report["missing_glyphs"][0]["character"], 0x0378);
+      EXPECT_EQ(report["missing_glyphs"][0]["pages"], nlohmann::json::array({1}));
+      EXPECT_EQ(report["missing_glyph_count"], 1);
+      EXPECT_NE(details.find("U+0378 set as glyph 0"), std::string::npos);
+      EXPECT_NE(row["summary"].get<std::string>().find("1 glyph(s) in no face"), std::string::npos);
+    } else {
+      EXPECT_FALSE(report.contains("missing_glyphs")) << c.name;
+      EXPECT_FALSE(report.contains("missing_glyph_count")) << c.name;
+    }
+  }
+  // Text every face of its style has: nothing to say.
+  const auto plain = call("vmr_run_preflight", {{"payload", {{"document", fixture}}}});
+  const nlohmann::json report = parsed(plain.payload)["report"];
+  EXPECT_EQ(fonts_row(report)["status"], "Pass");
+  EXPECT_FALSE(report.contains("fallback_faces"));
 }
 
 TEST_F(DocumentCommands, PreflightAnswersServiceFailuresAsData) {

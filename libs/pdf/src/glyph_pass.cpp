@@ -9,6 +9,8 @@
 #include "line_words.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/fonts/builtin_fonts.hpp"
+#include "vmr/typeset/fonts/font_store.hpp"
+#include "vmr/typeset/records/positioned_glyph.hpp"
 
 namespace vmr::pdf {
 namespace {
@@ -21,16 +23,16 @@ std::span<const std::uint8_t> fallback_bytes(const PdfDocumentConfig& config) {
 }
 
 // The record of a family, made the first time the family is needed; nullopt
-// when the font store has no face of exactly that name.
+// when neither the font store nor the system faces layout took have a face of
+// exactly that name.
 template <class Usage>
 std::optional<std::size_t> family_record(UsageTable<Usage>& table, const std::string& family) {
   if (const auto it = table.by_family.find(family); it != table.by_family.end()) return it->second;
-  const auto face = table.font_store->faces.find(family);
-  if (face == table.font_store->faces.end() || !face->second || !face->second->data)
-    return std::nullopt;
+  const typeset::SharedFace face = typeset::face_by_name(*table.font_store, family);
+  if (!face || !face->data) return std::nullopt;
   Usage usage;
   usage.name = family;
-  usage.face_data = *face->second->data;
+  usage.face_data = *face->data;
   table.usages.push_back(std::move(usage));
   table.by_family.emplace(family, table.usages.size() - 1);
   return table.usages.size() - 1;
@@ -175,6 +177,14 @@ std::expected<PdfFontResource, PdfWriteError> font_resource(const PdfFontUsage& 
         static_cast<float>(advance ? *advance : static_cast<std::uint16_t>(upem / 2)) * scale;
   }
   if (count > 0) resource.widths.push_back(resource.face_widths[0]);
+  if (const auto os2 = face->os2()) {
+    const std::uint16_t selection = os2->fs_selection.value_or(0);
+    resource.face_is_bold =
+        os2->weight_class.value_or(400) >= typeset::kBoldWeight || (selection & 0x0020) != 0;
+    resource.face_is_italic = (selection & 0x0001) != 0;
+  }
+  if (const auto post = face->post(); post && post->italic_angle != 0)
+    resource.face_is_italic = true;
   return resource;
 }
 

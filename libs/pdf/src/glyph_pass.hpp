@@ -32,6 +32,10 @@ struct PdfFontResource {
   // Subset id -> the characters of the cluster a ligature glyph draws
   // (UTF-8), which its ToUnicode entry gives instead of the first of them.
   std::map<std::uint16_t, std::string> cluster_text;
+  // The face's own style (OS/2 weight and selection, post italic angle): a
+  // glyph asking for bold or italic that its face lacks is drawn synthesised.
+  bool face_is_bold = false;
+  bool face_is_italic = false;
 
   // The subset id of a source glyph, or nullopt when it is not in the subset.
   std::optional<std::uint32_t> subset_id(std::uint32_t glyph) const {

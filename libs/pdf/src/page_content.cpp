@@ -59,6 +59,34 @@ struct UnderlineSegment {
   core::Color color;
 };
 
+// How the page's browser draws a style that the face lacks, drawn the same
+// way here: an italic asked of an upright face is slanted by a quarter of the
+// height (about 14 degrees), and a weight of kBoldWeight or more asked of a
+// lighter face is emboldened by stroking the outline with the fill, the
+// stroke's width a share of the size that falls from 1/24 at 9 px to 1/32 at
+// 36 px. A glyph with neither is drawn plainly.
+struct SyntheticStyle {
+  float slant = 0;
+  float stroke = 0;  // line width, points; 0 draws no stroke
+
+  friend bool operator==(const SyntheticStyle&, const SyntheticStyle&) = default;
+};
+
+constexpr float kSyntheticSlant = 0.25f;
+
+float synthetic_stroke(float size) {
+  const float px = size * 96.0f / 72.0f;
+  const float t = std::clamp((px - 9.0f) / 27.0f, 0.0f, 1.0f);
+  return size * (1.0f / 24.0f + t * (1.0f / 32.0f - 1.0f / 24.0f));
+}
+
+SyntheticStyle synthetic_style(const typeset::PositionedGlyph& g, const PdfFontResource& font) {
+  SyntheticStyle s;
+  if (g.italic && !font.face_is_italic) s.slant = kSyntheticSlant;
+  if (g.bold && !font.face_is_bold) s.stroke = synthetic_stroke(g.height);
+  return s;
+}
+
 // The pending TJ array: numbers and strings of two-byte glyph codes. The
 // elements are written as they come into one buffer, a string once the
 // element after it (or the flush) shows it complete, since its form depends
@@ -117,6 +145,8 @@ struct LineState {
   float rise = 0;
   bool matrix_set = false;
   float pen = 0;  // where the next glyph stands without adjustment
+  SyntheticStyle synthetic;
+  std::optional<core::Color> stroke;  // the stroke colour while emboldening
   TextArray tj;
   std::vector<UnderlineSegment> underlines;
 };
@@ -373,6 +403,7 @@ class PageWriter {
     }
     state.tj.flush(out_);
     if (state.rise != 0) op(out_, {0}, "Ts");
+    if (state.synthetic.stroke != 0) op(out_, {0}, "Tr");
     op(out_, {}, "ET");
 
     for (const UnderlineSegment& u : state.underlines) {
@@ -389,10 +420,13 @@ class PageWriter {
     const float x = state.frame.rect.x + ox_ + g.x;
     float& pen = state.pen;
     TextArray& tj = state.tj;
-    if (!state.matrix_set) {
-      op(out_, {1, 0, 0, 1, x, state.baseline}, "Tm");
+    const SyntheticStyle synthetic = synthetic_style(g, font(position));
+    if (!state.matrix_set || synthetic.slant != state.synthetic.slant) {
+      tj.flush(out_);
+      op(out_, {1, 0, synthetic.slant, 1, x, state.baseline}, "Tm");
       pen = x;
       state.matrix_set = true;
+      state.synthetic.slant = synthetic.slant;
     }
     const typeset::LineLayout& line = state.line;
     const core::Color& color = g.color_index < line.colors.size() ? line.colors[g.color_index]
@@ -402,6 +436,7 @@ class PageWriter {
       tj.flush(out_);
       set_fill(color);
     }
+    embolden(synthetic.stroke, color, state);
     if (!state.font || state.font->first != position || state.font->second != size) {
       tj.flush(out_);
       append_name(out_, font(position).resource_name);
@@ -437,6 +472,20 @@ class PageWriter {
       tj.code(id);
       pen = pen + advance;
     }
+  }
+
+  // Stroking on (its width and the fill's colour) or off, on change only.
+  void embolden(float stroke, const core::Color& color, LineState& state) {
+    if (stroke != 0 && (!state.stroke || !core::color_equals(*state.stroke, color))) {
+      state.tj.flush(out_);
+      write_color(out_, color, ctx_.condition, *ctx_.spots, true);
+      state.stroke = color;
+    }
+    if (stroke == state.synthetic.stroke) return;
+    state.tj.flush(out_);
+    if (stroke != 0) op(out_, {stroke}, "w");
+    if ((stroke != 0) != (state.synthetic.stroke != 0)) op(out_, {stroke != 0 ? 2.0f : 0.0f}, "Tr");
+    state.synthetic.stroke = stroke;
   }
 
   // The horizontal scaling in percent that draws a widened letter at its

@@ -11,6 +11,7 @@
 #include "vmr/base/white_space.hpp"
 #include "vmr/core/style_resolution.hpp"
 #include "vmr/pdf/image_xobject.hpp"
+#include "vmr/typeset/fonts/system_faces.hpp"
 
 namespace vmr::pdf {
 namespace {
@@ -26,6 +27,12 @@ constexpr auto kRestricted = "{}: restricted OS/2 fsType=0x{:04X}";
 constexpr auto kFontsPass = "All referenced fonts embedded & licensed (TrueType glyf)";
 constexpr auto kFontsWarning = "{} font glyph-coverage warning(s) detected";
 constexpr auto kFontsFail = "{} missing or unembeddable font(s) detected";
+constexpr auto kMissingGlyph = "U+{:04X} set as glyph 0 (an empty box) {} time(s), page(s) {}";
+constexpr auto kFallbackFace = "{} character(s) set in {} instead of their style's face, page(s) {}";
+constexpr auto kSystemFace =
+    "{} character(s) set in {}, a font of this computer and not of the book, page(s) {}";
+constexpr auto kMissingGlyphs = "{} glyph(s) in no face, printed as empty boxes";
+constexpr auto kFallbackCharacters = "{} character(s) set in a fallback face";
 constexpr auto kEmptyInk = "Spot color with empty ink name";
 constexpr auto kOverInk =
     "{} color specification(s) exceeded 300% TAC and are auto-clamped via GCR";
@@ -115,8 +122,25 @@ std::string issue_words(const FontCoverageIssue& issue) {
   return fmt::format("{}", fmt::join(words, ", "));
 }
 
-PreflightCheck fonts_check(const std::vector<FontCoverageIssue>& issues,
-                           const typeset::FontStore& store) {
+// "3, 5, 9", with "…" after the listed ones when there were more.
+std::string page_list(const std::vector<std::size_t>& pages, std::size_t page_count) {
+  std::string out = fmt::format("{}", fmt::join(pages, ", "));
+  if (page_count > pages.size()) out += ", …";
+  return out;
+}
+
+// A page joins a list once (pages come in order), the first kListedPages of
+// them written down.
+void note_page(std::vector<std::size_t>& pages, std::size_t& page_count, std::size_t& last,
+               std::size_t page) {
+  if (page == last) return;
+  last = page;
+  ++page_count;
+  if (pages.size() < kListedPages) pages.push_back(page);
+}
+
+PreflightCheck fonts_check(const PreflightReport& report, const typeset::FontStore& store) {
+  const std::vector<FontCoverageIssue>& issues = report.missing_fonts;
   PreflightCheck check = make_check(0);
   for (const FontCoverageIssue& issue : issues) {
     check.details.push_back(fmt::format(fmt::runtime(text::kFontIssue), issue.family_name,
@@ -134,13 +158,31 @@ PreflightCheck fonts_check(const std::vector<FontCoverageIssue>& issues,
     check.status = CheckStatus::Fail;
     ++restricted;
   }
+  for (const MissingGlyph& m : report.missing_glyphs)
+    check.details.push_back(fmt::format(fmt::runtime(text::kMissingGlyph), m.character, m.count,
+                                        page_list(m.pages, m.page_count)));
+  for (const FallbackFace& f : report.fallback_faces)
+    check.details.push_back(fmt::format(
+        fmt::runtime(f.system ? text::kSystemFace : text::kFallbackFace), f.characters, f.face,
+        page_list(f.pages, f.page_count)));
+  if (report.missing_glyph_count > 0 || report.fallback_character_count > 0)
+    check.status = worst(check.status, CheckStatus::Warning);
   switch (check.status) {
     case CheckStatus::Pass:
       check.summary = text::kFontsPass;
       break;
-    case CheckStatus::Warning:
-      check.summary = fmt::format(fmt::runtime(text::kFontsWarning), issues.size());
+    case CheckStatus::Warning: {
+      std::vector<std::string> parts;
+      if (!issues.empty())
+        parts.push_back(fmt::format(fmt::runtime(text::kFontsWarning), issues.size()));
+      if (report.missing_glyph_count > 0)
+        parts.push_back(fmt::format(fmt::runtime(text::kMissingGlyphs), report.missing_glyph_count));
+      if (report.fallback_character_count > 0)
+        parts.push_back(
+            fmt::format(fmt::runtime(text::kFallbackCharacters), report.fallback_character_count));
+      check.summary = fmt::format("{}", fmt::join(parts, "; "));
       break;
+    }
     case CheckStatus::Fail:
       check.summary = fmt::format(fmt::runtime(text::kFontsFail), issues.size() + restricted);
       break;
@@ -373,6 +415,48 @@ std::vector<FontCoverageIssue> analyze_glyph_coverage(const typeset::FontStore& 
   return issues;
 }
 
+void scan_set_glyphs(std::span<const typeset::PageLayout> pages, const typeset::FontStore& store,
+                     PreflightReport& report) {
+  std::map<std::uint32_t, MissingGlyph> missing;
+  std::map<std::string, FallbackFace, std::less<>> fallbacks;
+  std::map<std::uint32_t, std::size_t> missing_last;  // the last page noted
+  std::map<std::string, std::size_t, std::less<>> fallback_last;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const std::size_t page = p + 1;
+    for (const typeset::FrameLayout& frame : pages[p].frames) {
+      for (const typeset::LineLayout& line : frame.lines) {
+        for (const typeset::PositionedGlyph& g : line.glyphs) {
+          // Glyphs of no face of the line (estimated, or drawn by character
+          // from the fallback face) are not the faces' to judge.
+          if (!g.character || g.font_index >= line.fonts.size()) continue;
+          if (g.glyph_id == 0) {
+            MissingGlyph& m = missing[static_cast<std::uint32_t>(*g.character)];
+            m.character = static_cast<std::uint32_t>(*g.character);
+            ++m.count;
+            ++report.missing_glyph_count;
+            note_page(m.pages, m.page_count, missing_last[m.character], page);
+          }
+          if (g.fallback) {
+            const std::string& face = line.fonts[g.font_index];
+            auto it = fallbacks.find(face);
+            if (it == fallbacks.end()) {
+              FallbackFace f;
+              f.face = face;
+              f.system = !store.faces.contains(face) && typeset::find_system_face(face) != nullptr;
+              it = fallbacks.emplace(face, std::move(f)).first;
+            }
+            ++it->second.characters;
+            ++report.fallback_character_count;
+            note_page(it->second.pages, it->second.page_count, fallback_last[face], page);
+          }
+        }
+      }
+    }
+  }
+  for (auto& [_, m] : missing) report.missing_glyphs.push_back(std::move(m));
+  for (auto& [_, f] : fallbacks) report.fallback_faces.push_back(std::move(f));
+}
+
 void scan_document_colors(const core::Color& color, ColorScanState& state) {
   float sum = 0;
   if (std::holds_alternative<core::Rgb>(color)) return;
@@ -398,7 +482,8 @@ PreflightReport build_preflight_report(const core::DocumentRoot& document,
                                        const PdfDocumentConfig& config) {
   PreflightReport report;
   report.missing_fonts = analyze_glyph_coverage(store, document);
-  report.checks.push_back(fonts_check(report.missing_fonts, store));
+  scan_set_glyphs(pages, store, report);
+  report.checks.push_back(fonts_check(report, store));
   report.checks.push_back(color_check(document, pages, config.output_condition));
   report.checks.push_back(geometry_check(pages, config.bleed_pt));
   report.checks.push_back(images_check(pages, config, report.low_dpi_images_count));

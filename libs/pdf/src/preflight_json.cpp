@@ -36,6 +36,31 @@ const json::RecordDescriptor<FontCoverageIssue>& font_coverage_issue_descriptor(
   return d;
 }
 
+const json::RecordDescriptor<MissingGlyph>& missing_glyph_descriptor() {
+  using R = MissingGlyph;
+  static const json::RecordDescriptor<R> d("struct MissingGlyph",
+                                           {
+                                               required<&R::character>("character"),
+                                               required<&R::count>("count"),
+                                               required<&R::pages>("pages"),
+                                               required<&R::page_count>("page_count"),
+                                           });
+  return d;
+}
+
+const json::RecordDescriptor<FallbackFace>& fallback_face_descriptor() {
+  using R = FallbackFace;
+  static const json::RecordDescriptor<R> d("struct FallbackFace",
+                                           {
+                                               required<&R::face>("face"),
+                                               required<&R::characters>("characters"),
+                                               required<&R::pages>("pages"),
+                                               required<&R::page_count>("page_count"),
+                                               defaulted<&R::system>("system").omit_when_default(),
+                                           });
+  return d;
+}
+
 const json::RecordDescriptor<PreflightReport>& preflight_report_descriptor() {
   using R = PreflightReport;
   static const json::RecordDescriptor<R> d(
@@ -48,6 +73,10 @@ const json::RecordDescriptor<PreflightReport>& preflight_report_descriptor() {
                                     defaulted<&R::missing_fonts>("missing_fonts").omit_when_empty(),
                                     required<&R::low_dpi_images_count>("low_dpi_images_count"),
                                     required<&R::balance_warnings_count>("balance_warnings_count"),
+                                    defaulted<&R::missing_glyphs>("missing_glyphs").omit_when_empty(),
+                                    defaulted<&R::fallback_faces>("fallback_faces").omit_when_empty(),
+                                    defaulted<&R::missing_glyph_count>("missing_glyph_count").omit_when_default(),
+                                    defaulted<&R::fallback_character_count>("fallback_character_count").omit_when_default(),
                                 });
   return d;
 }

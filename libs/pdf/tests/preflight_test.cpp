@@ -461,3 +461,89 @@ TEST(Preflight, ColumnDiagnosticsAndFrameOverset) {
 
 }  // namespace
 }  // namespace vmr::pdf
+
+namespace vmr::pdf {
+namespace {
+
+typeset::PositionedGlyph set_glyph(char32_t character, std::uint32_t glyph_id,
+                                   std::uint16_t font_index, bool fallback) {
+  typeset::PositionedGlyph g;
+  g.glyph_id = glyph_id;
+  g.character = character;
+  g.font_index = font_index;
+  g.fallback = fallback;
+  g.height = 11;
+  return g;
+}
+
+// Pages of one line each, with the glyphs given for each page.
+std::vector<PageLayout> pages_with(
+    const std::vector<std::vector<typeset::PositionedGlyph>>& glyphs_by_page) {
+  std::vector<PageLayout> pages;
+  for (const auto& glyphs : glyphs_by_page) {
+    PageLayout page = a4_page();
+    typeset::LineLayout line;
+    line.fonts = {"Frank Ruhl Libre", "Noto Serif Hebrew"};
+    line.glyphs = glyphs;
+    typeset::FrameLayout frame;
+    frame.rect = {50, 50, 400, 600};
+    frame.lines.push_back(std::move(line));
+    page.frames.push_back(std::move(frame));
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+TEST(Preflight, GlyphZeroAndFallbackCharactersByPage) {
+  const core::DocumentRoot doc = document({style("body", "Frank Ruhl Libre")});
+  // 25 pages: U+05A3 as glyph 0 twice on every page; a fallback accent on
+  // pages 1 and 3 only; a glyph of no face of the line (drawn by character
+  // from the writer's fallback face) and a glyph without a character, both
+  // glyph 0, which are not the faces' to judge.
+  std::vector<std::vector<typeset::PositionedGlyph>> glyphs(25);
+  for (std::size_t p = 0; p < glyphs.size(); ++p) {
+    glyphs[p] = {set_glyph(0x05A3, 0, 0, false), set_glyph(0x05D0, 12, 0, false),
+                 set_glyph(0x05A3, 0, 0, false), set_glyph(0x05E9, 0, 7, false)};
+    typeset::PositionedGlyph none = set_glyph(0, 0, 0, false);
+    none.character = std::nullopt;
+    glyphs[p].push_back(none);
+    if (p == 0 || p == 2) glyphs[p].push_back(set_glyph(0x0596, 40, 1, true));
+  }
+  const PreflightReport report =
+      build_preflight_report(doc, pages_with(glyphs), store(), PdfDocumentConfig{});
+  ASSERT_EQ(report.missing_glyphs.size(), 1u);
+  const MissingGlyph& m = report.missing_glyphs[0];
+  EXPECT_EQ(m.character, 0x05A3u);
+  EXPECT_EQ(m.count, 50u);
+  EXPECT_EQ(m.page_count, 25u);
+  ASSERT_EQ(m.pages.size(), kListedPages);
+  EXPECT_EQ(m.pages.front(), 1u);
+  EXPECT_EQ(m.pages.back(), 20u);
+  EXPECT_EQ(report.missing_glyph_count, 50u);
+  ASSERT_EQ(report.fallback_faces.size(), 1u);
+  EXPECT_EQ(report.fallback_faces[0],
+            (FallbackFace{"Noto Serif Hebrew", 2, {1, 3}, 2, false}));
+  EXPECT_EQ(report.fallback_character_count, 2u);
+
+  const PreflightCheck& fonts = check(report, "fonts");
+  EXPECT_EQ(fonts.status, CheckStatus::Warning);
+  EXPECT_EQ(fonts.summary,
+            "50 glyph(s) in no face, printed as empty boxes; 2 character(s) set in a fallback face");
+  EXPECT_EQ(fonts.details,
+            (std::vector<std::string>{
+                "U+05A3 set as glyph 0 (an empty box) 50 time(s), page(s) 1, 2, 3, 4, 5, 6, 7, 8, "
+                "9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, …",
+                "2 character(s) set in Noto Serif Hebrew instead of their style's face, page(s) 1, 3"}));
+  EXPECT_EQ(report.overall_status, CheckStatus::Warning);
+
+  // The same pages with every glyph in its face: nothing to say.
+  std::vector<std::vector<typeset::PositionedGlyph>> clean(3, {set_glyph(0x05D0, 12, 0, false)});
+  const PreflightReport fine =
+      build_preflight_report(doc, pages_with(clean), store(), PdfDocumentConfig{});
+  EXPECT_EQ(check(fine, "fonts").status, CheckStatus::Pass);
+  EXPECT_TRUE(fine.missing_glyphs.empty());
+  EXPECT_TRUE(fine.fallback_faces.empty());
+}
+
+}  // namespace
+}  // namespace vmr::pdf

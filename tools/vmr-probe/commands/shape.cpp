@@ -9,6 +9,7 @@
 
 #include "parse_number.hpp"
 #include "probe.hpp"
+#include "vmr/typeset/fonts/system_faces.hpp"
 #include "vmr/typeset/fonts/font_store.hpp"
 #include "vmr/typeset/shaping/run_features.hpp"
 #include "vmr/typeset/shaping/shape_run.hpp"
@@ -43,10 +44,14 @@ std::string face_label(const vmr::typeset::FontChain& chain, const vmr::typeset:
     case Kind::Fallback:
       return fmt::format("fallback {} {}", used.fallback_index,
                          chain.fallbacks[used.fallback_index].face->name);
-    case Kind::Estimated:
+    case Kind::System:
+      if (const auto face = vmr::typeset::system_face(used.fallback_index))
+        return "system " + face->name;
       break;
+    case Kind::Estimated:
+      return "estimated";
   }
-  return "estimated";
+  return "unknown";
 }
 
 int run_shape(vmr::probe::Args args) {
@@ -93,9 +98,24 @@ int run_shape(vmr::probe::Args args) {
     const auto features = vmr::typeset::typography_features(settings, text);
     const vmr::typeset::ShapedRun run =
         vmr::typeset::shape_or_estimate_run(chain, text, *size, rtl, features);
-    std::string line = fmt::format("{} width {}", face_label(chain, run.face_used), run.width);
-    for (const auto& g : run.glyphs)
-      line += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
+    const auto glyphs = [&](std::size_t first, std::size_t count) {
+      std::string out;
+      for (std::size_t i = first; i < first + count; ++i) {
+        const auto& g = run.glyphs[i];
+        out += fmt::format(" | {} {} {} {}", g.glyph_id, g.x_advance, g.x_offset, g.y_offset);
+      }
+      return out;
+    };
+    if (run.pieces.empty()) {
+      fmt::print("{} width {}{}\n", face_label(chain, run.face_used), run.width,
+                 glyphs(0, run.glyphs.size()));
+      continue;
+    }
+    // A run set in several faces: one line per face's piece, its bytes first.
+    std::string line = fmt::format("pieces {} width {}", run.pieces.size(), run.width);
+    for (const auto& p : run.pieces)
+      line += fmt::format(" || {}-{} {}{}", p.start, p.end, face_label(chain, p.face_used),
+                          glyphs(p.first_glyph, p.glyph_count));
     fmt::print("{}\n", line);
   }
   return 0;

@@ -23,7 +23,11 @@ expect "device" 1 "not a regular file" font-probe /dev/zero
 truncate -s 257M "$tmp/huge.ttf"
 expect "too large" 1 "font file larger than 256 MiB" font-probe "$tmp/huge.ttf"
 
-expect "cantillation falls back" 0 "fallback 0 Noto Serif Hebrew width" \
+# Only the cluster with the accent the body face lacks moves: shin with its
+# dot, hiriq and tipcha, bytes 12 to 20.
+expect "cantillation moves its cluster" 0 "pieces 3 width" \
+  shape --family "Frank Ruhl Libre" --size 11 "בְּרֵאשִׁ֖ית"
+expect "the accented cluster" 0 "|| 12-20 fallback 0 Noto Serif Hebrew |" \
   shape --family "Frank Ruhl Libre" --size 11 "בְּרֵאשִׁ֖ית"
 expect "bold alias" 0 "primary Frank Ruhl Libre Bold width" shape --family Vilna --weight 700 --size 11 "שלום"
 expect "latin in rashi" 0 "fallback 1 David Libre width" shape --family Rashi --size 10 --ltr "Hello"

@@ -4,6 +4,7 @@ import { getHostBridge } from "../host/getHostBridge.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { button, el, icon, selectField, switchRow } from "../ui/kit.ts";
 import { dialogHead, OverlayDialog } from "./dialogParts.ts";
+import { checkSummary, checkTitle, fontRowNotes, hasMissingGlyphs, type PrintCheckReport, type ReportCheck } from "./printCheckRows.ts";
 
 export type ExportFormat = "pdfx1a" | "pdfx4" | "pdf";
 export type ExportRange = "all" | "spread" | "range";
@@ -21,18 +22,14 @@ export interface ExportOptions {
   fileName: string;
 }
 
-export interface PreflightCheck {
-  title?: unknown;
-  summary?: unknown;
-  status?: unknown;
-}
+export type PreflightCheck = ReportCheck;
 
 export interface ExportContext {
   documentTitle: string;
   pageCount: number;
   spreadLabels: string[];
   preflightStatus: "clean" | "warning" | "error";
-  preflightReport?: { overall_status?: unknown; checks?: unknown } | null;
+  preflightReport?: PrintCheckReport | null;
 }
 
 // The host's PDF renderer writes the whole document whatever range it is
@@ -107,7 +104,7 @@ const STATUS_BADGES: Readonly<Record<CheckState, readonly [key: string, classNam
 export function reportStatus(report: ExportContext["preflightReport"], fallback: CheckState): CheckState {
   if (!report) return fallback;
   if (report.overall_status === "Fail") return "error";
-  if (report.overall_status === "Warning") return "warning";
+  if (report.overall_status === "Warning" || hasMissingGlyphs(report)) return "warning";
   return "clean";
 }
 
@@ -262,9 +259,11 @@ export class ExportDialog {
     const list = el("ul", "vmr-export-check-list");
     if (checks.length > 0) {
       for (const c of checks) {
-        const item = el("li", "vmr-card-row");
+        const item = el("li", "vmr-card-row", typeof c.id === "string" ? { "data-check-id": c.id } : undefined);
         const text = el("span");
-        text.append(el("b", undefined, { dir: "auto" }, typeof c.title === "string" ? c.title : ""), el("span", "vmr-dialog-note", { dir: "auto", style: "display:block" }, typeof c.summary === "string" ? c.summary : ""));
+        text.append(el("b", undefined, { dir: "auto" }, checkTitle(c)), el("span", "vmr-dialog-note", { dir: "auto", style: "display:block" }, checkSummary(c)));
+        if (c.id === "fonts")
+          for (const note of fontRowNotes(context.preflightReport)) text.append(el("span", "vmr-dialog-note", { dir: "auto", style: "display:block", "data-check-note": "" }, note));
         item.append(checkIcon(c.status), text);
         list.append(item);
       }

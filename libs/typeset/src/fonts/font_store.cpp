@@ -11,6 +11,7 @@
 
 #include "fonts/embedded_fonts.hpp"
 #include "vmr/base/utf8.hpp"
+#include "vmr/typeset/fonts/system_faces.hpp"
 #include "vmr/typeset/fonts/font_file.hpp"
 
 namespace vmr::typeset {
@@ -183,6 +184,11 @@ SharedFace lookup_face(const FontStore& store, std::string_view name) {
   }
   if (!store.faces.empty()) return store.faces.begin()->second;
   return nullptr;
+}
+
+SharedFace face_by_name(const FontStore& store, std::string_view name) {
+  if (const auto it = store.faces.find(name); it != store.faces.end()) return it->second;
+  return find_system_face(name);
 }
 
 std::string resolve_face_for_weight(const FontStore& store, std::string_view family,

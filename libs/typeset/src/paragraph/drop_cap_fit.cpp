@@ -41,7 +41,7 @@ std::string used_face_name(const FontChain& chain, const FaceUsed& used, const s
 SetLetters set_letters(const FontStore& store, const FontChain& chain, const std::string& resolved,
                        std::string_view letters, float size, bool rtl, std::span<const FeatureRequest> features) {
   SetLetters out;
-  out.run = shape_or_estimate_run(chain, letters, size, rtl, features);
+  out.run = shape_or_estimate_run_in_one_face(chain, letters, size, rtl, features);
   out.face_name = used_face_name(chain, out.run.face_used, resolved);
   const SharedFace face = lookup_face(store, out.face_name);
   out.ink = run_ink_bounds(out.run.glyphs, out.run.width, size, face ? face->shaping.get() : nullptr);

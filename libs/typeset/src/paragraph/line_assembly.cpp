@@ -24,6 +24,8 @@ struct GlyphStyle {
   std::uint16_t color_index;
   bool underline;
   bool italic;
+  bool bold;
+  bool fallback;
 };
 
 std::string_view piece_family(const LineMaterial& m, const RunStyle& style) {
@@ -72,8 +74,11 @@ std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member
   const auto joins = [&m](const RunStyle& last, const Member& member) {
     const RunStyle& style = m.run_styles[member.item];
     const bool is_glue = std::holds_alternative<Glue>(m.items[member.item]);
-    const bool same_face = piece_family(m, last) == piece_family(m, style) &&
-                           std::fabs(last.font_size - style.font_size) < 0.01f;
+    // The line's font list holds each name once, so equal indexes into it
+    // are equal families; only indexes past it need their names compared.
+    const bool same_family =
+        last.font_index == style.font_index || piece_family(m, last) == piece_family(m, style);
+    const bool same_face = same_family && std::fabs(last.font_size - style.font_size) < 0.01f;
     const bool same_decoration =
         last.weight == style.weight && (last.underline != 0) == (style.underline != 0) &&
         (last.italic != 0) == (style.italic != 0) && piece_color(m, last) == piece_color(m, style);
@@ -156,8 +161,9 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   for (const std::size_t at : scratch.order) {
     const std::size_t i = members[at].item;
     const RunStyle& rs = m.run_styles[i];
-    const GlyphStyle style{rs.font_size, rs.font_index, rs.color_index, rs.underline != 0,
-                           rs.italic != 0};
+    const GlyphStyle style{rs.font_size,     rs.font_index,        rs.color_index,
+                           rs.underline != 0, rs.italic != 0,       rs.weight >= kBoldWeight,
+                           rs.fallback != 0};
     if (const auto* box = std::get_if<Box>(&m.items[i])) {
       glyphs.insert(glyphs.end(), box->glyphs.begin(), box->glyphs.end());
       styles.insert(styles.end(), box->glyphs.size(), style);
@@ -246,6 +252,8 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
     p.color_index = styles[i].color_index;
     p.underline = styles[i].underline;
     p.italic = styles[i].italic;
+    p.bold = styles[i].bold;
+    p.fallback = styles[i].fallback;
     out.glyphs.push_back(p);
     pen += g.x_advance;
   }

@@ -5,6 +5,7 @@
 #include "shaping/feature_lists.hpp"
 #include "shaping/shaped_word_cache.hpp"
 #include "vmr/base/utf8.hpp"
+#include "vmr/typeset/fonts/system_faces.hpp"
 #include "vmr/typeset/shaping/shape_run.hpp"
 
 namespace vmr::typeset {
@@ -106,27 +107,44 @@ class WordRuns {
     ShapedRun unmemoized;
     const ShapedRunView run =
         shape_or_estimate_run_view(chain, text, look.size, (level & 1) != 0, features, unmemoized);
-    Box box{text, {}, run.width};
-    box.glyphs.reserve(run.glyphs.size());
-    for (ShapedGlyph g : run.glyphs) {
-      g.cluster += static_cast<std::uint32_t>(start);
+    if (run.pieces.empty()) {
+      append_box(chain, look, level, start, start, text, run.glyphs, run.width, run.face_used);
+      return;
+    }
+    for (const FacePiece& piece : run.pieces)
+      append_box(chain, look, level, start, start + piece.start,
+                 text.substr(piece.start, piece.end - piece.start),
+                 run.glyphs.subspan(piece.first_glyph, piece.glyph_count), piece.width,
+                 piece.face_used);
+  }
+
+ private:
+  // One face's box of a run: `text` starts at `start` in the paragraph; the
+  // glyphs' clusters count from the run's start.
+  void append_box(const FontChain& chain, const RunLook& look, std::uint8_t level,
+                  std::size_t run_start, std::size_t start, std::string_view text,
+                  std::span<const ShapedGlyph> glyphs, float width, const FaceUsed& used) {
+    Box box{text, {}, width};
+    box.glyphs.reserve(glyphs.size());
+    for (ShapedGlyph g : glyphs) {
+      g.cluster += static_cast<std::uint32_t>(run_start);
       g.y_offset += look.shift;
       box.glyphs.push_back(g);
     }
     RunStyle style;
     style.offset = static_cast<std::uint32_t>(start);
     style.font_size = look.size;
-    style.font_index = font_name_index(ctx_.fonts, face_used_name(chain, run.face_used));
+    style.font_index = font_name_index(ctx_.fonts, face_used_name(chain, used));
     style.color_index = color_palette_index(ctx_.palette, look.color);
     style.weight = look.weight;
     style.is_rtl = level;
     style.underline = look.underline ? 1 : 0;
     style.italic = look.italic ? 1 : 0;
+    style.fallback = used.kind == FaceUsed::Kind::Fallback || used.kind == FaceUsed::Kind::System;
     ctx_.items.emplace_back(std::move(box));
     ctx_.run_styles.push_back(style);
   }
 
- private:
   RunLook run_look(const core::CharacterFormat* format) const {
     RunLook look{ctx_.font_size, ctx_.color, ctx_.weight, false, false, 0};
     if (format == nullptr) return look;
@@ -184,6 +202,10 @@ class WordRuns {
       case FaceUsed::Kind::Fallback:
         if (used.fallback_index < chain.fallbacks.size())
           return chain.fallbacks[used.fallback_index].face->name;
+        return std::nullopt;
+      case FaceUsed::Kind::System:
+        // The registry keeps its faces, and so their names, for the process.
+        if (const SharedFace face = system_face(used.fallback_index)) return face->name;
         return std::nullopt;
       case FaceUsed::Kind::Estimated:
         break;

@@ -1,7 +1,8 @@
 #pragma once
 // Turns one word of a paragraph into line-breaker items: the glue before it
 // and one box per run (a stretch of one bidi level and one span), each run
-// sized, featured and shaped with its face.
+// sized, featured and shaped with its face; a run set in several faces gives
+// one box per face.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +33,7 @@ struct RunStyle {
   std::uint8_t is_rtl = 0;  // the bidi level of the item's first byte
   std::uint8_t underline = 0;
   std::uint8_t italic = 0;
+  std::uint8_t fallback = 0;  // set in a face other than the one its style names
 
   friend bool operator==(const RunStyle&, const RunStyle&) = default;
 };

@@ -55,7 +55,8 @@ void GlyphList::append(Buffer& buffer, const PositionedGlyph& g) {
     buffer.whole.push_back(g);
     return;
   }
-  const Look look{g.height, g.dilation, g.y, g.font_index, g.color_index, g.underline, g.italic};
+  const Look look{g.height,      g.dilation,  g.y,    g.font_index, g.color_index,
+                  g.underline,   g.italic,    g.bold, g.fallback};
   std::size_t index = buffer.looks.size();
   const std::size_t stop = buffer.looks.size() - std::min(buffer.looks.size(), kLookSearch);
   for (std::size_t k = buffer.looks.size(); k > stop; --k) {
@@ -87,7 +88,8 @@ bool GlyphList::same_look(const Look& a, const Look& b) {
          std::bit_cast<std::uint32_t>(a.dilation) == std::bit_cast<std::uint32_t>(b.dilation) &&
          std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
          a.font_index == b.font_index && a.color_index == b.color_index &&
-         a.underline == b.underline && a.italic == b.italic;
+         a.underline == b.underline && a.italic == b.italic && a.bold == b.bold &&
+         a.fallback == b.fallback;
 }
 
 void GlyphList::unpack(Buffer& buffer) {

@@ -97,6 +97,8 @@ const json::RecordDescriptor<PositionedGlyph>& positioned_glyph_descriptor() {
                                     defaulted<&R::color_index>("color_index").omit_when_default(),
                                     defaulted<&R::underline>("underline").omit_when_default(),
                                     defaulted<&R::italic>("italic").omit_when_default(),
+                                    defaulted<&R::bold>("bold").omit_when_default(),
+                                    defaulted<&R::fallback>("fallback").omit_when_default(),
                                 });
   return d;
 }

@@ -80,6 +80,7 @@ class Generation {
     bool rtl;
     std::uint32_t features_at, features_size;
     std::uint32_t glyphs_at, glyphs_size;
+    std::uint32_t pieces_at, pieces_size;
     float width;
     FaceUsed face_used;
     ChainFaces faces;
@@ -102,7 +103,7 @@ class Generation {
 
   // Not called when full, so the table is never more than half taken.
   const Entry& insert(const Key& key, std::uint64_t hash, std::span<const ShapedGlyph> glyphs,
-                      float width, FaceUsed face_used) {
+                      std::span<const FacePiece> pieces, float width, FaceUsed face_used) {
     Entry e{hash,
             static_cast<std::uint32_t>(texts_.size()),
             static_cast<std::uint32_t>(key.text.size()),
@@ -112,12 +113,15 @@ class Generation {
             static_cast<std::uint32_t>(key.features.size()),
             static_cast<std::uint32_t>(glyphs_.size()),
             static_cast<std::uint32_t>(glyphs.size()),
+            static_cast<std::uint32_t>(pieces_.size()),
+            static_cast<std::uint32_t>(pieces.size()),
             width,
             face_used,
             key.faces};
     texts_.insert(texts_.end(), key.text.begin(), key.text.end());
     features_.insert(features_.end(), key.features.begin(), key.features.end());
     glyphs_.insert(glyphs_.end(), glyphs.begin(), glyphs.end());
+    pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
     entries_.push_back(e);
     std::size_t at = hash & (kSlots - 1);
     while (slots_[at].entry != 0) at = (at + 1) & (kSlots - 1);
@@ -129,10 +133,14 @@ class Generation {
     return {glyphs_.data() + e.glyphs_at, e.glyphs_size};
   }
 
+  std::span<const FacePiece> pieces(const Entry& e) const {
+    return {pieces_.data() + e.pieces_at, e.pieces_size};
+  }
+
   // An entry of another generation, with its key and glyphs.
   const Entry& adopt(const Generation& from, const Entry& e) {
     const Key key{e.faces, from.text(e), e.font_size, e.rtl, from.features(e)};
-    return insert(key, e.hash, from.glyphs(e), e.width, e.face_used);
+    return insert(key, e.hash, from.glyphs(e), from.pieces(e), e.width, e.face_used);
   }
 
   // An entry's face pointers must never come to stand for another face, so
@@ -181,12 +189,13 @@ class Generation {
   std::vector<char> texts_;
   std::vector<FeatureRequest> features_;
   std::vector<ShapedGlyph> glyphs_;
+  std::vector<FacePiece> pieces_;
   std::vector<Slot> slots_;
   std::vector<std::shared_ptr<const ShapingFace>> alive_;
 };
 
 ShapedRunView view_of(const Generation& generation, const Generation::Entry& e) {
-  return ShapedRunView{generation.glyphs(e), e.width, e.face_used};
+  return ShapedRunView{generation.glyphs(e), e.width, e.face_used, generation.pieces(e)};
 }
 
 // Two generations: a full current one becomes the previous one, so the runs
@@ -244,7 +253,8 @@ class Memo {
     ShapedRun run = shape_or_estimate_run(chain, key.text, key.font_size, key.rtl, key.features);
     if (current_.full()) turn();
     current_.keep_alive(chain);
-    return view_of(current_, current_.insert(key, hash, run.glyphs, run.width, run.face_used));
+    return view_of(current_,
+                   current_.insert(key, hash, run.glyphs, run.pieces, run.width, run.face_used));
   }
 
  private:
@@ -281,7 +291,8 @@ ShapedRunView shape_or_estimate_run_view(const FontChain& chain, std::string_vie
   if (!faces || text.size() > kShapedWordCacheMaxBytes ||
       !cache_enabled.load(std::memory_order_relaxed)) {
     unmemoized = shape_or_estimate_run(chain, text, font_size, rtl, features);
-    return ShapedRunView{unmemoized.glyphs, unmemoized.width, unmemoized.face_used};
+    return ShapedRunView{unmemoized.glyphs, unmemoized.width, unmemoized.face_used,
+                         unmemoized.pieces};
   }
   thread_local Memo memo;
   return memo.find_or_shape(chain, Key{*faces, text, font_size, rtl, features});
@@ -299,6 +310,7 @@ ShapedRun shape_or_estimate_run_cached(const FontChain& chain, std::string_view 
   run.font_size = font_size;
   run.rtl = rtl;
   run.face_used = view.face_used;
+  run.pieces.assign(view.pieces.begin(), view.pieces.end());
   return run;
 }
 

@@ -26,6 +26,7 @@ struct ShapedRunView {
   std::span<const ShapedGlyph> glyphs;
   float width = 0;
   FaceUsed face_used;
+  std::span<const FacePiece> pieces;
 };
 
 // shape_or_estimate_run through the calling thread's memo, without a copy.

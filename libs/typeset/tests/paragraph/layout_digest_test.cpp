@@ -10,6 +10,7 @@
 
 #include "../../../bench/layout_digest.hpp"
 #include "../../../bench/running_text_generator.hpp"
+#include "font_test_files.hpp"
 #include "paragraph_fixture.hpp"
 #include "shaping/shaped_word_cache.hpp"
 #include "vmr/core/style_resolution.hpp"
@@ -149,6 +150,8 @@ core::DocumentRoot varied_document() {
 }
 
 TEST(LayoutDigest, GlyphsAndBreaksStayAsTheyWere) {
+  // The varied text holds characters that only the machine's fonts have.
+  const test::SystemFacesOff no_system_faces;
   const core::DocumentRoot book = bench::generate_running_text_book(160);
   const float width = page_content_area(read_page_setup(book), false).width;
   const core::DocumentRoot varied = varied_document();
@@ -156,8 +159,8 @@ TEST(LayoutDigest, GlyphsAndBreaksStayAsTheyWere) {
     set_shaped_word_cache_enabled(memo);
     const auto book_lines = lay_out(book, width);
     const auto varied_lines = lay_out(varied, 280);
-    EXPECT_EQ(hex(bench::layout_digest(book_lines)), "1cd9f83f331c995f") << "memo " << memo;
-    EXPECT_EQ(hex(bench::layout_digest(varied_lines)), "a83ca1808ae1ed7f") << "memo " << memo;
+    EXPECT_EQ(hex(bench::layout_digest(book_lines)), "b6616a346e5b23d1") << "memo " << memo;
+    EXPECT_EQ(hex(bench::layout_digest(varied_lines)), "d5b105e3891aa7bc") << "memo " << memo;
   }
   set_shaped_word_cache_enabled(true);
 }

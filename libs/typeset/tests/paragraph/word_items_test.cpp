@@ -69,6 +69,37 @@ core::TextSpan span(std::size_t start, std::size_t end, CharacterFormat format) 
   return {start, end, std::move(format)};
 }
 
+// A word whose accented letter only the first fallback has: three boxes, the
+// middle one in the fallback face and marked so; clusters relative to the
+// paragraph; together as wide as the run.
+TEST(WordItems, AWordSetInSeveralFacesGivesABoxPerFace) {
+  Paragraph p("אמר מוֹדַ֣ע.");
+  WordContext c = p.context();
+  append_word_items(c, 0, 6, false, 0);
+  append_word_items(c, 7, p.node.text.size(), true, 6);
+  // word 1, glue, then the three pieces of word 2
+  ASSERT_EQ(c.items.size(), 5u);
+  EXPECT_EQ(c.fonts, (std::vector<std::string>{"Frank Ruhl Libre", "Noto Serif Hebrew"}));
+  const std::vector<std::pair<std::string_view, std::uint16_t>> pieces = {
+      {"מוֹ", 0}, {"דַ֣", 1}, {"ע.", 0}};
+  std::size_t offset = 7;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Box& b = box(c, 2 + i);
+    const RunStyle& style = c.run_styles[2 + i];
+    EXPECT_EQ(b.text, pieces[i].first) << i;
+    EXPECT_EQ(style.offset, offset) << i;
+    EXPECT_EQ(style.font_index, pieces[i].second) << i;
+    EXPECT_EQ(style.fallback, pieces[i].second == 1 ? 1 : 0) << i;
+    for (const ShapedGlyph& g : b.glyphs) {
+      EXPECT_GE(g.cluster, offset) << i;
+      EXPECT_LT(g.cluster, offset + b.text.size()) << i;
+      EXPECT_NE(g.glyph_id, 0u) << i;
+    }
+    offset += b.text.size();
+  }
+  EXPECT_EQ(c.run_styles[0].fallback, 0);
+}
+
 TEST(WordItems, GlueStandsBetweenWordsOnly) {
   Paragraph p("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D");  // shalom olam
   WordContext c = p.context();

@@ -31,25 +31,47 @@ ChainEntry entry_for(const std::vector<char32_t>& cps, std::uint16_t advance = 5
   return ChainEntry{probed->face, probed->face->shaping};
 }
 
-TEST(ShapeRun, CantillatedWordInTheBodyFaceGoesWhollyToTheFirstFallback) {
+TEST(ShapeRun, CantillatedWordMovesOnlyTheClusterTheBodyFaceLacks) {
   const FontChain chain = font_chain_for_family(store(), "Frank Ruhl Libre");
   ASSERT_TRUE(chain.primary.has_value());
   EXPECT_GT(count_missing_chars(*chain.primary->shaping, kCantillatedWord), 0u);
   EXPECT_EQ(count_missing_chars(*chain.fallbacks[0].shaping, kCantillatedWord), 0u);
 
   const ShapedRun run = shape_or_estimate_run(chain, kCantillatedWord, 11, true, {});
-  EXPECT_EQ(run.face_used, (FaceUsed{FaceUsed::Kind::Fallback, 0}));
-  const ShapedRun direct = shape_run(*chain.fallbacks[0].shaping, kCantillatedWord, 11, true, {});
-  EXPECT_EQ(run.glyphs, direct.glyphs);
-  EXPECT_FLOAT_EQ(run.width, direct.width);
+  // bet-dagesh-sheva, resh-tsere, alef | shin-dot-hiriq-tipcha | yod, tav
+  const FaceUsed body{FaceUsed::Kind::Primary, 0}, first{FaceUsed::Kind::Fallback, 0};
+  ASSERT_EQ(run.pieces.size(), 3u);
+  EXPECT_EQ(run.pieces[0], (FacePiece{0, 12, 0, run.pieces[0].glyph_count, run.pieces[0].width, body}));
+  EXPECT_EQ(run.pieces[1].start, 12u);
+  EXPECT_EQ(run.pieces[1].end, 20u);
+  EXPECT_EQ(run.pieces[1].face_used, first);
+  EXPECT_EQ(run.pieces[2].start, 20u);
+  EXPECT_EQ(run.pieces[2].face_used, body);
+  // Each piece is what its face alone makes of its text.
+  float width = 0;
+  for (const FacePiece& p : run.pieces) {
+    const ShapingFace& face =
+        p.face_used == body ? *chain.primary->shaping : *chain.fallbacks[0].shaping;
+    ShapedRun alone = shape_run(face, std::string_view(kCantillatedWord).substr(p.start, p.end - p.start),
+                                11, true, {});
+    for (ShapedGlyph& g : alone.glyphs) g.cluster += p.start;
+    EXPECT_EQ(std::vector<ShapedGlyph>(run.glyphs.begin() + p.first_glyph,
+                                       run.glyphs.begin() + p.first_glyph + p.glyph_count),
+              alone.glyphs);
+    EXPECT_FLOAT_EQ(p.width, alone.width);
+    width += alone.width;
+  }
+  EXPECT_FLOAT_EQ(run.width, width);
   EXPECT_TRUE(run.rtl);
   EXPECT_EQ(run.font_size, 11);
+  for (const ShapedGlyph& g : run.glyphs) EXPECT_NE(g.glyph_id, 0u);
 
   // Without the cantillation mark the body face has everything.
   std::string pointed = kCantillatedWord;
   pointed.erase(pointed.find("\xD6\x96"), 2);
-  EXPECT_EQ(shape_or_estimate_run(chain, pointed, 11, true, {}).face_used.kind,
-            FaceUsed::Kind::Primary);
+  const ShapedRun plain = shape_or_estimate_run(chain, pointed, 11, true, {});
+  EXPECT_EQ(plain.face_used.kind, FaceUsed::Kind::Primary);
+  EXPECT_TRUE(plain.pieces.empty());
 }
 
 TEST(ShapeRun, LatinInTheCommentaryFaceFallsBackToTheGeneralFace) {
@@ -66,37 +88,80 @@ TEST(ShapeRun, LatinInTheCommentaryFaceFallsBackToTheGeneralFace) {
   EXPECT_GT(run.width, 0);
 }
 
-TEST(ShapeRun, ChoosesTheFaceMissingFewestCharacters) {
+// The face each character of a run is set in, in the text's order.
+std::vector<FaceUsed> faces_by_character(const ShapedRun& run, std::string_view text) {
+  std::vector<FaceUsed> out;
+  for (std::size_t pos = 0; pos < text.size(); pos += utf8::decode(text, pos).length) {
+    FaceUsed used = run.face_used;
+    for (const FacePiece& p : run.pieces)
+      if (pos >= p.start && pos < p.end) used = p.face_used;
+    out.push_back(used);
+  }
+  return out;
+}
+
+TEST(ShapeRun, EachCharacterComesFromTheFirstFaceThatHasIt) {
+  const test::SystemFacesOff no_system_faces;
   const std::string text = "abc";
-  const ChainEntry misses_two = entry_for({U'a'});
-  const ChainEntry misses_one = entry_for({U'a', U'b'});
-  const ChainEntry misses_none = entry_for({U'a', U'b', U'c'});
+  const ChainEntry a = entry_for({U'a'});
+  const ChainEntry ab = entry_for({U'a', U'b'});
+  const ChainEntry abc = entry_for({U'a', U'b', U'c'});
+  const FaceUsed primary{FaceUsed::Kind::Primary, 0}, first{FaceUsed::Kind::Fallback, 0},
+      second{FaceUsed::Kind::Fallback, 1};
   struct Case {
     const char* name;
     std::optional<ChainEntry> primary;
     std::vector<ChainEntry> fallbacks;
-    FaceUsed used;
+    std::vector<FaceUsed> faces;
   };
   const std::vector<Case> cases = {
-      {"best fallback", misses_two, {misses_one, misses_none}, {FaceUsed::Kind::Fallback, 1}},
-      {"tie keeps the primary", misses_one, {misses_two, misses_one}, {FaceUsed::Kind::Primary, 0}},
-      {"no fallbacks keeps the primary", misses_two, {}, {FaceUsed::Kind::Primary, 0}},
-      {"no primary: earliest best fallback",
-       std::nullopt,
-       {misses_one, misses_one},
-       {FaceUsed::Kind::Fallback, 0}},
-      {"no faces", std::nullopt, {}, {FaceUsed::Kind::Estimated, 0}},
+      {"each from the first that has it", a, {ab, abc}, {primary, first, second}},
+      {"the primary keeps what it has", ab, {abc, abc}, {primary, primary, first}},
+      {"a later fallback only for what earlier ones lack", a, {abc, ab}, {primary, first, first}},
+      {"no face has it: the primary's glyph 0", a, {}, {primary, primary, primary}},
+      {"no primary: the first fallback that has it", std::nullopt, {ab, abc}, {first, first, second}},
   };
   for (const Case& c : cases) {
     const FontChain chain{c.primary, c.fallbacks, nullptr};
-    EXPECT_EQ(shape_or_estimate_run(chain, text, 10, false, {}).face_used, c.used) << c.name;
+    EXPECT_EQ(faces_by_character(shape_or_estimate_run(chain, text, 10, false, {}), text), c.faces)
+        << c.name;
   }
   const FontChain none;
+  EXPECT_EQ(shape_or_estimate_run(none, text, 10, false, {}).face_used.kind,
+            FaceUsed::Kind::Estimated);
   const ShapedRun empty = shape_or_estimate_run(none, "", 9, true, {});
   EXPECT_TRUE(empty.glyphs.empty());
   EXPECT_EQ(empty.face_used.kind, FaceUsed::Kind::Primary);
   EXPECT_EQ(empty.font_size, 9);
   EXPECT_TRUE(empty.rtl);
+}
+
+TEST(ShapeRun, ClustersMoveWholeAndMarksFollowTheirLetter) {
+  const test::SystemFacesOff no_system_faces;
+  // alef with qamats and a cantillation mark; the body face lacks the mark.
+  const std::string text = "\xD7\x90\xD6\xB8\xD6\x91\xD7\x91";  // א ָ ֑ ב
+  const ChainEntry letters = entry_for({0x05D0, 0x05D1, 0x05B8});
+  const ChainEntry marks = entry_for({0x05D0, 0x05B8, 0x0591});
+  const ChainEntry mark_only = entry_for({0x0591});
+  const FaceUsed primary{FaceUsed::Kind::Primary, 0}, first{FaceUsed::Kind::Fallback, 0},
+      second{FaceUsed::Kind::Fallback, 1};
+  struct Case {
+    const char* name;
+    std::vector<ChainEntry> fallbacks;
+    std::vector<FaceUsed> faces;  // alef, qamats, etnahta, bet
+  };
+  const std::vector<Case> cases = {
+      {"the cluster goes whole to the face that has it all", {marks}, {first, first, first, primary}},
+      {"a later face with it all beats an earlier one with part", {mark_only, marks},
+       {second, second, second, primary}},
+      {"no face has it whole: the mark alone moves", {mark_only}, {primary, primary, first, primary}},
+  };
+  for (const Case& c : cases) {
+    const FontChain chain{letters, c.fallbacks, nullptr};
+    const ShapedRun run = shape_or_estimate_run(chain, text, 10, true, {});
+    EXPECT_EQ(faces_by_character(run, text), c.faces) << c.name;
+    for (const ShapedGlyph& g : run.glyphs) EXPECT_NE(g.glyph_id, 0u) << c.name;
+  }
 }
 
 TEST(ShapeRun, MissingCountsSkipWhiteSpaceAndControls) {

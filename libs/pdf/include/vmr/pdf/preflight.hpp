@@ -42,6 +42,31 @@ struct FontCoverageIssue {
   friend bool operator==(const FontCoverageIssue&, const FontCoverageIssue&) = default;
 };
 
+// A character that no face had, set as its face's glyph 0 (an empty box in
+// print): how often, and on which pages (from 1, ascending, the first
+// kListedPages of them).
+struct MissingGlyph {
+  std::uint32_t character = 0;
+  std::size_t count = 0;
+  std::vector<std::size_t> pages;
+  std::size_t page_count = 0;
+  friend bool operator==(const MissingGlyph&, const MissingGlyph&) = default;
+};
+
+// Characters set in a face other than the one their style names, by that
+// face; `system` for a face of this computer's fonts, which the book then
+// depends on.
+struct FallbackFace {
+  std::string face;
+  std::size_t characters = 0;
+  std::vector<std::size_t> pages;
+  std::size_t page_count = 0;
+  bool system = false;
+  friend bool operator==(const FallbackFace&, const FallbackFace&) = default;
+};
+
+inline constexpr std::size_t kListedPages = 20;
+
 struct PreflightReport {
   CheckStatus overall_status = CheckStatus::Pass;
   std::string profile_name;
@@ -51,6 +76,10 @@ struct PreflightReport {
   std::vector<FontCoverageIssue> missing_fonts;
   std::size_t low_dpi_images_count = 0;
   std::size_t balance_warnings_count = 0;
+  std::vector<MissingGlyph> missing_glyphs;   // by character, ascending
+  std::vector<FallbackFace> fallback_faces;   // by face name, byte order
+  std::size_t missing_glyph_count = 0;        // glyphs set as glyph 0
+  std::size_t fallback_character_count = 0;   // characters set in another face
 };
 
 struct CheckDefinition {
@@ -85,6 +114,11 @@ PreflightReport build_preflight_report(const core::DocumentRoot& document,
 
 std::vector<FontCoverageIssue> analyze_glyph_coverage(const typeset::FontStore& store,
                                                       const core::DocumentRoot& document);
+
+// What the pages were set with: the glyph-0 glyphs and the characters set in
+// another face than their style's, into the report's lists and counts.
+void scan_set_glyphs(std::span<const typeset::PageLayout> pages, const typeset::FontStore& store,
+                     PreflightReport& report);
 
 struct ColorScanState {
   float tac_percent = 300;

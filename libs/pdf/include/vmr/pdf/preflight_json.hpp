@@ -17,10 +17,14 @@ namespace vmr::pdf {
 
 const json::RecordDescriptor<PreflightCheck>& preflight_check_descriptor();
 const json::RecordDescriptor<FontCoverageIssue>& font_coverage_issue_descriptor();
+const json::RecordDescriptor<MissingGlyph>& missing_glyph_descriptor();
+const json::RecordDescriptor<FallbackFace>& fallback_face_descriptor();
 const json::RecordDescriptor<PreflightReport>& preflight_report_descriptor();
 
 using PreflightCheckReader = json::RecordOf<PreflightCheck, &preflight_check_descriptor>;
 using FontCoverageIssueReader = json::RecordOf<FontCoverageIssue, &font_coverage_issue_descriptor>;
+using MissingGlyphReader = json::RecordOf<MissingGlyph, &missing_glyph_descriptor>;
+using FallbackFaceReader = json::RecordOf<FallbackFace, &fallback_face_descriptor>;
 using PreflightReportReader = json::RecordOf<PreflightReport, &preflight_report_descriptor>;
 
 }  // namespace vmr::pdf
@@ -36,6 +40,14 @@ struct vmr::json::DefaultReader<vmr::pdf::PreflightCheck> {
 template <>
 struct vmr::json::DefaultReader<vmr::pdf::FontCoverageIssue> {
   using type = vmr::pdf::FontCoverageIssueReader;
+};
+template <>
+struct vmr::json::DefaultReader<vmr::pdf::MissingGlyph> {
+  using type = vmr::pdf::MissingGlyphReader;
+};
+template <>
+struct vmr::json::DefaultReader<vmr::pdf::FallbackFace> {
+  using type = vmr::pdf::FallbackFaceReader;
 };
 
 namespace vmr::pdf {

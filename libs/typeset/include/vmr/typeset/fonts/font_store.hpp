@@ -71,6 +71,11 @@ std::optional<FontAnalysis> lookup_font_info(const FontStore& store, std::string
 // The face of a name, else the default family's.
 SharedFace lookup_face(const FontStore& store, std::string_view name);
 
+// The face a laid-out line names: the store's key of exactly that name, else
+// a face of the machine's fonts that layout took for a character no face of
+// its chain had (system_faces.hpp); null when neither.
+SharedFace face_by_name(const FontStore& store, std::string_view name);
+
 // The key of the face that serves a family at a weight.
 std::string resolve_face_for_weight(const FontStore& store, std::string_view family,
                                     std::uint16_t weight);

@@ -120,6 +120,8 @@ class GlyphList {
     std::uint16_t color_index = 0;
     bool underline = false;
     bool italic = false;
+    bool bold = false;
+    bool fallback = false;
   };
   // Looks are matched by their bits: -0 is not taken for 0 (nor would two
   // NaNs ever match as floats).
@@ -168,6 +170,8 @@ class GlyphList {
     g.color_index = look.color_index;
     g.underline = look.underline;
     g.italic = look.italic;
+    g.bold = look.bold;
+    g.fallback = look.fallback;
     return g;
   }
   static void unpack(Buffer& buffer);

@@ -6,7 +6,8 @@
 // A page's "break_token" and a line's "paragraph_id" are null when absent; a
 // page's "column_rules", "diagnostics", "images" and "ornaments", a line's
 // "colors" and "visual_runs" are left out when empty; a glyph's
-// "color_index" is left out when 0, "italic" and "underline" when false.
+// "color_index" is left out when 0, "italic", "underline", "bold" and
+// "fallback" when false.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -7,6 +7,10 @@
 
 namespace vmr::typeset {
 
+// The weight from which text is bold, in the face chosen and, where the face
+// is lighter, drawn emboldened.
+inline constexpr std::uint16_t kBoldWeight = 600;
+
 struct PositionedGlyph {
   std::uint32_t glyph_id = 0;
   std::uint32_t cluster = 0;      // byte offset in the paragraph text
@@ -20,6 +24,8 @@ struct PositionedGlyph {
   std::uint16_t color_index = 0;  // into the line's colors
   bool underline = false;
   bool italic = false;
+  bool bold = false;      // the run asks for a weight of kBoldWeight or more
+  bool fallback = false;  // set in a face other than the one its style names
 
   friend bool operator==(const PositionedGlyph&, const PositionedGlyph&) = default;
 };

@@ -20,20 +20,35 @@ struct ShapedGlyph {
   friend bool operator==(const ShapedGlyph&, const ShapedGlyph&) = default;
 };
 
+// System: a face of the machine's fonts (system_faces.hpp), asked for when
+// no face of the chain has a character.
 struct FaceUsed {
-  enum class Kind : std::uint8_t { Primary, Fallback, Estimated };
+  enum class Kind : std::uint8_t { Primary, Fallback, Estimated, System };
   Kind kind = Kind::Estimated;
-  std::size_t fallback_index = 0;  // meaningful for Fallback only
+  std::size_t fallback_index = 0;  // into the chain's fallbacks, or the system face's index
 
   friend bool operator==(const FaceUsed&, const FaceUsed&) = default;
 };
 
+// A stretch of a run set in one face, when the run needs more than one.
+struct FacePiece {
+  std::uint32_t start = 0, end = 0;              // bytes of the run's text
+  std::uint32_t first_glyph = 0, glyph_count = 0;  // in the run's glyphs
+  float width = 0;
+  FaceUsed face_used;
+
+  friend bool operator==(const FacePiece&, const FacePiece&) = default;
+};
+
 struct ShapedRun {
-  std::vector<ShapedGlyph> glyphs;  // shaper order: left to right
-  float width = 0;                  // sum of x_advance
+  // Shaper order, left to right; with pieces, piece after piece in the text's
+  // order, each piece's glyphs left to right.
+  std::vector<ShapedGlyph> glyphs;
+  float width = 0;  // sum of x_advance
   float font_size = 0;
   bool rtl = false;
-  FaceUsed face_used;
+  FaceUsed face_used;               // the first piece's face when there are pieces
+  std::vector<FacePiece> pieces;    // empty when face_used sets the whole run
 };
 
 // One OpenType feature request; the tag's four characters big-endian.
