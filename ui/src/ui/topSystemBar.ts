@@ -189,7 +189,7 @@ export class TopSystemBar {
     input.value = oldTitle;
     input.style.width = `${Math.max(120, oldTitle.length * 9 + 20)}px`;
     input.style.height = "26px";
-    input.style.fontSize = "13px";
+    input.style.fontSize = "1rem";
     let settled = false;
     const finish = (commit: boolean): void => {
       if (settled) return;

@@ -480,3 +480,34 @@ describe("views, zoom, toasts and keys", () => {
     await page.close();
   });
 });
+
+describe("interface text size", () => {
+  // Elements of the bars, a dialog, the editor; each one's rendered text size at a given scale.
+  const measured = [".vmr-doc-title-name", ".vmr-status-bar", ".vmr-settings-card h2[data-modal-title]", '.vmr-settings-card [data-focus-key="done"]', ".vmr-settings-nav-btn", ".vmr-story-editor-content"];
+  async function sizesAt(fontScale: number): Promise<Record<string, number>> {
+    const theme = JSON.stringify({ version: 2, fontScale });
+    const page = await open({}, { bootstrap: { settings: { vmr_lang: "en", vmr_theme_settings: theme } } });
+    await newDocument(page, "prose");
+    await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
+    await page.evaluate(() => (window as any).vmrApp.openSettings("appearance"));
+    await page.locator(".vmr-settings-overlay.vmr-open").waitFor();
+    const sizes = await page.evaluate((selectors) => {
+      const out: Record<string, number> = {};
+      for (const s of selectors) {
+        const e = document.querySelector(s);
+        if (e) out[s] = parseFloat(getComputedStyle(e).fontSize);
+      }
+      return out;
+    }, measured);
+    await page.close();
+    return sizes;
+  }
+
+  test("at 130 % the bars, a dialog's heading and buttons and the editor are 1.3 times their size at 100 %", async () => {
+    const [plain, large] = [await sizesAt(100), await sizesAt(130)];
+    for (const selector of measured) {
+      assert.ok(plain[selector] !== undefined && large[selector] !== undefined, `${selector} is on the page`);
+      assert.ok(Math.abs(large[selector]! - plain[selector]! * 1.3) <= 1, `${selector}: ${large[selector]} at 130 %, ${plain[selector]} at 100 %`);
+    }
+  });
+});

@@ -68,7 +68,7 @@ describe("story toolbar", () => {
       const out: string[] = [];
       for (const px of [12, 32, 40, 20.4]) {
         s.panel.setStoryFont(px);
-        out.push(s.editor.getElement().style.fontSize);
+        out.push(getComputedStyle(s.editor.getElement()).fontSize);
       }
       return out;
     });

@@ -76,7 +76,7 @@ export function drawAppearanceTab(ctx: TabContext): HTMLElement[] {
     swatches.append(b);
   }
   const accentName = el("span", "vmr-accent-name", undefined, chosen ? localizedPresetName(chosen.name) : settings.accentColor);
-  accentName.style.cssText = "font-size:12px;color:var(--vmr-text-secondary)";
+  accentName.style.cssText = "font-size:calc(12rem / 13);color:var(--vmr-text-secondary)";
   swatchRow.append(swatches, accentName);
   blocks.push(group(t("appearanceAccentColor"), swatchRow, t("appearanceAccentHint")));
 
