@@ -253,3 +253,35 @@ test("settings frame: tab list beside the panel, Done in view, only the panel sc
     }
   }
 });
+
+test("in the whole page: a refused action's notice is an alert with the warning mark, a success's a status with the check", async () => {
+  const seen = JSON.stringify({ lastSeenVersion: "0.37.0", lastSeenMajorVersion: "0.37.0", dismissedVersions: [] });
+  const page = await session.browser.newPage();
+  await page.goto(
+    session.server.origin +
+      session.server.addCase({
+        bootstrap: { settings: { vmr_lang: "he", vmr_updates_state_v1: seen } },
+        answers: { ...APP_INFO, vmr_open_logs_folder: { reject: "אין הרשאה" }, vmr_set_log_retention: { result: true } },
+      }),
+  );
+  await page.waitForFunction(() => (window as any).vmrApp !== undefined);
+  await page.evaluate(() => (window as any).vmrApp.openSettings("logs"));
+  const toast = async () =>
+    page.locator(".vmr-toast").evaluate((t) => ({
+      text: t.textContent,
+      role: t.getAttribute("role"),
+      error: t.classList.contains("vmr-toast-error"),
+      // The drawing's path data names the mark it shows.
+      mark: t.querySelector("svg")?.innerHTML ?? "",
+    }));
+  await key(page, "logs-folder").click();
+  await page.locator(".vmr-toast").waitFor();
+  const failure = await toast();
+  await page.locator('[data-focus-key="log-retention"]').selectOption("7");
+  await page.waitForFunction(() => document.querySelector(".vmr-toast")?.getAttribute("role") === "status");
+  const success = await toast();
+  assert.deepEqual([failure.text, failure.role, failure.error], ["הפעולה נכשלה: אין הרשאה", "alert", true]);
+  assert.deepEqual([success.role, success.error], ["status", false]);
+  assert.notEqual(failure.mark, success.mark);
+  await page.close();
+});

@@ -30,7 +30,8 @@ function harness(options: Partial<SettingsModalOptions> = {}, answers: FakeShell
   const h = { toasts: [] as string[], closes: 0, launched: 0, shell } as Harness;
   h.modal = new SettingsModal({
     pluginEngine: emptyPluginEngine(),
-    showToast: (text) => h.toasts.push(text),
+    // A failure is marked, so a test sees which notices come as alerts.
+    showToast: (text, isError) => h.toasts.push(isError === true ? `✗ ${text}` : text),
     onClose: () => h.closes++,
     onUpdateLaunched: () => h.launched++,
     ...options,
@@ -243,6 +244,7 @@ describe("plugins", () => {
       item("canvas", {}, { permissions: ["canvas:read", "custom:x"] }),
       item("failed", { error: "syntax" }),
       item("blocked", { safeModeBlocked: true }),
+      item("off", { enabled: false }),
     ]);
     const h = harness({ pluginEngine: engine });
     h.modal.show("plugins");
@@ -252,7 +254,7 @@ describe("plugins", () => {
     assert.deepEqual(tags("net"), ["רשת חיצונית"]);
     assert.deepEqual(tags("canvas"), ["קנבס וניווט", "custom:x"]);
     assert.equal(q(card("failed"), ".vmr-plugin-error").textContent, "שגיאת טעינה: syntax");
-    const switches: Array<[string, boolean, string]> = [["open", false, "פעיל"], ["failed", true, "פעיל"], ["blocked", true, "מושבת"]];
+    const switches: Array<[string, boolean, string]> = [["open", false, "פעיל"], ["failed", true, "מושבת"], ["blocked", true, "מושבת"], ["off", false, "מושבת"]];
     for (const [id, disabled, state] of switches) {
       assert.equal((q(card(id), ".vmr-switch") as HTMLButtonElement).disabled, disabled, id);
       assert.equal(q(card(id), ".vmr-plugin-state").textContent, state, id);
@@ -272,9 +274,11 @@ describe("plugins", () => {
     await tick();
     assert.deepEqual(calls, ["good=false", "broken=false"]);
     assert.equal(good.getAttribute("aria-checked"), "false");
+    assert.equal(q(h.root, '[data-plugin="good"] .vmr-plugin-state').textContent, "מושבת");
+    assert.equal(q(h.root, '[data-plugin="broken"] .vmr-plugin-state').textContent, "פעיל");
     assert.equal(broken.getAttribute("aria-checked"), "true");
     assert.equal(broken.disabled, false);
-    assert.deepEqual(h.toasts, ["GOOD: הושבת", "הפעולה נכשלה: refused"]);
+    assert.deepEqual(h.toasts, ["GOOD: הושבת", "✗ הפעולה נכשלה: refused"]);
     h.modal.hide();
   });
 
@@ -305,7 +309,11 @@ describe("updates", () => {
       key(h.root, "check-updates").click();
       await tick();
       assert.equal(q(h.root, ".vmr-updates-status").textContent, status);
-      assert.equal((key(h.root, "check-updates") as HTMLButtonElement).disabled, false);
+      const check = key(h.root, "check-updates") as HTMLButtonElement;
+      assert.equal(check.disabled, false);
+      // The label once, beside its icon.
+      assert.equal(check.textContent, "בדיקת עדכונים");
+      assert.equal(check.querySelectorAll("svg").length, 1);
       h.modal.hide();
     });
   }
@@ -353,7 +361,7 @@ describe("updates", () => {
     assert.deepEqual(dialogArgs, { options: { filters: [{ name: "Velmora Installer (*.AppImage, *.deb)", extensions: ["AppImage", "deb"] }, { name: "All Files (*.*)", extensions: ["*"] }] } });
     key(h.root, "offline-apply-file").click();
     await tick();
-    assert.deepEqual(h.toasts, ["bad signature"]);
+    assert.deepEqual(h.toasts, ["✗ bad signature"]);
     assert.equal(h.launched, 0);
     h.modal.hide();
   });

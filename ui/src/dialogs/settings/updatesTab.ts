@@ -50,12 +50,12 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
     try {
       const answer = asRecord(await bridge.applyUpdate(path));
       if (answer["success"] !== true) {
-        ctx.toast(str(answer["error"]) || t("actionFailed"));
+        ctx.fail(str(answer["error"]) || t("actionFailed"));
         return;
       }
       ctx.options.onUpdateLaunched?.();
     } catch (error) {
-      ctx.toast(failed(error));
+      ctx.fail(failed(error));
     }
   };
 
@@ -63,7 +63,7 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
   const productName = el("strong", undefined, { dir: "ltr" }, ctx.version ? `Velmora v${ctx.version}` : "Velmora");
   product.append(productName, el("p", undefined, undefined, t("updatesCurrentChannel")));
   const check = button(t("updatesCheckNow"), { className: "vmr-btn vmr-btn-primary", icon: "refresh", attrs: { "data-focus-key": "check-updates" } });
-  const checkLabel = check.querySelector("span")!;
+  const checkLabel = check.querySelector(".vmr-btn-label")!;
   const row = el("div", "vmr-card vmr-card-row");
   row.append(product, check);
 
@@ -109,7 +109,7 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
       unsubscribe();
       downloadButton.disabled = false;
       panel.remove();
-      ctx.toast(message);
+      ctx.fail(message);
     };
     let answer: Rec;
     try {
@@ -174,7 +174,7 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
         try {
           await bridge.openReleaseUrl(pageUrl);
         } catch (err) {
-          ctx.toast(`${t("updatesCheckFailed")}: ${errorText(err)}`);
+          ctx.fail(`${t("updatesCheckFailed")}: ${errorText(err)}`);
         }
       },
     }));
