@@ -143,6 +143,24 @@ std::optional<OfflineUpdateCandidate> inspect_offline_installer(const fs::path& 
   return c;
 }
 
+void judge_offline_candidate(OfflineUpdateCandidate& c) {
+  c.installable = false;
+  c.refusal.clear();
+  if (!c.signature_verified.value_or(false)) {
+    c.verdict = "badSignature";
+    c.refusal = kBadSignatureText;
+  } else if (!c.version) {
+    c.verdict = "noVersion";
+    c.refusal = kNoVersionText;
+  } else if (c.is_newer) {
+    c.verdict = "newer";
+    c.installable = true;
+  } else {
+    c.verdict = c.is_current ? "current" : "older";
+    c.refusal = c.is_current ? kCurrentText : kOlderText;
+  }
+}
+
 void sort_update_candidates(std::vector<OfflineUpdateCandidate>& candidates) {
   std::ranges::stable_sort(candidates, [](const auto& a, const auto& b) {
     if (a.version && b.version) return compare_versions(*a.version, *b.version) == 1;
@@ -171,8 +189,10 @@ std::vector<OfflineUpdateCandidate> scan_offline_installers(const std::vector<fs
       }
     }
   }
-  for (auto& c : found)
+  for (auto& c : found) {
     c.signature_verified = c.signature_present && verify_installer(c.path, key).has_value();
+    judge_offline_candidate(c);
+  }
   sort_update_candidates(found);
   bool recommended = false;
   for (auto& c : found) {
@@ -214,6 +234,16 @@ void write_candidate(json::Writer& w, const OfflineUpdateCandidate& c) {
   }
   w.key("statusDescriptionHebrew");
   w.string_value(c.status);
+  if (!c.verdict.empty()) {
+    w.key("verdict");
+    w.string_value(c.verdict);
+    w.key("installable");
+    w.bool_value(c.installable);
+    if (!c.refusal.empty()) {
+      w.key("refusal");
+      w.string_value(c.refusal);
+    }
+  }
   w.end_object();
 }
 

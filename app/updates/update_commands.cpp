@@ -76,9 +76,13 @@ void inspect_offline_update(Shell& shell, CommandCall& call, const updates::Upda
     checked = check_update_path(**policy, *file);
   }
   if (!checked) return call.reply.reject(checked.error());
-  const auto candidate = updates::inspect_offline_installer(*checked, e.current_version);
-  call.reply.resolve(candidate ? updates::write_offline_update_candidate(*candidate)
-                               : answer_null());
+  auto candidate = updates::inspect_offline_installer(*checked, e.current_version);
+  if (!candidate) return call.reply.resolve(answer_null());
+  // The same verdict as a drive's scan gives, so the page can say why before an install.
+  candidate->signature_verified =
+      candidate->signature_present && updates::verify_installer(candidate->path, e.key).has_value();
+  updates::judge_offline_candidate(*candidate);
+  call.reply.resolve(updates::write_offline_update_candidate(*candidate));
 }
 
 void apply_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
