@@ -57,7 +57,7 @@ export function drawAppearanceTab(ctx: TabContext): HTMLElement[] {
   more.style.cssText = "grid-template-columns:repeat(4,1fr)";
   for (const id of FURTHER_DARK_IDS) {
     const palette = PALETTES.find((p) => p.id === id)!;
-    more.append(themeCard(id, paletteName(palette), settings.paletteId === id, preview(appMiniature(palette, 120)), pick(id, paletteName(palette)), palette.desc));
+    more.append(themeCard(id, paletteName(palette), settings.paletteId === id, preview(appMiniature(palette, 120)), pick(id, paletteName(palette)), t(`themeDesc${id.charAt(0).toUpperCase()}${id.slice(1)}`)));
   }
   blocks.push(group(t("appearanceMoreThemes"), more));
 

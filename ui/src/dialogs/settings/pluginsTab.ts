@@ -174,7 +174,7 @@ export function drawPluginsTab(ctx: TabContext): HTMLElement[] {
     empty.append(
       icon("plugin", 32),
       el("strong", undefined, undefined, t("pluginsNoPlugins")),
-      el("p", undefined, undefined, "מערכת התוספים של Velmora תומכת בהרחבות מותאמות אישית ב-TypeScript (.ts) ו-JavaScript (.js) עם API רשמי עשיר, ארגז חול מאובטח ותמיכה מלאה בסביבות סייפר (Offline)."),
+      el("p", undefined, undefined, t("pluginsEmptyDesc")),
       button(t("pluginsOpenFolder"), { className: "vmr-btn vmr-btn-primary vmr-btn-sm", attrs: { "data-focus-key": "plugins-folder-empty" }, onClick: () => void openFolder() }),
     );
     blocks.push(empty);
