@@ -472,7 +472,7 @@ export class StoryPanel {
   private replaceNext(): void {
     const options = this.findOptions();
     if (options.query === "") return;
-    if (this.host.editor.replaceNext(this.replaceInput.value, options)) this.host.toast("מופע הוחלף בהצלחה");
+    if (this.host.editor.replaceNext(this.replaceInput.value, options)) this.host.toast(t("toastReplacedOne"));
     this.afterReplace();
   }
 

@@ -714,4 +714,11 @@ export const MESSAGES: ReadonlyArray<readonly [string, MessageText]> = [
   ["findClose", { he: "סגור (Esc)", en: "Close (Esc)" }],
   ["aboutStable", { he: "יציבה", en: "Stable" }],
   ["inspDefaultStyleName", { he: "טקסט ראשי", en: "Main text" }],
+  ["statusBusyLayout", { he: "מעמד מחדש...", en: "Laying out again..." }],
+  ["statusBusyExport", { he: "מייצא ל-PDF...", en: "Exporting to PDF..." }],
+  ["statusBusyOpening", { he: "טוען מסמך...", en: "Opening the document..." }],
+  ["statusBusySaving", { he: "שומר מסמך...", en: "Saving the document..." }],
+  ["toastEngineLayoutFailed", { he: "העימוד החי של מנוע הדפוס נכשל; מוצגת תצוגה משוערת בלבד", en: "The typesetting engine's layout failed; an estimated view is shown" }],
+  ["toastNotAPackage", { he: "הקובץ אינו חבילת פרויקט (.vmr) תקינה. אם זהו מסמך Word או Markdown, השתמש ב\"ייבוא מסמך\".", en: "The file is not a valid project package (.vmr). For a Word or Markdown document, use \"Import document\"." }],
+  ["toastReplacedOne", { he: "מופע הוחלף בהצלחה", en: "Match replaced" }],
 ];
