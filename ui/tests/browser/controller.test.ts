@@ -511,3 +511,35 @@ describe("interface text size", () => {
     }
   });
 });
+
+describe("dialogs at once", () => {
+  test("the palette, the export dialog and the settings are wholly opaque and hold the focus in the first frame after their command", async () => {
+    const page = await open({}, { bootstrap: { settings: { vmr_lang: "en" } } });
+    await newDocument(page, "gemara");
+    const states = await page.evaluate(async () => {
+      const app = (window as any).vmrApp;
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
+      const cases: Array<[string, () => void, string, string]> = [
+        ["palette", () => app.commandPalette.show(), ".vmr-palette-overlay", ".vmr-palette-modal"],
+        ["export", () => app.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
+        ["settings", () => app.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
+      ];
+      const out: Record<string, { opaque: boolean; focused: boolean }> = {};
+      for (const [name, command, overlaySelector, cardSelector] of cases) {
+        command();
+        await frame();
+        const overlay = document.querySelector(`${overlaySelector}.vmr-open`)!;
+        const card = overlay.querySelector(cardSelector)!;
+        let opaque = true;
+        for (let e: Element | null = card; e; e = e.parentElement) if (getComputedStyle(e).opacity !== "1") opaque = false;
+        out[name] = { opaque, focused: overlay.contains(document.activeElement) };
+        document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true, cancelable: true }));
+        await frame();
+      }
+      return out;
+    });
+    const all = { opaque: true, focused: true };
+    assert.deepEqual(states, { palette: all, export: all, settings: all });
+    await page.close();
+  });
+});
