@@ -180,7 +180,11 @@ async function chromiumApp(probe, book, runs) {
   await page.close();
   page = await open();
   console.error("Chromium: the 571-page book, waiting for its pages");
-  await runIn(page)(`window.vmrApp.openProjectFile(${JSON.stringify(book)}); return true;`);
+  // The host opens a package from its projects folder without a dialog's leave.
+  fs.mkdirSync(host.projectsDir, { recursive: true });
+  const inProjects = path.join(host.projectsDir, path.basename(book));
+  fs.copyFileSync(book, inProjects);
+  await runIn(page)(`window.vmrApp.openProjectFile(${JSON.stringify(inProjects)}); return true;`);
   await poll(runIn(page), ENGINE_PAGES, 600_000);
   await measureApp("Chromium, 571-page book", runIn(page), runs);
   await browser.close();
