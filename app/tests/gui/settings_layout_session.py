@@ -3,8 +3,11 @@ in Hebrew and in English: every tab of the settings dialog has its tab list
 beside its panel, Done inside the dialog and the window, and nothing of the
 panel outside its box but by its own scrolling; then the interface text size
 of 130 % makes the top bar's title, a dialog's heading, a button and the
-status bar 1.3 times their size at 100 %. With SHOTS set, a screenshot of
-each size and language is written there.
+status bar 1.3 times their size at 100 %; and after the language is switched
+to English in the window, the bars, the zoom pill and the story toolbar carry
+no Hebrew letter in their labels and tooltips, and after switching back they
+are Hebrew again. With SHOTS set, a screenshot of each size and language is
+written there.
 """
 import os
 import subprocess
@@ -38,6 +41,18 @@ SIZES = r"""
 const out = {};
 for (const s of arguments[0]) { const e = document.querySelector(s); out[s] = e ? parseFloat(getComputedStyle(e).fontSize) : null; }
 return out;
+"""
+
+# Labels and tooltips of the bars' controls (the document's title, page labels and flow names aside).
+LABELS = r"""
+const out = [];
+for (const e of document.querySelectorAll('.vmr-top-bar button, .vmr-zoom-pill, .vmr-zoom-pill button, .vmr-story-toolbar button, .vmr-story-toolbar select, .vmr-status-bar button')) {
+  for (const a of ['title', 'aria-label']) if (e.getAttribute(a)) out.push(e.getAttribute(a));
+  if (e.matches('.vmr-zoom-pill button, .vmr-story-toolbar button') && !e.querySelector('svg')) out.push(e.textContent.trim());
+}
+// Hebrew numbers (a page's label) are the document's numbering: letters with a geresh or gershayim.
+const hebrew = (s) => /[\u0590-\u05FF]/.test(s.replace(/[\u05D0-\u05EA]*[\u05F3\u05F4][\u05D0-\u05EA]?/g, ''));
+return out.filter(hebrew);
 """
 
 MEASURED = [".vmr-doc-title-name", ".vmr-status-bar", ".vmr-settings-card h2[data-modal-title]",
@@ -92,4 +107,16 @@ with session(sys.argv[1]) as s:
             print(f"FAIL: {selector}: {b} at 130 %, {a} at 100 %")
             sys.exit(1)
     press(s, "scale-100")
+    # One language at a time: the labels follow a switch made in the window.
+    s.run("window.vmrApp.setViewMode('split');")
+    for lang in ["en", "he"]:
+        s.run("window.vmrApp.openSettings('appearance');")
+        s.wait_for("the settings", "return !!document.querySelector('[data-focus-key=\"language-en\"]')")
+        press(s, f"language-{lang}")
+        press(s, "done")
+        time.sleep(0.3)
+        if lang == "en":
+            check("labels in another language than English", s.run(LABELS, "en"), [])
+        else:
+            check("the zoom pill's fit button in Hebrew", s.run("return document.querySelector('.vmr-zoom-fit').textContent"), "התאם")
 print("ok")

@@ -166,6 +166,8 @@ export class StatusBar {
   private refresh(): void {
     const { pageLabel, words, flow, preflight, preflightText, zoom } = this.parts;
     pageLabel.textContent = this.stats.pageLabel;
+    // The page's tooltip follows the label, which is given again in a new language.
+    pageLabel.parentElement?.setAttribute("title", tf("structurePageLabel", { g: this.stats.pageLabel }));
     words.textContent = `${this.stats.wordCount.toLocaleString()} ${t("statusWords")}`;
     words.title = t("statusTextLength");
     flow.textContent = this.stats.activeFlow;

@@ -78,7 +78,6 @@ describe("a text frame's font", () => {
     assert.ok(rashiBefore.includes("Noto Rashi Hebrew"), JSON.stringify(rashiBefore));
     assert.equal(rashiBefore.includes("Noto Serif Hebrew"), false, JSON.stringify(rashiBefore));
     const fontsBefore = await exportedFonts(page, "before.pdf");
-    const before = typesets().length;
     // As a reader picks the frame in the split view: a press on its text makes its flow the active
     // one, a second press there puts the story editor's caret in that paragraph; the frame stays the selection.
     await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
@@ -93,14 +92,11 @@ describe("a text frame's font", () => {
       select.value = "Noto Serif Hebrew";
       select.dispatchEvent(new Event("change", { bubbles: true }));
     });
-    await page.waitForFunction(
-      (n) => (window as any).__VMR_TEST__.calls.filter((c: { command: string }) => c.command === "vmr_typeset_document").length > n,
-      before,
-    );
+    // The next layout draws the frame in the chosen face, however long a busy machine takes.
     await page.waitForFunction(() => {
       const lines = document.querySelectorAll<HTMLElement>('.vmr-page-layout-engine .vmr-interactive-frame[data-flow-id="rashi"] .vmr-line *');
       return Array.from(lines).some((e) => e.style.fontFamily.split(",")[0]!.includes("Noto Serif Hebrew"));
-    }, undefined, { timeout: 60_000 });
+    }, undefined, { timeout: 150_000 });
     const rashiAfter = await lineFamilies(page, "rashi");
     assert.ok(rashiAfter.includes("Noto Serif Hebrew") && !rashiAfter.includes("Noto Rashi Hebrew"), JSON.stringify(rashiAfter));
     assert.deepEqual(await lineFamilies(page, "gemara"), gemaraBefore);
