@@ -241,6 +241,24 @@ std::optional<OfflineUpdateCandidate> inspect_offline_installer(const fs::path& 
   return c;
 }
 
+void judge_offline_candidate(OfflineUpdateCandidate& c) {
+  c.installable = false;
+  c.refusal.clear();
+  if (!c.signature_verified.value_or(false)) {
+    c.verdict = "badSignature";
+    c.refusal = kBadSignatureText;
+  } else if (!c.version) {
+    c.verdict = "noVersion";
+    c.refusal = kNoVersionText;
+  } else if (c.is_newer) {
+    c.verdict = "newer";
+    c.installable = true;
+  } else {
+    c.verdict = c.is_current ? "current" : "older";
+    c.refusal = c.is_current ? kCurrentText : kOlderText;
+  }
+}
+
 void sort_update_candidates(std::vector<OfflineUpdateCandidate>& candidates) {
   std::ranges::stable_sort(candidates, [](const auto& a, const auto& b) {
     if (a.version && b.version) return compare_versions(*a.version, *b.version) == 1;
@@ -311,6 +329,12 @@ OfflineScan scan_offline_drives(const std::vector<fs::path>& roots, const std::s
       c.status = std::move(verified.error());
       walk.skip(c.path, c.status);
     }
+    judge_offline_candidate(c);
+    // The signature road's own reason, where it is more than a bad signature.
+    if (!verified && c.status != kBadSignatureText) {
+      c.verdict = "refused";
+      c.refusal = c.status;
+    }
     out.candidates.push_back(std::move(c));
   }
   sort_update_candidates(out.candidates);
@@ -360,6 +384,16 @@ void write_candidate(json::Writer& w, const OfflineUpdateCandidate& c) {
   }
   w.key("statusDescriptionHebrew");
   w.string_value(c.status);
+  if (!c.verdict.empty()) {
+    w.key("verdict");
+    w.string_value(c.verdict);
+    w.key("installable");
+    w.bool_value(c.installable);
+    if (!c.refusal.empty()) {
+      w.key("refusal");
+      w.string_value(c.refusal);
+    }
+  }
   w.end_object();
 }
 

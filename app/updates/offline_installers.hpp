@@ -34,7 +34,18 @@ struct OfflineUpdateCandidate {
   // Known only after a scan read the file; an inspection leaves it out.
   std::optional<bool> signature_verified;
   std::string status;
+  // Set by judge_offline_candidate once the signature is known; written only
+  // then. `verdict` names the case ("newer", "current", "older", "noVersion",
+  // "badSignature"), `refusal` the host's reason when it is not offered.
+  std::string verdict;
+  std::string refusal;
+  bool installable = false;
 };
+
+// Whether the candidate is offered as an install: only a verified installer of
+// a version newer than the running one; the reason otherwise, the signature
+// first. A signature not checked counts as not verified.
+void judge_offline_candidate(OfflineUpdateCandidate& candidate);
 
 // The version in an installer's name, the extension and platform tokens
 // removed first; none when the name holds none.

@@ -4,9 +4,11 @@
 
 #include "installer_download.hpp"
 #include "installer_launch.hpp"
+#include "installer_signature.hpp"
 #include "offline_installers.hpp"
 #include "release_check.hpp"
 #include "removable_roots.hpp"
+#include "version.hpp"
 #include "vmr/app/app_context.hpp"
 #include "vmr/app/release_info.hpp"
 #include "vmr/base/log.hpp"
@@ -96,9 +98,29 @@ void inspect_offline_update(Shell& shell, CommandCall& call, const updates::Upda
     checked = check_update_path(**policy, *file);
   }
   if (!checked) return call.reply.reject(checked.error());
-  const auto candidate = updates::inspect_offline_installer(*checked, e.current_version);
-  call.reply.resolve(candidate ? updates::write_offline_update_candidate(*candidate)
-                               : answer_null());
+  auto candidate = updates::inspect_offline_installer(*checked, e.current_version);
+  if (!candidate) return call.reply.resolve(answer_null());
+  // The same verdict as a drive's scan gives, so the page can say why before an install.
+  // Judged, as there, by the version the release signed.
+  std::expected<updates::InstallerStatement, std::string> verified =
+      std::unexpected(std::string(updates::kBadSignatureText));
+  if (candidate->signature_present)
+    verified = updates::verify_installer(candidate->path, e.key, e.size_cap);
+  candidate->signature_verified = verified.has_value();
+  if (verified) {
+    candidate->version = verified->version;
+    const int order = updates::compare_versions(verified->version, e.current_version);
+    candidate->is_newer = order == 1;
+    candidate->is_current = order == 0;
+  } else {
+    candidate->is_newer = candidate->is_current = candidate->is_recommended = false;
+  }
+  updates::judge_offline_candidate(*candidate);
+  if (!verified && verified.error() != updates::kBadSignatureText) {
+    candidate->verdict = "refused";
+    candidate->refusal = verified.error();
+  }
+  call.reply.resolve(updates::write_offline_update_candidate(*candidate));
 }
 
 void apply_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {

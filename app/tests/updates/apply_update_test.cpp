@@ -304,7 +304,9 @@ TEST_F(ApplyUpdate, InspectionOfAChosenFile) {
       t.invoke(handlers, "vmr_inspect_offline_update", R"({"filePath":)" + json_text(chosen) + "}");
   ASSERT_TRUE(answer.ok);
   EXPECT_NE(answer.payload.find(R"("isRecommended":true)"), std::string::npos) << answer.payload;
-  EXPECT_EQ(answer.payload.find("signatureVerified"), std::string::npos);
+  // The file road gives the host's verdict too: a signed newer installer is offered.
+  EXPECT_NE(answer.payload.find(R"("signatureVerified":true)"), std::string::npos) << answer.payload;
+  EXPECT_NE(answer.payload.find(R"("verdict":"newer","installable":true})"), std::string::npos) << answer.payload;
   EXPECT_EQ(t.invoke(handlers, "vmr_inspect_offline_update", R"({"filePath":)" + json_text(text) + "}"),
             resolved("null"));
 }

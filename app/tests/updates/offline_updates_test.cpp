@@ -346,6 +346,66 @@ TEST_F(OfflineUpdates, SignatureFolderIsNotPresent) {
   EXPECT_FALSE(c->signature_present);
 }
 
+// Both roads, a drive's scan and a chosen file's inspection, judge a file
+// alike: only a verified newer installer is offered, any other with the
+// host's reason.
+TEST_F(OfflineUpdates, VerdictIsTheSameOnBothRoads) {
+  struct Case {
+    const char* name;
+    bool signed_file;
+    const char* verdict;
+    const char* refusal;
+  } cases[] = {
+      {"velmora-0.40.0.AppImage", true, "newer", ""},
+      {"velmora-0.38.0-rc.1.AppImage", true, "newer", ""},
+      {"velmora-0.40.1.AppImage", false, "badSignature", "חתימת קובץ ההתקנה חסרה או אינה תקינה"},
+      {"velmora-0.36.0.AppImage", false, "badSignature", "חתימת קובץ ההתקנה חסרה או אינה תקינה"},
+      {"velmora-0.36.0.deb", true, "older", "גרסה ישנה מהמותקנת"},
+      {"velmora-0.37.0-rc.2.AppImage", true, "older", "גרסה ישנה מהמותקנת"},
+      {"velmora-0.37.0.AppImage", true, "current", "זהה לגרסה המותקנת"},
+      {"velmora-setup.AppImage", true, "noVersion", "קובץ התקנה אופליין"},
+  };
+  auto endpoints = production_update_endpoints();
+  endpoints.current_version = kCurrent;
+  endpoints.key = signer.key();
+  for (const Case& c : cases) {
+    testing::TempDir stick;
+    const fs::path p = stick.path / c.name;
+    testing::write_file(p, std::string("installer ") + c.name);
+    if (c.signed_file) signer.sign_file(p);
+    const auto scanned = scan_offline_installers({stick.path}, kCurrent, signer.key());
+    ASSERT_EQ(scanned.size(), 1u) << c.name;
+    EXPECT_EQ(scanned[0].verdict, c.verdict) << c.name;
+    EXPECT_EQ(scanned[0].refusal, c.refusal) << c.name;
+    EXPECT_EQ(scanned[0].installable, std::string_view(c.verdict) == "newer") << c.name;
+    EXPECT_EQ(scanned[0].is_recommended, scanned[0].installable) << c.name;
+
+    testing::TestShell t;
+    {
+      auto policy = t.state().path_policy.lock();
+      ASSERT_TRUE(policy);
+      allow_path(**policy, p);  // as a file chosen in the open dialog is
+    }
+    CommandCall call;
+    call.name = "vmr_inspect_offline_update";
+    call.args = {{"filePath", p.string()}};
+    std::string answer;
+    call.reply = Reply([&](bool ok, std::string payload) {
+      EXPECT_TRUE(ok) << payload;
+      answer = std::move(payload);
+    });
+    inspect_offline_update(t.shell, call, endpoints);
+    // The verdict's keys end the answer; they must be those of the scan.
+    const auto verdict_keys = [](const std::string& text) {
+      const auto at = text.find(R"(,"verdict")");
+      return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    EXPECT_NE(verdict_keys(answer), "") << answer;
+    EXPECT_EQ(verdict_keys(answer), verdict_keys(write_offline_update_candidate(scanned[0]))) << c.name;
+    EXPECT_NE(answer.find(std::string(R"("signatureVerified":)") + (c.signed_file ? "true" : "false")), std::string::npos) << answer;
+  }
+}
+
 TEST_F(OfflineUpdates, OnlyVerifiedCandidatesAreRegistered) {
   const fs::path good = put("velmora-0.39.0.AppImage");
   const fs::path unsigned_file = put("velmora-0.40.0.AppImage", false);

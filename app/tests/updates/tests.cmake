@@ -20,7 +20,8 @@ foreach(src ${update_tests})
   target_link_libraries(vmr_${suite}_tests PRIVATE vmr_update_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(vmr_${suite}_tests PRIVATE ${VMR_WARNINGS})
   target_compile_definitions(vmr_${suite}_tests PRIVATE
-    VMR_INSTALLER_RECORDER="$<TARGET_FILE:vmr_installer_recorder>")
+    VMR_INSTALLER_RECORDER="$<TARGET_FILE:vmr_installer_recorder>"
+    VMR_VERSION_ORDER_CASES="${PROJECT_SOURCE_DIR}/ui/tests/fixtures/version-order.json")
   add_dependencies(vmr_${suite}_tests vmr_installer_recorder)
   gtest_discover_tests(vmr_${suite}_tests TEST_PREFIX "${suite}." DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "${VMR_TEST_ENVIRONMENT}")

@@ -1,26 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "vmr/json/value_tree.hpp"
+
 #include "version.hpp"
 
 namespace vmr::app::updates {
 namespace {
 
-TEST(Versions, ComparePartByPart) {
-  struct Case {
-    const char *a, *b;
-    int order;
-  } cases[] = {
-      {"1.2", "1.2.0", 0},
-      {"0.37.0-beta", "0.37.0", 0},  // the suffix is cut off with the letters
-      {"1.2.3-rc.4", "1.2.3", 1},    // read as 1, 2, 3, 4
-      {"0.38.0", "0.37.0", 1},
-      {"0.37.0", "0.38.0", -1},
-      {"1", "0.37.0", 1},
-      {"v0.37.0", "0.37.0", 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(compare_versions(c.a, c.b), c.order) << c.a << " vs " << c.b;
-    EXPECT_EQ(compare_versions(c.b, c.a), -c.order) << c.b << " vs " << c.a;
+// The page's changelog reads the same table, so both sides order versions alike.
+TEST(Versions, OrderFromTheSharedTable) {
+  std::ifstream in(VMR_VERSION_ORDER_CASES, std::ios::binary);
+  ASSERT_TRUE(in) << VMR_VERSION_ORDER_CASES;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto cases = json::parse_value_tree(text);
+  ASSERT_TRUE(cases.has_value());
+  ASSERT_TRUE(cases->is_array());
+  ASSERT_FALSE(cases->empty());
+  for (const auto& c : *cases) {
+    const std::string a = c.at(0).get<std::string>();
+    const std::string b = c.at(1).get<std::string>();
+    const int order = c.at(2).get<int>();
+    EXPECT_EQ(compare_versions(a, b), order) << a << " vs " << b;
+    EXPECT_EQ(compare_versions(b, a), -order) << b << " vs " << a;
   }
 }
 

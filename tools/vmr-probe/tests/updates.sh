@@ -23,7 +23,7 @@ out=$("$probe" invoke --arg "$doc" vmr_apply_update "{\"filePath\":\"$doc\"}"); 
 
 out=$("$probe" invoke --arg "$installer" vmr_inspect_offline_update "{\"filePath\":\"$installer\"}")
 case $out in
-  *'"version":"0.38.0","isNewer":true'*'"signaturePresent":false,"statusDescriptionHebrew"'*) ;;
+  *'"version":"0.38.0","isNewer":true'*'"signaturePresent":false,"signatureVerified":false,"statusDescriptionHebrew"'*'"verdict":"badSignature","installable":false,"refusal":"'"$bad_signature"'"}') ;;
   *) fail "inspect: $out" ;;
 esac
 
@@ -37,7 +37,7 @@ for url in ftp://example/a.AppImage http://example/a.AppImage; do
   [ "$out" = '{"success":false,"error":"כתובת הורדה לא תקינה"}' ] || fail "download $url: $out"
 done
 
-[ "$("$probe" version-compare 1.2.3-rc.4 1.2.3)" = 1 ] || fail "version-compare"
+[ "$("$probe" version-compare 1.2.3-rc.4 1.2.3)" = -1 ] || fail "version-compare: a pre-release before its release"
 [ "$("$probe" version-compare 1.2 1.2.0)" = 0 ] || fail "version-compare equal"
 [ "$("$probe" installer-name 'https://e/My%20Setup.AppImage?x=1')" = My_20Setup.AppImage ] ||
   fail "installer-name"

@@ -2,7 +2,7 @@
 // divider, canvas and inspector, the status bar, the HUD and the palette.
 // Every component reports to the controller; none decides about documents.
 import { SpreadCanvas, type CanvasHudRequest } from "../canvas/spreadCanvas.ts";
-import { StructureBar } from "../canvas/structureBar.ts";
+import { layerLabel, StructureBar } from "../canvas/structureBar.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
 import { resolveParagraphStyle } from "../document/styleSheet.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
@@ -74,7 +74,7 @@ export function createStructureBar(app: VelmoraApp): StructureBar {
     onToggleLayer: (layerId, visible) => {
       app.canvas.setLayerVisibility(layerId as never, visible);
       const layer = app.structureBar.getLayers().find((entry) => entry.id === layerId);
-      app.showToast(tf("toastLayerToggled", { name: layer?.name ?? layerId, state: t(visible ? "appLayerShown" : "appLayerHidden") }));
+      app.showToast(tf("toastLayerToggled", { name: layer ? layerLabel(layer) : layerId, state: t(visible ? "appLayerShown" : "appLayerHidden") }));
     },
     onLockLayer: (layerId, locked) => app.canvas.setLayerLocked(layerId as never, locked),
     onChangeTemplate: () => app.promptChangeDocumentTemplate(),

@@ -9,7 +9,7 @@ import type { ActionHudCallbacks } from "../ui/actionHud.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
 import { resolveParagraphStyle } from "../document/styleSheet.ts";
-import { EDIT_LAYOUT_MS, patchAlignment, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
+import { canonicalFlowId, EDIT_LAYOUT_MS, patchAlignment, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
 import type { FormattingRoutes } from "./storyHooks.ts";
 import { appStoryHost } from "./storyHost.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -129,7 +129,7 @@ export function applyStructureStyle(host: FormattingHost, styleId: string): void
 export interface InspectorRoutes {
   onDocumentChange(partial: Partial<DocumentSettings>): void;
   onFrameChange(partial: Partial<FrameRecord> & { id: string }): void;
-  onTypographyChange(partial: TypographyChange): void;
+  onTypographyChange(partial: TypographyChange, frame?: { flowId: string; before: TypographyChange }): void;
   onSyncStyleToken(): void;
   onNormalizeNiqqud(): void;
   onOpenTextCleanup(): void;
@@ -159,8 +159,14 @@ export function inspectorRoutes(host: FormattingHost): InspectorRoutes {
       host.markDirty();
       if (partial.flowId !== undefined || partial.widthMm !== undefined || partial.heightMm !== undefined) host.scheduleLayout(EDIT_LAYOUT_MS);
     },
-    onTypographyChange(partial) {
+    onTypographyChange(partial, frame) {
       const patch = typographyPatch(partial);
+      if (frame !== undefined) {
+        // A frame's typography is its flow's: it reaches every paragraph that had no value of its own.
+        if (Object.keys(patch).length > 0) patchFrameFlow(host, canonicalFlowId(frame.flowId), patch, typographyPatch(frame.before));
+        afterFormatting(host);
+        return;
+      }
       const selection = host.editor.getStorySelection();
       if (selection && !selection.isCollapsed) {
         const format: Record<string, unknown> = {};
@@ -222,6 +228,27 @@ export function inspectorRoutes(host: FormattingHost): InspectorRoutes {
       dirtyLayout(host);
     },
   };
+}
+
+// A paragraph takes the frame's new value where it had none of its own, or had the frame's old one.
+function patchFrameFlow(host: FormattingHost, flowId: string, patch: ParagraphPatch, before: ParagraphPatch): void {
+  const keys = Object.keys(patch) as Array<keyof ParagraphPatch>;
+  const followsFrame = (p: StoryParagraph, key: keyof ParagraphPatch) => p.patch?.[key] === undefined || p.patch[key] === before[key];
+  const taken = (p: StoryParagraph): ParagraphPatch | null => {
+    const change: Record<string, unknown> = {};
+    for (const key of keys) if (followsFrame(p, key)) change[key] = patch[key];
+    return Object.keys(change).length > 0 ? (change as ParagraphPatch) : null;
+  };
+  if (flowId === (host.getActiveFlowId() ?? "gemara")) {
+    for (const p of host.editor.getStory(true)) {
+      const change = taken(p);
+      if (change) host.editor.setParagraphPatch(p.id, change);
+    }
+  }
+  for (const p of host.getDocument().flows[flowId] ?? []) {
+    const change = taken(p);
+    if (change) p.patch = { ...(p.patch ?? {}), ...change };
+  }
 }
 
 // Without a selection the patch goes to every paragraph of the active flow, in the editor and the document.

@@ -19,15 +19,13 @@ import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus } from "../ui/statusBar.ts";
 import { convertDocument, copyStory } from "./lifecycle.ts";
 import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
-import { tf } from "../i18n/i18n.ts";
+import { t, tf } from "../i18n/i18n.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export const TYPING_DELAY_MS = 150;
 export const FORMATTING_DELAY_MS = 100;
 export const WORD_COUNT_DELAY_MS = 250;
 export const LAYOUT_DRAWN_MARK = "vmr-layout-drawn";
-const BUSY_LAYOUT = "מעמד מחדש...";
-const ENGINE_FAILED = "העימוד החי של מנוע הדפוס נכשל; מוצגת תצוגה משוערת בלבד";
 
 export class LayoutLoopState {
   repaginateTimer: ReturnType<typeof setTimeout> | null = null;
@@ -136,7 +134,7 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
   loop.activeTypesetAbortController = handle;
   const requestId = ++loop.latestTypesetRequestId;
   const stale = () => requestId !== loop.latestTypesetRequestId || handle.signal.aborted;
-  app.statusBar.setBusy(true, BUSY_LAYOUT);
+  app.statusBar.setBusy(true, t("statusBusyLayout"));
   try {
     let pages: PageDescriptor[] = [];
     let applied: EngineLayout | undefined;
@@ -165,7 +163,7 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
       } catch (error) {
         if (stale()) return;
         console.error("[VMR] Typeset failed:", error);
-        app.showToast(ENGINE_FAILED, true);
+        app.showToast(t("toastEngineLayoutFailed"), true);
       }
     }
     if (stale()) return;

@@ -37,7 +37,6 @@ const IMPORT_FILTERS = [
 ];
 /** What is imported rather than opened as a project. */
 export const IMPORT_EXTENSIONS: ReadonlySet<string> = new Set(["docx", "md", "txt", "markdown"]);
-const NOT_A_PACKAGE_HINT = 'הקובץ אינו חבילת פרויקט (.vmr) תקינה. אם זהו מסמך Word או Markdown, השתמש ב"ייבוא מסמך".';
 const VMR_SUFFIX = /\.vmr$/i;
 
 // ---- small rules ----
@@ -272,7 +271,7 @@ export async function openProjectFile(app: VelmoraApp, path: string): Promise<vo
     } catch (error) {
       console.error("[VMR] Failed to open document:", error);
       const text = errorText(error);
-      app.showToast(tf("toastOpenError", { error: /Zip error|EOCD/.test(text) ? NOT_A_PACKAGE_HINT : text }), true);
+      app.showToast(tf("toastOpenError", { error: /Zip error|EOCD/.test(text) ? t("toastNotAPackage") : text }), true);
       app.showStartScreenIfNoDocument();
     }
     return;
@@ -293,7 +292,7 @@ export async function openProjectFile(app: VelmoraApp, path: string): Promise<vo
 
 export async function loadDocumentRoot(app: VelmoraApp, root: unknown, path: string, title?: string): Promise<void> {
   resetDocumentSession(app);
-  app.statusBar.setBusy(true, "טוען מסמך...");
+  app.statusBar.setBusy(true, t("statusBusyOpening"));
   try {
     const state: DocumentState = documentRootToDocumentState(root);
     app.documentState = state;
@@ -454,7 +453,7 @@ export function isProjectPath(path: string | null): path is string {
 }
 
 export async function saveDocumentToFile(app: VelmoraApp, requested: string, options: SaveOptions = {}): Promise<SaveOutcome> {
-  if (!options.silent) app.statusBar.setBusy(true, "שומר מסמך...");
+  if (!options.silent) app.statusBar.setBusy(true, t("statusBusySaving"));
   try {
     copyStory(app);
     const path = withProjectExtension(requested);

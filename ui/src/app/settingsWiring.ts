@@ -34,7 +34,7 @@ export function createSettingsModal(deps: SettingsDialogDeps): SettingsModal {
   return appended(
     new SettingsModal({
       pluginEngine: asSettingsEngine(deps.pluginEngine),
-      showToast: (text) => deps.showToast(text),
+      showToast: (text, isError) => deps.showToast(text, isError),
       onLanguageChange: (language) => deps.onLanguageChanged(language),
       onClose: () => deps.onClose(),
       getZoom: () => deps.getZoom(),

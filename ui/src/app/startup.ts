@@ -1,6 +1,7 @@
 // The start-up state: plugins, the settings migration, the start-up file,
 // autosave, draft recovery and the paths a second start hands over.
 import { runWhenIdle } from "../document/idle.ts";
+import { warmInterfaceFaces } from "../fonts/interfaceFaces.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
 import { getSeams } from "./seams.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -16,6 +17,7 @@ function bootstrapStartupFile(app: VelmoraApp): string | null {
 }
 
 export function initStartupState(app: VelmoraApp): void {
+  runWhenIdle(() => void warmInterfaceFaces());
   runWhenIdle(() => {
     app.pluginEngine?.loadPlugins().catch((error) => console.error("[VMR] Failed to load plugins:", error));
   });

@@ -121,7 +121,7 @@ export async function runExport(app: VelmoraApp, options: ExportOptions): Promis
     if (app.documentTitle) app.documentState.title = app.documentTitle;
     const document = convertDocument(app, "export");
     console.log("[VMR] Exporting real document to PDF:", app.documentTitle, options);
-    app.statusBar.setBusy(true, "מייצא ל-PDF...");
+    app.statusBar.setBusy(true, t("statusBusyExport"));
     busy = true;
     const payload: Record<string, unknown> = { document, outputPath, options: { ...options, fileName: fileNameOf(outputPath) } };
     if (app.currentFilePath) payload["assetsFrom"] = app.currentFilePath;

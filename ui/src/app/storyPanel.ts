@@ -105,14 +105,35 @@ export function canonicalFlowId(flowId: string): string {
   return flowId === "main" || flowId === "primary" ? "gemara" : flowId;
 }
 
+// The panel's fixed texts again in the interface's language, from the keys each element carries:
+// a tooltip that is also the spoken label, a tooltip alone, a spoken label, a placeholder, a text.
+function relabel(root: HTMLElement): void {
+  for (const e of Array.from(root.querySelectorAll<HTMLElement>("[data-title-key], [data-title-only-key], [data-aria-key], [data-placeholder-key], [data-text-key]"))) {
+    const { titleKey, titleOnlyKey, ariaKey, placeholderKey, textKey } = e.dataset;
+    if (titleKey) {
+      e.title = t(titleKey);
+      e.setAttribute("aria-label", t(titleKey));
+    }
+    if (titleOnlyKey) e.title = t(titleOnlyKey);
+    if (ariaKey) e.setAttribute("aria-label", t(ariaKey));
+    if (placeholderKey) e.setAttribute("placeholder", t(placeholderKey));
+    if (textKey) e.textContent = t(textKey);
+  }
+}
+
 function divider(): HTMLElement {
   return el("span", "vmr-toolbar-divider", { "aria-hidden": "true" });
 }
 
-function toolButton(text: string, title: string, onClick: () => void, iconName?: string): HTMLButtonElement {
-  const b = el("button", "vmr-icon-btn", { type: "button", title, "aria-label": title });
+// `titleKey` names the tooltip (also the spoken label) and `textKey` the button's glyph when it
+// has no icon; both are set again when the interface's language changes.
+function toolButton(text: string, titleKey: string, onClick: () => void, iconName?: string, textKey?: string): HTMLButtonElement {
+  const b = el("button", "vmr-icon-btn", { type: "button", title: t(titleKey), "aria-label": t(titleKey), "data-title-key": titleKey });
   if (iconName) b.append(icon(iconName, 16));
-  else b.textContent = text;
+  else if (textKey) {
+    b.textContent = t(textKey);
+    b.dataset["textKey"] = textKey;
+  } else b.textContent = text;
   b.addEventListener("click", onClick);
   return b;
 }
@@ -208,16 +229,16 @@ export class StoryPanel {
       else this.host.showStructureTab("flows");
       this.updateStoryToolbar();
     });
-    this.undoButton = toolButton("", "ביטול פעולה (Ctrl+Z)", () => this.runEditCommand("undo"), "undo");
-    this.redoButton = toolButton("", "ביצוע חוזר (Ctrl+Y)", () => this.runEditCommand("redo"), "redo");
+    this.undoButton = toolButton("", "storyUndo", () => this.runEditCommand("undo"), "undo");
+    this.redoButton = toolButton("", "storyRedo", () => this.runEditCommand("redo"), "redo");
     for (const b of [this.undoButton, this.redoButton]) {
       b.disabled = true;
       b.style.opacity = "0.4";
     }
     const formats: Array<[ToggleProperty, string, string]> = [
-      ["bold", "B", "הדגשה (Ctrl+B)"],
-      ["italic", "I", "נטוי (Ctrl+I)"],
-      ["underline", "U", "קו תחתי (Ctrl+U)"],
+      ["bold", "B", "storyBold"],
+      ["italic", "I", "storyItalic"],
+      ["underline", "U", "storyUnderline"],
     ];
     const formatGroup = formats.map(([property, text, title]) => {
       const b = toolButton(text, title, () => this.formatChange(() => this.host.editor.toggleFormatSelection(property)));
@@ -225,23 +246,23 @@ export class StoryPanel {
       this.formatButtons.set(property, b);
       return b;
     });
-    const clear = toolButton("Tx", "ניקוי עיצוב תווים (Ctrl+\\)", () => this.formatChange(() => this.host.editor.clearFormattingSelection()));
-    this.fontSelect = el("select", "vmr-select", { "aria-label": "גופן מקטע / פיסקה", title: "גופן מקטע / פיסקה" });
+    const clear = toolButton("Tx", "storyClearFormat", () => this.formatChange(() => this.host.editor.clearFormattingSelection()));
+    this.fontSelect = el("select", "vmr-select", { "aria-label": t("storyFontSelect"), title: t("storyFontSelect"), "data-title-key": "storyFontSelect" });
     this.fillFontList();
     this.fontSelect.addEventListener("change", () => this.applyFontFamily(this.fontSelect.value));
     const alignments: Array<[string, string, string]> = [
-      ["right", "יישור לימין", "alignRight"],
-      ["center", "יישור למרכז", "alignCenter"],
-      ["left", "יישור לשמאל", "alignLeft"],
-      ["justify", "יישור לשני הצדדים", "alignJustify"],
+      ["right", "storyAlignRight", "alignRight"],
+      ["center", "storyAlignCenter", "alignCenter"],
+      ["left", "storyAlignLeft", "alignLeft"],
+      ["justify", "storyAlignJustify", "alignJustify"],
     ];
     const alignGroup = alignments.map(([value, title, iconName]) => toolButton("", title, () => this.applyAlignment(value), iconName));
-    const outdent = toolButton("⇥", "הזחה החוצה (Shift+Tab)", () => this.indent(-1));
-    const indent = toolButton("⇤", "הזחה פנימה (Tab)", () => this.indent(1));
-    const find = toolButton("", "חיפוש והחלפה (Ctrl+F)", () => this.toggleFindReplaceBar(), "search");
-    const cleanup = toolButton("", "אשף ניקוי טקסט ודיבור המתחיל (Ctrl+Shift+C)", () => this.host.openTextCleanupWizard(), "sparkle");
-    const smaller = toolButton("א⁻", "הקטנת גודל טקסט בעורך (Ctrl+-)", () => this.setStoryFont(this.storyFontPx - 1));
-    const larger = toolButton("א⁺", "הגדלת גודל טקסט בעורך (Ctrl++)", () => this.setStoryFont(this.storyFontPx + 1));
+    const outdent = toolButton("⇥", "storyOutdent", () => this.indent(-1));
+    const indent = toolButton("⇤", "storyIndent", () => this.indent(1));
+    const find = toolButton("", "storyFindReplace", () => this.toggleFindReplaceBar(), "search");
+    const cleanup = toolButton("", "storyCleanupWizard", () => this.host.openTextCleanupWizard(), "sparkle");
+    const smaller = toolButton("", "storySmallerText", () => this.setStoryFont(this.storyFontPx - 1), undefined, "storySmallerGlyph");
+    const larger = toolButton("", "storyLargerText", () => this.setStoryFont(this.storyFontPx + 1), undefined, "storyLargerGlyph");
     this.wordCount = el("span", "vmr-story-words", { "aria-live": "polite" });
     const showOnPage = el("button", "vmr-btn vmr-story-show-on-page", { type: "button" }, t("storyShowOnPage"));
     showOnPage.addEventListener("click", () => this.host.showOnPage());
@@ -377,25 +398,25 @@ export class StoryPanel {
   private buildFindReplaceBar(): HTMLElement {
     const bar = el("div", "vmr-story-find-bar", { role: "search" });
     bar.hidden = true;
-    this.findInput = el("input", "vmr-input", { type: "search", "aria-label": "חיפוש טקסט", placeholder: "חיפוש טקסט..." });
+    this.findInput = el("input", "vmr-input", { type: "search", "aria-label": t("findSearchLabel"), placeholder: t("findSearchPlaceholder"), "data-aria-key": "findSearchLabel", "data-placeholder-key": "findSearchPlaceholder" });
     this.badge = el("span", "vmr-find-badge", { "aria-live": "polite" });
-    this.ignoreToggle = el("button", "vmr-btn vmr-btn-primary", { type: "button", title: "התעלם מניקוד ומטעמים בחיפוש", "aria-pressed": "true" }, "ללא ניקוד");
+    this.ignoreToggle = el("button", "vmr-btn vmr-btn-primary", { type: "button", title: t("findIgnoreMarksTitle"), "aria-pressed": "true", "data-title-only-key": "findIgnoreMarksTitle", "data-text-key": "findIgnoreMarks" }, t("findIgnoreMarks"));
     this.ignoreToggle.addEventListener("click", () => {
       this.ignoreMarks = !this.ignoreMarks;
       this.ignoreToggle.className = this.ignoreMarks ? "vmr-btn vmr-btn-primary" : "vmr-btn";
       this.ignoreToggle.setAttribute("aria-pressed", String(this.ignoreMarks));
       this.refreshBadge();
     });
-    const prev = el("button", "vmr-btn", { type: "button", title: "הקודם" }, "↑ הקודם");
+    const prev = el("button", "vmr-btn", { type: "button", title: t("findPrevious"), "data-title-only-key": "findPrevious", "data-text-key": "findPreviousButton" }, t("findPreviousButton"));
     prev.addEventListener("click", () => this.findStep(-1));
-    const next = el("button", "vmr-btn", { type: "button", title: "הבא" }, "↓ הבא");
+    const next = el("button", "vmr-btn", { type: "button", title: t("findNext"), "data-title-only-key": "findNext", "data-text-key": "findNextButton" }, t("findNextButton"));
     next.addEventListener("click", () => this.findStep(1));
-    this.replaceInput = el("input", "vmr-input", { type: "text", "aria-label": "החלפה בטקסט", placeholder: "החלפה ב..." });
-    const replaceOne = el("button", "vmr-btn", { type: "button", title: "החלף מופע נוכחי" }, "החלף");
+    this.replaceInput = el("input", "vmr-input", { type: "text", "aria-label": t("findReplaceLabel"), placeholder: t("findReplacePlaceholder"), "data-aria-key": "findReplaceLabel", "data-placeholder-key": "findReplacePlaceholder" });
+    const replaceOne = el("button", "vmr-btn", { type: "button", title: t("findReplaceOneTitle"), "data-title-only-key": "findReplaceOneTitle", "data-text-key": "findReplaceOne" }, t("findReplaceOne"));
     replaceOne.addEventListener("click", () => this.replaceNext());
-    const replaceAll = el("button", "vmr-btn", { type: "button", title: "החלף את כל המופעים" }, "החלף הכל");
+    const replaceAll = el("button", "vmr-btn", { type: "button", title: t("findReplaceAllTitle"), "data-title-only-key": "findReplaceAllTitle", "data-text-key": "findReplaceAll" }, t("findReplaceAll"));
     replaceAll.addEventListener("click", () => this.replaceAll());
-    const close = el("button", "vmr-icon-btn", { type: "button", title: "סגור (Esc)", "aria-label": "סגור (Esc)" });
+    const close = el("button", "vmr-icon-btn", { type: "button", title: t("findClose"), "aria-label": t("findClose"), "data-title-key": "findClose" });
     close.append(icon("close", 16));
     close.addEventListener("click", () => this.toggleFindReplaceBar(false));
 
@@ -454,7 +475,7 @@ export class StoryPanel {
   private replaceNext(): void {
     const options = this.findOptions();
     if (options.query === "") return;
-    if (this.host.editor.replaceNext(this.replaceInput.value, options)) this.host.toast("מופע הוחלף בהצלחה");
+    if (this.host.editor.replaceNext(this.replaceInput.value, options)) this.host.toast(t("toastReplacedOne"));
     this.afterReplace();
   }
 
@@ -615,6 +636,8 @@ export class StoryPanel {
     this.chip.title = t("structureFlowsTitle");
     this.toolbar.querySelector(".vmr-story-show-on-page")!.textContent = t("storyShowOnPage");
     this.dividerElement?.setAttribute("aria-label", t("splitResize"));
+    relabel(this.element);
+    this.refreshFonts();
     this.updateStoryToolbar();
   }
 

@@ -5,7 +5,7 @@
 import { pageHead, pageTitle, PLAIN_NUMBERING, sameNumbering, type PageNumbering } from "../document/pageNumbering.ts";
 import type { TextDirection } from "../document/types.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
-import { t } from "../i18n/i18n.ts";
+import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, type Attrs } from "../ui/kit.ts";
 import { alignFrames, frameRect, type FrameRect } from "./alignment.ts";
 import { CORNERS, dragFrame, pixelsToPoints, resizeFrame, type Corner } from "./frameDrag.ts";
@@ -190,7 +190,7 @@ export class SpreadCanvas {
     this.container = node("div", { class: "vmr-spreads-wrapper" });
     this.zoomBox.append(this.container);
     this.scroller.append(this.zoomBox);
-    this.zoomLabel = node("button", { class: "vmr-zoom-value", type: "button", title: "איפוס ל-100% (Ctrl+0)" }) as HTMLButtonElement;
+    this.zoomLabel = node("button", { class: "vmr-zoom-value", type: "button", title: t("zoomResetTitle") }) as HTMLButtonElement;
     this.virtualHost = node("div", { class: "vmr-virtual-host", hidden: "" });
     this.virtualizer = new PageDomVirtualizer(this.virtualHost);
     this.element.append(this.scroller, this.zoomHud(), this.virtualHost);
@@ -283,7 +283,7 @@ export class SpreadCanvas {
     this.rows = [];
     this.hydratedWindow = { start: 0, end: -1 };
     if (this.pages.length === 0) {
-      this.container.append(node("div", { class: "vmr-canvas-empty" }, [icon("pages", 32), node("span", {}, ["אין עמודים להצגה"])]));
+      this.container.append(node("div", { class: "vmr-canvas-empty" }, [icon("pages", 32), node("span", {}, [t("canvasNoPages")])]));
     }
     for (const spread of groupIntoSpreads(this.pages.length)) {
       const row = node("div", { class: spread.length === 1 ? "vmr-spread-row vmr-single" : "vmr-spread-row" });
@@ -901,7 +901,7 @@ export class SpreadCanvas {
   // ---- zoom
 
   private zoomHud(): HTMLElement {
-    const hud = node("div", { class: "vmr-zoom-pill", role: "toolbar", "aria-label": "בקרת תקריב וזום" });
+    const hud = node("div", { class: "vmr-zoom-pill", role: "toolbar", "aria-label": t("zoomToolbar") });
     const handle = node("div", { class: "vmr-zoom-drag", title: "גרור להזזת סרגל הזום" });
     handle.addEventListener("pointerdown", (down) => {
       const box = this.element.getBoundingClientRect();
@@ -918,14 +918,22 @@ export class SpreadCanvas {
       window.addEventListener("pointermove", move);
       window.addEventListener("pointerup", up);
     });
-    const minus = node("button", { type: "button", class: "vmr-zoom-out", title: "הקטנת תצוגה (Ctrl+-)" }, ["−"]);
+    const minus = node("button", { type: "button", class: "vmr-zoom-out", title: t("zoomOutTitle") }, ["−"]);
     minus.addEventListener("click", () => this.applyUserZoom(this.zoom - 10));
     this.zoomLabel.addEventListener("click", () => (this.zoom === 100 ? this.fitToWindow() : this.applyUserZoom(100)));
-    const plus = node("button", { type: "button", class: "vmr-zoom-in", title: "הגדלת תצוגה (Ctrl++)" }, ["+"]);
+    const plus = node("button", { type: "button", class: "vmr-zoom-in", title: t("zoomInTitle") }, ["+"]);
     plus.addEventListener("click", () => this.applyUserZoom(this.zoom + 10));
-    const fit = node("button", { type: "button", class: "vmr-zoom-fit", title: "התאמה מלאה לחלון" }, ["התאם"]);
+    const fit = node("button", { type: "button", class: "vmr-zoom-fit", title: t("zoomFitTitle") }, [t("zoomFit")]);
     fit.addEventListener("click", () => this.fitToWindow());
     hud.append(handle, minus, this.zoomLabel, plus, fit);
+    getI18n().onChange(() => {
+      hud.setAttribute("aria-label", t("zoomToolbar"));
+      minus.setAttribute("title", t("zoomOutTitle"));
+      this.zoomLabel.title = t("zoomResetTitle");
+      plus.setAttribute("title", t("zoomInTitle"));
+      fit.setAttribute("title", t("zoomFitTitle"));
+      fit.textContent = t("zoomFit");
+    });
     return hud;
   }
 

@@ -75,6 +75,20 @@ export const defaultStructureFlows = (): FlowEntry[] => getFlowsForTemplate("gem
 /** The Talmud page's style list, until the document's replaces it. */
 export const defaultStructureStyles = (): StyleEntry[] => styleListEntries({ templateType: "gemara", flows: {} });
 
+// The built-in layers' names in the interface's language; a renamed layer keeps its own name.
+const LAYER_NAME_KEYS: Readonly<Record<string, string>> = {
+  "text-main": "layerTextMain",
+  "text-commentary": "layerTextCommentary",
+  decorations: "layerDecorations",
+  guides: "layerGuides",
+};
+
+export function layerLabel(layer: Pick<LayerEntry, "id" | "name">): string {
+  const key = LAYER_NAME_KEYS[layer.id];
+  const builtin = key ? defaultStructureLayers().find((l) => l.id === layer.id) : undefined;
+  return key && builtin && builtin.name === layer.name ? t(key) : layer.name;
+}
+
 export function defaultStructureLayers(): LayerEntry[] {
   return [
     { id: "text-main", name: "שכבת טקסט ראשי", visible: true, locked: false, lockable: true },
@@ -434,7 +448,7 @@ export class StructureBar {
       }, { className: "vmr-icon-btn vmr-layer-eye", attrs: { "aria-pressed": String(layer.visible) } });
       const state = t(layer.visible ? "structureLayerVisible" : "structureLayerHidden") + (lockable ? ` · ${t(layer.locked ? "structureLayerLocked" : "structureLayerUnlocked")}` : "");
       const text = el("span", "vmr-layer-text");
-      text.append(el("span", "vmr-layer-name", undefined, layer.name), el("span", "vmr-layer-state", undefined, state));
+      text.append(el("span", "vmr-layer-name", undefined, layerLabel(layer)), el("span", "vmr-layer-state", undefined, state));
       row.append(eye, text);
       if (lockable) {
         const lock = iconButton(layer.locked ? "lock" : "unlock", t(layer.locked ? "structureUnlockLayer" : "structureLockLayer"), () => {

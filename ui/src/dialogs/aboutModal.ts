@@ -92,7 +92,7 @@ export class AboutModal {
     const mark = el("div", "vmr-about-mark");
     mark.append(icon("brand", 32));
     const names = el("div");
-    names.append(el("h3", undefined, undefined, "Velmora (VMR)"), el("span", "vmr-badge vmr-badge-success vmr-about-version", { dir: "ltr" }, version ? `v${version} Stable` : "Stable"), el("p", undefined, undefined, t("aboutAppDesc")));
+    names.append(el("h3", undefined, undefined, "Velmora (VMR)"), el("span", "vmr-badge vmr-badge-success vmr-about-version", { dir: "ltr" }, version ? `v${version} ${t("aboutStable")}` : t("aboutStable")), el("p", undefined, undefined, t("aboutAppDesc")));
     identity.append(mark, names);
 
     const developer = el("div", "vmr-card vmr-about-developer");

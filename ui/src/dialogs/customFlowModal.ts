@@ -12,13 +12,13 @@ export interface CustomFlowDefinition {
   placement: FlowPlacement;
 }
 
-export const FLOW_COLORS: ReadonlyArray<[hex: string, name: string]> = [
-  ["#7C3AED", "סגול"],
-  ["#059669", "ירוק אזמרגד"],
-  ["#D97706", "ענבר"],
-  ["#E11D48", "שני"],
-  ["#2563EB", "כחול מלכותי"],
-  ["#0891B2", "טורקיז"],
+export const FLOW_COLORS: ReadonlyArray<[hex: string, nameKey: string]> = [
+  ["#7C3AED", "flowColorViolet"],
+  ["#059669", "flowColorEmerald"],
+  ["#D97706", "flowColorAmber"],
+  ["#E11D48", "flowColorScarlet"],
+  ["#2563EB", "flowColorRoyalBlue"],
+  ["#0891B2", "flowColorTeal"],
 ];
 
 export const FLOW_PLACEMENTS: ReadonlyArray<[FlowPlacement, labelKey: string, icon: string]> = [
@@ -88,7 +88,8 @@ export class CustomFlowModal {
     this.roleInput = field("customFlowRoleLabel", CUSTOM_FLOW_PRESET.role, "role");
 
     const swatches = el("div", "vmr-swatches", { role: "radiogroup", "aria-label": t("customFlowColorLabel") });
-    for (const [hex, name] of FLOW_COLORS) {
+    for (const [hex, nameKey] of FLOW_COLORS) {
+      const name = t(nameKey);
       const b = el("button", "vmr-swatch-btn", { type: "button", role: "radio", "aria-checked": hex === this.color ? "true" : "false", title: name, "aria-label": name, "data-flow-color": hex, "data-focus-key": `color-${hex}` });
       b.style.setProperty("--vmr-swatch", hex);
       b.addEventListener("click", () => {

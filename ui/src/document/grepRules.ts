@@ -1,5 +1,24 @@
 // The built-in GREP rules the inspector offers (all off until the user turns one on).
+import { t } from "../i18n/i18n.ts";
 import type { GrepRuleJson } from "./types.ts";
+
+// The built-in rules' names in the interface's language, by rule id.
+const BUILTIN_NAME_KEYS: Readonly<Record<string, string>> = {
+  "grep-parens-citations": "grepRuleParensCitations",
+  "grep-acronyms-rashi": "grepRuleAcronymsRashi",
+  "grep-talmud-opening-words": "grepRuleTalmudOpening",
+  "grep-section-markers": "grepRuleSectionMarkers",
+  "grep-double-quotes-emphasis": "grepRuleDoubleQuotes",
+};
+
+// A rule's name as shown: a built-in rule still carrying its built-in name is
+// named in the interface's language; a name the user gave stays as given.
+export function grepRuleLabel(rule: Pick<GrepRuleJson, "id" | "name">): string {
+  const name = typeof rule.name === "string" ? rule.name : rule.id;
+  const key = BUILTIN_NAME_KEYS[rule.id];
+  const builtin = key ? getBuiltinGrepRules().find((r) => r.id === rule.id) : undefined;
+  return key && builtin && builtin.name === name ? t(key) : name;
+}
 
 function rule(id: string, name: string, pattern: string, format: Record<string, unknown> & { character_style_id: string }): GrepRuleJson {
   return { id, name, pattern, target_style_id: format.character_style_id, format, enabled: false };

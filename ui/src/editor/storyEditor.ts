@@ -81,8 +81,9 @@ export class StoryEditor {
     this.debounceMs = ms;
   }
 
+  // In pixels at the interface's 100 % text size; the interface text scale enlarges it as it does the rest.
   setFontSize(px: number): void {
-    this.surface.style.fontSize = `${px}px`;
+    this.surface.style.fontSize = `calc(${px}rem / 13)`;
   }
 
   getElement(): HTMLDivElement {

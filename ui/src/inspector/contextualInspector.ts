@@ -17,6 +17,12 @@ import { preflightRows, preflightStateOf, renderCheckCard, type PreflightReportJ
 import { mergeGrepRules, renderGrepCard } from "./grepCard.ts";
 import { createScrubber } from "./scrubber.ts";
 
+// A typography change made with a text frame selected: the frame's flow and what it showed before.
+export interface TypographyFrameContext {
+  flowId: string;
+  before: TypographySettings;
+}
+
 export type InspectorMode = "zero" | "text-frame" | "text-edit" | "multi";
 
 export interface JustificationSettings {
@@ -63,7 +69,8 @@ export interface InspectorCallbacks {
   onDocumentChange: (partial: Partial<DocumentSettings>) => void;
   /** Always carries the frame's id beside the changed keys. */
   onFrameChange: (partial: Partial<InspectorFrame> & { id: string }) => void;
-  onTypographyChange: (partial: Partial<TypographySettings>) => void;
+  // In frame mode `frame` names the frame's flow and the values the frame showed before the change.
+  onTypographyChange: (partial: Partial<TypographySettings>, frame?: TypographyFrameContext) => void;
   onSyncStyleToken: () => void;
   onNormalizeNiqqud: () => void;
   onOpenTextCleanup: () => void;
@@ -88,7 +95,7 @@ export const HEBREW_STRETCH_LETTERS: readonly string[] = ["א", "ה", "ל", "ת"
 
 export function defaultInspectorSettings(): DocumentSettings {
   return {
-    title: "מסמך ללא שם",
+    title: t("inspUntitledDocument"),
     pageSize: "17x24",
     pageWidthMm: 170,
     pageHeightMm: 240,
@@ -121,7 +128,7 @@ export function defaultTypography(): TypographySettings {
     firstLineIndentMm: 0,
     alignment: "justify",
     styleTokenId: "main-text",
-    styleTokenName: "טקסט ראשי",
+    styleTokenName: t("inspDefaultStyleName"),
     isOverride: false,
     justification: {
       tier1WordSpacingMin: 85,
@@ -619,8 +626,10 @@ export class ContextualInspector {
   // ---- typography ----
 
   private changeTypography(partial: Partial<TypographySettings>, render: boolean): void {
+    const before = this.typography;
     this.typography = { ...this.typography, ...partial };
-    this.callbacks.onTypographyChange(structuredClone(partial));
+    if (this.mode === "text-frame") this.callbacks.onTypographyChange(structuredClone(partial), { flowId: this.frame.flowId, before: structuredClone(before) });
+    else this.callbacks.onTypographyChange(structuredClone(partial));
     if (render) this.render();
   }
 

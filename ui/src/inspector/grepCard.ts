@@ -1,7 +1,7 @@
 // The automatic formatting card: a switch per rule, a remove button for the
 // user's own rules, and the form that adds one. The built-in rules are never
 // lost: a list that lacks one gets it back at its end.
-import { getBuiltinGrepRules } from "../document/grepRules.ts";
+import { getBuiltinGrepRules, grepRuleLabel } from "../document/grepRules.ts";
 import type { CharacterFormatJson, GrepRuleJson } from "../document/types.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { el, iconButton, selectField, switchRow } from "../ui/kit.ts";
@@ -76,7 +76,7 @@ export function renderGrepCard(host: GrepCardHost): HTMLElement {
   const rows: HTMLElement[] = [];
   for (const rule of host.rules()) {
     const row = el("div", "vmr-grep-rule-row", { "data-grep-rule-id": rule.id });
-    const toggle = switchRow(typeof rule.name === "string" ? rule.name : rule.id, rule.enabled === true, (on) => {
+    const toggle = switchRow(grepRuleLabel(rule), rule.enabled === true, (on) => {
       host.change(host.rules().map((r) => (r.id === rule.id ? { ...r, enabled: on } : r)), false);
     });
     row.append(toggle);

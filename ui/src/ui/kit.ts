@@ -58,7 +58,7 @@ export function button(label: string, options: ButtonOptions = {}): HTMLButtonEl
   const b = el("button", options.className ?? "vmr-btn", { type: "button" });
   setAttrs(b, options.attrs);
   if (options.icon) b.append(icon(options.icon, options.iconSize ?? 16));
-  if (label !== "") b.append(el("span", undefined, undefined, label));
+  if (label !== "") b.append(el("span", "vmr-btn-label", undefined, label));
   if (options.onClick) b.addEventListener("click", options.onClick);
   return b;
 }

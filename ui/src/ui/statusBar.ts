@@ -34,8 +34,6 @@ export function zoomOptionValues(zoom: number): number[] {
   return values;
 }
 
-const BUSY_TEXT = "מעבד...";
-const WORDS_TOOLTIP = "סטטיסטיקת מילים ותווים במסמך";
 const PREFLIGHT_VIEW: Readonly<Record<PreflightStatus, { className: string; key: string }>> = {
   clean: { className: "vmr-status-ok", key: "statusPreflightClean" },
   warning: { className: "vmr-status-warn", key: "statusPreflightWarnings" },
@@ -46,7 +44,7 @@ export class StatusBar {
   readonly element: HTMLElement;
   private readonly callbacks: StatusBarCallbacks;
   private stats: StatusStats = { pageLabel: "", zoom: 100, wordCount: 0, activeFlow: "", preflightStatus: "clean" };
-  private busyText = BUSY_TEXT;
+  private busyText = t("statusBusy");
   private temporaryTimer: ReturnType<typeof setTimeout> | null = null;
   private parts!: {
     pageLabel: HTMLElement;
@@ -105,7 +103,7 @@ export class StatusBar {
 
   private build(): void {
     this.cancelTemporary();
-    this.busyText = BUSY_TEXT;
+    this.busyText = t("statusBusy");
     const bar = this.element;
     bar.setAttribute("dir", getI18n().getDirection());
 
@@ -114,7 +112,7 @@ export class StatusBar {
     page.append(icon("pages", 14), pageLabel);
     page.addEventListener("click", () => this.callbacks.onPageClick());
 
-    const wordsButton = el("button", "vmr-status-btn", { type: "button", title: WORDS_TOOLTIP });
+    const wordsButton = el("button", "vmr-status-btn", { type: "button", title: t("statusWordsTooltip") });
     const words = el("span");
     wordsButton.append(words);
     wordsButton.addEventListener("click", () => this.callbacks.onWordCountClick());
@@ -168,6 +166,8 @@ export class StatusBar {
   private refresh(): void {
     const { pageLabel, words, flow, preflight, preflightText, zoom } = this.parts;
     pageLabel.textContent = this.stats.pageLabel;
+    // The page's tooltip follows the label, which is given again in a new language.
+    pageLabel.parentElement?.setAttribute("title", tf("structurePageLabel", { g: this.stats.pageLabel }));
     words.textContent = `${this.stats.wordCount.toLocaleString()} ${t("statusWords")}`;
     words.title = t("statusTextLength");
     flow.textContent = this.stats.activeFlow;

@@ -62,7 +62,6 @@ const VIEWS: ReadonlyArray<readonly [ViewMode, string]> = [
   ["story", "topBarViewStory"],
 ];
 
-const UNTITLED = "ללא שם";
 const VMR_SUFFIX = /\.vmr$/i;
 
 export function titleWithoutSuffix(title: string): string {
@@ -71,7 +70,7 @@ export function titleWithoutSuffix(title: string): string {
 
 // The title as the bar shows it.
 export function displayTitle(title: string, dirty: boolean): string {
-  const base = title === "" ? UNTITLED : titleWithoutSuffix(title);
+  const base = title === "" ? t("topBarUntitled") : titleWithoutSuffix(title);
   return dirty ? `• ${base}` : base;
 }
 
@@ -189,7 +188,7 @@ export class TopSystemBar {
     input.value = oldTitle;
     input.style.width = `${Math.max(120, oldTitle.length * 9 + 20)}px`;
     input.style.height = "26px";
-    input.style.fontSize = "13px";
+    input.style.fontSize = "1rem";
     let settled = false;
     const finish = (commit: boolean): void => {
       if (settled) return;
@@ -311,16 +310,16 @@ export class TopSystemBar {
 
   private windowControls(): HTMLElement {
     const controls = el("div", "vmr-window-controls");
-    const make = (kind: keyof typeof WINDOW_GLYPHS, title: string, label: string, run: () => void): HTMLButtonElement => {
-      const b = el("button", `vmr-win-btn vmr-win-${kind}`, { type: "button", title, "aria-label": label });
+    const make = (kind: keyof typeof WINDOW_GLYPHS, key: string, run: () => void): HTMLButtonElement => {
+      const b = el("button", `vmr-win-btn vmr-win-${kind}`, { type: "button", title: t(key), "aria-label": t(key) });
       b.append(windowGlyph(kind));
       b.addEventListener("click", run);
       return b;
     };
     controls.append(
-      make("min", "מזער", "Minimize", () => this.windowCommand("minimizeWindow")),
-      make("max", "הגדל/שחזר", "Maximize", () => this.windowCommand("maximizeWindow")),
-      make("close", "סגור", "Close", () => this.closeWindow()),
+      make("min", "windowMinimize", () => this.windowCommand("minimizeWindow")),
+      make("max", "windowMaximize", () => this.windowCommand("maximizeWindow")),
+      make("close", "windowClose", () => this.closeWindow()),
     );
     return controls;
   }

@@ -30,21 +30,58 @@ function stripV(version: string): string {
   return trimmed.startsWith("v") || trimmed.startsWith("V") ? trimmed.slice(1).trim() : trimmed;
 }
 
-// Each dotted part counts by its leading digits, so "3-beta" is 3 and a tag is ignored.
-export function compareSemver(a: string, b: string): number {
-  const parts = (text: string): number[] =>
-    stripV(String(text)).split(".").map((part) => {
+// A version text as the host reads one: trimmed, every leading "v" dropped,
+// build data (after "+") ignored; the core before the first "-", the pre-release after it.
+function versionPieces(version: string): { core: number[]; preRelease: string } {
+  const text = String(version).trim().replace(/^[vV]+/, "").split("+")[0]!;
+  const dash = text.indexOf("-");
+  const core = dash < 0 ? text : text.slice(0, dash);
+  return {
+    core: core.split(".").map((part) => {
       const digits = /^\d+/.exec(part);
       return digits ? Number.parseInt(digits[0], 10) : 0;
-    });
-  const left = parts(a);
-  const right = parts(b);
-  for (let i = 0; i < Math.max(left.length, right.length); i++) {
-    const x = left[i] ?? 0;
-    const y = right[i] ?? 0;
+    }),
+    preRelease: dash < 0 ? "" : text.slice(dash + 1),
+  };
+}
+
+const sign = (n: number): number => (n > 0 ? 1 : n < 0 ? -1 : 0);
+const isNumber = (s: string): boolean => /^\d+$/.test(s);
+const compareText = (x: string, y: string): number => (x === y ? 0 : x < y ? -1 : 1);
+
+// Numbers of any length: without their leading zeros, the longer is larger.
+function compareNumbers(x: string, y: string): number {
+  const a = x.replace(/^0+(?=\d)/, "");
+  const b = y.replace(/^0+(?=\d)/, "");
+  return a.length !== b.length ? sign(a.length - b.length) : compareText(a, b);
+}
+
+// "" is the release itself, newer than any of its pre-releases; identifiers
+// compare as numbers by value, below words, words in character order, a shorter list first.
+function comparePreReleases(a: string, b: string): number {
+  if (a === "" || b === "") return a === b ? 0 : a === "" ? 1 : -1;
+  const left = a.split(".");
+  const right = b.split(".");
+  for (let i = 0; i < Math.min(left.length, right.length); i++) {
+    const x = left[i]!;
+    const y = right[i]!;
+    const order = isNumber(x) && isNumber(y) ? compareNumbers(x, y) : isNumber(x) !== isNumber(y) ? (isNumber(x) ? -1 : 1) : compareText(x, y);
+    if (order !== 0) return order;
+  }
+  return sign(left.length - right.length);
+}
+
+// Cores part by part (a missing part is 0, a part counts by its leading digits);
+// at an equal core a pre-release is older than its release: 2.0.1-rc.3 before 2.0.1.
+export function compareSemver(a: string, b: string): number {
+  const left = versionPieces(a);
+  const right = versionPieces(b);
+  for (let i = 0; i < Math.max(left.core.length, right.core.length); i++) {
+    const x = left.core[i] ?? 0;
+    const y = right.core[i] ?? 0;
     if (x !== y) return x > y ? 1 : -1;
   }
-  return 0;
+  return comparePreReleases(left.preRelease, right.preRelease);
 }
 
 const DEFAULT_VERSION = "0.0.0";

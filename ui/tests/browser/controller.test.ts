@@ -480,3 +480,66 @@ describe("views, zoom, toasts and keys", () => {
     await page.close();
   });
 });
+
+describe("interface text size", () => {
+  // Elements of the bars, a dialog, the editor; each one's rendered text size at a given scale.
+  const measured = [".vmr-doc-title-name", ".vmr-status-bar", ".vmr-settings-card h2[data-modal-title]", '.vmr-settings-card [data-focus-key="done"]', ".vmr-settings-nav-btn", ".vmr-story-editor-content"];
+  async function sizesAt(fontScale: number): Promise<Record<string, number>> {
+    const theme = JSON.stringify({ version: 2, fontScale });
+    const page = await open({}, { bootstrap: { settings: { vmr_lang: "en", vmr_theme_settings: theme } } });
+    await newDocument(page, "prose");
+    await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
+    await page.evaluate(() => (window as any).vmrApp.openSettings("appearance"));
+    await page.locator(".vmr-settings-overlay.vmr-open").waitFor();
+    const sizes = await page.evaluate((selectors) => {
+      const out: Record<string, number> = {};
+      for (const s of selectors) {
+        const e = document.querySelector(s);
+        if (e) out[s] = parseFloat(getComputedStyle(e).fontSize);
+      }
+      return out;
+    }, measured);
+    await page.close();
+    return sizes;
+  }
+
+  test("at 130 % the bars, a dialog's heading and buttons and the editor are 1.3 times their size at 100 %", async () => {
+    const [plain, large] = [await sizesAt(100), await sizesAt(130)];
+    for (const selector of measured) {
+      assert.ok(plain[selector] !== undefined && large[selector] !== undefined, `${selector} is on the page`);
+      assert.ok(Math.abs(large[selector]! - plain[selector]! * 1.3) <= 1, `${selector}: ${large[selector]} at 130 %, ${plain[selector]} at 100 %`);
+    }
+  });
+});
+
+describe("dialogs at once", () => {
+  test("the palette, the export dialog and the settings are wholly opaque and hold the focus in the first frame after their command", async () => {
+    const page = await open({}, { bootstrap: { settings: { vmr_lang: "en" } } });
+    await newDocument(page, "gemara");
+    const states = await page.evaluate(async () => {
+      const app = (window as any).vmrApp;
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
+      const cases: Array<[string, () => void, string, string]> = [
+        ["palette", () => app.commandPalette.show(), ".vmr-palette-overlay", ".vmr-palette-modal"],
+        ["export", () => app.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
+        ["settings", () => app.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
+      ];
+      const out: Record<string, { opaque: boolean; focused: boolean }> = {};
+      for (const [name, command, overlaySelector, cardSelector] of cases) {
+        command();
+        await frame();
+        const overlay = document.querySelector(`${overlaySelector}.vmr-open`)!;
+        const card = overlay.querySelector(cardSelector)!;
+        let opaque = true;
+        for (let e: Element | null = card; e; e = e.parentElement) if (getComputedStyle(e).opacity !== "1") opaque = false;
+        out[name] = { opaque, focused: overlay.contains(document.activeElement) };
+        document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true, cancelable: true }));
+        await frame();
+      }
+      return out;
+    });
+    const all = { opaque: true, focused: true };
+    assert.deepEqual(states, { palette: all, export: all, settings: all });
+    await page.close();
+  });
+});

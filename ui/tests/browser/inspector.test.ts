@@ -66,7 +66,7 @@ const headText = (page: Page) => page.evaluate(() => Array.from(document.querySe
 test("document mode: its cards in order, and the page's fields commit what they hold", async () => {
   const { page, errors } = await openInspector({ lang: "en" });
   assert.deepEqual(await cardTitles(page), ["Page size", "Graded margins", "Baseline grid", "Columns", "Note apparatuses", "Live formatting rules (GREP)", "Preflight"]);
-  assert.deepEqual(await headText(page), ["Nothing selected", "מסמך ללא שם", "Document settings · Page size, margins, grid and columns"]);
+  assert.deepEqual(await headText(page), ["Nothing selected", "Untitled document", "Document settings · Page size, margins, grid and columns"]);
   const width = field(page, "pageWidthMm");
   assert.equal(await width.inputValue(), "170");
 
@@ -113,7 +113,7 @@ test("document mode: its cards in order, and the page's fields commit what they 
 
   // A title of blanks changes nothing; a real one shows, trimmed.
   await insp(page, 'setDocumentTitle("   ")');
-  assert.equal(((await insp(page, "getDocumentSettings()")) as { title: string }).title, "מסמך ללא שם");
+  assert.equal(((await insp(page, "getDocumentSettings()")) as { title: string }).title, "Untitled document");
   await insp(page, 'setDocumentTitle("  ספר  ")');
   assert.equal((await headText(page))[1], "ספר");
   assert.deepEqual(await calls(page), []);

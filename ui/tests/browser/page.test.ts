@@ -49,7 +49,8 @@ describe("the page without its script", () => {
       o.classList.add("vmr-open");
       return { hidden, shown: getComputedStyle(o).display, animation: getComputedStyle(o).animationName };
     });
-    assert.deepEqual(overlay, { hidden: "none", shown: "flex", animation: "vmrFade" });
+    // Opaque from its first frame: no fade on the overlay.
+    assert.deepEqual(overlay, { hidden: "none", shown: "flex", animation: "none" });
     await page.emulateMedia({ reducedMotion: "reduce" });
     const durations = await page.evaluate(() => {
       document.body.insertAdjacentHTML("beforeend", '<button class="vmr-btn">a</button><button class="vmr-switch"></button><div class="vmr-overlay vmr-open"><div class="vmr-dialog"></div></div>');

@@ -205,3 +205,83 @@ test("in the whole page: a launched update is followed by the host's quit when t
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// The frame's geometry on the tab shown: where the tab list, the panel and the
+// footer's Done sit against the card and the viewport.
+const frameGeometry = (page: Page) =>
+  page.evaluate(() => {
+    const box = (selector: string) => {
+      const r = document.querySelector(selector)!.getBoundingClientRect();
+      return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+    };
+    const panel = document.querySelector<HTMLElement>(".vmr-settings-scroll")!;
+    return {
+      card: box(".vmr-settings-card"),
+      nav: box(".vmr-settings-nav"),
+      panel: box(".vmr-settings-scroll"),
+      done: box('[data-focus-key="done"]'),
+      viewport: { width: innerWidth, height: innerHeight },
+      panelWide: panel.scrollWidth > panel.clientWidth + 1,
+    };
+  });
+
+const inside = (inner: { left: number; right: number; top: number; bottom: number }, outer: { left: number; right: number; top: number; bottom: number }) =>
+  inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 && inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+
+test("settings frame: tab list beside the panel, Done in view, only the panel scrolls, at the smallest window and a large one, both directions", async () => {
+  for (const [width, height] of [[1024, 700], [1920, 1080]] as const) {
+    for (const lang of ["en", "he"]) {
+      const page = await open({ bootstrap: { settings: { vmr_lang: lang } } });
+      await page.setViewportSize({ width, height });
+      await page.evaluate(() => (window as any).__screens.openSettings("appearance"));
+      for (const tab of ["appearance", "accessibility", "plugins", "updates", "logs"]) {
+        await key(page, `tab-${tab}`).click();
+        const g = await frameGeometry(page);
+        const where = `${tab} at ${width}×${height} (${lang})`;
+        // Side by side: the list at the start of the line, the panel after it, their heights shared.
+        if (lang === "he") assert.ok(g.nav.left >= g.panel.right - 0.5, `${where}: the tab list is right of the panel`);
+        else assert.ok(g.nav.right <= g.panel.left + 0.5, `${where}: the tab list is left of the panel`);
+        assert.ok(g.nav.top < g.panel.bottom && g.panel.top < g.nav.bottom, `${where}: the list and the panel share their height`);
+        assert.ok(inside(g.panel, g.card), `${where}: the panel inside the card`);
+        assert.ok(inside(g.nav, g.card), `${where}: the tab list inside the card`);
+        assert.ok(inside(g.done, g.card), `${where}: Done inside the card`);
+        assert.ok(inside(g.done, { left: 0, top: 0, right: g.viewport.width, bottom: g.viewport.height }), `${where}: Done in the viewport`);
+        assert.ok(g.done.top >= g.panel.bottom - 0.5, `${where}: Done below the panel`);
+        assert.equal(g.panelWide, false, `${where}: nothing wider than the panel`);
+      }
+      await page.close();
+    }
+  }
+});
+
+test("in the whole page: a refused action's notice is an alert with the warning mark, a success's a status with the check", async () => {
+  const seen = JSON.stringify({ lastSeenVersion: "0.37.0", lastSeenMajorVersion: "0.37.0", dismissedVersions: [] });
+  const page = await session.browser.newPage();
+  await page.goto(
+    session.server.origin +
+      session.server.addCase({
+        bootstrap: { settings: { vmr_lang: "he", vmr_updates_state_v1: seen } },
+        answers: { ...APP_INFO, vmr_open_logs_folder: { reject: "אין הרשאה" }, vmr_set_log_retention: { result: true } },
+      }),
+  );
+  await page.waitForFunction(() => (window as any).vmrApp !== undefined);
+  await page.evaluate(() => (window as any).vmrApp.openSettings("logs"));
+  const toast = async () =>
+    page.locator(".vmr-toast").evaluate((t) => ({
+      text: t.textContent,
+      role: t.getAttribute("role"),
+      error: t.classList.contains("vmr-toast-error"),
+      // The drawing's path data names the mark it shows.
+      mark: t.querySelector("svg")?.innerHTML ?? "",
+    }));
+  await key(page, "logs-folder").click();
+  await page.locator(".vmr-toast").waitFor();
+  const failure = await toast();
+  await page.locator('[data-focus-key="log-retention"]').selectOption("7");
+  await page.waitForFunction(() => document.querySelector(".vmr-toast")?.getAttribute("role") === "status");
+  const success = await toast();
+  assert.deepEqual([failure.text, failure.role, failure.error], ["הפעולה נכשלה: אין הרשאה", "alert", true]);
+  assert.deepEqual([success.role, success.error], ["status", false]);
+  assert.notEqual(failure.mark, success.mark);
+  await page.close();
+});

@@ -119,7 +119,7 @@ test("busy and temporary texts: setBusy without a text shows the last one; a sec
   await page.evaluate(() => (window as any).__VMR_PAGE__.getI18n().setLanguage("en"));
   assert.equal(await busy(), null);
   await page.evaluate(() => (window as any).__status.setBusy(true));
-  assert.equal(await busy(), "מעבד...");
+  assert.equal(await busy(), "Working...");
   assert.equal(await page.locator(".vmr-status-bar").getAttribute("dir"), "ltr");
   await page.close();
 });

@@ -68,7 +68,7 @@ describe("story toolbar", () => {
       const out: string[] = [];
       for (const px of [12, 32, 40, 20.4]) {
         s.panel.setStoryFont(px);
-        out.push(s.editor.getElement().style.fontSize);
+        out.push(getComputedStyle(s.editor.getElement()).fontSize);
       }
       return out;
     });
@@ -209,6 +209,21 @@ describe("formatting routes", () => {
       { fontSizePt: 18, alignment: "Center" },
       { fontSizePt: 18, alignment: "Center" },
     ]);
+  });
+
+  test("a frame's font reaches its flow's paragraphs without one of their own, whatever the caret holds", async () => {
+    const own = { fontFamily: "Frank Ruhl Libre" };
+    const { page } = await mount({
+      gemara: [para("g-1", "א"), para("g-2", "ב")],
+      rashi: [para("r-1", "ג"), para("r-2", "ד", { patch: own }), para("r-3", "ה", { patch: { fontFamily: "Noto Rashi Hebrew" } })],
+    });
+    await select(page, "g-1", 0, 0);
+    const frame = { flowId: "rashi", before: { fontFamily: "Noto Rashi Hebrew" } };
+    await page.evaluate((f) => (window as any).__VMR_PAGE__.inspectorRoutes((window as any).story.host).onTypographyChange({ fontFamily: "David Libre" }, f), frame);
+    // The caret's paragraph and its flow keep theirs; in the frame's flow the paragraph with a family of its own keeps it.
+    assert.deepEqual((await story(page)).map((p) => p.patch), [undefined, undefined]);
+    const rashi = await page.evaluate(() => (window as any).story.doc.flows.rashi.map((p: { patch?: unknown }) => p.patch));
+    assert.deepEqual(rashi, [{ fontFamily: "David Libre" }, own, { fontFamily: "David Libre" }]);
   });
 
   test("aligning frames is one undo step; undo puts the frames back", async () => {

@@ -16,7 +16,9 @@ out=$(echo '{' | run bootstrap); rc=$?
 [ "$rc" -eq 1 ] || fail "bootstrap of bad JSON exited $rc"
 [ "$(echo "$out" | wc -l)" -eq 1 ] || fail "bootstrap error is not one line"
 
-[ "$(run messages | wc -l)" -eq 615 ] || fail "messages is not 615 lines"
+# One line per entry of the table.
+entries=$(grep -c '^  \["' "$(dirname "$0")/../../src/i18n/messages.ts")
+[ "$(run messages | wc -l)" -eq "$entries" ] || fail "messages is not $entries lines"
 [ "$(run messages | head -1)" = "$(printf 'appName\tVelmora\tVelmora')" ] || fail "first message line"
 
 [ "$(run t appPageStatus --param page=ב)" = "דף ב · {index} מתוך {total}" ] || fail "t with one parameter"

@@ -14,7 +14,8 @@ while read -r a b want; do
 done <<'CASES'
 v0.37.0 0.37 0
 0.36.10 0.36.9 1
-1.2.3-beta 1.2.3 0
+1.2.3-beta 1.2.3 -1
+2.0.1-rc.3 2.0.1 -1
 0.9 0.10 -1
 CASES
 [ "$(ui semver ' V1.10 ' 1.9.9)" = 1 ] || problem "semver ' V1.10 ' 1.9.9"

@@ -67,17 +67,17 @@ describe("the dialog", () => {
   test("with the host's answer: the version badge, the team's profile, the repository button, no thanks", async () => {
     const { modal } = await open({ version: "0.37.0", repoUrl: "https://github.com/velmora/velmora" });
     const root = modal.element;
-    assert.equal(root.querySelector(".vmr-about-version")?.textContent, "v0.37.0 Stable");
+    assert.equal(root.querySelector(".vmr-about-version")?.textContent, "v0.37.0 יציבה");
     assert.ok(root.querySelector('[data-focus-key="profile"]'));
     assert.equal(root.querySelector('[data-focus-key="repo"]')?.hasAttribute("disabled"), false);
     assert.equal(root.querySelector(".vmr-about-thanks"), null);
     modal.hide();
   });
 
-  test("without a version or address: Stable alone, no profile, the repository button disabled", async () => {
+  test("without a version or address: the stable mark alone, no profile, the repository button disabled", async () => {
     const { modal } = await open({ name: "Velmora" });
     const root = modal.element;
-    assert.equal(root.querySelector(".vmr-about-version")?.textContent, "Stable");
+    assert.equal(root.querySelector(".vmr-about-version")?.textContent, "יציבה");
     assert.equal(root.querySelector('[data-focus-key="profile"]'), null);
     assert.equal(root.querySelector('[data-focus-key="repo"]')?.hasAttribute("disabled"), true);
     modal.hide();

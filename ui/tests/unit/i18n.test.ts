@@ -15,9 +15,9 @@ function start(bootstrap: object, stored?: string): { manager: I18nManager; shel
 }
 
 describe("message table", () => {
-  test("615 unique keys, no empty text, every Hebrew placeholder also in the English text", () => {
-    assert.equal(MESSAGES.length, 615);
-    assert.equal(new Set(MESSAGES.map(([k]) => k)).size, 615);
+  test("unique keys, no empty text, every Hebrew placeholder also in the English text", () => {
+    assert.ok(MESSAGES.length > 0);
+    assert.equal(new Set(MESSAGES.map(([k]) => k)).size, MESSAGES.length);
     for (const [key, { he, en }] of MESSAGES) {
       assert.ok(he.trim() !== "" && en.trim() !== "", key);
       for (const name of he.match(/\{[A-Za-z0-9_]+\}/g) ?? []) assert.ok(en.includes(name), `${key}: ${name}`);

@@ -118,15 +118,15 @@ describe("buildCommands", () => {
     assert.equal(items[18]!.id, "cmd-view-story");
   });
 
-  test("texts from keys follow the language; quoted Hebrew stays", () => {
+  test("every text follows the language", () => {
     const byId = new Map(items.map((i) => [i.id, i]));
     assert.deepEqual(
       { ...byId.get("cmd-close-document"), action: undefined },
-      { id: "cmd-close-document", icon: "close", category: "Projects & Documents", title: "סגירת מסמך", subtitle: "סגירת המסמך הפעיל וחזרה למסך הפתיחה", shortcut: "Ctrl+W", action: undefined },
+      { id: "cmd-close-document", icon: "close", category: "Projects & Documents", title: "Close document", subtitle: "Close the open document and return to the start screen", shortcut: "Ctrl+W", action: undefined },
     );
     assert.equal(byId.get("cmd-change-template")!.title, "Change book layout…");
-    assert.equal(byId.get("cmd-change-template")!.subtitle, "החלפת פריסת העמודים ותזרימי הספר");
-    assert.equal(byId.get("cmd-quit-app")!.subtitle, "יציאה בטוחה מהתוכנה");
+    assert.equal(byId.get("cmd-change-template")!.subtitle, "Change the page layout and the book's flows");
+    assert.equal(byId.get("cmd-quit-app")!.subtitle, "Quit the program safely");
   });
 
   test("shortcut labels; zoom 100% shows none, since Ctrl+0 fits the window", () => {

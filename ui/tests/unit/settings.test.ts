@@ -30,7 +30,8 @@ function harness(options: Partial<SettingsModalOptions> = {}, answers: FakeShell
   const h = { toasts: [] as string[], closes: 0, launched: 0, shell } as Harness;
   h.modal = new SettingsModal({
     pluginEngine: emptyPluginEngine(),
-    showToast: (text) => h.toasts.push(text),
+    // A failure is marked, so a test sees which notices come as alerts.
+    showToast: (text, isError) => h.toasts.push(isError === true ? `✗ ${text}` : text),
     onClose: () => h.closes++,
     onUpdateLaunched: () => h.launched++,
     ...options,
@@ -243,6 +244,7 @@ describe("plugins", () => {
       item("canvas", {}, { permissions: ["canvas:read", "custom:x"] }),
       item("failed", { error: "syntax" }),
       item("blocked", { safeModeBlocked: true }),
+      item("off", { enabled: false }),
     ]);
     const h = harness({ pluginEngine: engine });
     h.modal.show("plugins");
@@ -252,7 +254,7 @@ describe("plugins", () => {
     assert.deepEqual(tags("net"), ["רשת חיצונית"]);
     assert.deepEqual(tags("canvas"), ["קנבס וניווט", "custom:x"]);
     assert.equal(q(card("failed"), ".vmr-plugin-error").textContent, "שגיאת טעינה: syntax");
-    const switches: Array<[string, boolean, string]> = [["open", false, "פעיל"], ["failed", true, "פעיל"], ["blocked", true, "מושבת"]];
+    const switches: Array<[string, boolean, string]> = [["open", false, "פעיל"], ["failed", true, "מושבת"], ["blocked", true, "מושבת"], ["off", false, "מושבת"]];
     for (const [id, disabled, state] of switches) {
       assert.equal((q(card(id), ".vmr-switch") as HTMLButtonElement).disabled, disabled, id);
       assert.equal(q(card(id), ".vmr-plugin-state").textContent, state, id);
@@ -272,9 +274,11 @@ describe("plugins", () => {
     await tick();
     assert.deepEqual(calls, ["good=false", "broken=false"]);
     assert.equal(good.getAttribute("aria-checked"), "false");
+    assert.equal(q(h.root, '[data-plugin="good"] .vmr-plugin-state').textContent, "מושבת");
+    assert.equal(q(h.root, '[data-plugin="broken"] .vmr-plugin-state').textContent, "פעיל");
     assert.equal(broken.getAttribute("aria-checked"), "true");
     assert.equal(broken.disabled, false);
-    assert.deepEqual(h.toasts, ["GOOD: הושבת", "הפעולה נכשלה: refused"]);
+    assert.deepEqual(h.toasts, ["GOOD: הושבת", "✗ הפעולה נכשלה: refused"]);
     h.modal.hide();
   });
 
@@ -305,7 +309,11 @@ describe("updates", () => {
       key(h.root, "check-updates").click();
       await tick();
       assert.equal(q(h.root, ".vmr-updates-status").textContent, status);
-      assert.equal((key(h.root, "check-updates") as HTMLButtonElement).disabled, false);
+      const check = key(h.root, "check-updates") as HTMLButtonElement;
+      assert.equal(check.disabled, false);
+      // The label once, beside its icon.
+      assert.equal(check.textContent, "בדיקת עדכונים");
+      assert.equal(check.querySelectorAll("svg").length, 1);
       h.modal.hide();
     });
   }
@@ -344,7 +352,7 @@ describe("updates", () => {
   });
 
   test("a refused launch is told and does not quit", async () => {
-    const h = harness({}, { vmr_show_open_dialog: { result: "/media/usb/v.deb" }, vmr_inspect_offline_update: { result: { version: "0.38.0", fileName: "v.deb", fileSize: 2097152 } }, vmr_apply_update: { result: { success: false, error: "bad signature" } } }, ["showOpenDialog", "inspectOfflineUpdate", "applyUpdate"]);
+    const h = harness({}, { vmr_show_open_dialog: { result: "/media/usb/v.deb" }, vmr_inspect_offline_update: { result: { version: "0.38.0", fileName: "v.deb", fileSize: 2097152, isNewer: true, signaturePresent: true, signatureVerified: true, verdict: "newer", installable: true } }, vmr_apply_update: { result: { success: false, error: "bad signature" } } }, ["showOpenDialog", "inspectOfflineUpdate", "applyUpdate"]);
     h.modal.show("updates");
     key(h.root, "offline-file").click();
     await tick();
@@ -353,17 +361,26 @@ describe("updates", () => {
     assert.deepEqual(dialogArgs, { options: { filters: [{ name: "Velmora Installer (*.AppImage, *.deb)", extensions: ["AppImage", "deb"] }, { name: "All Files (*.*)", extensions: ["*"] }] } });
     key(h.root, "offline-apply-file").click();
     await tick();
-    assert.deepEqual(h.toasts, ["bad signature"]);
+    assert.deepEqual(h.toasts, ["✗ bad signature"]);
     assert.equal(h.launched, 0);
     h.modal.hide();
   });
 
   test("offline answers", async () => {
+    // Candidates as the host answers them after its verdict.
+    const drive = (extra: object) => ({ vmr_scan_usb_updates: { result: [{ version: "0.38.0", fileName: "v.AppImage", fileSize: 1048576, filePath: "/media/u/v.AppImage", isNewer: true, isRecommended: false, signaturePresent: true, signatureVerified: true, ...extra }] } });
+    const chosen = (extra: object) => ({ vmr_show_open_dialog: { result: "/media/u/v.AppImage" }, vmr_inspect_offline_update: { result: { version: "0.36.0", fileName: "v.AppImage", fileSize: 1048576, isNewer: false, signaturePresent: false, ...extra } } });
+    const refusedSignature = { signaturePresent: false, signatureVerified: false, verdict: "badSignature", installable: false, refusal: "חתימת קובץ ההתקנה חסרה או אינה תקינה" };
     const cases: Array<[string, FakeShell["answers"], string[], string, string]> = [
       ["not an installer", { vmr_show_open_dialog: { result: "/x.txt" }, vmr_inspect_offline_update: { result: { error: "no" } } }, ["showOpenDialog", "inspectOfflineUpdate"], "offline-file", "הקובץ שנבחר אינו קובץ התקנה תקין של Velmora (נדרש קובץ תקין וחתום)"],
       ["no dialog", {}, [], "offline-file", "פעולה זו זמינה רק בגרסת שולחן העבודה"],
       ["no drives", { vmr_scan_usb_updates: { result: [] } }, ["scanUsbUpdates"], "offline-scan", "לא נמצאו קובצי עדכון של Velmora בכונני ה-USB"],
-      ["a candidate without a drive letter", { vmr_scan_usb_updates: { result: [{ version: "0.38.0", fileName: "v.AppImage", fileSize: 1048576, filePath: "/media/u/v.AppImage", isRecommended: true }] } }, ["scanUsbUpdates"], "offline-scan", "נמצא קובץ עדכון 0.38.0 בכונן USB:גרסה מומלצתv.AppImage • 1.0 MBהתקן מקובץ זה"],
+      ["a verified newer candidate without a drive letter", drive({ isRecommended: true, verdict: "newer", installable: true }), ["scanUsbUpdates"], "offline-scan", "נמצא קובץ עדכון 0.38.0 בכונן USB:גרסה מומלצתv.AppImage • 1.0 MBחתום ומאומת · גרסה 0.38.0 · חדשה מהמותקנתהתקן מקובץ זה"],
+      ["an unsigned newer one on a drive: the file road's reason, no install", drive({ isRecommended: true, ...refusedSignature }), ["scanUsbUpdates"], "offline-scan", "נמצא קובץ עדכון 0.38.0 בכונן USB:v.AppImage • 1.0 MBלא חתום · גרסה 0.38.0 · חדשה מהמותקנתלא יותקן: חתימת קובץ ההתקנה חסרה או אינה תקינה"],
+      ["a tampered one", drive({ signatureVerified: false, verdict: "badSignature", installable: false }), ["scanUsbUpdates"], "offline-scan", "נמצא קובץ עדכון 0.38.0 בכונן USB:v.AppImage • 1.0 MBהחתימה אינה תקינה · גרסה 0.38.0 · חדשה מהמותקנתלא יותקן: חתימת קובץ ההתקנה חסרה או אינה תקינה"],
+      ["a signed older one", drive({ version: "0.36.0", isNewer: false, verdict: "older", installable: false }), ["scanUsbUpdates"], "offline-scan", "נמצא קובץ עדכון 0.36.0 בכונן USB:v.AppImage • 1.0 MBחתום ומאומת · גרסה 0.36.0 · גרסה ישנה מהמותקנתלא יותקן: גרסה ישנה מהמותקנת"],
+      ["an answer without a verdict is not offered", drive({}), ["scanUsbUpdates"], "offline-scan", "נמצא קובץ עדכון 0.38.0 בכונן USB:v.AppImage • 1.0 MBחתום ומאומת · גרסה 0.38.0 · חדשה מהמותקנתלא יותקן: חתימת קובץ ההתקנה חסרה או אינה תקינה"],
+      ["a chosen unsigned older file", chosen(refusedSignature), ["showOpenDialog", "inspectOfflineUpdate"], "offline-file", "קובץ נבחר: v.AppImage (גרסה 0.36.0)1.0 MBלא חתום · גרסה 0.36.0 · גרסה ישנה מהמותקנתלא יותקן: חתימת קובץ ההתקנה חסרה או אינה תקינה"],
     ];
     for (const [name, answers, capabilities, button, text] of cases) {
       const h = harness({}, answers, capabilities);
@@ -376,6 +393,25 @@ describe("updates", () => {
       if (name === "not an installer") assert.equal(q(result, "p").style.color, "var(--vmr-warning)");
       h.modal.hide();
     }
+  });
+
+  test("the host's reasons are said in the interface's language", async () => {
+    getI18n().setLanguage("en");
+    const answer = [
+      { version: "0.36.0", fileName: "old.AppImage", fileSize: 1048576, filePath: "/m/old.AppImage", signaturePresent: true, signatureVerified: true, verdict: "older", installable: false, refusal: "גרסה ישנה מהמותקנת" },
+      { version: "0.39.0", fileName: "bad.AppImage", fileSize: 1048576, filePath: "/m/bad.AppImage", isNewer: true, signaturePresent: false, verdict: "badSignature", installable: false, refusal: "חתימת קובץ ההתקנה חסרה או אינה תקינה" },
+    ];
+    const h = harness({}, { vmr_scan_usb_updates: { result: answer } }, ["scanUsbUpdates"]);
+    h.modal.show("updates");
+    key(h.root, "offline-scan").click();
+    await tick();
+    const lines = Array.from(h.root.querySelectorAll(".vmr-updates-candidate"), (row) => Array.from(row.querySelectorAll("p"), (p) => p.textContent).slice(1));
+    assert.deepEqual(lines, [
+      ["Signed and verified · version 0.36.0 · Older than the installed version", "Not offered for install: Older than the installed version"],
+      ["Not signed · version 0.39.0 · newer than the installed version", "Not offered for install: The installer's signature is missing or invalid"],
+    ]);
+    assert.equal(h.root.querySelectorAll('.vmr-updates-candidate [data-focus-key^="offline-apply"]').length, 0);
+    h.modal.hide();
   });
 });
 

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { CHANGELOG, type ChangelogEntry } from "../../src/updates/changelog.ts";
 import { UpdatesBellButton } from "../../src/updates/updatesBell.ts";
+import VERSION_ORDER from "../fixtures/version-order.json";
 import { compareSemver, filterEntries, readUpdatesState, UPDATES_STATE_KEY, UpdatesStateManager, type StateStore } from "../../src/updates/updatesState.ts";
 import { MajorUpdateModal, showcaseCards } from "../../src/updates/majorUpdateModal.ts";
 import { UpdatesDrawer } from "../../src/updates/updatesDrawer.ts";
@@ -34,19 +35,15 @@ const entry = (version: string, importance = "minor", extra: Partial<ChangelogEn
   ...extra,
 });
 
+// The host's update services read the same table, so both sides order versions alike.
 describe("compareSemver", () => {
-  const cases: Array<[string, string, number]> = [
-    ["v0.37.0", "0.37", 0],
-    ["0.36.10", "0.36.9", 1],
-    ["1.2.3-beta", "1.2.3", 0],
-    [" V1.10 ", "1.9.9", 1],
-    ["0.9", "0.10", -1],
-    ["1.x.2", "1.0.2", 0],
-    ["", "0.0.0", 0],
-    ["0.0.1", "", 1],
-    ["2", "10", -1],
-  ];
-  for (const [a, b, want] of cases) test(`${JSON.stringify(a)} vs ${JSON.stringify(b)} → ${want}`, () => assert.equal(compareSemver(a, b), want));
+  const cases = VERSION_ORDER as Array<[string, string, number]>;
+  for (const [a, b, want] of cases) {
+    test(`${JSON.stringify(a)} vs ${JSON.stringify(b)} → ${want}`, () => {
+      assert.equal(compareSemver(a, b), want);
+      assert.equal(compareSemver(b, a), -want || 0);
+    });
+  }
 });
 
 describe("the shipped changelog", () => {

@@ -57,7 +57,7 @@ export function drawAppearanceTab(ctx: TabContext): HTMLElement[] {
   more.style.cssText = "grid-template-columns:repeat(4,1fr)";
   for (const id of FURTHER_DARK_IDS) {
     const palette = PALETTES.find((p) => p.id === id)!;
-    more.append(themeCard(id, paletteName(palette), settings.paletteId === id, preview(appMiniature(palette, 120)), pick(id, paletteName(palette)), palette.desc));
+    more.append(themeCard(id, paletteName(palette), settings.paletteId === id, preview(appMiniature(palette, 120)), pick(id, paletteName(palette)), t(`themeDesc${id.charAt(0).toUpperCase()}${id.slice(1)}`)));
   }
   blocks.push(group(t("appearanceMoreThemes"), more));
 
@@ -76,7 +76,7 @@ export function drawAppearanceTab(ctx: TabContext): HTMLElement[] {
     swatches.append(b);
   }
   const accentName = el("span", "vmr-accent-name", undefined, chosen ? localizedPresetName(chosen.name) : settings.accentColor);
-  accentName.style.cssText = "font-size:12px;color:var(--vmr-text-secondary)";
+  accentName.style.cssText = "font-size:calc(12rem / 13);color:var(--vmr-text-secondary)";
   swatchRow.append(swatches, accentName);
   blocks.push(group(t("appearanceAccentColor"), swatchRow, t("appearanceAccentHint")));
 

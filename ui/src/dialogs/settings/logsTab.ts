@@ -54,7 +54,7 @@ export function drawLogsTab(ctx: TabContext): HTMLElement[] {
   const row = el("div", "vmr-card vmr-card-row");
   row.append(el("span", undefined, undefined, t("logsRetentionLabel")), retention);
 
-  const failed = (error: unknown) => ctx.toast(`${t("actionFailed")}: ${errorText(error)}`);
+  const failed = (error: unknown) => ctx.fail(`${t("actionFailed")}: ${errorText(error)}`);
   const buttons = el("div", "vmr-logs-actions");
   buttons.append(
     button(t("logsOpenFolder"), {
@@ -62,7 +62,7 @@ export function drawLogsTab(ctx: TabContext): HTMLElement[] {
       attrs: { "data-focus-key": "logs-folder" },
       onClick: async () => {
         if (!bridge.has("openLogsFolder")) {
-          ctx.toast(t("desktopOnlyFeature"));
+          ctx.fail(t("desktopOnlyFeature"));
           return;
         }
         try {

@@ -55,6 +55,8 @@ export function shownPermissions(entry: Pick<PluginEntry, "permissions">): strin
 }
 
 const isOn = (plugin: PluginEntry): boolean => plugin.enabled && !plugin.safeModeBlocked;
+// "Enabled" is said only of a plugin that runs: switched on, not held by safe mode, and loaded.
+const runs = (plugin: PluginEntry): boolean => isOn(plugin) && plugin.error === undefined;
 
 function pluginCard(ctx: TabContext, engine: SettingsPluginEngine, plugin: PluginEntry): HTMLElement {
   const card = el("div", "vmr-card vmr-plugin-card", { "data-plugin": plugin.id });
@@ -70,7 +72,7 @@ function pluginCard(ctx: TabContext, engine: SettingsPluginEngine, plugin: Plugi
     main.append(row);
   }
   if (plugin.error !== undefined) main.append(el("div", "vmr-plugin-error", undefined, `${t("pluginsLoadError")}: ${plugin.error}`));
-  const state = el("span", "vmr-plugin-state", undefined, t(isOn(plugin) ? "pluginsEnabled" : "pluginsDisabled"));
+  const state = el("span", "vmr-plugin-state", undefined, t(runs(plugin) ? "pluginsEnabled" : "pluginsDisabled"));
   const toggle = el("button", "vmr-switch", {
     type: "button",
     role: "switch",
@@ -88,7 +90,7 @@ function pluginCard(ctx: TabContext, engine: SettingsPluginEngine, plugin: Plugi
       state.textContent = t(next ? "pluginsEnabled" : "pluginsDisabled");
       ctx.toast(`${plugin.name}: ${onOff(next)}`);
     } catch (error) {
-      ctx.toast(`${t("actionFailed")}: ${errorText(error)}`);
+      ctx.fail(`${t("actionFailed")}: ${errorText(error)}`);
     } finally {
       toggle.disabled = false;
     }
@@ -121,7 +123,7 @@ export function drawPluginsTab(ctx: TabContext): HTMLElement[] {
       ctx.toast(`${t("pluginsSafeMode")}: ${onOff(next)}`);
       if (ctx.isShowing("plugins")) ctx.rebuild();
     } catch (error) {
-      ctx.toast(`${t("actionFailed")}: ${errorText(error)}`);
+      ctx.fail(`${t("actionFailed")}: ${errorText(error)}`);
     } finally {
       safeSwitch.disabled = false;
     }
@@ -133,7 +135,7 @@ export function drawPluginsTab(ctx: TabContext): HTMLElement[] {
     try {
       await engine.openPluginsFolder();
     } catch (error) {
-      ctx.toast(`${t("actionFailed")}: ${errorText(error)}`);
+      ctx.fail(`${t("actionFailed")}: ${errorText(error)}`);
     }
   };
   const plugins = engine.getPlugins();
@@ -145,7 +147,7 @@ export function drawPluginsTab(ctx: TabContext): HTMLElement[] {
       await engine.loadPlugins();
       ctx.toast(t("pluginsReloaded"));
     } catch (error) {
-      ctx.toast(`${t("actionFailed")}: ${errorText(error)}`);
+      ctx.fail(`${t("actionFailed")}: ${errorText(error)}`);
     }
     if (ctx.isShowing("plugins")) ctx.rebuild();
     else reload.disabled = false;
@@ -158,7 +160,7 @@ export function drawPluginsTab(ctx: TabContext): HTMLElement[] {
       ctx.toast(t("pluginsAllDisabled"));
     } catch (error) {
       // The ones after the failure are not tried; say so rather than stay silent.
-      ctx.toast(`${t("actionFailed")}: ${errorText(error)}`);
+      ctx.fail(`${t("actionFailed")}: ${errorText(error)}`);
     }
     if (ctx.isShowing("plugins")) ctx.rebuild();
     else disableAll.disabled = false;
@@ -172,7 +174,7 @@ export function drawPluginsTab(ctx: TabContext): HTMLElement[] {
     empty.append(
       icon("plugin", 32),
       el("strong", undefined, undefined, t("pluginsNoPlugins")),
-      el("p", undefined, undefined, "מערכת התוספים של Velmora תומכת בהרחבות מותאמות אישית ב-TypeScript (.ts) ו-JavaScript (.js) עם API רשמי עשיר, ארגז חול מאובטח ותמיכה מלאה בסביבות סייפר (Offline)."),
+      el("p", undefined, undefined, t("pluginsEmptyDesc")),
       button(t("pluginsOpenFolder"), { className: "vmr-btn vmr-btn-primary vmr-btn-sm", attrs: { "data-focus-key": "plugins-folder-empty" }, onClick: () => void openFolder() }),
     );
     blocks.push(empty);

@@ -51,6 +51,7 @@ export class SettingsModal {
         this.logRetentionDays = days;
       },
       toast: (text) => options.showToast(text),
+      fail: (text) => options.showToast(text, true),
       notify: (label, value) => options.showToast(`${label}: ${value}`),
       rebuild: () => this.render(),
       redrawPanel: () => this.drawPanel(),

@@ -10,7 +10,7 @@ export interface SettingsModalOptions {
   onLanguageChange?: (language: string) => void;
   onClose?: () => void;
   pluginEngine: SettingsPluginEngine;
-  showToast: (text: string) => void;
+  showToast: (text: string, isError?: boolean) => void;
   getZoom?: () => number;
   setZoom?: (percent: number) => void;
   getGuides?: () => { margins: boolean; baseline: boolean };
@@ -26,6 +26,8 @@ export interface TabContext {
   readonly logRetentionDays: number;
   setLogRetentionDays(days: number): void;
   toast(text: string): void;
+  // A refusal or a failure: shown as an alert, never with the success mark.
+  fail(text: string): void;
   // "label: value", the confirmation most controls show.
   notify(label: string, value: string): void;
   rebuild(): void;

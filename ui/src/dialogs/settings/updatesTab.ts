@@ -50,12 +50,12 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
     try {
       const answer = asRecord(await bridge.applyUpdate(path));
       if (answer["success"] !== true) {
-        ctx.toast(str(answer["error"]) || t("actionFailed"));
+        ctx.fail(str(answer["error"]) || t("actionFailed"));
         return;
       }
       ctx.options.onUpdateLaunched?.();
     } catch (error) {
-      ctx.toast(failed(error));
+      ctx.fail(failed(error));
     }
   };
 
@@ -63,7 +63,7 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
   const productName = el("strong", undefined, { dir: "ltr" }, ctx.version ? `Velmora v${ctx.version}` : "Velmora");
   product.append(productName, el("p", undefined, undefined, t("updatesCurrentChannel")));
   const check = button(t("updatesCheckNow"), { className: "vmr-btn vmr-btn-primary", icon: "refresh", attrs: { "data-focus-key": "check-updates" } });
-  const checkLabel = check.querySelector("span")!;
+  const checkLabel = check.querySelector(".vmr-btn-label")!;
   const row = el("div", "vmr-card vmr-card-row");
   row.append(product, check);
 
@@ -109,7 +109,7 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
       unsubscribe();
       downloadButton.disabled = false;
       panel.remove();
-      ctx.toast(message);
+      ctx.fail(message);
     };
     let answer: Rec;
     try {
@@ -174,7 +174,7 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
         try {
           await bridge.openReleaseUrl(pageUrl);
         } catch (err) {
-          ctx.toast(`${t("updatesCheckFailed")}: ${errorText(err)}`);
+          ctx.fail(`${t("updatesCheckFailed")}: ${errorText(err)}`);
         }
       },
     }));
@@ -213,6 +213,28 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
   }));
 
   return [el("h2", undefined, undefined, t("settingsTabUpdates")), row, status, whatsNew, offlineCard(ctx, apply)];
+}
+
+const REFUSAL_KEYS: Readonly<Record<string, string>> = {
+  badSignature: "updatesOfflineBadSignature",
+  older: "updatesOfflineOlder",
+  current: "updatesOfflineCurrent",
+  noVersion: "updatesOfflineNoVersion",
+};
+
+// The host's verdict on an offline candidate: whether it is offered, the line
+// that says what the host found, and, when it is not offered, the reason in
+// the interface's language. An answer without a verdict is not offered.
+export function offlineVerdict(c: Rec): { installable: boolean; line: string; reason: string | null } {
+  const signature = c["signatureVerified"] === true ? "updatesOfflineSigned" : c["signaturePresent"] === true ? "updatesOfflineSignatureInvalid" : "updatesOfflineUnsigned";
+  const version = str(c["version"]);
+  const parts = [t(signature)];
+  if (version) parts.push(tf("updatesOfflineVersion", { ver: version }), t(c["isNewer"] === true ? "updatesOfflineNewer" : c["isCurrent"] === true ? "updatesOfflineCurrent" : "updatesOfflineOlder"));
+  const line = parts.join(" · ");
+  const verdict = str(c["verdict"]);
+  if (c["installable"] === true && verdict === "newer") return { installable: true, line, reason: null };
+  const key = REFUSAL_KEYS[verdict] ?? (verdict === "" ? "updatesOfflineBadSignature" : undefined);
+  return { installable: false, line, reason: tf("updatesOfflineNotOffered", { reason: key ? t(key) : str(c["refusal"]) }) };
 }
 
 function offlineCard(ctx: TabContext, apply: (path: string) => Promise<void>): HTMLElement {
@@ -256,9 +278,9 @@ function offlineCard(ctx: TabContext, apply: (path: string) => Promise<void>): H
       const fileName = str(answer["fileName"]) || path.split(/[\\/]/).pop() || path;
       panel.append(coloured(tf("updatesOfflineSelected", { file: fileName, ver: version }), "--vmr-success"));
       if (num(answer["fileSize"]) > 0) panel.append(el("p", undefined, { dir: "ltr" }, `${mebibytes(num(answer["fileSize"]))} MB`));
-      const description = str(answer["statusDescriptionHebrew"]);
-      if (description) panel.append(el("p", undefined, undefined, description));
-      panel.append(applyButton(path, true, "offline-apply-file"));
+      const verdict = offlineVerdict(answer);
+      panel.append(el("p", "vmr-updates-verdict", undefined, verdict.line));
+      panel.append(verdict.reason === null ? applyButton(path, true, "offline-apply-file") : coloured(verdict.reason, "--vmr-warning"));
       show(panel);
     } catch (error) {
       show(failure(error));
@@ -282,11 +304,13 @@ function offlineCard(ctx: TabContext, apply: (path: string) => Promise<void>): H
         const rowEl = el("div", "vmr-updates-candidate");
         const head = el("div");
         head.append(el("strong", undefined, undefined, tf("updatesOfflineFoundOnUsb", { ver: str(c["version"]), drive: str(c["driveLetter"]) || "USB" })));
-        const recommended = c["isRecommended"] === true;
+        const verdict = offlineVerdict(c);
+        const recommended = c["isRecommended"] === true && verdict.installable;
         if (recommended) head.append(el("span", "vmr-badge vmr-badge-success", undefined, t("updatesOfflineRecommended")));
         let detail = `${str(c["fileName"])} • ${mebibytes(num(c["fileSize"]))} MB`;
         if ("modifiedAt" in c && c["modifiedAt"] !== undefined && c["modifiedAt"] !== null) detail += ` • ${String(c["modifiedAt"])}`;
-        rowEl.append(head, el("p", "vmr-updates-candidate-detail", { dir: "ltr" }, detail), applyButton(str(c["filePath"]), recommended, `offline-apply-${i}`));
+        rowEl.append(head, el("p", "vmr-updates-candidate-detail", { dir: "ltr" }, detail), el("p", "vmr-updates-verdict", undefined, verdict.line));
+        rowEl.append(verdict.reason === null ? applyButton(str(c["filePath"]), recommended, `offline-apply-${i}`) : coloured(verdict.reason, "--vmr-warning"));
         return rowEl;
       }));
     } catch (error) {

@@ -1,6 +1,9 @@
 // The font families every chooser offers: the typesetting faces (the first is
 // the default), the system faces, and the families registered while the page
 // lives (user-installed fonts, substitutes from the missing-fonts dialog).
+// Labels are given in the interface's language when the list is read: the
+// Hebrew name with the family in English, the family alone in English.
+import { getI18n, t } from "../../i18n/i18n.ts";
 
 export interface FontRegistryEntry {
   family: string;
@@ -39,15 +42,25 @@ const SYSTEM_FACES: readonly FontRegistryEntry[] = [
 
 export const DEFAULT_FONT_ENTRY: FontRegistryEntry = TYPESETTING_FACES[0]!;
 
-const CUSTOM_SUFFIX = " (מותאם אישית)";
+// A registered family without a label of its own is labelled as custom in the language of the moment.
+interface CustomEntry {
+  family: string;
+  label?: string;
+}
+
+const shown = (entry: FontRegistryEntry): FontRegistryEntry =>
+  getI18n().getLanguage() === "en" && !entry.isCustom ? { ...entry, label: entry.family } : { ...entry };
+
+const customEntry = (entry: CustomEntry): FontRegistryEntry => ({ family: entry.family, label: entry.label ?? `${entry.family} (${t("fontCustomLabel")})`, isCustom: true });
 
 export class FontRegistry {
-  private readonly custom: FontRegistryEntry[] = [];
+  private readonly custom: CustomEntry[] = [];
 
   /** One entry per family, in order; a later entry of a family replaces the earlier one in its place. */
   getAvailableFonts(): FontRegistryEntry[] {
     const byFamily = new Map<string, FontRegistryEntry>();
-    for (const entry of [...TYPESETTING_FACES, ...SYSTEM_FACES, ...this.custom]) byFamily.set(entry.family, { ...entry });
+    for (const entry of [...TYPESETTING_FACES, ...SYSTEM_FACES]) byFamily.set(entry.family, shown(entry));
+    for (const entry of this.custom) byFamily.set(entry.family, customEntry(entry));
     return [...byFamily.values()];
   }
 
@@ -57,9 +70,9 @@ export class FontRegistry {
     const key = family.toLowerCase();
     const known = this.getAvailableFonts().find((entry) => entry.family.toLowerCase() === key);
     if (known) return known;
-    const entry: FontRegistryEntry = { family, label: label && label.trim() !== "" ? label : family + CUSTOM_SUFFIX, isCustom: true };
+    const entry: CustomEntry = label && label.trim() !== "" ? { family, label } : { family };
     this.custom.push(entry);
-    return { ...entry };
+    return customEntry(entry);
   }
 }
 
