@@ -114,6 +114,7 @@ void inspect_offline_update(Shell& shell, CommandCall& call, const updates::Upda
     candidate->is_current = order == 0;
   } else {
     candidate->is_newer = candidate->is_current = candidate->is_recommended = false;
+    candidate->status = verified.error();
   }
   updates::judge_offline_candidate(*candidate);
   if (!verified && verified.error() != updates::kBadSignatureText) {

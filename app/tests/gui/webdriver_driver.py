@@ -4,6 +4,7 @@ the session's driver and `s.sid`; the driver stops when the block ends.
 """
 import contextlib
 import json
+import os
 import socket
 import subprocess
 import sys
@@ -100,3 +101,26 @@ def session(velmora, args=()):
     finally:
         driver.terminate()
         driver.wait()
+        wait_for_exit(velmora)
+
+
+def wait_for_exit(velmora, timeout=20):
+    """Waits until no instance of `velmora` runs: a session started while the
+    last one is still ending would hand its arguments to that instance, as a
+    second start does, and open no window of its own."""
+    binary = os.path.realpath(velmora)
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        running = False
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                if os.path.realpath(f"/proc/{pid}/exe") == binary:
+                    running = True
+                    break
+            except OSError:
+                continue
+        if not running:
+            return
+        time.sleep(0.1)

@@ -363,7 +363,8 @@ TEST_F(OfflineUpdates, VerdictIsTheSameOnBothRoads) {
       {"velmora-0.36.0.deb", true, "older", "גרסה ישנה מהמותקנת"},
       {"velmora-0.37.0-rc.2.AppImage", true, "older", "גרסה ישנה מהמותקנת"},
       {"velmora-0.37.0.AppImage", true, "current", "זהה לגרסה המותקנת"},
-      {"velmora-setup.AppImage", true, "noVersion", "קובץ התקנה אופליין"},
+      // Judged by the version its signature states (the test signer's 0.0.0), not its name.
+      {"velmora-setup.AppImage", true, "older", "גרסה ישנה מהמותקנת"},
   };
   auto endpoints = production_update_endpoints();
   endpoints.current_version = kCurrent;

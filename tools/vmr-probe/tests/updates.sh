@@ -23,7 +23,7 @@ out=$("$probe" invoke --arg "$doc" vmr_apply_update "{\"filePath\":\"$doc\"}"); 
 
 out=$("$probe" invoke --arg "$installer" vmr_inspect_offline_update "{\"filePath\":\"$installer\"}")
 case $out in
-  *'"version":"0.38.0","isNewer":true'*'"signaturePresent":false,"signatureVerified":false,"statusDescriptionHebrew"'*'"verdict":"badSignature","installable":false,"refusal":"'"$bad_signature"'"}') ;;
+  *'"version":"0.38.0","isNewer":false'*'"signaturePresent":false,"signatureVerified":false,"statusDescriptionHebrew":"'"$bad_signature"'"'*'"verdict":"badSignature","installable":false,"refusal":"'"$bad_signature"'"}') ;;
   *) fail "inspect: $out" ;;
 esac
 

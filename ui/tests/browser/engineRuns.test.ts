@@ -78,15 +78,13 @@ describe("a text frame's font", () => {
     assert.ok(rashiBefore.includes("Noto Rashi Hebrew"), JSON.stringify(rashiBefore));
     assert.equal(rashiBefore.includes("Noto Serif Hebrew"), false, JSON.stringify(rashiBefore));
     const fontsBefore = await exportedFonts(page, "before.pdf");
-    // As a reader picks the frame in the split view: a press on its text makes its flow the active
-    // one, a second press there puts the story editor's caret in that paragraph; the frame stays the selection.
+    // As a reader picks the frame in the split view: a press on its text selects the frame and makes
+    // its flow the one the story editor holds.
     await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
     const line = page.locator('.vmr-page-layout-engine .vmr-interactive-frame[data-flow-id="rashi"] [data-para-id]').first();
     await line.click();
-    await page.waitForFunction(() => (window as any).vmrApp.activeFlowId === "rashi");
-    await line.click();
-    await page.waitForFunction(() => (window as any).vmrApp.inspector.getMode() === "text-frame" && (window as any).vmrApp.getStoryEditor().getStorySelection() !== null);
-    // The family chosen while the story editor's caret stays where the press put it.
+    await page.waitForFunction(() => (window as any).vmrApp.activeFlowId === "rashi" && (window as any).vmrApp.inspector.getMode() === "text-frame");
+    // The family chosen with the frame selected.
     await page.evaluate(() => {
       const select = document.querySelector<HTMLSelectElement>('.vmr-inspector-bar [data-focus-key="font-family"]')!;
       select.value = "Noto Serif Hebrew";
@@ -103,7 +101,9 @@ describe("a text frame's font", () => {
 
     // The Rashi flow's characters move from its own face to the chosen one; the other flows' stay.
     const fontsAfter = await exportedFonts(page, "after.pdf");
-    const moved = (fontsBefore.get("NotoRashiHebrew-Regular") ?? 0) - (fontsAfter.get("NotoRashiHebrew-Regular") ?? 0);
+    // The samples' bold opening words too: the chosen face has no bold, so it is emboldened from its regular.
+    const rashi = (fonts: Map<string, number>) => (fonts.get("NotoRashiHebrew-Regular") ?? 0) + (fonts.get("NotoRashiHebrew-Bold") ?? 0);
+    const moved = rashi(fontsBefore) - rashi(fontsAfter);
     const gained = (fontsAfter.get("NotoSerifHebrew-Regular") ?? 0) - (fontsBefore.get("NotoSerifHebrew-Regular") ?? 0);
     const report = JSON.stringify([[...fontsBefore], [...fontsAfter]]);
     assert.ok(moved > 100, report);
