@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 #include "fnv1a.hpp"
 #include "truetype_subset.hpp"
 #include "vmr/base/utf8.hpp"
@@ -126,13 +128,29 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
   if (upem == 0)
     return std::unexpected(std::string("Failed to parse font for subsetting: unitsPerEm is zero"));
 
+  // The glyph order and the code point of each of its places. A glyph
+  // listed again for another character than the one it was first listed
+  // with is a copy of its own, so that each place's ToUnicode entry gives
+  // the character it stands for (one glyph drawing both parentheses).
   std::vector<std::uint16_t> order{0};
-  std::vector<bool> seen(face->glyph_count(), false);
-  seen[0] = true;
+  std::vector<std::uint32_t> characters{kNoCodePoint};
+  std::vector<std::int32_t> first_place(face->glyph_count(), -1);
+  first_place[0] = 0;
+  std::set<GlyphUse> copies;
   for (const auto& [glyph, cp] : glyphs) {
-    if (glyph == 0 || glyph >= face->glyph_count() || seen[glyph]) continue;
-    seen[glyph] = true;
+    if (glyph == 0 || glyph >= face->glyph_count()) continue;
+    const std::uint32_t character = cp > 0x10FFFF ? kNoCodePoint : cp;  // none to map to
+    if (const std::int32_t first = first_place[glyph]; first >= 0) {
+      std::uint32_t& first_character = characters[static_cast<std::size_t>(first)];
+      if (first_character == kNoCodePoint) first_character = character;
+      if (character == kNoCodePoint || character == first_character ||
+          !copies.emplace(glyph, character).second)
+        continue;
+    } else {
+      first_place[glyph] = static_cast<std::int32_t>(order.size());
+    }
     order.push_back(glyph);
+    characters.push_back(character);
   }
   auto program = build_truetype_subset(*face, order);
   if (!program) return std::unexpected(fmt::format("Font subsetting failed: {}", program.error()));
@@ -144,15 +162,12 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
   const std::string name = postscript_name(*face);
   out.base_font = fmt::format("{}+{}", subset_tag(name, order), name);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    out.glyph_map.emplace(order[i], static_cast<std::uint16_t>(i));
+    const auto id = static_cast<std::uint16_t>(i);
+    out.glyph_map.emplace(order[i], id);  // a copy keeps the first place
     const auto advance = face->advance_width(order[i]);
     const std::uint16_t units = advance ? *advance : static_cast<std::uint16_t>(upem / 2);
     out.widths.push_back(static_cast<float>(units) * scale);
-  }
-  for (const auto& [glyph, cp] : glyphs) {
-    if (cp == kNoCodePoint || cp > 0x10FFFF) continue;  // no character to map to
-    const auto it = out.glyph_map.find(glyph);
-    if (it != out.glyph_map.end()) out.to_unicode.emplace(it->second, cp);
+    if (characters[i] != kNoCodePoint) out.to_unicode.emplace(id, characters[i]);
   }
   set_metrics(*face, scale, out);
   return out;

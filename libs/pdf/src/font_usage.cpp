@@ -1,5 +1,9 @@
 #include "font_usage.hpp"
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
 #include "vmr/base/utf8.hpp"
 
 namespace vmr::pdf {
@@ -12,16 +16,33 @@ bool several_characters(std::string_view text) {
 
 }  // namespace
 
+bool mirrored(std::uint32_t c) {
+  // Asked of every glyph: below U+0F3A only these are mirrored, so letters
+  // and points answer without a property lookup.
+  if (c < 0x80)
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+           c == '}';
+  if (c < 0x0F3A) return c == 0xAB || c == 0xBB;
+  return c <= 0x10FFFF && u_isMirrored(static_cast<UChar32>(c));
+}
+
+void PdfFontUsage::add_second_code(std::uint16_t glyph, std::uint32_t character) {
+  if (second_codes.emplace(glyph, character).second) order.push_back({glyph, character});
+}
+
 void PdfFontUsage::mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster) {
   if (glyph == 0 || glyph >= kGlyphSlots) return;
-  if (used_glyphs[glyph] == 0) order.push_back(static_cast<std::uint16_t>(glyph));
+  if (used_glyphs[glyph] == 0) order.push_back({static_cast<std::uint16_t>(glyph)});
   if (used_glyphs[glyph] == 0 && several_characters(cluster)) {
     used_glyphs[glyph] = kGlyphDrawsCluster;
     cluster_text.emplace(static_cast<std::uint16_t>(glyph), std::string(cluster));
   } else if (used_glyphs[glyph] == 0) {
     used_glyphs[glyph] = kGlyphUsed;
   }
-  if (glyph_unicode[glyph] == 0xFFFFFFFF) glyph_unicode[glyph] = character;
+  if (glyph_unicode[glyph] == 0xFFFFFFFF)
+    glyph_unicode[glyph] = character;
+  else if (character != glyph_unicode[glyph] && mirrored(character))
+    add_second_code(static_cast<std::uint16_t>(glyph), character);
 }
 
 namespace {
@@ -48,6 +69,11 @@ void FontUsageMarks::mark(std::uint32_t glyph, std::uint32_t character, std::str
   }
   if (character != 0xFFFFFFFF && first_time(character_bits, glyph))
     characters.emplace_back(id, character);
+  if (mirrored(character)) {
+    const std::pair<std::uint16_t, std::uint32_t> use{id, character};
+    if (std::find(mirrored_uses.begin(), mirrored_uses.end(), use) == mirrored_uses.end())
+      mirrored_uses.push_back(use);
+  }
 }
 
 void FontUsageMarks::seal() {
@@ -59,11 +85,13 @@ void FontUsageMarks::merge_into(PdfFontUsage& into) const {
   for (const FirstUse& use : uses) {
     if (into.used_glyphs[use.glyph] != 0) continue;
     into.used_glyphs[use.glyph] = use.state;
-    into.order.push_back(use.glyph);
+    into.order.push_back({use.glyph});
     if (use.state == kGlyphDrawsCluster) into.cluster_text.emplace(use.glyph, use.cluster);
   }
   for (const auto& [glyph, character] : characters)
     if (into.glyph_unicode[glyph] == 0xFFFFFFFF) into.glyph_unicode[glyph] = character;
+  for (const auto& [glyph, character] : mirrored_uses)
+    if (into.glyph_unicode[glyph] != character) into.add_second_code(glyph, character);
 }
 
 }  // namespace vmr::pdf

@@ -1,13 +1,17 @@
 #pragma once
 // The glyph pass's record of one export: per font, which source glyphs the
 // pages use and the first character seen for each, in two fixed tables so a
-// glyph is marked in constant time; and the glyphs first seen drawing a whole
-// cluster of several characters (ligatures), with those characters.
+// glyph is marked in constant time; the glyphs first seen drawing a whole
+// cluster of several characters (ligatures), with those characters; and the
+// glyphs drawn for a second, mirrored character, each of which gets a code of
+// its own.
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vmr/typeset/fonts/font_store.hpp"
@@ -20,6 +24,19 @@ inline constexpr std::string_view kCustomFontName = "custom font";
 inline constexpr std::uint8_t kGlyphUsed = 1;
 inline constexpr std::uint8_t kGlyphDrawsCluster = 2;  // used, with an entry in cluster_text
 
+// A face draws a right-to-left parenthesis with the other parenthesis's
+// glyph, so one glyph may stand for two characters. A use whose character is
+// mirrored and is not the glyph's first character gets a second code: a copy
+// of the glyph in the subset, whose ToUnicode entry is that character.
+bool mirrored(std::uint32_t character);
+
+// One code of a subset, in the order codes are given: a glyph at its first
+// use, or a second code of a glyph already used.
+struct SubsetCode {
+  std::uint16_t glyph = 0;
+  std::uint32_t second = 0xFFFFFFFF;  // a second code's character; none for a glyph's first
+};
+
 struct PdfFontUsage {
   std::vector<std::uint8_t> used_glyphs = std::vector<std::uint8_t>(kGlyphSlots, 0);
   std::vector<std::uint32_t> glyph_unicode = std::vector<std::uint32_t>(kGlyphSlots, 0xFFFFFFFF);
@@ -27,12 +44,15 @@ struct PdfFontUsage {
   std::span<const std::uint8_t> face_data;
 
   std::map<std::uint16_t, std::string> cluster_text;  // by source glyph id, UTF-8
-  std::vector<std::uint16_t> order;  // the used glyphs in the order of their first use
+  std::vector<SubsetCode> order;  // the used glyphs and second codes, in the order of first use
+  std::set<std::pair<std::uint16_t, std::uint32_t>> second_codes;  // glyph, character
 
   // Glyph 0 marks nothing; the first character seen for a glyph stays, and
   // so does the cluster it was first seen drawing alone, when that holds
-  // more than one character.
+  // more than one character. A mirrored character other than the first
+  // gets a second code.
   void mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster = {});
+  void add_second_code(std::uint16_t glyph, std::uint32_t character);
 };
 
 // One stretch of pages' marks, made beside the others' and merged into the
@@ -46,6 +66,9 @@ struct FontUsageMarks {
   };
   std::vector<FirstUse> uses;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> characters;  // glyph, first character
+  // Each glyph and mirrored character it was drawn for, once: the merge
+  // gives a second code to those that are not the glyph's first character.
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> mirrored_uses;
   std::vector<std::uint64_t> used_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
   std::vector<std::uint64_t> character_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
   std::string name;
@@ -55,7 +78,8 @@ struct FontUsageMarks {
   void mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster = {});
   // Frees the bit tables once the stretch is marked.
   void seal();
-  // Each first use and character this stretch saw that `into` has not.
+  // Each first use, character and second code this stretch saw that `into`
+  // has not. A stretch's second codes come after its first uses.
   void merge_into(PdfFontUsage& into) const;
 };
 

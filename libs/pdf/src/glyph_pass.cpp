@@ -188,13 +188,19 @@ std::expected<PdfFontResource, PdfWriteError> font_resource(const PdfFontUsage& 
   return resource;
 }
 
-// Subset ids for the glyphs first used since the last call, in that order;
-// glyphs beyond the face get none (the subset leaves them out).
+// Subset ids for the glyphs and second codes first used since the last
+// call, in that order; glyphs beyond the face get none (the subset leaves
+// them out).
 void give_subset_ids(const PdfFontUsage& usage, PdfFontResource& resource) {
   for (; resource.ids_given < usage.order.size(); ++resource.ids_given) {
-    const std::uint16_t g = usage.order[resource.ids_given];
+    const SubsetCode code = usage.order[resource.ids_given];
+    const std::uint16_t g = code.glyph;
     if (g >= resource.subset_ids.size()) continue;
-    resource.subset_ids[g] = static_cast<std::uint16_t>(resource.widths.size());
+    const auto id = static_cast<std::uint16_t>(resource.widths.size());
+    if (code.second == kNoCodePoint)
+      resource.subset_ids[g] = id;
+    else
+      resource.second_ids.emplace(std::pair{g, code.second}, id);
     resource.widths.push_back(resource.face_widths[g]);
   }
 }
@@ -252,12 +258,15 @@ std::expected<void, PdfWriteError> subset_fonts(FontResources& fonts) {
   for (std::size_t i = 0; i < fonts.usage.usages.size(); ++i) {
     const PdfFontUsage& usage = fonts.usage.usages[i];
     PdfFontResource& resource = fonts.resources[i];
-    // The glyphs in the order of their first use, which gave their ids.
+    // The glyphs and second codes in the order of their first use, which
+    // gave their ids; a second code lists its glyph again, for its character.
     std::vector<GlyphUse> glyphs;
-    for (const std::uint16_t g : usage.order) glyphs.emplace_back(g, usage.glyph_unicode[g]);
+    for (const SubsetCode code : usage.order)
+      glyphs.emplace_back(
+          code.glyph, code.second == kNoCodePoint ? usage.glyph_unicode[code.glyph] : code.second);
     auto subset = subset_font_for_pdf(usage.face_data, glyphs);
     if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
-    if (subset->glyph_map.size() != resource.widths.size())
+    if (subset->widths.size() != resource.widths.size())
       throw std::logic_error("a subset's glyphs differ from those the pages were drawn with");
     for (const auto& [old_id, text] : usage.cluster_text)
       if (const auto it = subset->glyph_map.find(old_id); it != subset->glyph_map.end())

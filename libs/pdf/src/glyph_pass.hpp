@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_usage.hpp"
@@ -36,11 +37,21 @@ struct PdfFontResource {
   // glyph asking for bold or italic that its face lacks is drawn synthesised.
   bool face_is_bold = false;
   bool face_is_italic = false;
+  // A glyph's second codes: (source glyph, the mirrored character it is
+  // drawn for) -> the subset id of its copy.
+  std::map<std::pair<std::uint16_t, std::uint32_t>, std::uint16_t> second_ids;
 
   // The subset id of a source glyph, or nullopt when it is not in the subset.
   std::optional<std::uint32_t> subset_id(std::uint32_t glyph) const {
     if (glyph >= subset_ids.size() || (glyph != 0 && subset_ids[glyph] == 0)) return std::nullopt;
     return subset_ids[glyph];
+  }
+  // The subset id of a glyph's code for a character that is not its first.
+  std::optional<std::uint16_t> second_id(std::uint32_t glyph, std::uint32_t character) const {
+    if (second_ids.empty() || glyph > 0xFFFF) return std::nullopt;
+    const auto it = second_ids.find({static_cast<std::uint16_t>(glyph), character});
+    if (it == second_ids.end()) return std::nullopt;
+    return it->second;
   }
 };
 

@@ -55,6 +55,14 @@ bool may_hold_ligatures(const typeset::LineLayout& line);
 // (joiners, direction marks, the soft hyphen).
 bool default_ignorable(char32_t c);
 
+// A character that a word's copied text leaves out: the soft hyphen, which
+// only says where the word may break. Every other character that draws
+// nothing (a joiner, a direction mark) belongs to the text, and a word that
+// holds one gets it back from its span's text.
+inline bool copied_without(char32_t c) {
+  return c == 0x00AD;
+}
+
 // A glyph that shows nothing for a character that is not to be read as
 // its glyph's text: a zero-width joiner, word joiner or direction mark,
 // which shaping draws with the face's space glyph. Such glyphs are neither

@@ -120,10 +120,12 @@ class TextArray {
   std::string string_;    // the codes of the string being made
 };
 
-// Where a drawn glyph comes from: its font resource, source and subset ids.
+// Where a drawn glyph comes from: its font resource, source and subset ids,
+// and the character of its code when that is a second code of the glyph.
 struct DrawnGlyph {
   std::size_t position;
   std::uint32_t old_id, new_id;
+  std::uint32_t second = kNoCodePoint;
 };
 
 // Positions [first, end) of a line's drawing order drawn as a word's text.
@@ -229,21 +231,31 @@ class PageWriter {
     }
     const auto id = new_id(position, old_id);
     if (!id || !drawable_size(g.height)) return std::nullopt;
-    return DrawnGlyph{position, old_id, *id};
+    DrawnGlyph drawn{position, old_id, *id};
+    // A glyph drawn for another character than its first, a mirrored
+    // parenthesis, is shown by the code the glyph pass gave it for that.
+    if (g.character && *g.character != ctx_.usage->usages[position].glyph_unicode[old_id])
+      if (const auto second = font(position).second_id(old_id, *g.character)) {
+        drawn.new_id = *second;
+        drawn.second = *g.character;
+      }
+    return drawn;
   }
 
   // Whether a reader that takes the glyphs as they are drawn gets the word
   // back from their ToUnicode entries (the same text after NFC; characters
-  // that draw nothing do not count). A glyph stands for another character
-  // where the face draws two characters with one glyph: a parenthesis
-  // mirrored in right-to-left text is the other parenthesis's glyph.
+  // that draw nothing do not count, joiner_spans carries them). A glyph's
+  // code stands for another character where a glyph first used for one
+  // character is drawn for another that has no code of its own.
   bool reads_back(const LineWord& word, std::size_t from, std::size_t to) {
     drawn_chars_.clear();
     for (std::size_t k = from; k < to; ++k) {
       const auto& d = drawn_[order_[k]];
       if (!d) continue;
       const PdfFontUsage& usage = ctx_.usage->usages[d->position];
-      if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster) {
+      if (d->second != kNoCodePoint) {
+        drawn_chars_.push_back(d->second);
+      } else if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster) {
         const auto it = usage.cluster_text.find(static_cast<std::uint16_t>(d->old_id));
         if (it == usage.cluster_text.end()) return false;
         for (std::size_t pos = 0; pos < it->second.size();) {
@@ -317,16 +329,18 @@ class PageWriter {
     out_ += ">>BDC\n";
   }
 
-  // Whether some glyph of the line is left out or gives a reader other text
-  // than its own character; if none does, every word reads back as drawn.
+  // Whether some glyph of the line is left out (a joiner among them) or
+  // gives a reader other text than its own character; if none does, every
+  // word reads back as drawn.
   bool some_glyph_reads_otherwise() const {
     for (std::size_t i = 0; i < glyphs_.size(); ++i) {
       const typeset::PositionedGlyph& g = glyphs_[i];
       const std::optional<DrawnGlyph>& d = drawn_[i];
       if (!d) {
-        if (g.character && !draws_nothing(g)) return true;
+        if (g.character && !copied_without(*g.character)) return true;
         continue;
       }
+      if (d->second != kNoCodePoint) continue;  // a code of its own character
       const PdfFontUsage& usage = ctx_.usage->usages[d->position];
       if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster || !g.character ||
           usage.glyph_unicode[d->old_id] != *g.character)
@@ -347,11 +361,65 @@ class PageWriter {
       const std::size_t w = word_of_[order_[k]];
       std::size_t end = k + 1;
       while (end < order_.size() && word_of_[order_[end]] == w) ++end;
-      if (w != kNoWord && !words[w].text.empty() && end - k == words[w].end - words[w].first &&
-          !reads_back(words[w], k, end))
-        spans_.push_back({k, end, words[w].text});
+      if (w != kNoWord && !words[w].text.empty() && end - k == words[w].end - words[w].first) {
+        if (!reads_back(words[w], k, end))
+          spans_.push_back({k, end, words[w].text});
+        else
+          joiner_spans(words[w], k, end);
+      }
       k = end;
     }
+  }
+
+  // A joiner or direction mark is part of the text but draws nothing, so only
+  // a span's text gives it back. The span is kept as small as carries it:
+  // a run of joiners with the glyph after it (or before it, at the word's
+  // end), or two runs with the one glyph between them (the divine name's
+  // "ה⁠-⁠אלהים"). A reader that reverses a right-to-left span's text then
+  // still gets the letters in order, and the joiners about a separator
+  // exactly.
+  void joiner_spans(const LineWord& word, std::size_t from, std::size_t to) {
+    const auto joiner = [&](std::size_t k) {
+      const std::size_t i = order_[k];
+      return !drawn_[i] && glyphs_[i].character && !copied_without(*glyphs_[i].character);
+    };
+    const auto drawn = [&](std::size_t k) { return k < to && drawn_[order_[k]].has_value(); };
+    for (std::size_t k = from; k < to;) {
+      if (!joiner(k)) {
+        ++k;
+        continue;
+      }
+      std::size_t first = k;
+      while (k < to && joiner(k)) ++k;
+      if (drawn(k) && k + 1 < to && joiner(k + 1)) {
+        for (++k; k < to && joiner(k);) ++k;
+      } else if (drawn(k)) {
+        ++k;
+      } else if (first > from && drawn(first - 1) &&
+                 (spans_.empty() || spans_.back().end < first)) {
+        --first;
+      }
+      spans_.push_back({first, k, text_of(word, from, to, first, k)});
+    }
+  }
+
+  // The characters of the word that places [first, end) of the drawing order
+  // stand for, from their first cluster up to the word's next cluster.
+  std::string_view text_of(const LineWord& word, std::size_t from, std::size_t to,
+                           std::size_t first, std::size_t end) const {
+    std::uint32_t low = UINT32_MAX, high = 0;
+    for (std::size_t k = first; k < end; ++k) {
+      low = std::min(low, glyphs_[order_[k]].cluster);
+      high = std::max(high, glyphs_[order_[k]].cluster);
+    }
+    std::uint32_t next = UINT32_MAX;
+    for (std::size_t k = from; k < to; ++k)
+      if (glyphs_[order_[k]].cluster > high) next = std::min(next, glyphs_[order_[k]].cluster);
+    const std::size_t at = std::min<std::size_t>(low - word.first_cluster, word.text.size());
+    const std::size_t stop =
+        next == UINT32_MAX ? word.text.size()
+                           : std::min<std::size_t>(next - word.first_cluster, word.text.size());
+    return word.text.substr(at, stop > at ? stop - at : 0);
   }
 
   // At a span's last place in the drawing order.

@@ -183,8 +183,9 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
   TrueTypeSubset result;
   std::vector<std::int32_t> new_id(source->count(), -1);
   for (const std::uint16_t g : order) {
-    if (g >= source->count() || new_id[g] >= 0) continue;
-    new_id[g] = static_cast<std::int32_t>(result.glyphs.size());
+    if (g >= source->count()) continue;
+    // A glyph listed twice is written twice; components refer to its first place.
+    if (new_id[g] < 0) new_id[g] = static_cast<std::int32_t>(result.glyphs.size());
     result.glyphs.push_back(g);
   }
   for (std::size_t i = 0; i < result.glyphs.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // The TrueType subsetter: a font program that holds the glyphs of a given
-// order (the glyph at position i becomes glyph i) and, after them, the
+// order (the glyph at position i becomes glyph i; one listed twice is there
+// twice) and, after them, the
 // components that its composite glyphs use, with glyf, loca, hmtx, head, hhea,
 // maxp, name, post and the hinting tables brought into line.
 #include <cstdint>

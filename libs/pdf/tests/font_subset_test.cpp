@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <hb.h>
 
+#include <map>
+#include <set>
+
 #include "../../typeset/tests/font_test_files.hpp"
 #include "../../typeset/tests/sfnt_builder.hpp"
 #include "font_usage.hpp"
@@ -90,6 +93,39 @@ TEST(FontSubset, KeepsTheGivenGlyphOrderAndTheOutlines) {
   EXPECT_EQ(hb_face_get_glyph_count(face), sub->glyph_count());
   hb_face_destroy(face);
   hb_blob_destroy(blob);
+}
+
+// A glyph listed again for another character is a copy with a place of its
+// own; listed again for the same character, or for none, it is not.
+TEST(FontSubset, AGlyphListedForASecondCharacterIsCopied) {
+  const auto source = sfnt::Face::parse(noto());
+  ASSERT_TRUE(source.has_value());
+  const std::uint16_t shin = *source->char_map().glyph_for(U'ש');
+  const std::uint16_t lamed = *source->char_map().glyph_for(U'ל');
+  const std::vector<GlyphUse> uses{{shin, U'ש'}, {lamed, U'ל'},       {shin, U'x'},
+                                   {shin, U'ש'}, {lamed, kNoCodePoint}, {shin, U'x'},
+                                   {lamed, U'y'}};
+  const auto subset = subset_font_for_pdf(noto(), uses);
+  ASSERT_TRUE(subset.has_value()) << subset.error();
+  // Glyph 0, shin, lamed, shin for "x", lamed for "y".
+  ASSERT_EQ(subset->widths.size(), 5u);
+  EXPECT_EQ(subset->glyph_map.at(shin), 1);  // the first place
+  EXPECT_EQ(subset->glyph_map.at(lamed), 2);
+  const std::map<std::uint16_t, std::uint32_t> to_unicode{
+      {1, U'ש'}, {2, U'ל'}, {3, U'x'}, {4, U'y'}};
+  EXPECT_EQ(subset->to_unicode, to_unicode);
+  EXPECT_EQ(subset->widths[3], subset->widths[1]);
+  const auto sub = sfnt::Face::parse(subset->font_data);
+  ASSERT_TRUE(sub.has_value());
+  EXPECT_EQ(sub->glyph_count(), 5u);
+  for (const auto& [copy, first] : {std::pair{3, 1}, std::pair{4, 2}}) {
+    const auto a = outline(*sub, static_cast<std::uint16_t>(first));
+    const auto b = outline(*sub, static_cast<std::uint16_t>(copy));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(std::equal(a->begin(), a->end(), b->begin(), b->end())) << copy;
+    EXPECT_EQ(sub->advance_width(static_cast<std::uint16_t>(copy)),
+              sub->advance_width(static_cast<std::uint16_t>(first)));
+  }
 }
 
 TEST(FontSubset, TagFollowsTheGlyphSetAndName) {
@@ -194,6 +230,32 @@ TEST(FontSubset, FirstCharacterSeenForAGlyphStays) {
   EXPECT_EQ(usage.used_glyphs[0], 0);
 }
 
+// A glyph drawn for a mirrored character other than its first (a parenthesis
+// drawn with the other's glyph) gets a second code, once; another character
+// keeps the first one's entry, as ever.
+TEST(FontSubset, AMirroredSecondCharacterGetsASecondCode) {
+  PdfFontUsage usage;
+  usage.mark(7, U')');
+  usage.mark(7, U'(');
+  usage.mark(7, U'(');
+  usage.mark(7, U')');
+  usage.mark(8, U'a');
+  usage.mark(8, U'b');
+  usage.mark(9, U'[');
+  usage.mark(9, 0x2264);  // less-than or equal to, mirrored outside the first blocks
+  EXPECT_EQ(usage.glyph_unicode[7], U')');
+  const std::set<std::pair<std::uint16_t, std::uint32_t>> seconds{{7, U'('}, {9, 0x2264}};
+  EXPECT_EQ(usage.second_codes, seconds);
+  ASSERT_EQ(usage.order.size(), 5u);
+  EXPECT_EQ(usage.order[1].glyph, 7);
+  EXPECT_EQ(usage.order[1].second, U'(');
+  EXPECT_EQ(usage.order[2].second, kNoCodePoint);
+  for (const char32_t c : {U'א', U'\u05BC', U'a', U'-', U'\u05BE', char32_t{0xFFFFFFFF}})
+    EXPECT_FALSE(mirrored(c)) << static_cast<std::uint32_t>(c);
+  for (const char32_t c : {U'(', U'}', U'\u00AB', U'\u0F3A', U'\u2039', U'\u2264', U'\uFF08'})
+    EXPECT_TRUE(mirrored(c)) << static_cast<std::uint32_t>(c);
+}
+
 TEST(FontSubset, AGlyphFirstSeenDrawingAClusterAloneKeepsItsCharacters) {
   PdfFontUsage usage;
   usage.mark(7, U'f', "fi");
@@ -217,7 +279,9 @@ TEST(FontSubset, StretchesMergedInOrderEqualOneWalk) {
   const std::vector<Mark> marks{
       {7, kNoCodePoint, ""}, {7, U'a', ""},     {9, U'f', "fi"}, {9, U'g', "f"},
       {7, U'b', ""},         {3, U'x', "x"},    {3, U'y', "yz"}, {0, U'c', ""},
-      {70000, U'd', ""},     {12, U'q', "qr"},  {12, U'p', ""},
+      {70000, U'd', ""},     {12, U'q', "qr"},  {12, U'p', ""},   {20, U')', ""},
+      {20, U'(', ""},        {21, U'(', ""},    {20, U'(', ""},   {21, U')', ""},
+      {22, kNoCodePoint, ""}, {22, U']', ""},   {22, U'[', ""},
   };
   PdfFontUsage whole;
   for (const Mark& m : marks) whole.mark(m.glyph, m.character, m.cluster);
@@ -232,6 +296,8 @@ TEST(FontSubset, StretchesMergedInOrderEqualOneWalk) {
     EXPECT_EQ(merged.used_glyphs, whole.used_glyphs) << "split at " << split;
     EXPECT_EQ(merged.glyph_unicode, whole.glyph_unicode) << "split at " << split;
     EXPECT_EQ(merged.cluster_text, whole.cluster_text) << "split at " << split;
+    EXPECT_EQ(merged.second_codes, whole.second_codes) << "split at " << split;
+    EXPECT_EQ(merged.order.size(), whole.order.size()) << "split at " << split;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "fixture_book.hpp"
 #include "glyph_pass.hpp"
@@ -378,6 +379,23 @@ std::u32string drawn_order(std::string_view content, std::u32string_view charact
 
 // A right-to-left line is drawn in the order of its text, a letter before
 // its marks, so that readers that take glyphs as drawn read it as written.
+// The ActualText of each span of a page's content, in drawing order.
+std::vector<std::string> span_texts(std::string_view content) {
+  std::vector<std::string> got;
+  for (std::size_t at = content.find("/Span<</ActualText"); at != std::string::npos;
+       at = content.find("/Span<</ActualText", at + 1)) {
+    const std::size_t begin = at + 18;
+    got.emplace_back(content.substr(begin, content.find(">>BDC\n", begin) - begin));
+  }
+  return got;
+}
+
+std::string actual_text(std::string_view utf8) {
+  std::string out;
+  append_utf16_literal(out, utf8);
+  return out;
+}
+
 TEST(PageContent, GlyphsAreDrawnInTheOrderOfTheText) {
   struct Case {
     const char* what;
@@ -410,11 +428,6 @@ TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
     std::vector<LineLayout> lines;
     std::vector<std::string> spans;  // the ActualText of each span, in drawing order
   };
-  const auto span = [](std::string_view utf8) {
-    std::string out;
-    append_utf16_literal(out, utf8);
-    return out;
-  };
   // A glyph drawn for another character than its own, as a right-to-left
   // "(" is drawn with the glyph of ")".
   const auto drawn_as = [](LineLayout l, char32_t ch, char32_t as) {
@@ -446,15 +459,9 @@ TEST(PageContent, WordsThatTheirGlyphsDoNotGiveBackCarryTheirText) {
   });
   for (const Case& c : cases) {
     const std::string content = render(page(c.lines));
-    std::vector<std::string> got;
-    for (std::size_t at = content.find("/Span<</ActualText"); at != std::string::npos;
-         at = content.find("/Span<</ActualText", at + 1)) {
-      const std::size_t begin = at + 18;
-      got.push_back(content.substr(begin, content.find(">>BDC\n", begin) - begin));
-    }
     std::vector<std::string> want;
-    for (const std::string& s : c.spans) want.push_back(span(s));
-    EXPECT_EQ(got, want) << c.what << "\n" << content;
+    for (const std::string& s : c.spans) want.push_back(actual_text(s));
+    EXPECT_EQ(span_texts(content), want) << c.what << "\n" << content;
     EXPECT_EQ(count(content, "BDC\n"), count(content, "EMC\n")) << c.what;
   }
 }
@@ -481,21 +488,106 @@ TEST(PageContent, ASpanEnclosesItsWordsGlyphsOnly) {
 
 // A word joiner is shaped to the space glyph at no width: drawn, it would
 // read as a space, and marked first it would make every space read as a
-// joiner. It is neither.
-TEST(PageContent, JoinersAreNotDrawn) {
+// joiner. It is neither; the text it belongs to comes back from a span about
+// it, as small as carries it, so that a reader that reverses a right-to-left
+// span still gets the letters in order.
+TEST(PageContent, JoinersAreNotDrawnButCarriedBySpans) {
   const char32_t wj = 0x2060;
-  auto joined = word_line("ה\u2060-\u2060א ב", {{U'ב', 9}, {U' ', 8}, {U'א', 7}, {wj, 6},
-                                                 {'-', 4}, {wj, 3}, {U'ה', 0}});
-  joined.glyphs.transform([&](PositionedGlyph& g) {
-    if (g.character == wj) {
-      g.glyph_id = *noto().char_map().glyph_for(U' ');
-      g.width = 0;
-    }
-  });
-  const std::string content = render(page({joined}));
-  EXPECT_EQ(count(content, shown(0, U" ")), 1u) << content;  // the real space alone
+  struct Case {
+    const char* what;
+    LineLayout line;      // glyphs in visual order, clusters the text's byte offsets
+    std::vector<std::string> spans;
+    std::u32string inside;  // the characters drawn inside the first span
+  };
+  const Case cases[] = {
+      {"joiners about a hyphen",
+       word_line("ה\u2060-\u2060א ב", {{U'ב', 12}, {U' ', 11}, {U'א', 9}, {wj, 6},
+                                        {'-', 5}, {wj, 2}, {U'ה', 0}}),
+       {"\u2060-\u2060"}, U"-"},
+      {"joiners about a maqaf, and a word without",
+       word_line("ו\u2060\u05BE\u2060יה גד", {{U'ד', 17}, {U'ג', 15}, {U' ', 14}, {U'ה', 12},
+                                             {U'י', 10}, {wj, 7}, {0x05BE, 5}, {wj, 2}, {U'ו', 0}}),
+       {"\u2060\u05BE\u2060"}, U"\u05BE"},
+      {"a joiner between letters goes with the letter after it",
+       word_line("א\u2060בג", {{U'ג', 7}, {U'ב', 5}, {wj, 2}, {U'א', 0}}), {"\u2060ב"}, U"ב"},
+      {"a joiner ending the word goes with the letter before it",
+       word_line("אב\u2060", {{wj, 4}, {U'ב', 2}, {U'א', 0}}), {"ב\u2060"}, U"ב"},
+  };
   const std::uint32_t space = *noto().char_map().glyph_for(U' ');
-  EXPECT_EQ(last_fonts->usage.usages[0].glyph_unicode[space], U' ');
+  for (const Case& c : cases) {
+    LineLayout joined = c.line;
+    joined.glyphs.transform([&](PositionedGlyph& g) {
+      if (g.character == wj) {
+        g.glyph_id = space;
+        g.width = 0;
+      }
+    });
+    const std::string content = render(page({joined}));
+    EXPECT_LE(count(content, shown(0, U" ")), 1u) << c.what << "\n" << content;  // real spaces
+    EXPECT_NE(last_fonts->usage.usages[0].glyph_unicode[space], wj) << c.what;
+    std::vector<std::string> want;
+    for (const std::string& t : c.spans) want.push_back(actual_text(t));
+    EXPECT_EQ(span_texts(content), want) << c.what << "\n" << content;
+    const std::size_t bdc = content.find("BDC\n"), emc = content.find("EMC\n");
+    ASSERT_LT(bdc, emc) << c.what;
+    const std::string inside = content.substr(bdc, emc - bdc);
+    EXPECT_EQ(strings(inside), 1u) << c.what << "\n" << content;
+    EXPECT_NE(inside.find(shown(0, c.inside)), std::string::npos) << c.what << "\n" << content;
+  }
+}
+
+// A face draws a right-to-left parenthesis with the other parenthesis's
+// glyph. Each use gets a code whose ToUnicode entry is the character it
+// stands for: the first use of a glyph its own code, a use for the other
+// parenthesis a second code, a copy of the glyph.
+TEST(PageContent, AGlyphDrawnForBothParenthesesHasACodeForEach) {
+  static const sfnt::Face frank =
+      *sfnt::Face::parse(typeset::builtin_font_bytes("Frank Ruhl Libre"));
+  const sfnt::CharMap cmap = frank.char_map();
+  const std::uint32_t open = *cmap.glyph_for(U'(');
+  const std::uint32_t close = *cmap.glyph_for(U')');
+  // Glyphs of the face at their advances, each drawn for `drawn`'s glyph.
+  const auto in_frank = [&](LineLayout l, std::map<char32_t, char32_t> drawn) {
+    l.fonts = {"Frank Ruhl Libre"};
+    float x = 0;
+    l.glyphs.transform([&](PositionedGlyph& g) {
+      const auto as = drawn.find(*g.character);
+      g.glyph_id = *cmap.glyph_for(as == drawn.end() ? *g.character : as->second);
+      g.x = x;
+      g.width = *frank.advance_width(static_cast<std::uint16_t>(g.glyph_id)) * g.height /
+                frank.head().units_per_em;
+      x += g.width;
+    });
+    return l;
+  };
+  // "(א)" right to left: "(" drawn at the right with the glyph of ")".
+  const LineLayout rtl = in_frank(word_line("(א)", {{U')', 3}, {U'א', 1}, {U'(', 0}}),
+                                  {{U'(', U')'}, {U')', U'('}});
+  const LineLayout ltr = in_frank(word_line("(ב)", {{U'(', 0}, {U'ב', 1}, {U')', 3}}), {});
+  const std::string content = render(page({rtl, ltr, rtl}));
+
+  const PdfFontResource& font = last_fonts->resources[0];
+  ASSERT_EQ(font.second_ids.size(), 2u);
+  const std::uint16_t open_again = font.second_ids.at({static_cast<std::uint16_t>(open), U'('});
+  const std::uint16_t close_again = font.second_ids.at({static_cast<std::uint16_t>(close), U')'});
+  const auto& to_unicode = font.subset.to_unicode;
+  EXPECT_EQ(to_unicode.at(*font.subset_id(close)), U'(');
+  EXPECT_EQ(to_unicode.at(*font.subset_id(open)), U')');
+  EXPECT_EQ(to_unicode.at(open_again), U'(');
+  EXPECT_EQ(to_unicode.at(close_again), U')');
+  // Each copy is drawn at its glyph's advance.
+  EXPECT_EQ(font.widths.at(open_again), font.widths.at(*font.subset_id(open)));
+  EXPECT_EQ(font.subset.widths, font.widths);
+
+  const auto code = [](std::uint32_t id) {
+    return std::string{static_cast<char>(id >> 8), static_cast<char>(id & 0xFF)};
+  };
+  std::string second_line;
+  append_byte_string(second_line, code(open_again) +
+                                      code(*font.subset_id(*cmap.glyph_for(U'ב'))) +
+                                      code(close_again));
+  EXPECT_NE(content.find("[" + second_line + "] TJ"), std::string::npos) << content;
+  // Every word reads back from its codes: no span is needed.
   EXPECT_EQ(content.find("ActualText"), std::string::npos) << content;
 }
 

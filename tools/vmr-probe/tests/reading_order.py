@@ -89,16 +89,15 @@ PDFJS_MARKS = ("PDF.js puts a zero-width mark into the piece of the glyph drawn 
                "sequence round each mark would part them, at a tenth more of the export's "
                "time on a pointed book)")
 MUPDF_TURN = "MuPDF starts a new line wherever the drawing turns the other way"
-MIRRORED = ("the face draws a right-to-left parenthesis with the other parenthesis's glyph and "
-            "a glyph has one ToUnicode entry, taken at its first use (here right-to-left); "
-            "only ActualText gives the Latin sentence its own")
-JOINER = ("a word joiner draws nothing (shaping gives it the space glyph, which has to stay "
-          "a space), so it is not drawn and no reader gets it")
+JOINER_SPAN = ("a word joiner draws nothing (shaping gives it the space glyph, which has to "
+               "stay a space), so only the ActualText of the stretch about it carries it")
 LIMITS = {
     **{("poppler-raw", c): ("letters", True, RAW) for c in CASES},
     ("poppler-raw", "pointed"): ("base letters", True, f"{RAW}; {MARKS}"),
     ("poppler-raw", "cantillated"): ("base letters", True, f"{RAW}; {MARKS}"),
-    ("poppler-raw", "divine-name"): ("letters", False, f"{RAW}; {JOINER}"),
+    ("poppler-raw", "divine-name"): ("base letters", True,
+                                     f"{RAW}; a span's right-to-left characters come reversed, "
+                                     "so the joiners about a maqaf both come before it"),
     ("poppler", "pointed"): ("base letters", True, f"{POPPLER}; {MARKS}"),
     ("poppler", "cantillated"): ("none", True,
                                  f"{POPPLER}; {MARKS}; marks raised off the baseline are put "
@@ -112,18 +111,18 @@ LIMITS = {
     ("poppler", "hebrew-in-latin"): ("none", True,
                                      f"{POPPLER}; the page's main direction decides, so on "
                                      "this mostly Hebrew page a Latin line is reversed run by "
-                                     f"run; and {MIRRORED}"),
-    ("poppler", "divine-name"): ("base letters", False, f"{POPPLER}; {JOINER}"),
+                                     "run"),
+    ("poppler", "divine-name"): ("base letters", True,
+                                 f"{POPPLER}, '-' too, so the joiners about a hyphen both come "
+                                 "before it"),
     ("mupdf", "latin-in-hebrew"): ("letters", True, MUPDF_TURN),
-    ("mupdf", "hebrew-in-latin"): ("base letters", True, f"{MUPDF_TURN}; {MIRRORED}"),
-    ("mupdf", "divine-name"): ("order", False, JOINER),
-    **{("pdfjs", c): ("letters", True, PDFJS) for c in CASES},
+    ("mupdf", "divine-name"): ("order", False, f"MuPDF's text device reads no ActualText; "
+                               f"{JOINER_SPAN}"),
+    **{("pdfjs", c): ("letters", True, PDFJS) for c in CASES if c != "hebrew-in-latin"},
     ("pdfjs", "pointed"): ("base letters", True, f"{PDFJS}; {PDFJS_MARKS}"),
     ("pdfjs", "cantillated"): ("base letters", True, f"{PDFJS}; {PDFJS_MARKS}"),
-    ("pdfjs", "hebrew-in-latin"): ("base letters", True, f"{PDFJS}; {MIRRORED}"),
-    ("pdfjs", "divine-name"): ("letters", False, f"{PDFJS}; {JOINER}; PDF.js drops format "
-                               "characters besides"),
-    ("actualtext", "divine-name"): ("order", False, JOINER),
+    ("pdfjs", "divine-name"): ("letters", False, f"{PDFJS}; PDF.js reads no ActualText, "
+                               f"{JOINER_SPAN}, and drops format characters besides"),
 }
 
 

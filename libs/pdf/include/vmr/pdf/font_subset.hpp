@@ -22,7 +22,7 @@ struct SubsetFont {
   std::vector<float> widths;  // by new glyph id
   std::array<float, 4> bbox{};
   std::map<std::uint16_t, std::uint32_t> to_unicode;  // new glyph id -> code point
-  std::map<std::uint16_t, std::uint16_t> glyph_map;   // old glyph id -> new glyph id
+  std::map<std::uint16_t, std::uint16_t> glyph_map;   // old glyph id -> its first new glyph id
   float ascent = 0, descent = 0, cap_height = 0;
   float italic_angle = 0;
   std::uint16_t units_per_em = 0;
@@ -32,8 +32,9 @@ struct SubsetFont {
 using GlyphUse = std::pair<std::uint16_t, std::uint32_t>;
 
 // Glyph 0 first, then each listed glyph below the face's glyph count, once, in
-// list order; composite glyphs' components follow. The error is the text the
-// export shows.
+// list order, and again as a copy wherever it is listed for another character
+// than its first (each copy once); composite glyphs' components follow. The
+// error is the text the export shows.
 std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::uint8_t> face_data,
                                                            std::span<const GlyphUse> glyphs);
 
