@@ -16,7 +16,7 @@ import { isObject, type StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus } from "../ui/statusBar.ts";
-import { convertDocument, copyStory } from "./lifecycle.ts";
+import { convertDocument, copyStory, refreshRecentFacts } from "./lifecycle.ts";
 import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
 import { tf } from "../i18n/i18n.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -182,6 +182,7 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
     refreshMiniatures(app);
     updatePageStats(app, reset || app.activePageIndex >= pages.length ? 0 : app.activePageIndex);
     showWordCounts(app);
+    refreshRecentFacts(app);
   } finally {
     if (loop.activeTypesetAbortController === handle) {
       loop.activeTypesetAbortController = null;

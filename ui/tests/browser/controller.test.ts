@@ -156,22 +156,28 @@ describe("saving", () => {
     await page.close();
   });
 
-  test("two new documents autosaved keep two files; a third's explicit save asks where, with the vmr filter alone", async () => {
+  test("each new document is on disk when it is made, under a name no other project has; save-as asks with the vmr filter alone", async () => {
     const page = await open({ projectsDir: PROJECTS, saveDialogAnswer: null });
-    for (let i = 0; i < 2; i++) {
+    const title = "ספר קריאה וטקסט רציף";
+    const made = [`${PROJECTS}/${title}.vmr`, `${PROJECTS}/${title} (2).vmr`, `${PROJECTS}/${title} (3).vmr`];
+    for (let i = 0; i < 3; i++) {
       await newDocument(page, "prose");
-      await page.evaluate(async () => {
-        const app = (window as any).vmrApp;
-        app.setDirty(true);
-        await app.triggerAutosave();
-      });
+      assert.deepEqual(await page.evaluate(() => [...(window as any).__FAKE__.files]), made.slice(0, i + 1));
+      assert.equal(await page.evaluate(() => (window as any).vmrApp.currentFilePath), made[i]);
+      assert.equal(await page.evaluate(() => (window as any).vmrApp.isDirty), false);
     }
-    assert.deepEqual(await page.evaluate(() => [...(window as any).__FAKE__.files]), [`${PROJECTS}/ספר קריאה וטקסט רציף.vmr`, `${PROJECTS}/ספר קריאה וטקסט רציף (2).vmr`]);
-    await newDocument(page, "prose");
-    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), false);
+    // An edit autosaved and an explicit save go to the document's own file.
+    await page.evaluate(async () => {
+      const app = (window as any).vmrApp;
+      app.setDirty(true);
+      await app.triggerAutosave();
+    });
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), true);
+    assert.equal((await page.evaluate(() => (window as any).__FAKE__.files.size)), 3);
+    assert.equal((await calls(page, "vmr_show_save_dialog")).length, 0);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-as")), false);
     const dialogs = await calls(page, "vmr_show_save_dialog");
     assert.deepEqual(dialogs.map((a) => a.options.filters), [[{ name: "Velmora Document", extensions: ["vmr"] }]]);
-    assert.equal((await page.evaluate(() => (window as any).__FAKE__.files.size)), 2);
     await page.close();
   });
 
