@@ -604,8 +604,9 @@ export async function renameDocument(app: VelmoraApp, requested: string): Promis
   const path = app.currentFilePath || oldPath;
   // Only a project file is listed: an import's source never is.
   if (isProjectPath(path)) {
-    const old = getRecentProjects().find((entry) => entry.path === oldPath || entry.name === oldTitle);
-    for (const key of [oldPath ?? "", oldTitle, `${oldTitle}.vmr`]) if (key) removeRecentProject(key);
+    // The entry of this document's file; another project of the same title keeps its own.
+    const old = getRecentProjects().find((entry) => entry.path === oldPath);
+    if (oldPath) removeRecentProject(oldPath);
     addRecentProject({
       name: `${titleWithoutSuffix(title)}.vmr`,
       path,

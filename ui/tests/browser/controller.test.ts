@@ -18,6 +18,8 @@ interface FakeDesktop {
   saveAnswer?: unknown;
   saveDialogAnswer?: string | null;
   typeset?: "hold" | "reject" | { answer: unknown };
+  /** Answers of vmr_read_import_file by path. */
+  importable?: Record<string, unknown>;
   /** Keep the draft question away (true) or let it be asked (false). */
   testEnv?: boolean;
 }
@@ -28,7 +30,9 @@ function installFakeDesktop(config: FakeDesktop): void {
   if (config.testEnv !== false) w.__VMR_TEST_ENV__ = true;
   const files = new Set<string>(config.files ?? []);
   const held: Array<{ resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
-  w.__FAKE__ = { files, held, confirms: [] as string[], confirmAnswer: true };
+  // What each saved file holds, so that a file saved can be opened again.
+  const documents = new Map<string, unknown>(Object.entries(config.openable ?? {}));
+  w.__FAKE__ = { files, documents, held, confirms: [] as string[], confirmAnswer: true };
   w.confirm = (text: string) => {
     w.__FAKE__.confirms.push(text);
     return w.__FAKE__.confirmAnswer;
@@ -40,6 +44,7 @@ function installFakeDesktop(config: FakeDesktop): void {
       if (args.createNew && files.has(path)) return Promise.reject("TARGET_EXISTS");
       if (config.saveAnswer !== undefined) return config.saveAnswer;
       files.add(path);
+      documents.set(path, args.payload.document);
       return { success: true, filePath: path };
     },
     vmr_rename_document_file: (args) => {
@@ -47,11 +52,17 @@ function installFakeDesktop(config: FakeDesktop): void {
       if (files.has(newPath)) return { success: false, error: "TARGET_EXISTS" };
       files.delete(oldPath);
       files.add(newPath);
+      documents.set(newPath, documents.get(oldPath));
+      documents.delete(oldPath);
       return { success: true, filePath: newPath };
     },
     vmr_show_save_dialog: () => config.saveDialogAnswer ?? null,
+    vmr_read_import_file: (args) => {
+      const answer = config.importable?.[args.filePath];
+      return answer === undefined ? Promise.reject(`Import file does not exist: ${args.filePath}`) : answer;
+    },
     vmr_open_document: (args) => {
-      const root = config.openable?.[args.filePath];
+      const root = documents.get(args.filePath);
       return root === undefined ? Promise.reject(`File does not exist: ${args.filePath}`) : root;
     },
     vmr_typeset_document: () => {
@@ -178,6 +189,50 @@ describe("saving", () => {
     assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-as")), false);
     const dialogs = await calls(page, "vmr_show_save_dialog");
     assert.deepEqual(dialogs.map((a) => a.options.filters), [[{ name: "Velmora Document", extensions: ["vmr"] }]]);
+    await page.close();
+  });
+
+  test("the recent list after a restart holds the projects imports became, renamed, with their templates, and opening one makes no copy", async () => {
+    const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
+    const para = (text: string) => `<w:p><w:r><w:t xml:space="preserve">${text}</w:t></w:r></w:p>`;
+    const b64 = (text: string) => Buffer.from(text).toString("base64");
+    const sources = { docx: "/home/u/in/commentary.docx", md: "/home/u/in/chapter.md", txt: "/home/u/in/notes.txt" };
+    const importable = {
+      [sources.docx]: { fileName: "commentary.docx", isBinary: true, docxXml: `<w:document ${W}><w:body>${para("רש״י על התורה")}${para("בראשית — דרשני")}</w:body></w:document>`, dataBase64: null, text: null },
+      [sources.md]: { fileName: "chapter.md", isBinary: false, dataBase64: b64("# פרק ראשון\n\nבראשית ברא אלהים"), text: null },
+      [sources.txt]: { fileName: "notes.txt", isBinary: false, dataBase64: b64("הערה ראשונה\n\nהערה שנייה"), text: null },
+    };
+    const desktop = { projectsDir: PROJECTS, importable };
+    let page = await open(desktop, { bootstrap: { settings: {} } });
+    const run = (script: string, arg?: unknown) => page.evaluate(new Function("arg", `return (async () => { const app = window.vmrApp; ${script} })()`) as (arg: unknown) => Promise<any>, arg);
+    const importAs = (path: string, template: string) =>
+      run("await app.promptAndImportDocument(arg.path); if (app.session.pendingImport) await app.chooseImportTemplate(arg.template); await app.triggerAutosave(); return app.currentFilePath;", { path, template });
+    // Each kind becomes a project of its own, under its title.
+    assert.equal(await importAs(sources.docx, "gemara"), `${PROJECTS}/commentary.vmr`);
+    assert.equal(await importAs(sources.md, "notes"), `${PROJECTS}/פרק ראשון.vmr`);
+    assert.equal(await importAs(sources.txt, "prose"), `${PROJECTS}/notes.vmr`);
+    // The same source again is a second project; its template is remembered for the source.
+    assert.equal(await importAs(sources.md, "bulletin"), `${PROJECTS}/פרק ראשון (2).vmr`);
+    await run("await app.renameDocument('פרק ראשון, עותק שני');");
+    const recentText = async () => (await calls(page, "vmr_set_setting")).filter((a) => a.key === "vmr_recent_projects").at(-1)?.value as string;
+    const stored = await recentText();
+    const files = await page.evaluate(() => [...(window as any).__FAKE__.documents]);
+    await page.close();
+
+    // The next start.
+    page = await open({ projectsDir: PROJECTS, files: files.map(([path]) => path), openable: Object.fromEntries(files) }, { bootstrap: { settings: { vmr_recent_projects: stored } } });
+    await run("app.showStartScreen();");
+    const rows = await page.evaluate(() => [...document.querySelectorAll(".vmr-recent-row")].map((row) => (row as HTMLElement).dataset["recent"]));
+    assert.deepEqual(rows, [`${PROJECTS}/פרק ראשון, עותק שני.vmr`, `${PROJECTS}/notes.vmr`, `${PROJECTS}/פרק ראשון.vmr`, `${PROJECTS}/commentary.vmr`]);
+    const entries = JSON.parse(stored) as Array<{ path: string; template: number; pages: number }>;
+    assert.deepEqual(entries.map((e) => e.template), [3, 2, 3, 0], "notes (remembered for the source), prose, notes, gemara");
+    assert.ok(entries.every((e) => e.pages >= 1));
+    const before = files.length;
+    await page.evaluate((path) => (document.querySelector(`.vmr-recent-row[data-recent="${path}"]`) as HTMLElement).click(), `${PROJECTS}/commentary.vmr`);
+    await page.waitForFunction(() => (window as any).vmrApp.hasOpenDocument);
+    assert.equal(await run("app.setDirty(true); await app.triggerAutosave(); return app.currentFilePath;"), `${PROJECTS}/commentary.vmr`);
+    assert.equal(await page.evaluate(() => (window as any).__FAKE__.files.size), before, "no copy was made");
+    assert.equal((await calls(page, "vmr_save_document")).at(-1).payload.filePath, `${PROJECTS}/commentary.vmr`);
     await page.close();
   });
 
