@@ -19,8 +19,11 @@ function hostRefusal(error: unknown): unknown {
   return DECOMPRESS_FAILURE.test(message) ? new DocumentImportError("CORRUPTED_FILE", message, "שגיאה בפריסת תוכן ה-DOCX") : error;
 }
 
-/** The host's read of the file, imported by the importers' own answer reader. */
-export async function importFromHost(bridge: HostBridge, path: string): Promise<ImportResult> {
+/**
+ * The host's read of the file, imported by the importers' own answer reader.
+ * `beforeImport` runs between the read and the import (the status bar says so).
+ */
+export async function importFromHost(bridge: HostBridge, path: string, beforeImport?: () => Promise<void>): Promise<ImportResult> {
   if (!bridge.has("readImportFile")) throw new Error("IPC reader not available");
   let answer: unknown;
   try {
@@ -28,6 +31,7 @@ export async function importFromHost(bridge: HostBridge, path: string): Promise<
   } catch (error) {
     throw hostRefusal(error);
   }
+  await beforeImport?.();
   const fileName = path.split(/[\\/]/).pop() ?? path;
   return importHostAnswer(isObject(answer) ? (answer as ImportFileAnswer) : {}, { fileName });
 }

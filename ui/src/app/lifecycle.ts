@@ -18,6 +18,7 @@ import { clearDraftRecovery, saveInProjectsFolder, scheduleAutosave } from "./au
 import { importFromHost, importResultFromFile, missingFontFamilies, substituteFonts } from "./importing.ts";
 import { rememberImportTemplate, recallImportTemplate } from "../document/importTemplates.ts";
 import { importResultToDocumentState } from "../document/importResult.ts";
+import { unrenderParkedStoryPanel } from "./viewModes.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export class LifecycleState {
@@ -39,6 +40,20 @@ const IMPORT_FILTERS = [
 export const IMPORT_EXTENSIONS: ReadonlySet<string> = new Set(["docx", "md", "txt", "markdown"]);
 const NOT_A_PACKAGE_HINT = 'הקובץ אינו חבילת פרויקט (.vmr) תקינה. אם זהו מסמך Word או Markdown, השתמש ב"ייבוא מסמך".';
 const VMR_SUFFIX = /\.vmr$/i;
+
+const BUSY_READING = "קורא את הקובץ...";
+const BUSY_IMPORTING = "מייבא את המסמך...";
+const BUSY_PLACING = "מכין את המסמך המיובא...";
+
+/** Lets the page paint (the status bar's busy item) before long work on its thread. */
+function nextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => resolve();
+    requestAnimationFrame(() => setTimeout(done, 0));
+    // A page that is not drawn (hidden) gets no frame: never wait on one.
+    setTimeout(done, 100);
+  });
+}
 
 // ---- small rules ----
 
@@ -112,6 +127,7 @@ function setFlowList(app: VelmoraApp, template: string): void {
 }
 
 function activateFlow(app: VelmoraApp, flowId: string): void {
+  unrenderParkedStoryPanel(app.story.panel.element);
   app.activeFlowId = flowId;
   app.structureBar.setActiveFlow(flowId);
   app.statusBar.updateStats({ activeFlow: app.flowDisplayName(flowId) });
@@ -389,7 +405,19 @@ export async function promptAndImportDocument(app: VelmoraApp, given?: string): 
       if (!bridge.isDesktop) await promptWebFileImport(app);
       return;
     }
-    const result = await importFromHost(bridge, path);
+    // Long files take a while: the busy item says what is being done until
+    // the template is asked for, and again from the choice to the first pages.
+    app.statusBar.setBusy(true, BUSY_READING);
+    await nextPaint();
+    let result: ImportResult;
+    try {
+      result = await importFromHost(bridge, path, async () => {
+        app.statusBar.setBusy(true, BUSY_IMPORTING);
+        await nextPaint();
+      });
+    } finally {
+      app.statusBar.setBusy(false);
+    }
     if (given) {
       const recent = getRecentProjects().find((entry) => entry.path === given);
       const recentTitle = recent ? recent.name.replace(VMR_SUFFIX, "").trim() : "";
@@ -420,14 +448,18 @@ export async function promptWebFileImport(app: VelmoraApp): Promise<void> {
 
 export async function applyImportedDocument(app: VelmoraApp, result: ImportResult, path: string, template = "prose"): Promise<void> {
   resetDocumentSession(app);
+  app.statusBar.setBusy(true, BUSY_PLACING);
+  await nextPaint();
+  // The old document's pages go before the new title comes, so the two are never seen together.
+  app.loadDocumentPages([]);
+  app.documentState = importResultToDocumentState(result, template);
   app.documentTitle = result.title;
   app.currentFilePath = path || "";
-  app.documentState = importResultToDocumentState(result, template);
+  setFlowList(app, template);
+  activateFlow(app, MAIN_FLOW);
   showDocumentTitle(app, app.documentTitle, true);
   setDirty(app, true);
   enterDocument(app);
-  setFlowList(app, template);
-  activateFlow(app, MAIN_FLOW);
   app.inspector.setGrepRules(app.documentState.grepRules);
   if (app.documentState.footnoteApparatuses) app.inspector.setFootnoteApparatuses?.(app.documentState.footnoteApparatuses);
   app.activePageIndex = 0;

@@ -360,6 +360,46 @@ describe("the layout loop", () => {
     await page.close();
   });
 
+  test("a long import shows its opening pages first, says what is being done, and never shows the old pages under the new title", async () => {
+    // A commentary of some 2.4 million characters: verses, comments and notes.
+    const block = "בראשית ברא אלהים את השמים ואת הארץ׃\n\nרש״י: בראשית — אין המקרא הזה אומר אלא דרשני, כמו שדרשוהו רבותינו.\n\nהערה: ראה בראשית רבה א, ו.\n\n";
+    const text = block.repeat(Math.ceil(2_400_000 / block.length));
+    const path = "/home/u/in/book.txt";
+    const page = await open({ typeset: "hold", importable: { [path]: { fileName: "book.txt", isBinary: false, dataBase64: Buffer.from(text).toString("base64"), text: null } } });
+    await page.evaluate(() => {
+      const app = (window as any).vmrApp;
+      const item = document.querySelector(".vmr-status-busy") as HTMLElement;
+      const log: string[] = ((window as any).__busy = []);
+      new MutationObserver(() => !item.hidden && log.at(-1) !== item.textContent && log.push(item.textContent ?? "")).observe(item, { attributes: true, subtree: true, childList: true, characterData: true });
+      // The old document, on the canvas under its own title.
+      app.documentTitle = "ספר ישן";
+      app.loadDocumentPages([{ pageIndex: 0, gematriaNumber: "א׳", widthPt: 480, heightPt: 678, htmlContent: "<p>old</p>" }]);
+    });
+    await page.evaluate(async (p) => {
+      const app = (window as any).vmrApp;
+      await app.promptAndImportDocument(p);
+      void app.chooseImportTemplate("prose");
+    }, path);
+    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 1);
+    // The new title is shown only with the old pages gone.
+    assert.deepEqual(await page.evaluate(() => [document.title, (window as any).vmrApp.pages.length]), ["• book - Velmora", 0]);
+    const [opening] = (await typeset(page)).map((request) => request.payload);
+    // The paragraphs' size as sent.
+    const sentChars = (doc: any) => doc.sections.flatMap((section: any) => section.flows.flatMap((flow: any) => flow.paragraphs.map((p: any) => JSON.stringify(p).length))).reduce((a: number, b: number) => a + b, 0);
+    assert.equal(opening.withPreflight, false);
+    const openingChars = sentChars(opening.document);
+    await page.evaluate((answer) => (window as any).__FAKE__.held[0].resolve(answer), enginePages(9));
+    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 2);
+    // Its first pages stand while the whole book is laid out.
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.pages.length), 6);
+    const whole = (await typeset(page))[1].payload;
+    assert.ok(openingChars * 10 < sentChars(whole.document), `the opening sent ${openingChars} of ${sentChars(whole.document)}`);
+    await page.evaluate((answer) => (window as any).__FAKE__.held[1].resolve(answer), enginePages(700));
+    await page.waitForFunction(() => (window as any).vmrApp.pages.length === 700 && (window as any).vmrApp.loop.activeTypesetAbortController === null);
+    assert.deepEqual((await page.evaluate(() => (window as any).__busy)).slice(0, 4), ["קורא את הקובץ...", "מייבא את המסמך...", "מכין את המסמך המיובא...", "מעמד מחדש..."]);
+    await page.close();
+  });
+
   test("an answer overtaken by a newer request is dropped, and the busy state waits for the newer one", async () => {
     const page = await open({ typeset: "hold" });
     await page.evaluate(() => {
