@@ -14,7 +14,7 @@ import {
   importMarkdown,
   importPlainText,
   mapDocxStyleId,
-  MAX_ENTRY_BYTES,
+  MAX_PARTS_BYTES,
   parseDocxFieldInstruction,
   parseDocxXml,
   parseMarkdownInlineSpans,
@@ -539,21 +539,29 @@ describe("Word archives", () => {
   }
 
   test("an entry that inflates past the cap fails; one of exactly the cap is read", () => {
-    const spaces = new Uint8Array(150_000_000).fill(0x20);
+    const spaces = new Uint8Array(100_000_000).fill(0x20);
     const bomb = zipArchive([{ name: "word/document.xml", data: deflateRawSync(spaces, { level: 9 }), method: 8, packed: true }]);
     assert.ok(bomb.length < 1_000_000);
     const error = importError(() => extractDocxArchive(bomb));
     assert.deepEqual([error.code, error.message, error.userMessage], [
       "CORRUPTED_FILE",
-      "Failed to decompress word/document.xml: entry larger than 104857600 bytes",
+      "Failed to decompress word/document.xml: the Word parts inflate beyond 67108864 bytes",
       "שגיאה בפריסת תוכן ה-DOCX",
     ]);
     const prefix = encode(doc.slice(0, -("</w:document>".length)));
-    const exact = new Uint8Array(MAX_ENTRY_BYTES).fill(0x20);
+    const exact = new Uint8Array(MAX_PARTS_BYTES).fill(0x20);
     exact.set(prefix);
-    exact.set(encode("</w:document>"), MAX_ENTRY_BYTES - 13);
+    exact.set(encode("</w:document>"), MAX_PARTS_BYTES - 13);
     const parts = extractDocxArchive(zipArchive([{ name: "word/document.xml", data: deflateRawSync(exact), method: 8, packed: true }]));
-    assert.equal(encode(parts.docxXml).length, MAX_ENTRY_BYTES);
+    assert.equal(encode(parts.docxXml).length, MAX_PARTS_BYTES);
+  });
+
+  test("parts that each stay under the cap but pass it together fail at the part that passes it", () => {
+    const fifth = new Uint8Array(MAX_PARTS_BYTES / 4).fill(0x20);
+    const entries = ["word/document.xml", "word/footnotes.xml", "word/endnotes.xml", "word/numbering.xml", "word/styles.xml"].map((name) => ({ name, data: deflateRawSync(fifth), method: 8, packed: true }));
+    const error = importError(() => extractDocxArchive(zipArchive(entries)));
+    assert.equal(error.code, "CORRUPTED_FILE");
+    assert.match(error.message, /^Failed to decompress word\/(styles|numbering)\.xml: the Word parts inflate beyond 67108864 bytes$/);
   });
 });
 
