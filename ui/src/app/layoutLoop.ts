@@ -78,6 +78,7 @@ export function openingOf(state: DocumentState): DocumentState | null {
   if (total < OPENING_THRESHOLD_CHARS) return null;
   const kept = new Set<string>();
   const flows: Record<string, StoryParagraph[]> = {};
+  let openingChars = 0;
   for (const [flowId, flow] of Object.entries(state.flows)) {
     const cut: StoryParagraph[] = [];
     let chars = 0;
@@ -88,7 +89,10 @@ export function openingOf(state: DocumentState): DocumentState | null {
       chars += paragraph.text?.length ?? 0;
     }
     flows[flowId] = cut;
+    openingChars += chars;
   }
+  // Paragraphs are never cut: a book of a few huge paragraphs has no short opening, and is laid out once.
+  if (openingChars * 4 > total) return null;
   const anchors = state.multiFlowAnchors?.filter((a) => kept.has(a.primaryNodeId) && kept.has(a.commentaryNodeId));
   return { ...state, flows, ...(anchors ? { multiFlowAnchors: anchors } : {}) };
 }
