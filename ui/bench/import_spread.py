@@ -175,7 +175,7 @@ def main():
             drawn = s.run("return performance.getEntriesByName('vmr-layout-drawn').find((m) => m.startTime > window.__t1).startTime - window.__t1")
             pages = s.run("return window.vmrApp.pages.length")
             title = s.run("return document.title")
-            patient_wait(s, "return !window.vmrApp.loop.activeTypesetAbortController && window.vmrApp.pages.length > " + str(pages))
+            patient_wait(s, "return !window.vmrApp.loop.activeTypesetAbortController")
             whole = s.run("return performance.now() - window.__t1")
             all_pages = s.run("return window.vmrApp.pages.length")
             switches = [(mode, s.run(SWITCH, mode, asynchronous=True)) for mode in ("split", "story", "canvas")]
