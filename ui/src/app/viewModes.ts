@@ -44,7 +44,10 @@ export function parkStoryPanel(panel: HTMLElement, parked: boolean): void {
     panel.classList.remove("vmr-parked");
     return;
   }
-  // Its contents skipped, they are neither drawn nor focusable nor read out.
+  // Its contents skipped, they are neither drawn nor focusable nor read out;
+  // keys typed next must not reach an editor out of view.
+  const focused = document.activeElement;
+  if (focused instanceof HTMLElement && panel.contains(focused)) focused.blur();
   if (panel.style.display !== "none") panel.classList.add("vmr-parked");
 }
 
