@@ -6,14 +6,9 @@ set -u
 velmora=$1
 probe=$(dirname "$velmora")/../tools/vmr-probe/vmr-probe
 fixture=$(dirname "$0")/../../../tools/vmr-probe/tests/data/tractate.json
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/data"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" VMR_USER_DATA_DIR="$work/data"
-unset VMR_STARTUP_TRACE
-# Autosave off: what reaches the package is the save Ctrl+S asks for; the
-# running version's announcement seen, so no dialog takes the keys.
-printf '%s' '{"vmr_autosave_enabled":"false","vmr_updates_state_v1":"{\"lastSeenVersion\":\"0.37.0\",\"lastSeenMajorVersion\":\"0.37.0\",\"dismissedVersions\":[]}"}' >"$work/data/settings.json"
+# Autosave off: what reaches the package is the save Ctrl+S asks for.
+extra_settings='"vmr_autosave_enabled":"false",'
+source "$(dirname "$0")/fresh_home.bash"
 book="$work/home/book.vmr"
 "$probe" save-package "$book" <"$fixture" >/dev/null || { echo "FAIL: the fixture package"; exit 1; }
 timeout 150 xvfb-run -a dbus-run-session -- python3 "$(dirname "$0")/story_save_session.py" "$velmora" "$book" 2>/dev/null || exit 1
