@@ -1,7 +1,7 @@
 // vmr_read_import_file. Word parts are read through the archive's central
 // directory with libzip, which verifies each entry's CRC-32 when its data is
-// read to the end; a part longer than the bound gives nothing rather than a
-// cut, unverified text.
+// read to the end. The parts share one inflation bound: an archive whose
+// parts inflate beyond it is refused, never cut to an unverified text.
 #include "import_file.hpp"
 
 #include <fcntl.h>
@@ -53,45 +53,91 @@ void read_import_file(Shell& shell, CommandCall& call) {
   answer_job(call, read_import_file_job(*(*paths)[0]));
 }
 
+using ZipHandle = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+
+ZipHandle open_zip(const std::string& archive) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  if (!source) {
+    zip_error_fini(&error);
+    return ZipHandle(nullptr, zip_discard);
+  }
+  ZipHandle zip(zip_open_from_source(source, ZIP_RDONLY, &error), zip_discard);
+  zip_error_fini(&error);
+  if (!zip) zip_source_free(source);
+  return zip;
+}
+
+// A byte that well-formed XML never holds: the C0 controls but tab, line feed
+// and carriage return. Such a part is no Word part, and each of them would
+// take six bytes in the JSON answer.
+bool holds_xml_forbidden_byte(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return true;
+  }
+  return false;
+}
+
+struct EntryRead {
+  std::optional<std::string> text;  // nothing: missing or unreadable
+  bool over_budget = false;
+};
+
+// One entry read to its end, so that libzip checks the CRC-32, taking what it
+// inflates from `budget`; over the budget it stops at once.
+EntryRead read_entry(zip_t* zip, const char* name, std::size_t& budget) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(zip, name, ZIP_FL_ENC_RAW, &st) != 0) return {};
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return {};
+  if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
+      (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
+    return {};
+  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(zip, st.index, 0),
+                                                           zip_fclose);
+  if (!entry) return {};
+  std::string text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+    if (n < 0) return {};
+    if (n == 0) break;
+    if (static_cast<std::size_t>(n) > budget) return {std::nullopt, true};
+    budget -= static_cast<std::size_t>(n);
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!utf8::is_valid(text) || holds_xml_forbidden_byte(text)) return {};
+  return {std::move(text)};
+}
+
 }  // namespace
 
 std::optional<std::string> read_zip_entry_text(const std::string& archive, const char* name,
                                                std::size_t limit) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
-  if (!source) return std::nullopt;
-  std::unique_ptr<zip_t, decltype(&zip_discard)> zip(
-      zip_open_from_source(source, ZIP_RDONLY, &error), zip_discard);
-  zip_error_fini(&error);
-  if (!zip) {
-    zip_source_free(source);
-    return std::nullopt;
+  const ZipHandle zip = open_zip(archive);
+  if (!zip) return std::nullopt;
+  EntryRead read = read_entry(zip.get(), name, limit);
+  return read.over_budget ? std::nullopt : std::move(read.text);
+}
+
+std::expected<WordParts, std::string> read_word_parts(const std::string& archive,
+                                                      std::size_t limit) {
+  WordParts parts;
+  const ZipHandle zip = open_zip(archive);
+  if (!zip) return parts;
+  std::size_t budget = limit;
+  for (std::size_t i = 0; i < kWordPartNames.size(); ++i) {
+    EntryRead read = read_entry(zip.get(), kWordPartNames[i], budget);
+    // The importers' own decompression refusal, so the page shows its message.
+    if (read.over_budget)
+      return std::unexpected(
+          fmt::format("Failed to decompress {}: the Word parts inflate beyond {} bytes",
+                      kWordPartNames[i], limit));
+    parts[i] = std::move(read.text);
   }
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(zip.get(), name, ZIP_FL_ENC_RAW, &st) != 0) return std::nullopt;
-  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-    return std::nullopt;
-  if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
-      (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
-    return std::nullopt;
-  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(zip.get(), st.index, 0),
-                                                           zip_fclose);
-  if (!entry) return std::nullopt;
-  std::string text;
-  char buffer[64 * 1024];
-  // Read to the end, so that libzip checks the CRC-32, but never keep more
-  // than the bound.
-  for (;;) {
-    const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    if (static_cast<std::size_t>(n) > limit - text.size()) return std::nullopt;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (!utf8::is_valid(text)) return std::nullopt;
-  return text;
+  return parts;
 }
 
 namespace {
@@ -142,21 +188,23 @@ std::expected<std::string, std::string> read_import_file_job(const fs::path& pat
                            {"endnotesXml", nullptr},
                            {"numberingXml", nullptr},
                            {"stylesXml", nullptr},
+                           {"dataBase64", nullptr},
                            {"text", nullptr}};
+  // The file travels once: a Word document as its parts, or, when they
+  // could not be read, as its bytes for the page to read; any other file as
+  // its bytes, which the page decodes (byte-order marks, UTF-16, refusals).
   if (ext == "docx") {
-    const auto document = read_zip_entry_text(*content, "word/document.xml");
-    answer["docxXml"] = text_or_null(document);
-    answer["text"] = text_or_null(document);
-    answer["footnotesXml"] = text_or_null(read_zip_entry_text(*content, "word/footnotes.xml"));
-    answer["endnotesXml"] = text_or_null(read_zip_entry_text(*content, "word/endnotes.xml"));
-    answer["numberingXml"] = text_or_null(read_zip_entry_text(*content, "word/numbering.xml"));
-    answer["stylesXml"] = text_or_null(read_zip_entry_text(*content, "word/styles.xml"));
+    auto parts = read_word_parts(*content);
+    if (!parts) return std::unexpected(std::move(parts.error()));
+    static constexpr const char* kKeys[] = {"docxXml", "footnotesXml", "endnotesXml",
+                                            "numberingXml", "stylesXml"};
+    for (std::size_t i = 0; i < parts->size(); ++i) answer[kKeys[i]] = text_or_null((*parts)[i]);
+    if (!(*parts)[0]) answer["dataBase64"] = base64_encode(*content);
   } else {
     if (content->starts_with(std::string_view("PK\x03\x04", 4)))
       return std::unexpected(std::string(kZipArchiveText));
-    answer["text"] = utf8::replace_ill_formed(*content);
+    answer["dataBase64"] = base64_encode(*content);
   }
-  answer["dataBase64"] = base64_encode(*content);
   return answer_json_value(answer);
 }
 

@@ -1,6 +1,7 @@
 // Import timings: a generated Word document whose document part is 20 MB and
 // one of 10 MB, each through the host's answer (the parts as texts) and
-// through the page's own archive reading, and a 5 MB Markdown file. Each case
+// through the page's own archive reading, a 5 MB Markdown file and one-line
+// Markdown files of 31 and 62 MB (their ratio shows the time is linear). Each case
 // runs in a fresh child; it prints the median wall and CPU time of its runs
 // with their spread (the page's thread and V8's helper threads count in the
 // CPU time), the child's peak resident size and the heap in use with the
@@ -100,6 +101,15 @@ function markdownFile(megabytes) {
   return file;
 }
 
+// One line of running text with bold, italic, code and stray markers (a
+// product's stars, names with underscores), and no line end at all.
+function oneLineMarkdown(megabytes) {
+  const unit = "בראשית ברא **אלהים** את *השמים* ואת `הארץ` 2 * 3 file_name ***א ";
+  const file = path.join(work, `line-${megabytes}.md`);
+  fs.writeFileSync(file, unit.repeat(Math.ceil((megabytes * 1_000_000) / Buffer.byteLength(unit))));
+  return file;
+}
+
 function child(kind, file) {
   return new Promise((resolve, reject) => {
     const proc = fork(fileURLToPath(import.meta.url), ["--child", bundle, kind, file], { stdio: ["ignore", "inherit", "inherit", "ipc"] });
@@ -131,5 +141,8 @@ for (const [road, kind, key] of [["host answer", "host", "answerFile"], ["page a
   console.log(`${road}: 20 MB / 10 MB = ${(t20 / t10).toFixed(2)}`);
 }
 await measure("markdown 5 MB", "markdown", markdownFile(5));
+const line31 = await measure("one-line markdown 31 MB", "markdown", oneLineMarkdown(31));
+const line62 = await measure("one-line markdown 62 MB", "markdown", oneLineMarkdown(62));
+console.log(`one-line markdown: 62 MB / 31 MB = ${(line62 / line31).toFixed(2)}`);
 if (!process.env.VMR_BENCH_KEEP) fs.rmSync(work, { recursive: true, force: true });
 else console.log(`kept ${work}`);

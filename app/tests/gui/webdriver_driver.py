@@ -84,6 +84,7 @@ def session(velmora, args=()):
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         s = Session(port)
+        s.driver_pid = driver.pid
         for _ in range(200):
             try:
                 s.call("GET", "/status")

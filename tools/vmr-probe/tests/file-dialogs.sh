@@ -28,7 +28,7 @@ out=$("$probe" invoke --dialog-answer "$work/book/a.vmr" vmr_show_open_dialog '{
       vmr_read_import_file "{\"filePath\":$(json "$work/book/sub/deep.txt")}" 2>/dev/null); rc=$?
 [ "$rc" -eq 1 ] || fail "choice exited $rc"
 [ "$(sed -n 1p <<<"$out")" = "$(json "$work/book/a.vmr")" ] || fail "chosen path: $out"
-case "$(sed -n 2p <<<"$out")" in *'"text":"text"'*) ;; *) fail "sibling not read: $out" ;; esac
+case "$(sed -n 2p <<<"$out")" in *'"dataBase64":"dGV4dA=="'*) ;; *) fail "sibling not read: $out" ;; esac
 [ "$(sed -n 3p <<<"$out")" = "Access denied for path: $work/book/sub/deep.txt" ] || fail "subfolder: $out"
 
 out=$("$probe" invoke --dialog-answer "file://$work/book/b%20c.vmr" vmr_show_save_dialog '{}' 2>/dev/null) \

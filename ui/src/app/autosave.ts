@@ -61,6 +61,26 @@ export function numberedFileName(title: string, n: number): string {
   return n <= 1 ? name : `${name.slice(0, -".vmr".length)} (${n}).vmr`;
 }
 
+/**
+ * The document saved silently as a new file in the projects folder, under its
+ * title or the first numbered name no other project has. "no-file": no
+ * projects folder, or every numbered name taken.
+ */
+export async function saveInProjectsFolder(app: VelmoraApp, options: { reportFailure?: boolean } = {}): Promise<"saved" | "failed" | "no-file"> {
+  let folder: string | null = null;
+  try {
+    folder = await projectsFolder(app);
+  } catch (error) {
+    console.warn("[VMR] Failed to resolve projects dir during autosave:", error);
+  }
+  if (!folder) return "no-file";
+  for (let n = 1; n <= NUMBERED_NAME_LIMIT; n++) {
+    const outcome = await saveDocumentToFile(app, joinFolder(folder, numberedFileName(app.documentTitle, n)), { silent: true, createNew: true, ...options });
+    if (outcome !== "exists") return outcome;
+  }
+  return "no-file";
+}
+
 export async function triggerAutosave(app: VelmoraApp): Promise<void> {
   const state = app.autosave;
   if (!app.hasOpenDocument || !app.isDirty || state.isAutosaving) return;
@@ -70,21 +90,7 @@ export async function triggerAutosave(app: VelmoraApp): Promise<void> {
       await saveDocumentToFile(app, app.currentFilePath, { silent: true });
       return;
     }
-    let folder: string | null = null;
-    try {
-      folder = await projectsFolder(app);
-    } catch (error) {
-      console.warn("[VMR] Failed to resolve projects dir during autosave:", error);
-    }
-    if (!folder) {
-      await saveDraftRecovery(app);
-      return;
-    }
-    for (let n = 1; n <= NUMBERED_NAME_LIMIT; n++) {
-      const outcome = await saveDocumentToFile(app, joinFolder(folder, numberedFileName(app.documentTitle, n)), { silent: true, createNew: true });
-      if (outcome !== "exists") return;
-    }
-    await saveDraftRecovery(app);
+    if ((await saveInProjectsFolder(app)) === "no-file") await saveDraftRecovery(app);
   } catch (error) {
     console.error("[VMR] Autosave failure:", error);
   } finally {

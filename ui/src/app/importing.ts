@@ -1,42 +1,44 @@
 // The import road: the host's read of the file turned into an import result,
 // a file picked in the page, the fonts an import names that the page lacks,
 // and the substitutions chosen for them.
-import { parseDocxXml } from "../document/import/docx.ts";
-import { importDocument } from "../document/import/dispatch.ts";
+import { base64ToBytes, importDocument, importHostAnswer, type ImportFileAnswer } from "../document/import/dispatch.ts";
+import { DocumentImportError } from "../document/import/errors.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
 import { isObject, type DocumentState, type ImportResult } from "../document/types.ts";
 import type { HostBridge } from "../host/bridge.ts";
 
-const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
+export { base64ToBytes };
 
-export function base64ToBytes(data: string): Uint8Array {
-  const binary = atob(data);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
+// The host refuses a Word archive whose parts do not inflate within its
+// bounds with the importers' own decompression text; the user sees their
+// Hebrew message for it.
+const DECOMPRESS_FAILURE = /^Failed to decompress /;
+
+function hostRefusal(error: unknown): unknown {
+  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+  return DECOMPRESS_FAILURE.test(message) ? new DocumentImportError("CORRUPTED_FILE", message, "שגיאה בפריסת תוכן ה-DOCX") : error;
 }
 
-export async function importFromHost(bridge: HostBridge, path: string): Promise<ImportResult> {
+/**
+ * The host's read of the file, imported by the importers' own answer reader.
+ * `beforeImport` runs between the read and the import (the status bar says so).
+ */
+export async function importFromHost(bridge: HostBridge, path: string, beforeImport?: () => Promise<void>): Promise<ImportResult> {
   if (!bridge.has("readImportFile")) throw new Error("IPC reader not available");
-  const answer = await bridge.readImportFile(path);
-  const read = isObject(answer) ? answer : {};
-  const fileName = text(read["fileName"]) ?? path.split(/[\\/]/).pop() ?? path;
-  const docxXml = text(read["docxXml"]);
-  if (docxXml !== undefined) {
-    const options: Record<string, string> = { fileName };
-    for (const key of ["footnotesXml", "endnotesXml", "numberingXml", "stylesXml"]) {
-      const part = text(read[key]);
-      if (part !== undefined) options[key] = part;
-    }
-    return parseDocxXml(docxXml, options);
+  let answer: unknown;
+  try {
+    answer = await bridge.readImportFile(path);
+  } catch (error) {
+    throw hostRefusal(error);
   }
-  if (read["isBinary"] === true && typeof read["dataBase64"] === "string") return importDocument(base64ToBytes(read["dataBase64"]), { fileName });
-  return importDocument(text(read["text"]) ?? "", { fileName });
+  await beforeImport?.();
+  const fileName = path.split(/[\\/]/).pop() ?? path;
+  return importHostAnswer(isObject(answer) ? (answer as ImportFileAnswer) : {}, { fileName });
 }
 
+/** A file chosen in the page: its bytes, so byte-order marks and binary files are judged as the host's answer is. */
 export async function importResultFromFile(file: File): Promise<ImportResult> {
-  if (/\.docx$/i.test(file.name)) return importDocument(new Uint8Array(await file.arrayBuffer()), { fileName: file.name });
-  return importDocument(await file.text(), { fileName: file.name });
+  return importDocument(new Uint8Array(await file.arrayBuffer()), { fileName: file.name });
 }
 
 const GENERIC_FAMILIES = ["sans-serif", "serif", "monospace", "david", "david clm", "vilna", "rashi", "taamey frank clm", "frank ruehl clm"];

@@ -13,11 +13,12 @@ import { MAIN_FLOW } from "../document/flowIds.ts";
 import { pageNumberingOf } from "../document/pageNumbering.ts";
 import { FlowPaginator } from "../document/templates/flowPaginator.ts";
 import { COMMENTARY_STYLE_ID } from "../document/templates/templateStyles.ts";
-import { isObject, type StoryParagraph } from "../document/types.ts";
+import { documentStateToDocumentRoot } from "../document/toRoot.ts";
+import { isObject, type DocumentState, type StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus } from "../ui/statusBar.ts";
-import { convertDocument, copyStory } from "./lifecycle.ts";
+import { convertDocument, copyStory, refreshRecentFacts } from "./lifecycle.ts";
 import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -56,6 +57,73 @@ function readLayout(answer: unknown, held: readonly EnginePage[]): EngineLayout 
   const pages = withHeldPages(response, held);
   if (!pages) return LEFT_OUT;
   return { pages: enginePageList(pages), preflight: response.preflight, revision: response.revision ?? null };
+}
+
+/** A fresh layout of a document longer than this (characters) first shows its opening pages. */
+export const OPENING_THRESHOLD_CHARS = 2_000_000;
+// Each flow's opening that is laid out first, and the pages of it shown.
+const OPENING_CHARS_PER_FLOW = 60_000;
+const OPENING_PAGES = 6;
+
+/**
+ * The opening of a long document: each flow cut after its first paragraphs,
+ * with the anchors between kept paragraphs. Pages are laid out from the
+ * start, so the cut's first pages are the whole document's; null for a
+ * document short enough to lay out whole at once.
+ */
+export function openingOf(state: DocumentState): DocumentState | null {
+  let total = 0;
+  for (const flow of Object.values(state.flows)) for (const paragraph of flow) total += paragraph.text?.length ?? 0;
+  if (total < OPENING_THRESHOLD_CHARS) return null;
+  const kept = new Set<string>();
+  const flows: Record<string, StoryParagraph[]> = {};
+  let openingChars = 0;
+  for (const [flowId, flow] of Object.entries(state.flows)) {
+    const cut: StoryParagraph[] = [];
+    let chars = 0;
+    for (const paragraph of flow) {
+      if (chars >= OPENING_CHARS_PER_FLOW) break;
+      cut.push(paragraph);
+      kept.add(paragraph.id);
+      chars += paragraph.text?.length ?? 0;
+    }
+    flows[flowId] = cut;
+    openingChars += chars;
+  }
+  // Paragraphs are never cut: a book of a few huge paragraphs has no short opening, and is laid out once.
+  if (openingChars * 4 > total) return null;
+  const anchors = state.multiFlowAnchors?.filter((a) => kept.has(a.primaryNodeId) && kept.has(a.commentaryNodeId));
+  return { ...state, flows, ...(anchors ? { multiFlowAnchors: anchors } : {}) };
+}
+
+// The opening's first pages on the canvas while the whole document is laid
+// out. Any failure leaves it to the whole layout.
+async function showOpening(app: VelmoraApp, opening: DocumentState, stale: () => boolean): Promise<void> {
+  try {
+    const document = documentStateToDocumentRoot(opening, { purpose: "layout", idMap: app.idMap });
+    const payload: { document: unknown; assetsFrom?: string; withPreflight: boolean } = { document, withPreflight: false };
+    if (app.currentFilePath) payload.assetsFrom = app.currentFilePath;
+    app.loop.typesetRequestsSent += 1;
+    const layout = readLayout(await requestTypeset(app.bridge, payload, null), []);
+    if (stale() || !layout || layout === LEFT_OUT || layout.pages.length === 0) return;
+    const pages = app.loop.descriptors.build(layout.pages.slice(0, OPENING_PAGES), buildLineRunLookup(opening, app.idMap));
+    showPages(app, pages, 0);
+  } catch (error) {
+    console.warn("[VMR] The opening pages were not laid out:", error);
+  }
+}
+
+// The pages on the canvas at the active page; the statistics show `statsIndex`.
+function showPages(app: VelmoraApp, pages: PageDescriptor[], statsIndex: number): void {
+  app.pages = pages;
+  const settings = app.documentState.settings;
+  if (settings?.baselineGridPt) app.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
+  app.canvas.setPageNumbering(pageNumberingOf(app.documentState));
+  app.canvas.setPages(pages, app.activePageIndex);
+  // The frame after the pages were applied shows the active spread drawn: a benchmark reads this mark.
+  requestAnimationFrame(() => performance.mark(LAYOUT_DRAWN_MARK));
+  refreshMiniatures(app);
+  updatePageStats(app, statsIndex);
 }
 
 export function preflightStatusOf(report: unknown): PreflightStatus {
@@ -140,6 +208,9 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
     let applied: EngineLayout | undefined;
     const engine = app.bridge.has("typesetDocument");
     if (engine) {
+      const opening = reset ? openingOf(app.documentState) : null;
+      if (opening) await showOpening(app, opening, stale);
+      if (stale()) return;
       try {
         const document = convertDocument(app, "layout");
         const payload: { document: unknown; assetsFrom?: string } = { document };
@@ -173,16 +244,9 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
       loop.heldPages = applied.pages;
       loop.heldRevision = applied.revision;
     }
-    app.pages = pages;
-    const settings = app.documentState.settings;
-    if (settings?.baselineGridPt) app.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
-    app.canvas.setPageNumbering(pageNumberingOf(app.documentState));
-    app.canvas.setPages(pages, app.activePageIndex);
-    // The frame after the pages were applied shows the active spread drawn: a benchmark reads this mark.
-    requestAnimationFrame(() => performance.mark(LAYOUT_DRAWN_MARK));
-    refreshMiniatures(app);
-    updatePageStats(app, reset || app.activePageIndex >= pages.length ? 0 : app.activePageIndex);
+    showPages(app, pages, reset || app.activePageIndex >= pages.length ? 0 : app.activePageIndex);
     showWordCounts(app);
+    refreshRecentFacts(app);
   } finally {
     if (loop.activeTypesetAbortController === handle) {
       loop.activeTypesetAbortController = null;

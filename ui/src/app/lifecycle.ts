@@ -11,13 +11,15 @@ import { documentStateToDocumentRoot, type ConversionPurpose } from "../document
 import { generateCrockfordUlid } from "../document/ids.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
 import { isObject, type DocumentState, type ImportResult, type JsonObject, type StyleRecord } from "../document/types.ts";
-import { addRecentProject, getRecentProjects, removeRecentProject, updateProjectClosedTime } from "../dialogs/recentProjects.ts";
+import { addRecentProject, getRecentProjects, removeRecentProject, updateProjectClosedTime, updateRecentProjectFacts } from "../dialogs/recentProjects.ts";
+import { START_TEMPLATES } from "../dialogs/welcomeModal.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { titleWithoutSuffix } from "../ui/topSystemBar.ts";
-import { clearDraftRecovery, scheduleAutosave } from "./autosave.ts";
+import { clearDraftRecovery, saveInProjectsFolder, scheduleAutosave } from "./autosave.ts";
 import { importFromHost, importResultFromFile, missingFontFamilies, substituteFonts } from "./importing.ts";
 import { rememberImportTemplate, recallImportTemplate } from "../document/importTemplates.ts";
 import { importResultToDocumentState } from "../document/importResult.ts";
+import { unrenderParkedStoryPanel } from "./viewModes.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export class LifecycleState {
@@ -38,6 +40,20 @@ const IMPORT_FILTERS = [
 /** What is imported rather than opened as a project. */
 export const IMPORT_EXTENSIONS: ReadonlySet<string> = new Set(["docx", "md", "txt", "markdown"]);
 const VMR_SUFFIX = /\.vmr$/i;
+
+const BUSY_READING = "קורא את הקובץ...";
+const BUSY_IMPORTING = "מייבא את המסמך...";
+const BUSY_PLACING = "מכין את המסמך המיובא...";
+
+/** Lets the page paint (the status bar's busy item) before long work on its thread. */
+function nextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => resolve();
+    requestAnimationFrame(() => setTimeout(done, 0));
+    // A page that is not drawn (hidden) gets no frame: never wait on one.
+    setTimeout(done, 100);
+  });
+}
 
 // ---- small rules ----
 
@@ -112,6 +128,7 @@ function setFlowList(app: VelmoraApp, template: string): void {
 }
 
 function activateFlow(app: VelmoraApp, flowId: string): void {
+  unrenderParkedStoryPanel(app.story.panel.element);
   app.activeFlowId = flowId;
   app.structureBar.setActiveFlow(flowId);
   app.statusBar.updateStats({ activeFlow: app.flowDisplayName(flowId) });
@@ -119,8 +136,22 @@ function activateFlow(app: VelmoraApp, flowId: string): void {
   app.story.panel.refreshToolbar();
 }
 
-function recentEntry(app: VelmoraApp, name: string, path: string): void {
-  addRecentProject({ name, path, pages: app.pages.length || 1, lastSavedAt: new Date().toISOString() });
+/** The start screen's index of the document's template; a blank page is the prose one. */
+export function templateIndexOf(template: unknown): number {
+  const id = template === "blank" ? "prose" : template;
+  return Math.max(0, START_TEMPLATES.findIndex((entry) => entry.id === id));
+}
+
+/** `saved`: the path is a project file this program just wrote. Opening keeps what the entry knew. */
+function recentEntry(app: VelmoraApp, name: string, path: string, saved: boolean): void {
+  const known = saved || getRecentProjects().some((entry) => entry.path === path && entry.saved === true);
+  addRecentProject({ name, path, pages: app.pages.length || 1, template: templateIndexOf(app.documentState.templateType), lastSavedAt: new Date().toISOString(), saved: known });
+}
+
+/** After a layout: the list entry of the open project gets its page count and template. */
+export function refreshRecentFacts(app: VelmoraApp): void {
+  if (!isProjectPath(app.currentFilePath) || app.pages.length === 0) return;
+  updateRecentProjectFacts(app.currentFilePath, { pages: app.pages.length, template: templateIndexOf(app.documentState.templateType) });
 }
 
 export function setDirty(app: VelmoraApp, dirty: boolean): void {
@@ -173,12 +204,15 @@ export async function handleTemplateSelect(app: VelmoraApp, requested: string): 
   setFlowList(app, template);
   activateFlow(app, MAIN_FLOW);
   app.activePageIndex = 0;
-  const layout = app.repaginateAndSync(true);
   enterDocument(app);
   setDirty(app, false);
   showDocumentTitle(app, title, false);
-  app.showToast(tf("toastProjectCreated", { name: title }));
-  await layout;
+  // The page says the project was created once its file is on disk; where
+  // there is no projects folder the document lives in the page and its drafts.
+  const written = app.bridge.has("saveDocument") ? await saveInProjectsFolder(app, { reportFailure: true }) : "no-file";
+  if (written === "failed") setDirty(app, true);
+  else app.showToast(tf("toastProjectCreated", { name: title }));
+  await app.repaginateAndSync(true);
 }
 
 export function promptChangeDocumentTemplate(app: VelmoraApp): void {
@@ -286,7 +320,7 @@ export async function openProjectFile(app: VelmoraApp, path: string): Promise<vo
     app.storyEditor.loadStory([], true);
   }
   enterDocument(app);
-  recentEntry(app, fileNameOf(path), path);
+  recentEntry(app, fileNameOf(path), path, false);
   app.showToast(tf("toastOpenFile", { path: fileNameOf(path) }));
 }
 
@@ -315,7 +349,7 @@ export async function loadDocumentRoot(app: VelmoraApp, root: unknown, path: str
     await app.repaginateAndSync(true);
     enterDocument(app);
     app.canvas.scrollToPage(0);
-    recentEntry(app, app.documentTitle, path);
+    recentEntry(app, app.documentTitle, path, false);
     app.showToast(tf("toastOpenFile", { path: app.documentTitle }));
   } finally {
     app.statusBar.setBusy(false);
@@ -372,7 +406,19 @@ export async function promptAndImportDocument(app: VelmoraApp, given?: string): 
       if (!bridge.isDesktop) await promptWebFileImport(app);
       return;
     }
-    const result = await importFromHost(bridge, path);
+    // Long files take a while: the busy item says what is being done until
+    // the template is asked for, and again from the choice to the first pages.
+    app.statusBar.setBusy(true, BUSY_READING);
+    await nextPaint();
+    let result: ImportResult;
+    try {
+      result = await importFromHost(bridge, path, async () => {
+        app.statusBar.setBusy(true, BUSY_IMPORTING);
+        await nextPaint();
+      });
+    } finally {
+      app.statusBar.setBusy(false);
+    }
     if (given) {
       const recent = getRecentProjects().find((entry) => entry.path === given);
       const recentTitle = recent ? recent.name.replace(VMR_SUFFIX, "").trim() : "";
@@ -403,23 +449,39 @@ export async function promptWebFileImport(app: VelmoraApp): Promise<void> {
 
 export async function applyImportedDocument(app: VelmoraApp, result: ImportResult, path: string, template = "prose"): Promise<void> {
   resetDocumentSession(app);
+  app.statusBar.setBusy(true, BUSY_PLACING);
+  await nextPaint();
+  // The old document's pages go before the new title comes, so the two are never seen together.
+  app.loadDocumentPages([]);
+  app.documentState = importResultToDocumentState(result, template);
   app.documentTitle = result.title;
   app.currentFilePath = path || "";
-  app.documentState = importResultToDocumentState(result, template);
+  setFlowList(app, template);
+  activateFlow(app, MAIN_FLOW);
   showDocumentTitle(app, app.documentTitle, true);
   setDirty(app, true);
   enterDocument(app);
-  setFlowList(app, template);
-  activateFlow(app, MAIN_FLOW);
   app.inspector.setGrepRules(app.documentState.grepRules);
   if (app.documentState.footnoteApparatuses) app.inspector.setFootnoteApparatuses?.(app.documentState.footnoteApparatuses);
   app.activePageIndex = 0;
   const layout = app.repaginateAndSync(true);
-  recentEntry(app, `${result.title || "imported"}.vmr`, path);
-  app.showToast(tf("toastImportSuccess", { title: result.title, count: result.paragraphs.length }));
+  // The list gets the project this import becomes once it is written, never the source file.
+  app.showToast(importSuccessText(result));
   const missing = missingFontFamilies(result.referencedFonts ?? []);
   if (missing.length > 0) app.dialogs.missingFontsModal().show(missing);
   await layout;
+}
+
+const PICTURES_LEFT_OUT = {
+  he: (n: number) => (n === 1 ? "תמונה אחת לא יובאה" : `${n} תמונות לא יובאו`),
+  en: (n: number) => (n === 1 ? "1 picture not imported" : `${n} pictures not imported`),
+};
+
+/** The success toast, with what the file held that did not come along. */
+export function importSuccessText(result: ImportResult): string {
+  const done = tf("toastImportSuccess", { title: result.title, count: result.paragraphs.length });
+  const pictures = result.notImported?.pictures ?? 0;
+  return pictures > 0 ? `${done}; ${PICTURES_LEFT_OUT[getI18n().getLanguage() === "en" ? "en" : "he"](pictures)}` : done;
 }
 
 export function applyFontSubstitutions(app: VelmoraApp, map: Record<string, string>): void {
@@ -439,6 +501,8 @@ export interface SaveOptions {
   silent?: boolean;
   /** Create the file only where none exists: the path was not the user's choice. */
   createNew?: boolean;
+  /** A silent save that still shows its failure. */
+  reportFailure?: boolean;
 }
 
 /** The projects folder, or null when the host has none (a failure is thrown). */
@@ -477,13 +541,13 @@ export async function saveDocumentToFile(app: VelmoraApp, requested: string, opt
     } catch (error) {
       if (options.createNew && errorText(error).includes("TARGET_EXISTS")) return "exists";
       console.error(bridge.has("saveDocument") ? "[VMR] Failed to save document:" : "[VMR] Failed to export/save file:", error);
-      if (!options.silent) app.showToast(tf("toastSaveError", { error: errorText(error) }), true);
+      if (!options.silent || options.reportFailure) app.showToast(tf("toastSaveError", { error: errorText(error) }), true);
       return "failed";
     }
     app.currentFilePath = path;
     setDirty(app, false);
     showDocumentTitle(app, app.documentTitle, false);
-    recentEntry(app, fileNameOf(path), path);
+    recentEntry(app, fileNameOf(path), path, true);
     void clearDraftRecovery(app);
     if (options.silent) app.statusBar.setTemporaryStatus(t("autosavedStatus"), 2000);
     else app.showToast(t("toastSaved"));
@@ -571,9 +635,11 @@ export async function renameDocument(app: VelmoraApp, requested: string): Promis
     renamed = false;
   }
   const path = app.currentFilePath || oldPath;
-  if (path) {
-    const old = getRecentProjects().find((entry) => entry.path === oldPath || entry.name === oldTitle);
-    for (const key of [oldPath ?? "", oldTitle, `${oldTitle}.vmr`]) if (key) removeRecentProject(key);
+  // Only a project file is listed: an import's source never is.
+  if (isProjectPath(path)) {
+    // The entry of this document's file; another project of the same title keeps its own.
+    const old = getRecentProjects().find((entry) => entry.path === oldPath);
+    if (oldPath) removeRecentProject(oldPath);
     addRecentProject({
       name: `${titleWithoutSuffix(title)}.vmr`,
       path,
@@ -581,6 +647,8 @@ export async function renameDocument(app: VelmoraApp, requested: string): Promis
       lastSavedAt: old?.lastSavedAt ?? new Date().toISOString(),
       ...(old?.template !== undefined ? { template: old.template } : {}),
       ...(old?.lastClosedAt !== undefined ? { lastClosedAt: old.lastClosedAt } : {}),
+      // The file the host renamed is still the one this program wrote.
+      saved: old?.saved === true,
     });
   }
   let saved = false;

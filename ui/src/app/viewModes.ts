@@ -12,7 +12,7 @@ export function setViewMode(app: VelmoraApp, mode: ViewMode): void {
   app.workbench.classList.toggle("vmr-split", split);
   app.canvas.element.style.display = mode === "story" ? "none" : "flex";
   const panel = app.story.panel;
-  panel.element.style.display = mode === "canvas" ? "none" : "flex";
+  parkStoryPanel(panel.element, mode === "canvas");
   panel.element.style.flex = split ? "1 1 0" : "1";
   panel.divider.style.display = split ? "flex" : "none";
   if (split && !wasSplit) {
@@ -34,6 +34,33 @@ export function setViewMode(app: VelmoraApp, mode: ViewMode): void {
       app.canvas.centerActivePage(false);
     });
   }
+}
+
+/**
+ * The story panel out of view is parked once it has been drawn: it stays in
+ * the layout with its rendering state kept, so a view with it comes back at
+ * once even on a story of hundreds of thousands of paragraphs, which
+ * display:none would restyle whole each time. A panel not drawn yet stays
+ * out of the layout, as parking it would draw it once, hidden.
+ */
+export function parkStoryPanel(panel: HTMLElement, parked: boolean): void {
+  if (!parked) {
+    panel.style.display = "flex";
+    panel.classList.remove("vmr-parked");
+    return;
+  }
+  // Its contents skipped, they are neither drawn nor focusable nor read out;
+  // keys typed next must not reach an editor out of view.
+  const focused = document.activeElement;
+  if (focused instanceof HTMLElement && panel.contains(focused)) focused.blur();
+  if (panel.style.display !== "none") panel.classList.add("vmr-parked");
+}
+
+/** Before a new story is loaded into a parked panel: out of the layout, so nothing draws it until it is shown. */
+export function unrenderParkedStoryPanel(panel: HTMLElement): void {
+  if (!panel.classList.contains("vmr-parked")) return;
+  panel.style.display = "none";
+  panel.classList.remove("vmr-parked");
 }
 
 /** A change of view from anywhere but the top bar, which is told too. */

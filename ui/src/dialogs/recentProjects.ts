@@ -1,7 +1,8 @@
 // The recent-project list behind the start screen: newest first, at most 50
 // entries, kept as JSON in the settings store. Demonstration projects and
-// entries without a real path are kept out of it. Every function catches its
-// own failures, logs them and leaves the list as it was.
+// entries without a real path are kept out of it; a project file this program
+// wrote is never taken for one, whatever its title. Every function catches
+// its own failures, logs them and leaves the list as it was.
 import { isObject } from "../document/types.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
 import { getI18n } from "../i18n/i18n.ts";
@@ -17,6 +18,8 @@ export interface RecentProject {
   time: string;
   pages: number;
   template: number;
+  /** Set when the entry's file is a project this program wrote (a save or an autosave). */
+  saved?: true;
 }
 
 export interface RecentProjectInput {
@@ -26,6 +29,7 @@ export interface RecentProjectInput {
   lastClosedAt?: string;
   pages?: number;
   template?: number;
+  saved?: boolean;
 }
 
 export interface TextSettings {
@@ -98,8 +102,13 @@ function isWellFormed(entry: unknown): entry is RecentProject {
   return isObject(entry) && typeof entry["name"] === "string" && typeof entry["path"] === "string";
 }
 
+/** A project file the program wrote: its own save, so never a demonstration. */
+function isWrittenProject(entry: { path?: unknown; saved?: unknown }): boolean {
+  return entry.saved === true && present(entry.path) && /[\\/]/.test(entry.path) && /\.vmr$/i.test(entry.path);
+}
+
 function isKept(entry: unknown): entry is RecentProject {
-  return isWellFormed(entry) && !isDemoProject(entry.name, entry.path);
+  return isWellFormed(entry) && (isWrittenProject(entry) || !isDemoProject(entry.name, entry.path));
 }
 
 // The stored list as it is; text that is not a JSON list reads as empty.
@@ -142,7 +151,8 @@ export function getRecentProjects(settings: TextSettings = getSettingsStore()): 
 
 export function addRecentProject(entry: RecentProjectInput, settings: TextSettings = getSettingsStore(), now: Date = new Date()): void {
   try {
-    if (isDemoProject(entry.name, entry.path)) return;
+    const written = isWrittenProject(entry);
+    if (!written && isDemoProject(entry.name, entry.path)) return;
     const time = entry.lastSavedAt || now.toISOString();
     const others = readStored(settings).filter((e) => !isWellFormed(e) || (e.name !== entry.name && e.path !== entry.path));
     const added: RecentProject = {
@@ -153,6 +163,7 @@ export function addRecentProject(entry: RecentProjectInput, settings: TextSettin
       time: formatProjectTimestamp(time, undefined, now),
       pages: typeof entry.pages === "number" ? entry.pages : 1,
       template: typeof entry.template === "number" ? entry.template : 0,
+      ...(written ? { saved: true as const } : {}),
     };
     store([added, ...others].slice(0, RECENT_PROJECTS_LIMIT), settings);
   } catch (error) {
@@ -176,6 +187,18 @@ export function updateProjectClosedTime(nameOrPath: string, settings: TextSettin
     const index = list.findIndex((entry) => matches(entry, nameOrPath));
     if (index < 0) return null;
     list[index] = { ...(list[index] as RecentProject), lastClosedAt: now.toISOString() };
+    return list;
+  });
+}
+
+/** The entry of a path gets the page count and template its document has now; nothing is stored when they are the same. */
+export function updateRecentProjectFacts(path: string, facts: { pages: number; template: number }, settings: TextSettings = getSettingsStore()): void {
+  if (path === "") return;
+  updateStored(settings, (list) => {
+    const index = list.findIndex((entry) => isWellFormed(entry) && entry.path === path);
+    const entry = index < 0 ? undefined : (list[index] as RecentProject);
+    if (!entry || (entry.pages === facts.pages && entry.template === facts.template)) return null;
+    list[index] = { ...entry, pages: facts.pages, template: facts.template };
     return list;
   });
 }

@@ -10,6 +10,11 @@ function isLowSurrogate(unit: number): boolean {
 }
 
 /** The number of code points of a text (a lone surrogate counts as one). */
+/** The UTF-16 units of the code point at `index`: 2 for a surrogate pair, else 1. */
+export function codePointUnitsAt(text: string, index: number): 1 | 2 {
+  return isHighSurrogate(text.charCodeAt(index)) && index + 1 < text.length && isLowSurrogate(text.charCodeAt(index + 1)) ? 2 : 1;
+}
+
 export function codePointLength(text: string): number {
   let count = 0;
   for (let i = 0; i < text.length; i++) {

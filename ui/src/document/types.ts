@@ -213,6 +213,8 @@ export interface ImportResult {
   wordCount: number;
   paragraphCount: number;
   referencedFonts?: string[];
+  /** What the file held that the importer did not bring; absent when nothing was left out. */
+  notImported?: { pictures: number };
   metadata?: Record<string, unknown>;
 }
 

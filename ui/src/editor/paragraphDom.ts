@@ -6,7 +6,7 @@
 // whole format rides on the element in a data attribute and is preferred when
 // reading back, so properties the surface cannot show survive an edit; the
 // style-based rules read what is pasted from elsewhere.
-import { codePointLength, sliceByCodePoints } from "../document/codePoints.ts";
+import { codePointLength, codePointUnitsAt } from "../document/codePoints.ts";
 import type { StoryParagraph, StorySpan, StorySpanFormat } from "../document/types.ts";
 import { isObject } from "../document/types.ts";
 import { applyPatchToElement, extractPatchFromElement, readPoints, unquoteFamily } from "./patchDom.ts";
@@ -79,11 +79,20 @@ function appendPieces(element: HTMLElement, text: string, length: number, spans:
   const cuts = new Set<number>([0, length]);
   for (const s of spans) cuts.add(s.start).add(s.end);
   const points = [...cuts].sort((a, b) => a - b);
+  // The normalised spans are in order and apart, so one cursor over the text
+  // and one over the spans serve every piece: a paragraph of many spans costs
+  // one walk, not one per piece.
+  let unit = 0;
+  let point = 0;
+  let next = 0;
   for (let i = 0; i + 1 < points.length; i++) {
     const from = points[i]!;
     const to = points[i + 1]!;
-    const piece = sliceByCodePoints(text, from, to);
-    const cover = spans.find((s) => s.start <= from && s.end >= to);
+    const start = unit;
+    for (; point < to && unit < text.length; point++) unit += codePointUnitsAt(text, unit);
+    const piece = text.slice(start, unit);
+    while (next < spans.length && spans[next]!.end <= from) next++;
+    const cover = next < spans.length && spans[next]!.start <= from && spans[next]!.end >= to ? spans[next] : undefined;
     element.append(cover && !isFormatEmpty(cover.format) ? renderSpan(doc, piece, cover.format) : doc.createTextNode(piece));
   }
 }

@@ -31,10 +31,20 @@ const span = (start: number, end: number, format: StorySpanFormat): StorySpan =>
 
 export function normalizeSpans(spans: readonly StorySpan[] | undefined, length = Infinity): StorySpan[] {
   const accepted: StorySpan[] = [];
+  // The furthest end accepted so far: a span starting at or after it overlaps
+  // nothing, so a list already in order (an import's, a stored paragraph's)
+  // is normalised in one pass, however many spans a paragraph holds.
+  let reach = -Infinity;
   for (const input of spans ?? []) {
     const start = Math.max(0, input.start);
     const end = Math.min(length, input.end);
     if (!(start < end) || isFormatEmpty(input.format)) continue;
+    if (start >= reach) {
+      accepted.push(span(start, end, input.format));
+      reach = end;
+      continue;
+    }
+    reach = Math.max(reach, end);
     // A later span replaces, never merges with, the formatting under it.
     for (let i = accepted.length - 1; i >= 0; i--) {
       const old = accepted[i]!;

@@ -42,6 +42,24 @@ describe("the story panel in the application", () => {
     assert.deepEqual(layout, { panelShown: true, dividerShown: true, toolbar: true, editorInScroll: true, order: true });
   });
 
+  test("the panel out of view is parked: not shown, the editor's focus given up, and shown again as it was", async () => {
+    const page = await appWithStory([{ id: "g-1", styleId: "", text: "אמר רבא" }, { id: "g-2", styleId: "", text: "תנו רבנן" }]);
+    const state = () => page.evaluate(() => {
+      const panel = document.querySelector<HTMLElement>(".vmr-story-panel")!;
+      return { width: Math.round(panel.getBoundingClientRect().width) > 0, focusInside: panel.contains(document.activeElement), text: panel.querySelector(".vmr-story-editor-content")!.textContent };
+    });
+    await page.evaluate(() => (document.querySelector(".vmr-story-editor-content") as HTMLElement).focus());
+    const shown = await state();
+    assert.deepEqual([shown.width, shown.focusInside], [true, true]);
+    await page.evaluate(() => (window as any).vmrApp.setViewMode("canvas"));
+    assert.deepEqual(await state(), { ...shown, width: false, focusInside: false });
+    await page.keyboard.type("x");
+    await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
+    assert.deepEqual((await state()).text, shown.text, "keys typed in the canvas view never reach the parked editor");
+    assert.equal((await state()).width, true);
+    await page.close();
+  });
+
   test("Ctrl+F on the window and in the editor open the find bar once; Escape closes it", async () => {
     const page = await appWithStory([{ id: "g-1", styleId: "", text: "שלום" }]);
     const shown = () => page.evaluate(() => !(document.querySelector(".vmr-story-find-bar") as HTMLElement).hidden);

@@ -18,6 +18,8 @@ interface FakeDesktop {
   saveAnswer?: unknown;
   saveDialogAnswer?: string | null;
   typeset?: "hold" | "reject" | { answer: unknown };
+  /** Answers of vmr_read_import_file by path. */
+  importable?: Record<string, unknown>;
   /** Keep the draft question away (true) or let it be asked (false). */
   testEnv?: boolean;
 }
@@ -28,7 +30,9 @@ function installFakeDesktop(config: FakeDesktop): void {
   if (config.testEnv !== false) w.__VMR_TEST_ENV__ = true;
   const files = new Set<string>(config.files ?? []);
   const held: Array<{ resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
-  w.__FAKE__ = { files, held, confirms: [] as string[], confirmAnswer: true };
+  // What each saved file holds, so that a file saved can be opened again.
+  const documents = new Map<string, unknown>(Object.entries(config.openable ?? {}));
+  w.__FAKE__ = { files, documents, held, confirms: [] as string[], confirmAnswer: true };
   w.confirm = (text: string) => {
     w.__FAKE__.confirms.push(text);
     return w.__FAKE__.confirmAnswer;
@@ -40,6 +44,7 @@ function installFakeDesktop(config: FakeDesktop): void {
       if (args.createNew && files.has(path)) return Promise.reject("TARGET_EXISTS");
       if (config.saveAnswer !== undefined) return config.saveAnswer;
       files.add(path);
+      documents.set(path, args.payload.document);
       return { success: true, filePath: path };
     },
     vmr_rename_document_file: (args) => {
@@ -47,11 +52,17 @@ function installFakeDesktop(config: FakeDesktop): void {
       if (files.has(newPath)) return { success: false, error: "TARGET_EXISTS" };
       files.delete(oldPath);
       files.add(newPath);
+      documents.set(newPath, documents.get(oldPath));
+      documents.delete(oldPath);
       return { success: true, filePath: newPath };
     },
     vmr_show_save_dialog: () => config.saveDialogAnswer ?? null,
+    vmr_read_import_file: (args) => {
+      const answer = config.importable?.[args.filePath];
+      return answer === undefined ? Promise.reject(`Import file does not exist: ${args.filePath}`) : answer;
+    },
     vmr_open_document: (args) => {
-      const root = config.openable?.[args.filePath];
+      const root = documents.get(args.filePath);
       return root === undefined ? Promise.reject(`File does not exist: ${args.filePath}`) : root;
     },
     vmr_typeset_document: () => {
@@ -156,22 +167,72 @@ describe("saving", () => {
     await page.close();
   });
 
-  test("two new documents autosaved keep two files; a third's explicit save asks where, with the vmr filter alone", async () => {
+  test("each new document is on disk when it is made, under a name no other project has; save-as asks with the vmr filter alone", async () => {
     const page = await open({ projectsDir: PROJECTS, saveDialogAnswer: null });
-    for (let i = 0; i < 2; i++) {
+    const title = "ספר קריאה וטקסט רציף";
+    const made = [`${PROJECTS}/${title}.vmr`, `${PROJECTS}/${title} (2).vmr`, `${PROJECTS}/${title} (3).vmr`];
+    for (let i = 0; i < 3; i++) {
       await newDocument(page, "prose");
-      await page.evaluate(async () => {
-        const app = (window as any).vmrApp;
-        app.setDirty(true);
-        await app.triggerAutosave();
-      });
+      assert.deepEqual(await page.evaluate(() => [...(window as any).__FAKE__.files]), made.slice(0, i + 1));
+      assert.equal(await page.evaluate(() => (window as any).vmrApp.currentFilePath), made[i]);
+      assert.equal(await page.evaluate(() => (window as any).vmrApp.isDirty), false);
     }
-    assert.deepEqual(await page.evaluate(() => [...(window as any).__FAKE__.files]), [`${PROJECTS}/ספר קריאה וטקסט רציף.vmr`, `${PROJECTS}/ספר קריאה וטקסט רציף (2).vmr`]);
-    await newDocument(page, "prose");
-    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), false);
+    // An edit autosaved and an explicit save go to the document's own file.
+    await page.evaluate(async () => {
+      const app = (window as any).vmrApp;
+      app.setDirty(true);
+      await app.triggerAutosave();
+    });
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), true);
+    assert.equal((await page.evaluate(() => (window as any).__FAKE__.files.size)), 3);
+    assert.equal((await calls(page, "vmr_show_save_dialog")).length, 0);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-as")), false);
     const dialogs = await calls(page, "vmr_show_save_dialog");
     assert.deepEqual(dialogs.map((a) => a.options.filters), [[{ name: "Velmora Document", extensions: ["vmr"] }]]);
-    assert.equal((await page.evaluate(() => (window as any).__FAKE__.files.size)), 2);
+    await page.close();
+  });
+
+  test("the recent list after a restart holds the projects imports became, renamed, with their templates, and opening one makes no copy", async () => {
+    const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
+    const para = (text: string) => `<w:p><w:r><w:t xml:space="preserve">${text}</w:t></w:r></w:p>`;
+    const b64 = (text: string) => Buffer.from(text).toString("base64");
+    const sources = { docx: "/home/u/in/commentary.docx", md: "/home/u/in/chapter.md", txt: "/home/u/in/notes.txt" };
+    const importable = {
+      [sources.docx]: { fileName: "commentary.docx", isBinary: true, docxXml: `<w:document ${W}><w:body>${para("רש״י על התורה")}${para("בראשית — דרשני")}</w:body></w:document>`, dataBase64: null, text: null },
+      [sources.md]: { fileName: "chapter.md", isBinary: false, dataBase64: b64("# פרק ראשון\n\nבראשית ברא אלהים"), text: null },
+      [sources.txt]: { fileName: "notes.txt", isBinary: false, dataBase64: b64("הערה ראשונה\n\nהערה שנייה"), text: null },
+    };
+    const desktop = { projectsDir: PROJECTS, importable };
+    let page = await open(desktop, { bootstrap: { settings: {} } });
+    const run = (script: string, arg?: unknown) => page.evaluate(new Function("arg", `return (async () => { const app = window.vmrApp; ${script} })()`) as (arg: unknown) => Promise<any>, arg);
+    const importAs = (path: string, template: string) =>
+      run("await app.promptAndImportDocument(arg.path); if (app.session.pendingImport) await app.chooseImportTemplate(arg.template); await app.triggerAutosave(); return app.currentFilePath;", { path, template });
+    // Each kind becomes a project of its own, under its title.
+    assert.equal(await importAs(sources.docx, "gemara"), `${PROJECTS}/commentary.vmr`);
+    assert.equal(await importAs(sources.md, "notes"), `${PROJECTS}/פרק ראשון.vmr`);
+    assert.equal(await importAs(sources.txt, "prose"), `${PROJECTS}/notes.vmr`);
+    // The same source again is a second project; its template is remembered for the source.
+    assert.equal(await importAs(sources.md, "bulletin"), `${PROJECTS}/פרק ראשון (2).vmr`);
+    await run("await app.renameDocument('פרק ראשון, עותק שני');");
+    const recentText = async () => (await calls(page, "vmr_set_setting")).filter((a) => a.key === "vmr_recent_projects").at(-1)?.value as string;
+    const stored = await recentText();
+    const files = await page.evaluate(() => [...(window as any).__FAKE__.documents]);
+    await page.close();
+
+    // The next start.
+    page = await open({ projectsDir: PROJECTS, files: files.map(([path]) => path), openable: Object.fromEntries(files) }, { bootstrap: { settings: { vmr_recent_projects: stored } } });
+    await run("app.showStartScreen();");
+    const rows = await page.evaluate(() => [...document.querySelectorAll(".vmr-recent-row")].map((row) => (row as HTMLElement).dataset["recent"]));
+    assert.deepEqual(rows, [`${PROJECTS}/פרק ראשון, עותק שני.vmr`, `${PROJECTS}/notes.vmr`, `${PROJECTS}/פרק ראשון.vmr`, `${PROJECTS}/commentary.vmr`]);
+    const entries = JSON.parse(stored) as Array<{ path: string; template: number; pages: number }>;
+    assert.deepEqual(entries.map((e) => e.template), [3, 2, 3, 0], "notes (remembered for the source), prose, notes, gemara");
+    assert.ok(entries.every((e) => e.pages >= 1));
+    const before = files.length;
+    await page.evaluate((path) => (document.querySelector(`.vmr-recent-row[data-recent="${path}"]`) as HTMLElement).click(), `${PROJECTS}/commentary.vmr`);
+    await page.waitForFunction(() => (window as any).vmrApp.hasOpenDocument);
+    assert.equal(await run("app.setDirty(true); await app.triggerAutosave(); return app.currentFilePath;"), `${PROJECTS}/commentary.vmr`);
+    assert.equal(await page.evaluate(() => (window as any).__FAKE__.files.size), before, "no copy was made");
+    assert.equal((await calls(page, "vmr_save_document")).at(-1).payload.filePath, `${PROJECTS}/commentary.vmr`);
     await page.close();
   });
 
@@ -296,6 +357,46 @@ describe("the layout loop", () => {
     const requests = await typeset(page);
     assert.equal(requests.length, before + 1);
     assert.equal(requests.at(-1).glyphs, "first");
+    await page.close();
+  });
+
+  test("a long import shows its opening pages first, says what is being done, and never shows the old pages under the new title", async () => {
+    // A commentary of some 2.4 million characters: verses, comments and notes.
+    const block = "בראשית ברא אלהים את השמים ואת הארץ׃\n\nרש״י: בראשית — אין המקרא הזה אומר אלא דרשני, כמו שדרשוהו רבותינו.\n\nהערה: ראה בראשית רבה א, ו.\n\n";
+    const text = block.repeat(Math.ceil(2_400_000 / block.length));
+    const path = "/home/u/in/book.txt";
+    const page = await open({ typeset: "hold", importable: { [path]: { fileName: "book.txt", isBinary: false, dataBase64: Buffer.from(text).toString("base64"), text: null } } });
+    await page.evaluate(() => {
+      const app = (window as any).vmrApp;
+      const item = document.querySelector(".vmr-status-busy") as HTMLElement;
+      const log: string[] = ((window as any).__busy = []);
+      new MutationObserver(() => !item.hidden && log.at(-1) !== item.textContent && log.push(item.textContent ?? "")).observe(item, { attributes: true, subtree: true, childList: true, characterData: true });
+      // The old document, on the canvas under its own title.
+      app.documentTitle = "ספר ישן";
+      app.loadDocumentPages([{ pageIndex: 0, gematriaNumber: "א׳", widthPt: 480, heightPt: 678, htmlContent: "<p>old</p>" }]);
+    });
+    await page.evaluate(async (p) => {
+      const app = (window as any).vmrApp;
+      await app.promptAndImportDocument(p);
+      void app.chooseImportTemplate("prose");
+    }, path);
+    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 1);
+    // The new title is shown only with the old pages gone.
+    assert.deepEqual(await page.evaluate(() => [document.title, (window as any).vmrApp.pages.length]), ["• book - Velmora", 0]);
+    const [opening] = (await typeset(page)).map((request) => request.payload);
+    // The paragraphs' size as sent.
+    const sentChars = (doc: any) => doc.sections.flatMap((section: any) => section.flows.flatMap((flow: any) => flow.paragraphs.map((p: any) => JSON.stringify(p).length))).reduce((a: number, b: number) => a + b, 0);
+    assert.equal(opening.withPreflight, false);
+    const openingChars = sentChars(opening.document);
+    await page.evaluate((answer) => (window as any).__FAKE__.held[0].resolve(answer), enginePages(9));
+    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 2);
+    // Its first pages stand while the whole book is laid out.
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.pages.length), 6);
+    const whole = (await typeset(page))[1].payload;
+    assert.ok(openingChars * 10 < sentChars(whole.document), `the opening sent ${openingChars} of ${sentChars(whole.document)}`);
+    await page.evaluate((answer) => (window as any).__FAKE__.held[1].resolve(answer), enginePages(700));
+    await page.waitForFunction(() => (window as any).vmrApp.pages.length === 700 && (window as any).vmrApp.loop.activeTypesetAbortController === null);
+    assert.deepEqual((await page.evaluate(() => (window as any).__busy)).slice(0, 4), ["קורא את הקובץ...", "מייבא את המסמך...", "מכין את המסמך המיובא...", "מעמד מחדש..."]);
     await page.close();
   });
 

@@ -54,10 +54,11 @@ describe("saved documents", () => {
         assert.equal((refused.args as { createNew?: boolean }).createNew, true);
       }
       const written = saves.filter((s) => s.ok).map((s) => (s.args as { payload: { filePath: string; document: unknown } }).payload);
-      assert.equal(written.length, 2, JSON.stringify(saves.map((s) => [s.ok, s.error])));
-      assert.equal(written[0]!.filePath, written[1]!.filePath, "the edit is saved to the document's own file");
-      assert.ok(fs.existsSync(written[1]!.filePath));
-      assert.match(JSON.stringify(written[1]!.document), /ועוד/);
+      // Written when made, then saved twice more, always to the file it was made as.
+      assert.equal(written.length, 3, JSON.stringify(saves.map((s) => [s.ok, s.error])));
+      for (const save of written) assert.equal(save.filePath, written[0]!.filePath, "every save goes to the document's own file");
+      assert.ok(fs.existsSync(written[2]!.filePath));
+      assert.match(JSON.stringify(written[2]!.document), /ועוד/);
       await page.close();
     });
   }

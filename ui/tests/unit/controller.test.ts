@@ -6,6 +6,8 @@ import { describe, test } from "node:test";
 import { findShortcut, type KeyLike, type ShortcutState } from "../../src/app/shortcuts.ts";
 import { numberedFileName } from "../../src/app/autosave.ts";
 import { extensionOf, joinFolder, titleToFileName, withProjectExtension } from "../../src/app/lifecycle.ts";
+import { openingOf, OPENING_THRESHOLD_CHARS } from "../../src/app/layoutLoop.ts";
+import type { DocumentState, StoryParagraph } from "../../src/document/types.ts";
 
 type Mods = "" | "ctrl" | "meta" | "ctrl+shift" | "ctrl+alt" | "shift";
 
@@ -97,5 +99,38 @@ describe("file names from titles", () => {
     assert.equal(withProjectExtension("/x/book.json"), "/x/book.vmr");
     assert.equal(withProjectExtension("/x.d/book"), "/x.d/book.vmr");
     assert.deepEqual(["/a/b.RTF", "/a.b/c", "x.Markdown"].map(extensionOf), ["rtf", "", "markdown"]);
+  });
+});
+
+describe("the opening of a long document", () => {
+  const verse = "בראשית ברא אלהים את השמים ואת הארץ׃ ".repeat(10);
+  const comment = "רש״י: בראשית — אין המקרא הזה אומר אלא דרשני. ".repeat(10);
+  const flow = (prefix: string, text: string, n: number): StoryParagraph[] => Array.from({ length: n }, (_, i) => ({ id: `${prefix}-${i}`, styleId: "default-body", text }));
+  const state = (flows: Record<string, StoryParagraph[]>, anchors: Array<[string, string]> = []): DocumentState => ({
+    title: "t",
+    templateType: "gemara",
+    flows,
+    multiFlowAnchors: anchors.map(([p, c], i) => ({ anchorId: `a${i}`, primaryFlowId: "gemara", primaryNodeId: p, commentaryFlowId: "rashi", commentaryNodeId: c })),
+  });
+  const long = Math.ceil(OPENING_THRESHOLD_CHARS / verse.length) + 10;
+
+  test("a short book is laid out whole at once", () => {
+    assert.equal(openingOf(state({ gemara: flow("g", verse, 100) })), null);
+  });
+
+  test("a long commentary: each flow cut after its first paragraphs, the anchors between kept ones kept", () => {
+    const book = state({ gemara: flow("g", verse, long), rashi: flow("r", comment, long) }, [["g-0", "r-0"], ["g-1", "r-1"], [`g-${long - 1}`, `r-${long - 1}`], ["g-2", `r-${long - 1}`]]);
+    const opening = openingOf(book)!;
+    for (const [id, paragraphs] of Object.entries(opening.flows)) {
+      const chars = paragraphs.reduce((sum, p) => sum + p.text.length, 0);
+      assert.ok(paragraphs.length > 10 && chars < 70_000, `${id}: ${paragraphs.length} paragraphs, ${chars} characters`);
+      assert.deepEqual(paragraphs, book.flows[id]!.slice(0, paragraphs.length), "the opening is the book's own first paragraphs");
+    }
+    assert.deepEqual(opening.multiFlowAnchors!.map((a) => a.anchorId), ["a0", "a1"]);
+    assert.equal(book.flows["gemara"]!.length, long, "the document itself is left whole");
+  });
+
+  test("a book of one huge paragraph has no short opening", () => {
+    assert.equal(openingOf(state({ gemara: [{ id: "g", styleId: "default-body", text: verse.repeat(Math.ceil(OPENING_THRESHOLD_CHARS / verse.length) * 3) }] })), null);
   });
 });

@@ -14,6 +14,7 @@ import {
   removeRecentProject,
   renameRecentProject,
   updateProjectClosedTime,
+  updateRecentProjectFacts,
   type TextSettings,
 } from "../../src/dialogs/recentProjects.ts";
 import { droppedFilePath } from "../../src/dialogs/welcomeModal.ts";
@@ -113,6 +114,47 @@ describe("the recent-project list", () => {
     const writes = s.writes;
     getRecentProjects(s);
     assert.equal(s.writes, writes, "a clean list is not written again");
+  });
+
+  // Each template's default title is also a demonstration name: what the
+  // program saved under it is still the user's project.
+  const savedUnder: Array<[title: string, template: number]> = [
+    ["פרויקט דף גמרא", 0],
+    ["פרויקט מקראות גדולות", 1],
+    ["ספר קריאה וטקסט רציף", 2],
+    ["ספר עם הערות שוליים", 3],
+    ["עלון וקונטרס", 4],
+  ];
+  test("a project the program saved stays listed whatever its title; the same names unsaved are still kept out", () => {
+    const s = memoryStore();
+    for (const [title, template] of savedUnder) {
+      addRecentProject({ name: `${title}.vmr`, path: `/home/u/Documents/Velmora/${title}.vmr`, template, pages: 12, saved: true }, s);
+      addRecentProject({ name: `${title}.vmr`, path: `/opt/samples/${title}.vmr`, template }, s);
+    }
+    // A sample entry found in a list of an older version is dropped as before.
+    const older = JSON.parse(s.text!);
+    older.push({ name: "דף גמרא.vmr", path: "/home/u/דף גמרא.vmr", pages: 1, template: 0 });
+    s.text = JSON.stringify(older);
+    const listed = getRecentProjects(s);
+    assert.deepEqual(listed.map((e) => [e.name, e.template, e.pages]), savedUnder.map(([title, template]) => [`${title}.vmr`, template, 12]).reverse());
+    // The next start reads what this one stored.
+    assert.deepEqual(getRecentProjects(memoryStore(s.text!)).map((e) => e.path), listed.map((e) => e.path));
+    // A saved mark on a bare name or a file that is not a project makes nothing a project.
+    addRecentProject({ name: "פרויקט דף גמרא.vmr", path: "פרויקט דף גמרא.vmr", saved: true }, s);
+    addRecentProject({ name: "chapter.md", path: "/home/u/sample/chapter.md", saved: true }, s);
+    assert.equal(getRecentProjects(s).length, savedUnder.length);
+  });
+
+  test("the page count and template after a layout reach the entry of that path only, and only when they changed", () => {
+    const s = memoryStore();
+    addRecentProject({ ...entry(1), saved: true }, s);
+    addRecentProject(entry(2), s);
+    updateRecentProjectFacts("/home/u/Book 1.vmr", { pages: 571, template: 3 }, s);
+    assert.deepEqual(stored(s).map((e) => [e["pages"], e["template"], e["saved"]]), [[1, 0, undefined], [571, 3, true]]);
+    const writes = s.writes;
+    updateRecentProjectFacts("/home/u/Book 1.vmr", { pages: 571, template: 3 }, s);
+    updateRecentProjectFacts("/home/u/Other.vmr", { pages: 2, template: 1 }, s);
+    assert.equal(s.writes, writes);
   });
 
   test("a stored text that is not a JSON list reads as empty and is kept until the next write", () => {

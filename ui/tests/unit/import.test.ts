@@ -14,7 +14,7 @@ import {
   importMarkdown,
   importPlainText,
   mapDocxStyleId,
-  MAX_ENTRY_BYTES,
+  MAX_PARTS_BYTES,
   parseDocxFieldInstruction,
   parseDocxXml,
   parseMarkdownInlineSpans,
@@ -67,6 +67,47 @@ describe("text decoding", () => {
     const error = importError(() => decodeTextBuffer(bytes));
     assert.equal(error.code, "CORRUPTED_FILE");
     assert.equal(error.message, "The file appears to be a binary format or unsupported encoding");
+  });
+});
+
+describe("text that is not text", () => {
+  // Deterministic noise, as a picture's or an archive's bytes look.
+  const noise = (n: number) => {
+    const bytes = new Uint8Array(n);
+    let x = 12345;
+    for (let i = 0; i < n; i++) bytes[i] = (x = (x * 1103515245 + 12345) >>> 0) >>> 24;
+    return bytes;
+  };
+  const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, ...noise(3000)].map((b) => (b === 0 ? 1 : b)));
+  // "בראשית ברא אלהים" in Windows-1255: every letter a byte of 0xE0..0xFA.
+  const hebrew1255 = new Uint8Array(Array.from("בראשית ברא אלהים את השמים ואת הארץ.\n\n".repeat(40), (c) => (c.charCodeAt(0) >= 0x5d0 ? c.charCodeAt(0) - 0x5d0 + 0xe0 : c.charCodeAt(0))));
+  const commentary = "רש״י: בראשית — אין המקרא הזה אומר אלא דרשני, כמו שדרשוהו רבותינו.\n\n".repeat(3);
+  const withControls = (share: number) => {
+    const length = 10000;
+    const marks = Math.round(length * share);
+    return encode("א".repeat(length - marks) + "\u0001".repeat(marks));
+  };
+  const refused: Array<[string, Uint8Array, string]> = [
+    ["a PNG named .md", png, "picture.md"],
+    ["random bytes named .txt", noise(5000).map((b) => (b === 0 ? 7 : b)), "noise.txt"],
+    ["Windows-1255 Hebrew", hebrew1255, "genesis.txt"],
+    ["2 % control characters", withControls(0.02), "controls.md"],
+  ];
+  for (const [name, bytes, fileName] of refused) {
+    test(`refused: ${name}`, () => {
+      const error = importError(() => importDocument(bytes, { fileName }));
+      assert.deepEqual([error.code, error.userMessage], ["CORRUPTED_FILE", "הקובץ שנבחר הוא קובץ בינארי או בעל קידוד לא נתמך"]);
+      // The controller's road, the host's answer with the bytes, refuses the same.
+      const answer = { dataBase64: Buffer.from(bytes).toString("base64"), fileName, isBinary: false, text: null };
+      assert.equal(importError(() => importHostAnswer(answer)).code, "CORRUPTED_FILE");
+    });
+  }
+  test("a stray invalid sequence in a real text is replaced, and 1 % of control characters passes", () => {
+    const bytes = new Uint8Array([...encode(commentary), 0xff, ...encode(" סוף")]);
+    const result = importPlainText(bytes, { fileName: "rashi.txt" });
+    assert.equal(result.paragraphs.length, 4);
+    assert.equal(result.paragraphs[3]!.text, "\uFFFD סוף");
+    assert.doesNotThrow(() => importMarkdown(withControls(0.01), { fileName: "edge.md" }));
   });
 });
 
@@ -157,6 +198,8 @@ describe("Markdown", () => {
     ["**a *b* c**", "a *b* c", [[0, 7, { fontWeight: 700 }]]],
     ["a *b * c", "a *b * c", []],
     ["שׁ **בּ**", "שׁ בּ", [[3, 5, { fontWeight: 700 }]]],
+    ["*a* *b* c_d", "a b c_d", [[0, 1, { italic: true }], [2, 3, { italic: true }]]],
+    ["`x **y *z` **w**", "x **y *z w", [[0, 8, { fontFamily: "monospace" }], [9, 10, { fontWeight: 700 }]]],
   ];
   for (const [input, text, spans] of inline) {
     test(`inline ${input}`, () => {
@@ -168,6 +211,14 @@ describe("Markdown", () => {
 
   test("empty and markerless documents fail", () => {
     assert.equal(importError(() => importMarkdown("  \n ")).message, "The Markdown document is empty");
+  });
+
+  test("one long line of markers that never close keeps every marker and closes the pair after them", () => {
+    // Each star and underscore opens, but its next partner follows a blank, so none closes.
+    const strays = "*ד _ב ".repeat(20000);
+    const result = parseMarkdownInlineSpans(`**פתח** ${strays}**סוף**`);
+    assert.equal(result.text, `פתח ${strays}סוף`);
+    assert.deepEqual(result.spans.map((x) => [x.start, x.end]), [[0, 3], [4 + strays.length, 7 + strays.length]]);
   });
 });
 
@@ -354,6 +405,20 @@ describe("Word tables", () => {
     assert.equal(record.rows.length, 2);
   });
 
+  const nested = (depth: number) => {
+    let table = `<w:tbl><w:tr>${cell("עומק")}</w:tr></w:tbl>`;
+    for (let i = 1; i < depth; i++) table = `<w:tbl><w:tr><w:tc>${p(r(`רמה ${i}`))}${table}</w:tc></w:tr></w:tbl>`;
+    return documentPart(table);
+  };
+  test("tables nested 64 deep are read; deeper ones are a clear import error, not a stack overflow", () => {
+    assert.equal(parseDocxXml(nested(64)).tables!.length, 64);
+    for (const depth of [65, 700]) {
+      const error = importError(() => parseDocxXml(nested(depth)));
+      assert.deepEqual([error.code, error.message], ["INVALID_STRUCTURE", "Tables are nested more than 64 levels deep"]);
+      assert.match(error.userMessage, /64/);
+    }
+  });
+
   test("a nested table's rows follow its row; a note in a cell anchors to the row", () => {
     const inner = `<w:tbl><w:tblPr><w:bidiVisual w:val="0"/></w:tblPr><w:tr>${cell("x")}</w:tr></w:tbl>`;
     const table = `<w:tbl><w:tr><w:tc>${p(r("outer") + '<w:r><w:footnoteReference w:id="1"/></w:r>')}${inner}</w:tc></w:tr></w:tbl>`;
@@ -429,6 +494,20 @@ describe("Word paragraphs", () => {
   });
 });
 
+describe("what a Word import leaves out", () => {
+  const drawing = '<w:r><w:drawing><wp:inline><a:graphic/></wp:inline></w:drawing></w:r>';
+  const shape = `<w:r><mc:AlternateContent><mc:Choice Requires="wps">${"<w:drawing><wp:anchor/></w:drawing>"}</mc:Choice><mc:Fallback><w:pict><v:shape/></w:pict></mc:Fallback></mc:AlternateContent></w:r>`;
+  const cases: Array<[string, string, number | undefined]> = [
+    ["no pictures", p(r("טקסט")), undefined],
+    ["a picture in a paragraph and one in a table cell", p(r("א") + drawing) + `<w:tbl><w:tr><w:tc>${p(drawing)}</w:tc></w:tr></w:tbl>`, 2],
+    ["a shape with its stand-in for old readers counts once", p(r("ב") + shape), 1],
+    ["a VML picture and an embedded object", p(r("ג") + '<w:r><w:pict><v:imagedata r:id="x"/></w:pict></w:r>') + p('<w:r><w:object><v:shape/></w:object></w:r>' + r("ד")), 2],
+  ];
+  for (const [name, body, pictures] of cases) {
+    test(name, () => assert.deepEqual(parseDocxXml(documentPart(body)).notImported, pictures === undefined ? undefined : { pictures }));
+  }
+});
+
 describe("Word archives", () => {
   const doc = documentPart(p(r("שלום")));
   const roads: Array<[string, Uint8Array]> = [
@@ -460,21 +539,29 @@ describe("Word archives", () => {
   }
 
   test("an entry that inflates past the cap fails; one of exactly the cap is read", () => {
-    const spaces = new Uint8Array(150_000_000).fill(0x20);
+    const spaces = new Uint8Array(100_000_000).fill(0x20);
     const bomb = zipArchive([{ name: "word/document.xml", data: deflateRawSync(spaces, { level: 9 }), method: 8, packed: true }]);
     assert.ok(bomb.length < 1_000_000);
     const error = importError(() => extractDocxArchive(bomb));
     assert.deepEqual([error.code, error.message, error.userMessage], [
       "CORRUPTED_FILE",
-      "Failed to decompress word/document.xml: entry larger than 104857600 bytes",
+      "Failed to decompress word/document.xml: the Word parts inflate beyond 67108864 bytes",
       "שגיאה בפריסת תוכן ה-DOCX",
     ]);
     const prefix = encode(doc.slice(0, -("</w:document>".length)));
-    const exact = new Uint8Array(MAX_ENTRY_BYTES).fill(0x20);
+    const exact = new Uint8Array(MAX_PARTS_BYTES).fill(0x20);
     exact.set(prefix);
-    exact.set(encode("</w:document>"), MAX_ENTRY_BYTES - 13);
+    exact.set(encode("</w:document>"), MAX_PARTS_BYTES - 13);
     const parts = extractDocxArchive(zipArchive([{ name: "word/document.xml", data: deflateRawSync(exact), method: 8, packed: true }]));
-    assert.equal(encode(parts.docxXml).length, MAX_ENTRY_BYTES);
+    assert.equal(encode(parts.docxXml).length, MAX_PARTS_BYTES);
+  });
+
+  test("parts that each stay under the cap but pass it together fail at the part that passes it", () => {
+    const fifth = new Uint8Array(MAX_PARTS_BYTES / 4).fill(0x20);
+    const entries = ["word/document.xml", "word/footnotes.xml", "word/endnotes.xml", "word/numbering.xml", "word/styles.xml"].map((name) => ({ name, data: deflateRawSync(fifth), method: 8, packed: true }));
+    const error = importError(() => extractDocxArchive(zipArchive(entries)));
+    assert.equal(error.code, "CORRUPTED_FILE");
+    assert.match(error.message, /^Failed to decompress word\/(styles|numbering)\.xml: the Word parts inflate beyond 67108864 bytes$/);
   });
 });
 
@@ -495,6 +582,12 @@ describe("the host's answer", () => {
   test("zeros in the first 512 bytes fail as binary", () => {
     const error = importError(() => importHostAnswer(answer(new Uint8Array(600).fill(1).fill(0, 0, 52))));
     assert.equal(error.code, "CORRUPTED_FILE");
+  });
+
+  test("a Hebrew UTF-16 file in the host's answer of bytes alone imports as its text", () => {
+    const bytes = utf16("פרק א\n\nבראשית ברא אלהים", true);
+    const result = importHostAnswer({ dataBase64: Buffer.from(bytes).toString("base64"), docxXml: null, fileName: "genesis.txt", isBinary: false, text: null });
+    assert.deepEqual(texts(result), ["פרק א", "בראשית ברא אלהים"]);
   });
 
   test("the text serves only without bytes", () => {

@@ -65,6 +65,25 @@ describe("paragraph element", () => {
   ];
   for (const [name, html, text] of breaks) test(`reading: ${name}`, () => assert.equal(parseParagraphDom(fromHtml(html)).text, text));
 
+  test("one long line of many spans, astral characters among them, renders each piece under its own span", () => {
+    // An imported line of running text: a bold word, an italic one and an emoji in every verse.
+    const verse = `בראשית 😀ברא אלהים ${SHMA} `;
+    const points = Array.from(verse).length;
+    const n = 20000;
+    const spans = [];
+    for (let i = 0; i < n; i++) {
+      spans.push({ start: i * points + 7, end: i * points + 11, format: { fontWeight: 700 } });
+      spans.push({ start: i * points + 12, end: i * points + 16, format: { italic: true } });
+    }
+    const p: StoryParagraph = { id: "a", styleId: "", text: verse.repeat(n), spans };
+    const element = renderParagraphDom(p);
+    const bold = [...element.querySelectorAll("span")].filter((e) => (e as HTMLElement).style.fontWeight === "bold");
+    assert.equal(bold.length, n);
+    assert.ok(bold.every((e) => e.textContent === "😀ברא"), bold.find((e) => e.textContent !== "😀ברא")?.textContent ?? "");
+    assert.equal(element.textContent, p.text);
+    assert.deepEqual(roundTrip(p), p);
+  });
+
   test("what the surface shows of a span", () => {
     const element = renderParagraphDom({ id: "a", text: "abc", spans: [{ start: 1, end: 2, format: { fontWeight: 600, italic: true, underline: true, fontSizePt: 12, fontFamily: "David", color: "red" } }] });
     const span = element.querySelector("span")!;

@@ -48,6 +48,8 @@ describe("span edits", () => {
   const cases: Array<[string, () => StorySpan[], StorySpan[]]> = [
     ["normalise overlap: the later wins", () => normalizeSpans([s(0, 5, B), s(3, 8, I)]), [s(0, 3, B), s(3, 8, I)]],
     ["normalise touching equal formats", () => normalizeSpans([s(0, 3, B), s(3, 6, B)]), [s(0, 6, B)]],
+    ["normalise spans in order, then one over them all: the later still wins", () => normalizeSpans([s(0, 2, B), s(4, 6, B), s(8, 10, B), s(1, 9, I)]), [s(0, 1, B), s(1, 9, I), s(9, 10, B)]],
+    ["normalise spans out of order", () => normalizeSpans([s(6, 8, I), s(0, 2, B), s(1, 7, B)]), [s(0, 7, B), s(7, 8, I)]],
     ["normalise drops empty ranges and formats", () => normalizeSpans([s(4, 4, B), s(1, 2, {})]), []],
     ["normalise clamps to the length", () => normalizeSpans([s(2, 50, B)], 10), [s(2, 10, B)]],
     ["normalise: a later span inside an earlier one cuts it in two", () => normalizeSpans([s(0, 10, I), s(3, 5, B)]), [s(0, 3, I), s(3, 5, B), s(5, 10, I)]],

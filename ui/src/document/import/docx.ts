@@ -3,7 +3,7 @@
 import type { ImportResult, StoryParagraph } from "../types.ts";
 import { DEFAULT_STYLE_ID, DocumentImportError, type DocumentImportOptions } from "./errors.ts";
 import { cleanDocumentTitle, describeText } from "./detection.ts";
-import { closedBlock, closedElement, firstDescendant, rootOf, scanXml, tagName, topLevelBlocks } from "./xmlScan.ts";
+import { closedBlock, closedElement, descendants, firstDescendant, rootOf, scanXml, tagName, topLevelBlocks, type XmlIndex } from "./xmlScan.ts";
 import { parseDocxStylesXml, stylesToRecord, type DocxStyleMap } from "./docxStyles.ts";
 import { parseDocxFootnotesXml } from "./docxNotes.ts";
 import { ListCounters, parseDocxNumberingXml } from "./docxNumbering.ts";
@@ -30,6 +30,20 @@ function referencedFonts(styles: DocxStyleMap, paragraphs: readonly StoryParagra
     for (const span of p.spans ?? []) add(span.format.fontFamily);
   }
   return [...fonts].sort((a, b) => a.localeCompare(b));
+}
+
+// What holds a picture: DrawingML, VML and embedded objects. A drawing's
+// stand-in for older readers (inside mc:Fallback) is the same picture again.
+const PICTURE_ELEMENTS = ["w:drawing", "w:pict", "w:object"];
+
+/** The pictures of the document, which the importer does not bring. */
+function countPictures(index: XmlIndex): number {
+  const root = rootOf(index);
+  const fallbacks = descendants(root, "mc:Fallback").map((el) => [el.tag, index.partner[el.tag]!] as const);
+  const inFallback = (tag: number) => fallbacks.some(([open, close]) => tag > open && (close < 0 || tag < close));
+  let count = 0;
+  for (const name of PICTURE_ELEMENTS) for (const el of descendants(root, name)) if (!inFallback(el.tag)) count++;
+  return count;
 }
 
 export function parseDocxXml(documentXml: string, options: DocumentImportOptions = {}): ImportResult {
@@ -86,6 +100,7 @@ export function parseDocxXml(documentXml: string, options: DocumentImportOptions
   const whole = [...paragraphs, ...footnotes].map((p) => p.text).join("\n");
   const styleRecord = stylesToRecord(styles);
   const fonts = referencedFonts(styles, [...paragraphs, ...footnotes]);
+  const pictures = countPictures(index);
   const result: ImportResult = {
     title: cleanDocumentTitle(options.fileName),
     paragraphs,
@@ -98,6 +113,7 @@ export function parseDocxXml(documentXml: string, options: DocumentImportOptions
     ...describeText(whole),
     paragraphCount: paragraphs.length,
     ...(fonts.length > 0 ? { referencedFonts: fonts } : {}),
+    ...(pictures > 0 ? { notImported: { pictures } } : {}),
     metadata: {
       footnoteCount: footnotes.length,
       tableCount: ctx.tables.length,

@@ -1,7 +1,8 @@
 // The five WordprocessingML parts of a DOCX archive, read by the page itself
 // when the host could not: the central directory first, then a walk of the
 // local headers. Every offset and length is checked against the file's end
-// before it is read, and inflating stops at a fixed size.
+// before it is read, and inflating stops when the parts together pass a
+// fixed size.
 import { Inflate } from "fflate";
 import { DocumentImportError, type DocumentImportOptions } from "./errors.ts";
 
@@ -23,8 +24,8 @@ const WANTED: ReadonlyMap<string, PartKey> = new Map([
   ["word/styles.xml", "stylesXml"],
 ]);
 
-/** The most one entry may inflate to. */
-export const MAX_ENTRY_BYTES = 104_857_600;
+/** The most the five parts may inflate to together, the host's bound too. */
+export const MAX_PARTS_BYTES = 67_108_864;
 // Input fed to the inflater at a time: Deflate expands at most about 1032:1,
 // so one slice makes at most about 17 MB before the cap is checked again.
 const SLICE = 16 * 1024;
@@ -40,7 +41,7 @@ function decompressFailure(entry: string, cause: string): DocumentImportError {
 }
 
 /** Raw Deflate with a running cap on the output. */
-export function inflateBounded(data: Uint8Array, entry: string, cap: number = MAX_ENTRY_BYTES): Uint8Array {
+export function inflateBounded(data: Uint8Array, entry: string, cap: number = MAX_PARTS_BYTES): Uint8Array {
   const chunks: Uint8Array[] = [];
   let total = 0;
   let over = false;
@@ -61,7 +62,7 @@ export function inflateBounded(data: Uint8Array, entry: string, cap: number = MA
   } catch (error) {
     if (!over) throw decompressFailure(entry, error instanceof Error ? error.message : String(error));
   }
-  if (over) throw decompressFailure(entry, `entry larger than ${cap} bytes`);
+  if (over) throw decompressFailure(entry, `the Word parts inflate beyond ${MAX_PARTS_BYTES} bytes`);
   const out = new Uint8Array(total);
   let at = 0;
   for (const chunk of chunks) {
@@ -71,11 +72,20 @@ export function inflateBounded(data: Uint8Array, entry: string, cap: number = MA
   return out;
 }
 
-function decodeEntry(bytes: Uint8Array, start: number, size: number, method: number, entry: string): string {
+// One entry's text, taking what it holds from the parts' shared budget.
+function decodeEntry(bytes: Uint8Array, start: number, size: number, method: number, entry: string, budget: { left: number }): string {
   const data = bytes.subarray(start, start + size);
-  if (method === 0) return utf8.decode(data);
-  if (method === 8) return utf8.decode(inflateBounded(data, entry));
-  throw new DocumentImportError("UNSUPPORTED_FORMAT", `Unsupported ZIP compression method: ${method}`, "שיטת דחיסה לא נתמכת בקובץ DOCX");
+  let plain: Uint8Array;
+  if (method === 0) {
+    if (size > budget.left) throw decompressFailure(entry, `the Word parts inflate beyond ${MAX_PARTS_BYTES} bytes`);
+    plain = data;
+  } else if (method === 8) {
+    plain = inflateBounded(data, entry, budget.left);
+  } else {
+    throw new DocumentImportError("UNSUPPORTED_FORMAT", `Unsupported ZIP compression method: ${method}`, "שיטת דחיסה לא נתמכת בקובץ DOCX");
+  }
+  budget.left -= plain.length;
+  return utf8.decode(plain);
 }
 
 export function extractDocxArchive(bytes: Uint8Array, options: DocumentImportOptions = {}): DocxParts {
@@ -97,6 +107,7 @@ export function extractDocxArchive(bytes: Uint8Array, options: DocumentImportOpt
     throw new DocumentImportError("CORRUPTED_FILE", "Invalid ZIP signature in DOCX file", "מבנה קובץ ה-DOCX פגום (חתימת ZIP שגויה)");
   }
   const found: Partial<Record<PartKey, string>> = {};
+  const budget = { left: MAX_PARTS_BYTES };
   const name = (start: number, size: number) => utf8.decode(bytes.subarray(start, start + size));
 
   // The central directory, when its end record is there.
@@ -123,7 +134,7 @@ export function extractDocxArchive(bytes: Uint8Array, options: DocumentImportOpt
       const key = WANTED.get(entry);
       if (key !== undefined && found[key] === undefined && local + 30 <= length) {
         const start = local + 30 + u16(local + 26) + u16(local + 28);
-        if (start + size <= length) found[key] = decodeEntry(bytes, start, size, method, entry);
+        if (start + size <= length) found[key] = decodeEntry(bytes, start, size, method, entry, budget);
       }
       at += 46 + nameLength + extraLength + commentLength;
     }
@@ -142,7 +153,7 @@ export function extractDocxArchive(bytes: Uint8Array, options: DocumentImportOpt
     const entry = name(at + 30, nameLength);
     const key = WANTED.get(entry);
     if (key !== undefined && found[key] === undefined && size > 0 && start + size <= length) {
-      found[key] = decodeEntry(bytes, start, size, method, entry);
+      found[key] = decodeEntry(bytes, start, size, method, entry, budget);
     }
     // Sizes kept in a data descriptor: the next header cannot be found.
     if (size === 0 && (flags & 0x08) !== 0) break;

@@ -2,6 +2,7 @@
 // its rows, cells and column widths, and the same for the tables inside it.
 import type { StoryParagraph } from "../types.ts";
 import { generateCrockfordUlid } from "../ids.ts";
+import { DocumentImportError } from "./errors.ts";
 import { attribute, children, closedBlock, firstDescendant, hasDescendant, tagName, topLevelBlocks, type XmlElement } from "./xmlScan.ts";
 import { firstChild, number, twipsToPt } from "./docxProperties.ts";
 import { parseDocxParagraphElement } from "./docxParagraph.ts";
@@ -12,6 +13,8 @@ import { createStoryParagraph } from "./storyParagraph.ts";
 const SEPARATOR = "  │  ";
 const EMPTY_CELL = "—";
 const MIN_WIDTH_PT = 18;
+/** Tables inside tables are read this deep and no deeper: a document beyond it is refused, not read until the stack runs out. */
+export const MAX_TABLE_NESTING = 64;
 
 function widthOf(el: XmlElement | undefined): number | undefined {
   const pt = el ? twipsToPt(attribute(el, "w:w")) : undefined;
@@ -24,6 +27,13 @@ function isFalse(value: string | undefined): boolean {
 
 /** The row paragraphs of the table and of the tables inside it, in order. */
 export function parseDocxTableElement(tbl: XmlElement, nestingLevel: number, ctx: DocxContext): StoryParagraph[] {
+  if (nestingLevel >= MAX_TABLE_NESTING) {
+    throw new DocumentImportError(
+      "INVALID_STRUCTURE",
+      `Tables are nested more than ${MAX_TABLE_NESTING} levels deep`,
+      `הטבלאות במסמך מקוננות יותר מ-${MAX_TABLE_NESTING} רמות זו בתוך זו, ולא ניתן לייבא אותו`,
+    );
+  }
   const tblPr = firstChild(tbl, "w:tblPr");
   const bidiVisual = tblPr ? firstDescendant(tblPr, "w:bidiVisual") : undefined;
   const isRtl = !(bidiVisual && isFalse(attribute(bidiVisual, "w:val")));

@@ -8,7 +8,7 @@ export { decodeTextBuffer } from "./decoding.ts";
 export { detectTextDirection, detectTextLanguage, cleanDocumentTitle } from "./detection.ts";
 export { createStoryParagraph } from "./storyParagraph.ts";
 export { importDocx, parseDocxXml } from "./docx.ts";
-export { extractDocxArchive, MAX_ENTRY_BYTES } from "./docxArchive.ts";
+export { extractDocxArchive, MAX_PARTS_BYTES } from "./docxArchive.ts";
 export { decodeXmlEntities } from "./xmlEntities.ts";
 export { parseDocxStylesXml } from "./docxStyles.ts";
 export { mapDocxStyleId } from "./docxStyleMap.ts";

@@ -1,7 +1,7 @@
 // Markdown, line by line: headings of three levels, quotes, list items and
 // paragraphs joined from consecutive lines, each with its inline spans.
 import type { ImportResult, StoryParagraph } from "../types.ts";
-import { decodeTextBuffer, type TextOrBytes } from "./decoding.ts";
+import { decodeTextFile, type TextOrBytes } from "./decoding.ts";
 import { cleanDocumentTitle } from "./detection.ts";
 import { DEFAULT_STYLE_ID, DocumentImportError, type DocumentImportOptions } from "./errors.ts";
 import { parseMarkdownInlineSpans } from "./markdownInline.ts";
@@ -29,7 +29,7 @@ function lineKind(line: string): [string, string] | undefined {
 }
 
 export function importMarkdown(input: TextOrBytes, options: DocumentImportOptions = {}): ImportResult {
-  const text = normalizeLineEnds(decodeTextBuffer(input));
+  const text = normalizeLineEnds(decodeTextFile(input));
   const trimmed = text.trim();
   if (trimmed === "") throw new DocumentImportError("EMPTY_DOCUMENT", "The Markdown document is empty", "קובץ ה-Markdown שנבחר ריק מתוכן", options.fileName);
   const styleId = options.defaultStyleId ?? DEFAULT_STYLE_ID;

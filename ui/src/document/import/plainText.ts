@@ -1,14 +1,14 @@
 // Plain text: one paragraph per block between blank lines; single line feeds
 // stay inside their paragraph.
 import type { ImportResult } from "../types.ts";
-import { decodeTextBuffer, type TextOrBytes } from "./decoding.ts";
+import { decodeTextFile, type TextOrBytes } from "./decoding.ts";
 import { cleanDocumentTitle } from "./detection.ts";
 import { DEFAULT_STYLE_ID, DocumentImportError, type DocumentImportOptions } from "./errors.ts";
 import { normalizeLineEnds, textResult } from "./result.ts";
 import { createStoryParagraph } from "./storyParagraph.ts";
 
 export function importPlainText(input: TextOrBytes, options: DocumentImportOptions = {}): ImportResult {
-  const text = normalizeLineEnds(decodeTextBuffer(input)).trim();
+  const text = normalizeLineEnds(decodeTextFile(input)).trim();
   if (text === "") throw new DocumentImportError("EMPTY_DOCUMENT", "The text document is empty", "קובץ הטקסט שנבחר ריק מתוכן", options.fileName);
   const styleId = options.defaultStyleId ?? DEFAULT_STYLE_ID;
   const paragraphs = [];
