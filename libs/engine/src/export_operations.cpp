@@ -111,23 +111,6 @@ pdf::PdfDocumentConfig pdf_export_config(const core::DocumentRoot& document,
   return config;
 }
 
-EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
-    const core::DocumentRoot& document, const VmrManifest& manifest,
-    std::span<const typeset::PageLayout> pages, const typeset::FontStore& fonts,
-    const PackageAssets* package, const PdfExportOptions& options) {
-  auto bytes = pdf::write_pdf_document(
-      pages, pdf_export_config(document, manifest, package, options), fonts);
-  if (!bytes) return fail(EngineErrorKind::kPdfGeneration, bytes.error().display());
-  return std::move(*bytes);
-}
-
-EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSession& session,
-                                                           const TypesetDocument& typeset,
-                                                           const PdfExportOptions& options) {
-  return render_pdf_driver(*typeset.document, session.manifest, *typeset.pages,
-                           session.engine->font_store(), package_of(session), options);
-}
-
 EngineResult<std::size_t> render_pdf_to_file(WorkspaceSession& session,
                                              const DocumentRequest& request,
                                              const std::filesystem::path& output,

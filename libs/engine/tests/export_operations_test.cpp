@@ -172,9 +172,13 @@ TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   const auto current = typeset_current_document(s);
   ASSERT_TRUE(current);
   EXPECT_EQ(current->pages, pages);
-  const auto x4 = render_session_pdf(s, *current, pdf_export_options(request("pdfx4")));
-  ASSERT_TRUE(x4);
-  EXPECT_EQ(std::string(x4->begin(), x4->begin() + 8), "%PDF-1.6");
+  const auto x4 =
+      render_pdf_to_file(s, {}, dir.path() / "x4.pdf", pdf_export_options(request("pdfx4")));
+  ASSERT_TRUE(x4) << x4.error().display();
+  const std::string x4_pdf = read_file(dir.path() / "x4.pdf");
+  EXPECT_EQ(x4_pdf.size(), *x4);
+  EXPECT_TRUE(x4_pdf.starts_with("%PDF-1.6"));
+  EXPECT_EQ(s.cached_pages, pages);
 }
 
 TEST(ExportOperations, AReleasingRequestsTextIsEmptiedOnceReadAndExportsTheSame) {

@@ -55,18 +55,6 @@ pdf::PdfDocumentConfig pdf_export_config(const core::DocumentRoot& document,
                                          const VmrManifest& manifest, const PackageAssets* package,
                                          const PdfExportOptions& options);
 
-// The PDF file of the pages; a writer failure is kPdfGeneration.
-EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
-    const core::DocumentRoot& document, const VmrManifest& manifest,
-    std::span<const typeset::PageLayout> pages, const typeset::FontStore& fonts,
-    const PackageAssets* package, const PdfExportOptions& options);
-
-// The PDF file of the typeset pages with the session's manifest, fonts and
-// package assets.
-EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSession& session,
-                                                           const TypesetDocument& typeset,
-                                                           const PdfExportOptions& options);
-
 // A PDF's bytes into a file being made.
 class PdfFileOutput final : public pdf::PdfOutput {
  public:
