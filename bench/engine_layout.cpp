@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,12 +106,8 @@ void run_config(vmr::core::DocumentRoot book, int threads) {
       static_cast<unsigned long long>(digest), peak_memory().c_str());
 }
 
-}  // namespace
-
-// Each thread count runs in a process of its own, so that its peak memory is
-// its own.
-int main(int argc, char** argv) {
-  const std::string arg = argc > 1 ? argv[1] : "4500";
+// The book named on the command line, or none (said why on stdout).
+std::optional<vmr::core::DocumentRoot> load_book(const std::string& arg) {
   vmr::core::DocumentRoot book;
   if (arg.ends_with(".json")) {
     std::ifstream in(arg, std::ios::binary);
@@ -118,7 +115,7 @@ int main(int argc, char** argv) {
     auto read = vmr::core::read_document_text<vmr::core::DocumentRootReader>(text);
     if (!read) {
       std::printf("%s: %s\n", arg.c_str(), read.error().display().c_str());
-      return 1;
+      return std::nullopt;
     }
     book = std::move(*read);
   } else {
@@ -127,11 +124,19 @@ int main(int argc, char** argv) {
   if (book.sections.empty() || book.sections[0].flows.empty() ||
       book.sections[0].flows[0].paragraphs.empty()) {
     std::printf("the book has no paragraphs in its first flow\n");
-    return 1;
+    return std::nullopt;
   }
-  std::printf("book: %s, %zu paragraphs\n", arg.ends_with(".json") ? arg.c_str() : "generated",
-              book.sections[0].flows[0].paragraphs.size());
-  std::fflush(stdout);
+  return book;
+}
+
+}  // namespace
+
+// Each thread count runs in a process of its own, so that its peak memory is
+// its own, and reads the book there: reading may start the thread pool, and
+// a child forked from a process whose pool runs does not get the thread count
+// it asks for.
+int main(int argc, char** argv) {
+  const std::string arg = argc > 1 ? argv[1] : "4500";
   std::vector<int> thread_counts;
   if (argc > 2) {
     for (const char* at = argv[2]; *at != '\0';) {
@@ -147,16 +152,24 @@ int main(int argc, char** argv) {
   } else {
     thread_counts = {1, 8, tbb::info::default_concurrency()};
   }
-  for (const int threads : thread_counts) {
+  for (std::size_t k = 0; k < thread_counts.size(); ++k) {
+    std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-      run_config(book, threads);
+      std::optional<vmr::core::DocumentRoot> book = load_book(arg);
+      if (book && k == 0)
+        std::printf("book: %s, %zu paragraphs\n",
+                    arg.ends_with(".json") ? arg.c_str() : "generated",
+                    book->sections[0].flows[0].paragraphs.size());
+      if (book) run_config(std::move(*book), thread_counts[k]);
       std::fflush(stdout);
-      _exit(0);
+      _exit(book ? 0 : 1);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status)) {
-      std::printf("%2d threads: the run failed\n", threads);
+      std::printf("%2d threads: the run failed\n", thread_counts[k]);
+    } else if (WEXITSTATUS(status) != 0) {
+      return 1;  // the book could not be read: every run would say so
     }
   }
   return 0;

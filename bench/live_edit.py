@@ -126,7 +126,9 @@ def main():
         middle["text"] = original + "א" if k % 2 == 0 else original
         lines.append(call_line(document, args.glyphs, args.preflight, since(k + 1)))
     middle["text"] = original
-    print(f"book: {len(paragraphs)} paragraphs, {len(lines[1]) / 1e6:.2f} MB a call")
+    # The size of a call as it goes down the pipe: its UTF-8 bytes (Hebrew
+    # takes two or three a character).
+    print(f"book: {len(paragraphs)} paragraphs, {len(lines[1].encode('utf-8')) / 1e6:.2f} MB a call")
 
     probes = [("A", args.probe)] + ([("B", args.vs)] if args.vs else [])
     figures = {tag: {"cold_ms": [], "cold_wall": [], "edit_ms": [], "edit_wall": [],

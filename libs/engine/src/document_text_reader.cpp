@@ -46,7 +46,8 @@ std::optional<core::DocumentRoot> read_document(std::string_view text) {
 
 }  // namespace
 
-EngineResult<std::pair<SharedDocument, VmrManifest>> read_multi_flow_state(std::string_view text) {
+EngineResult<std::pair<SharedDocument, VmrManifest>> read_document_with_manifest(
+    std::string_view text) {
   if (text.size() > kMaxDocumentTextBytes)
     return fail(EngineErrorKind::kDocumentParse, std::string(kDocumentTooLarge));
   auto document = read_document(text);

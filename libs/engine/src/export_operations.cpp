@@ -1,11 +1,15 @@
 #include "vmr/engine/export_operations.hpp"
 
+#include <expected>
+#include <iterator>
+
 #include "vmr/base/white_space.hpp"
 #include "vmr/engine/atomic_write.hpp"
 #include "vmr/engine/civil_time.hpp"
 #include "vmr/engine/session_font_store.hpp"
 #include "vmr/pdf/pdf_date.hpp"
 #include "vmr/typeset/pages/paginated_html.hpp"
+#include "vmr/typeset/typeset_document.hpp"
 
 namespace vmr::engine {
 namespace {
@@ -111,38 +115,108 @@ pdf::PdfDocumentConfig pdf_export_config(const core::DocumentRoot& document,
   return config;
 }
 
-EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
-    const core::DocumentRoot& document, const VmrManifest& manifest,
-    std::span<const typeset::PageLayout> pages, const typeset::FontStore& fonts,
-    const PackageAssets* package, const PdfExportOptions& options) {
-  auto bytes = pdf::write_pdf_document(
-      pages, pdf_export_config(document, manifest, package, options), fonts);
-  if (!bytes) return fail(EngineErrorKind::kPdfGeneration, bytes.error().display());
-  return std::move(*bytes);
+namespace {
+
+// The session's pages when they are the document's as the session's engine
+// sets it now: the session's own document with its pages, or an equal one
+// whose last run on the same fonts and page setup made them.
+SharedPages current_pages(const WorkspaceSession& session, const SharedDocument& document) {
+  const SharedPages& pages = session.cached_pages;
+  if (!pages || pages->empty() || session.cached_document_id != document->id) return nullptr;
+  if (session.current_document == document) return pages;
+  const std::optional<typeset::TypesetMemo>& memo = session.layout_memo;
+  if (!memo || memo->pages != pages || !memo->document ||
+      memo->generation != session.engine->generation() ||
+      !(typeset::read_page_setup(*document) == session.engine->page_setup()) ||
+      !(*memo->document == *document))
+    return nullptr;
+  return pages;
 }
 
-EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSession& session,
-                                                           const TypesetDocument& typeset,
-                                                           const PdfExportOptions& options) {
-  return render_pdf_driver(*typeset.document, session.manifest, *typeset.pages,
-                           session.engine->font_store(), package_of(session), options);
+// The document's pages typeset and handed to the writer as they are made,
+// none kept: on an engine of the document's page setup and the session's
+// fonts that keeps no layouts, so that what the export holds does not grow
+// with the book. A write that fails stops the typesetting.
+std::expected<void, pdf::PdfWriteError> stream_pages(const WorkspaceSession& session,
+                                                     const core::DocumentRoot& document,
+                                                     pdf::PdfStreamWriter& writer) {
+  typeset::TypesetEngine engine(typeset::read_page_setup(document), session.engine->font_store());
+  engine.set_keeps_layouts(false);
+  std::optional<pdf::PdfWriteError> failure;
+  struct WriteFailed {};
+  // The writer builds a batch's pages side by side: a window's few pages
+  // would leave most cores idle (the bytes do not depend on the batches).
+  constexpr std::size_t kWriterBatch = 32;
+  std::vector<typeset::PageLayout> gathered;
+  const auto hand_over = [&] {
+    if (gathered.empty()) return;
+    auto added = writer.add_pages(std::move(gathered));
+    gathered.clear();
+    if (!added) {
+      failure = added.error();
+      throw WriteFailed{};
+    }
+  };
+  try {
+    typeset::typeset_document_streamed(
+        engine, document, [&](std::vector<typeset::PageLayout>&& pages) {
+          if (gathered.empty()) {
+            gathered = std::move(pages);
+          } else {
+            std::move(pages.begin(), pages.end(), std::back_inserter(gathered));
+          }
+          if (gathered.size() >= kWriterBatch) hand_over();
+        });
+    hand_over();
+  } catch (const WriteFailed&) {
+  }
+  // The threads' memos stay: the screen's next run reads them again.
+  if (failure) return std::unexpected(*failure);
+  return {};
 }
+
+}  // namespace
 
 EngineResult<std::size_t> render_pdf_to_file(WorkspaceSession& session,
                                              const DocumentRequest& request,
                                              const std::filesystem::path& output,
                                              const PdfExportOptions& options) {
-  auto typeset = bring_up_to_date(session, request, kPdfSampleParagraphs);
-  if (!typeset) return std::unexpected(typeset.error());
+  SharedDocument document;
+  if (request.document_json || request.input_path) {
+    auto loaded =
+        load_document_source(session, request.document_json, request.input_path, request.fonts_dir,
+                             request.assets_from, kPdfSampleParagraphs);
+    if (request.release_after_read) std::string().swap(*request.release_after_read);
+    if (!loaded) return std::unexpected(loaded.error());
+    document = std::move(*loaded);
+    // The session takes the document up, as a typeset run would: pages it
+    // holds that are not this document's are dropped, and the run memo
+    // stays for the next run to start from.
+    if (!current_pages(session, document)) session.cached_pages.reset();
+    session.cached_document_id = document->id;
+    session.manifest = manifest_for_document(*document);
+    session.current_document = document;
+  } else {
+    if (request.fonts_dir || request.assets_from)
+      refresh_font_context(session, request.fonts_dir, request.assets_from, std::nullopt);
+    if (!session.current_document)
+      return fail(EngineErrorKind::kValidation, std::string(kNoActiveDocument));
+    document = session.current_document;
+  }
+  const SharedPages pages = current_pages(session, document);
   auto file = AtomicFileWriter::open(output);
   if (!file) return std::unexpected(file.error());
   PdfFileOutput out(*file);
   const pdf::PdfDocumentConfig config =
-      pdf_export_config(*typeset->document, session.manifest, package_of(session), options);
+      pdf_export_config(*document, session.manifest, package_of(session), options);
   auto writer = pdf::PdfStreamWriter::open(config, session.engine->font_store(), out);
   if (!writer) return fail(EngineErrorKind::kPdfGeneration, writer.error().display());
-  if (auto added = writer->add_pages(*typeset->pages); !added)
-    return fail(EngineErrorKind::kPdfGeneration, added.error().display());
+  if (pages) {
+    if (auto added = writer->add_pages(*pages); !added)
+      return fail(EngineErrorKind::kPdfGeneration, added.error().display());
+  } else if (auto streamed = stream_pages(session, *document, *writer); !streamed) {
+    return fail(EngineErrorKind::kPdfGeneration, streamed.error().display());
+  }
   const auto size = writer->finish();
   if (!size) return fail(EngineErrorKind::kPdfGeneration, size.error().display());
   if (auto committed = file->commit(); !committed) return std::unexpected(committed.error());

@@ -19,7 +19,7 @@ namespace vmr::engine {
 namespace {
 
 EngineResult<OpenedDocument> from_text(std::string_view text) {
-  auto read = read_multi_flow_state(text);
+  auto read = read_document_with_manifest(text);
   if (!read) return std::unexpected(read.error());
   return OpenedDocument{std::move(read->second), std::move(read->first), std::nullopt};
 }

@@ -34,7 +34,7 @@ EngineResult<SaveOutcome> save_session_package(
     WorkspaceSession& session, std::string_view document_json, const std::filesystem::path& target,
     const std::optional<std::filesystem::path>& fonts_dir,
     const std::optional<std::filesystem::path>& assets_from, SaveTarget mode) {
-  auto read = read_multi_flow_state(document_json);
+  auto read = read_document_with_manifest(document_json);
   if (!read) return std::unexpected(read.error());
   auto& [document, manifest] = *read;
 

@@ -24,7 +24,7 @@ EngineResult<SharedDocument> load_document_source(
     const std::optional<std::filesystem::path>& fonts_dir,
     const std::optional<std::filesystem::path>& assets_from, std::size_t sample_paragraphs) {
   if (document_json) {
-    auto read = read_multi_flow_state(*document_json);
+    auto read = read_document_with_manifest(*document_json);
     if (!read) return std::unexpected(read.error());
     refresh_font_context(session, fonts_dir, assets_from, std::nullopt);
     return std::move(read->first);

@@ -7,7 +7,7 @@ namespace vmr::engine {
 namespace {
 
 std::string outcome(std::string_view text) {
-  auto r = read_multi_flow_state(text);
+  auto r = read_document_with_manifest(text);
   return r ? "ok" : r.error().display();
 }
 
@@ -41,7 +41,7 @@ TEST(DocumentTextReader, CurrentDocumentsKeepTheirIdsAndOldOnesAreMigrated) {
   const SharedDocument sample = build_sample_document(2);
   std::string text;
   ASSERT_TRUE(core::write_document_json(text, *sample).has_value());
-  auto read = read_multi_flow_state(text);
+  auto read = read_document_with_manifest(text);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(*read->first, *sample);
   EXPECT_EQ(read->second.document_id, core::format_ulid(sample->id));
@@ -52,20 +52,20 @@ TEST(DocumentTextReader, CurrentDocumentsKeepTheirIdsAndOldOnesAreMigrated) {
   const std::size_t at = text.find(version);
   ASSERT_NE(at, std::string::npos);
   // Of the current schema, the direct reading stands (a current document has no `bold`).
-  read = read_multi_flow_state(text);
+  read = read_document_with_manifest(text);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->first->paragraph_styles.at(0).font_weight, 400);
   // Of an older one, the migration turns `bold` into the weight and keeps the version text.
   text.replace(at, version.size(), "\"schema_version\": \"0.9\"");
-  read = read_multi_flow_state(text);
+  read = read_document_with_manifest(text);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->first->paragraph_styles.at(0).font_weight, 700);
   EXPECT_EQ(read->first->metadata.schema_version, "0.9");
   // Of a newer one, nothing is read.
   text.replace(at, std::string("\"schema_version\": \"0.9\"").size(), "\"schema_version\": \"2.0\"");
-  EXPECT_EQ(read_multi_flow_state(text).error().display(), kInvalid);
+  EXPECT_EQ(read_document_with_manifest(text).error().display(), kInvalid);
 
-  read = read_multi_flow_state(R"({"title":"ברכות","flows":{"main":[{"text":"א"}]}})");
+  read = read_document_with_manifest(R"({"title":"ברכות","flows":{"main":[{"text":"א"}]}})");
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->second.title, "ברכות");
   EXPECT_EQ(read->first->sections.at(0).flows.at(0).paragraphs.at(0).index, "m");

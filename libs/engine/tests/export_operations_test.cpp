@@ -11,6 +11,7 @@
 #include "package_fixture.hpp"
 #include "vmr/engine/civil_time.hpp"
 #include "vmr/engine/sample_document.hpp"
+#include "vmr/typeset/typeset_document.hpp"
 
 namespace vmr::engine {
 namespace {
@@ -152,13 +153,16 @@ TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   const std::string pdf = read_file(dir.path() / "a" / "b.pdf");
   EXPECT_EQ(pdf.size(), *written);
   EXPECT_TRUE(pdf.starts_with("%PDF-1.3"));
+  // The session takes the document up; the export wrote its pages as they
+  // were made and kept none.
   ASSERT_TRUE(s.current_document);
-  const SharedPages pages = s.cached_pages;
+  EXPECT_FALSE(s.cached_pages);
 
-  // No document in the request: the session's, from its cached pages.
+  // No document in the request: the session's, typeset once and cached.
   const auto html = render_html_to_file(s, {}, dir.path() / "b.html");
   ASSERT_TRUE(html);
-  EXPECT_EQ(s.cached_pages, pages);
+  const SharedPages pages = s.cached_pages;
+  ASSERT_TRUE(pages);
   const std::string page = read_file(dir.path() / "b.html");
   EXPECT_NE(page.find("vmr-page"), std::string::npos);
   EXPECT_NE(page.find("size: 210"), std::string::npos) << page.substr(0, 600);
@@ -172,9 +176,61 @@ TEST(ExportOperations, PdfHtmlAndPreflightOfTheSession) {
   const auto current = typeset_current_document(s);
   ASSERT_TRUE(current);
   EXPECT_EQ(current->pages, pages);
-  const auto x4 = render_session_pdf(s, *current, pdf_export_options(request("pdfx4")));
-  ASSERT_TRUE(x4);
-  EXPECT_EQ(std::string(x4->begin(), x4->begin() + 8), "%PDF-1.6");
+  const auto x4 =
+      render_pdf_to_file(s, {}, dir.path() / "x4.pdf", pdf_export_options(request("pdfx4")));
+  ASSERT_TRUE(x4) << x4.error().display();
+  const std::string x4_pdf = read_file(dir.path() / "x4.pdf");
+  EXPECT_EQ(x4_pdf.size(), *x4);
+  EXPECT_TRUE(x4_pdf.starts_with("%PDF-1.6"));
+  EXPECT_EQ(s.cached_pages, pages);
+}
+
+// The page count a PDF's page tree gives.
+std::string page_count(const std::string& pdf) {
+  const std::size_t at = pdf.find("/Count ");
+  if (at == std::string::npos) return "none";
+  return pdf.substr(at + 7, pdf.find_first_not_of("0123456789", at + 7) - at - 7);
+}
+
+// An export of the document the session's pages are of writes those pages;
+// one of any other document typesets it as it writes and keeps no pages,
+// dropping the session's pages of the document it replaces.
+TEST(ExportOperations, PdfOfTheSessionsPagesOrStreamedWhenTheyAreNotCurrent) {
+  TempFolder dir;
+  WorkspaceSession s = new_workspace_session();
+  const PdfExportOptions x1a = pdf_export_options({});
+  const std::string text = testing::sample_document_json(40);
+  ASSERT_TRUE(render_html_to_file(s, text_request(text), dir.path() / "a.html"));
+  const SharedPages pages = s.cached_pages;
+  ASSERT_TRUE(pages);
+  ASSERT_GE(pages->size(), 2u);
+
+  // The same text read again: an equal document, the same pages.
+  ASSERT_TRUE(render_pdf_to_file(s, text_request(text), dir.path() / "same.pdf", x1a));
+  EXPECT_EQ(s.cached_pages, pages);
+  EXPECT_EQ(page_count(read_file(dir.path() / "same.pdf")), std::to_string(pages->size()));
+
+  // The same document, edited: the session's pages are not its pages.
+  core::DocumentRoot edited = *s.current_document;
+  auto& paragraphs = edited.sections.front().flows.front().paragraphs;
+  paragraphs.erase(paragraphs.begin() + static_cast<std::ptrdiff_t>(paragraphs.size() / 2),
+                   paragraphs.end());
+  std::string edited_text;
+  ASSERT_TRUE(core::write_document_json(edited_text, edited));
+  ASSERT_TRUE(render_pdf_to_file(s, text_request(edited_text), dir.path() / "edited.pdf", x1a));
+  EXPECT_FALSE(s.cached_pages);
+  ASSERT_TRUE(s.current_document);
+  EXPECT_TRUE(*s.current_document == edited);
+  const std::size_t edited_pages =
+      typeset::typeset_document(*typeset::new_typeset_engine(typeset::read_page_setup(edited)),
+                                edited)
+          .size();
+  EXPECT_LT(edited_pages, pages->size());
+  EXPECT_EQ(page_count(read_file(dir.path() / "edited.pdf")), std::to_string(edited_pages));
+  // The session's document without pages: the next run typesets it.
+  const auto current = typeset_current_document(s);
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->pages->size(), edited_pages);
 }
 
 TEST(ExportOperations, AReleasingRequestsTextIsEmptiedOnceReadAndExportsTheSame) {

@@ -250,7 +250,7 @@ TEST_F(TypesetDocument, AnImageClearsTheMarksOfTheLineAbove) {
 }
 
 TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
-  // Side margins narrow enough for the 5 mm page below.
+  // Side margins narrow enough for the 12 mm page below.
   PageSetup narrow;
   narrow.margin_inside_pt = narrow.margin_outside_pt = 2;
   engine_ = new_typeset_engine(narrow);
@@ -261,12 +261,13 @@ TEST_F(TypesetDocument, MillimetreSettingsRunOnATemporaryEngine) {
   // Same setup: the engine's cache serves the second run.
   ASSERT_FALSE(typeset_document(*engine_, document_).empty());
   EXPECT_EQ(engine_->cache_counts().hits, 3u);
-  // A 5 mm page width is read here (14.17 pt) but not by the page setup:
-  // the session's cache neither serves nor receives anything.
-  document_.metadata.document_settings = nlohmann::json::parse(R"({"pageWidthMm": 5})");
+  // A 12 mm page width (34.02 pt) is not the engine's: the run is on an
+  // engine of its own, and the session's cache neither serves nor receives
+  // anything.
+  document_.metadata.document_settings = nlohmann::json::parse(R"({"pageWidthMm": 12})");
   const auto pages = typeset_document(*engine_, document_);
   ASSERT_FALSE(pages.empty());
-  EXPECT_NEAR(pages[0].dimensions.width, 14.173228, 0.0001);
+  EXPECT_NEAR(pages[0].dimensions.width, 34.015747, 0.0001);
   EXPECT_TRUE(pages[0].diagnostics.empty());
   EXPECT_EQ(engine_->cache_counts().hits, 3u);
   EXPECT_EQ(engine_->cache_counts().misses, 3u);

@@ -26,6 +26,7 @@ inline constexpr std::string_view kDocumentTooLarge = "Document JSON exceeds the
 // root with one bad field fails rather than becoming an empty editing state,
 // and is read through a value tree only when that may read it otherwise (an
 // older version, a style's `bold`, a repeated key).
-EngineResult<std::pair<SharedDocument, VmrManifest>> read_multi_flow_state(std::string_view text);
+EngineResult<std::pair<SharedDocument, VmrManifest>> read_document_with_manifest(
+    std::string_view text);
 
 }  // namespace vmr::engine

@@ -1,7 +1,8 @@
 #pragma once
 // The render PDF, render HTML and preflight operations of the session: each
-// brings the current document up to date (from the request's document when
-// one is given), takes the pages that this gives (the cached ones or fresh),
+// takes the request's document up as the session's when one is given, takes
+// its pages (the cached ones or fresh; the PDF export typesets a document
+// whose pages the session does not hold as it writes them, and keeps none),
 // and writes the file atomically or builds the report from them; and the
 // rule by which an export request's options become the PDF writer's
 // configuration.
@@ -55,18 +56,6 @@ pdf::PdfDocumentConfig pdf_export_config(const core::DocumentRoot& document,
                                          const VmrManifest& manifest, const PackageAssets* package,
                                          const PdfExportOptions& options);
 
-// The PDF file of the pages; a writer failure is kPdfGeneration.
-EngineResult<std::vector<std::uint8_t>> render_pdf_driver(
-    const core::DocumentRoot& document, const VmrManifest& manifest,
-    std::span<const typeset::PageLayout> pages, const typeset::FontStore& fonts,
-    const PackageAssets* package, const PdfExportOptions& options);
-
-// The PDF file of the typeset pages with the session's manifest, fonts and
-// package assets.
-EngineResult<std::vector<std::uint8_t>> render_session_pdf(const WorkspaceSession& session,
-                                                           const TypesetDocument& typeset,
-                                                           const PdfExportOptions& options);
-
 // A PDF's bytes into a file being made.
 class PdfFileOutput final : public pdf::PdfOutput {
  public:
@@ -77,9 +66,13 @@ class PdfFileOutput final : public pdf::PdfOutput {
   AtomicFileWriter& file_;
 };
 
-// The number of bytes written. The file is written as the writer makes it,
-// under a temporary name beside the target, which it replaces in one rename
-// once complete; a failure leaves the target as it was.
+// The number of bytes written. The session's pages are written when they
+// are the document's (an equal document's, on the same fonts and page
+// setup); else the pages go to the writer as they are typeset, and the
+// session holds no pages until its next run. The file is written as the
+// writer makes it, under a temporary name beside the target, which it
+// replaces in one rename once complete; a failure leaves the target as it
+// was.
 EngineResult<std::size_t> render_pdf_to_file(WorkspaceSession& session,
                                              const DocumentRequest& request,
                                              const std::filesystem::path& output,

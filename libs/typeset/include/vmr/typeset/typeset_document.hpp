@@ -1,8 +1,9 @@
 #pragma once
 // The one call through which a whole document becomes its pages: sections of
-// running text are laid out in two parallel batches through the paragraph
-// cache and cut into pages (single-column text by page assembly, sections in
-// columns by the column section pagination), sections with commentaries by
+// running text are laid out in parallel through the paragraph cache, a run
+// of single-column sections or a section in columns at a time, and cut into
+// pages (single-column text by page assembly, sections in columns by the
+// column section pagination), sections with commentaries by
 // the multi-flow layout; the pages of all sections are joined with
 // continuous indices and Hebrew folios.
 #include <compare>
@@ -32,9 +33,10 @@ struct SectionPlan {
 // How the section is set on the general path.
 SectionPlan plan_section(const core::DocumentRoot& document, const core::SectionNode& section);
 
-// Runs on the engine itself when the document's millimetre page settings
-// change nothing, else on a temporary engine that is dropped afterwards.
-// Every document gets pages (degenerate input a neutral result); it never fails.
+// Runs on the engine itself when the document's page settings (read as
+// read_page_setup reads them) change nothing, else on a temporary engine
+// that is dropped afterwards. Every document gets pages (degenerate input a
+// neutral result); it never fails.
 std::vector<PageLayout> typeset_document(const TypesetEngine& engine,
                                          const core::DocumentRoot& document);
 
@@ -87,7 +89,7 @@ struct PageMark {
 
 // A run's pages with what the next run of the same document needs to redo
 // only what an edit reaches. `reusable` is false when the run was not made
-// on the engine itself (other millimetre settings, settings set aside) or
+// on the engine itself (other page settings, settings set aside) or
 // when the engine keeps no layouts.
 struct TypesetMemo {
   std::shared_ptr<const core::DocumentRoot> document;
