@@ -84,13 +84,17 @@ export const nextParagraph = (surface: HTMLElement, element: HTMLElement): HTMLE
 /**
  * Marks the groups that hold the given nodes (the selection's ends; a group
  * itself where a point stands between its paragraphs), and their neighbours,
- * as laid out whole; the class of the groups marked before is taken off. The
- * platforms' editing goes wrong in and next to content that skips layout, and
- * a class takes effect at once, before the next edit reads the layout.
+ * as laid out whole, and the surface's last group with them; the class of the
+ * groups marked before is taken off. The platforms' editing goes wrong in and
+ * next to content that skips layout, and a class takes effect at once, before
+ * the next edit reads the layout. The platform's text insertion looks at the
+ * end of the editable content on every key: were the last group skipped, each
+ * key would lay it out again, a cost that grows with its paragraphs.
  * Answers the groups now marked.
  */
 export function openGroupsAround(surface: HTMLElement, nodes: ReadonlyArray<Node | null>, before: ReadonlySet<Element>): Set<Element> {
   const open = new Set<Element>();
+  if (isGroupNode(surface.lastElementChild)) open.add(surface.lastElementChild);
   for (const node of nodes) {
     const level = paragraphLevelNode(surface, node);
     const group = level && isTopGroup(surface, level) ? level : level?.parentNode;
