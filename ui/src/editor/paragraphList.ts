@@ -94,7 +94,8 @@ export const nextParagraph = (surface: HTMLElement, element: HTMLElement): HTMLE
  */
 export function openGroupsAround(surface: HTMLElement, nodes: ReadonlyArray<Node | null>, before: ReadonlySet<Element>): Set<Element> {
   const open = new Set<Element>();
-  if (isGroupNode(surface.lastElementChild)) open.add(surface.lastElementChild);
+  const last = lastGroup(surface);
+  if (last) open.add(last);
   for (const node of nodes) {
     const level = paragraphLevelNode(surface, node);
     const group = level && isTopGroup(surface, level) ? level : level?.parentNode;
@@ -104,6 +105,17 @@ export function openGroupsAround(surface: HTMLElement, nodes: ReadonlyArray<Node
   }
   for (const g of before) if (!open.has(g)) g.classList.remove(OPEN_GROUP_CLASS);
   for (const g of open) g.classList.add(OPEN_GROUP_CLASS);
+  return open;
+}
+
+const lastGroup = (surface: HTMLElement): Element | undefined => (isGroupNode(surface.lastElementChild) ? surface.lastElementChild : undefined);
+
+/** The surface's last group marked as laid out whole, the marks of `before` kept (see openGroupsAround); answers the groups now marked. */
+export function openLastGroup(surface: HTMLElement, before: ReadonlySet<Element>): Set<Element> {
+  const open = new Set(before);
+  const last = lastGroup(surface);
+  if (last) open.add(last);
+  last?.classList.add(OPEN_GROUP_CLASS);
   return open;
 }
 

@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import { parseParagraphDom, renderParagraphDom } from "../../src/editor/paragraphDom.ts";
 import { applyPatchToElement, extractPatchFromElement } from "../../src/editor/patchDom.ts";
-import { balanceGroups, GROUP_CLASS, nextParagraph, OPEN_GROUP_CLASS, openGroupsAround, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
+import { balanceGroups, GROUP_CLASS, nextParagraph, OPEN_GROUP_CLASS, openGroupsAround, openLastGroup, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
 import { adoptStrayContent, dedupeParagraphIds, readSurface } from "../../src/editor/surface.ts";
 
 const SHMA = "שְׁמַע";
@@ -247,8 +247,15 @@ describe("paragraph groups", () => {
     // A paragraph left directly on the surface after the groups marks no group as the last.
     surface.append(el("i"));
     added.remove();
-    openGroupsAround(surface, [el("b")], new Set(surface.querySelectorAll(`.${OPEN_GROUP_CLASS}`)));
+    const fourth = openGroupsAround(surface, [el("b")], new Set(surface.querySelectorAll(`.${OPEN_GROUP_CLASS}`)));
     assert.deepEqual(open(), [0, 1, 2]);
+    // With the selection elsewhere the marks stay, and the last group (once more at the end) joins them.
+    surface.append(added);
+    added.append(el("i"));
+    const kept = openLastGroup(surface, fourth);
+    assert.deepEqual(open(), [0, 1, 2, 8]);
+    openGroupsAround(surface, [el("e")], kept);
+    assert.deepEqual(open(), [3, 4, 5, 8]);
   });
 
   test("stray text in a group becomes a paragraph in that group; a group pasted into a group gives its content", () => {
