@@ -14,7 +14,8 @@ and the page notes the time each letter was in the story editor's model
 Prints per book: how many letters were typed, arrived and lost (and whether
 the paragraph ends with exactly the typed text), the delay from each key to
 its letter in the story (median, 95th percentile, maximum, and how many took
-more than 100 ms), and the time from the last key until the pages were drawn
+more than 100 ms), the typeset requests sent before the last key was handled,
+and the time from the last key until the pages were drawn
 again once typing paused; with the load average before and after.
 
 Run under an X server with a window manager and a session bus, e.g.:
@@ -119,6 +120,8 @@ def run_book(name, velmora, args_for_program, setup, keyboard, rate, seconds):
         para, before = s.run(CARET)
         pages = s.run("return window.vmrApp.pages ? window.vmrApp.pages.length : 0")
         time.sleep(1.0)
+        requests = "return window.vmrApp.loop.typesetRequestsSent"
+        requests_before = s.run(requests)
         count = int(rate * seconds)
         typed = "".join(LETTERS[i % len(LETTERS)] for i in range(count))
         sent = []
@@ -130,6 +133,9 @@ def run_book(name, velmora, args_for_program, setup, keyboard, rate, seconds):
             sent.append(time.time() * 1000)
             keyboard.press(letter)
         last_key = sent[-1]
+        # Layouts begun before the last key was handled: each holds the keys behind it up.
+        s.wait_for("the last key", f"return window.__vmrKeys.length >= {count}", timeout=120)
+        layouts_while_typing = s.run(requests) - requests_before
         # The pages follow once typing pauses: wait for a drawing after the last key.
         end = time.monotonic() + 120
         drawn_after = None
@@ -166,6 +172,7 @@ def run_book(name, velmora, args_for_program, setup, keyboard, rate, seconds):
         print(f"  of which key to the page's keydown: median {statistics.median(reach):.1f} ms, max {max(reach):.1f} ms")
         if os.environ.get("VMR_PACE_TRACE"):
             print("  each second's first key to keydown:", [round(reach[i]) for i in range(0, count, int(rate))])
+    print(f"  typeset requests sent while typing: {layouts_while_typing}")
     print(f"  last key to the pages drawn again: {'none within 120 s' if drawn_after is None else f'{drawn_after:.0f} ms'}")
 
 

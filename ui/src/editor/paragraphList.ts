@@ -84,13 +84,18 @@ export const nextParagraph = (surface: HTMLElement, element: HTMLElement): HTMLE
 /**
  * Marks the groups that hold the given nodes (the selection's ends; a group
  * itself where a point stands between its paragraphs), and their neighbours,
- * as laid out whole; the class of the groups marked before is taken off. The
- * platforms' editing goes wrong in and next to content that skips layout, and
- * a class takes effect at once, before the next edit reads the layout.
+ * as laid out whole, and the surface's last group with them; the class of the
+ * groups marked before is taken off. The platforms' editing goes wrong in and
+ * next to content that skips layout, and a class takes effect at once, before
+ * the next edit reads the layout. The platform's text insertion looks at the
+ * end of the editable content on every key: were the last group skipped, each
+ * key would lay it out again, a cost that grows with its paragraphs.
  * Answers the groups now marked.
  */
 export function openGroupsAround(surface: HTMLElement, nodes: ReadonlyArray<Node | null>, before: ReadonlySet<Element>): Set<Element> {
   const open = new Set<Element>();
+  const last = lastGroup(surface);
+  if (last) open.add(last);
   for (const node of nodes) {
     const level = paragraphLevelNode(surface, node);
     const group = level && isTopGroup(surface, level) ? level : level?.parentNode;
@@ -100,6 +105,17 @@ export function openGroupsAround(surface: HTMLElement, nodes: ReadonlyArray<Node
   }
   for (const g of before) if (!open.has(g)) g.classList.remove(OPEN_GROUP_CLASS);
   for (const g of open) g.classList.add(OPEN_GROUP_CLASS);
+  return open;
+}
+
+const lastGroup = (surface: HTMLElement): Element | undefined => (isGroupNode(surface.lastElementChild) ? surface.lastElementChild : undefined);
+
+/** The surface's last group marked as laid out whole, the marks of `before` kept (see openGroupsAround); answers the groups now marked. */
+export function openLastGroup(surface: HTMLElement, before: ReadonlySet<Element>): Set<Element> {
+  const open = new Set(before);
+  const last = lastGroup(surface);
+  if (last) open.add(last);
+  last?.classList.add(OPEN_GROUP_CLASS);
   return open;
 }
 

@@ -10,7 +10,7 @@ import { renderParagraphDom } from "./paragraphDom.ts";
 import { cloneParagraph, cloneParagraphs, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
 import { insertParagraphsAt, paragraphsFromMarkup, paragraphsFromText } from "./paste.ts";
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
-import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, nextParagraph, openGroupsAround, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
+import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, nextParagraph, openGroupsAround, openLastGroup, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
 import { pointAt, readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
@@ -660,10 +660,14 @@ export class StoryEditor {
     this.keepSelectionLaidOut();
   }
 
-  // The groups around the selection's ends are laid out whole (see openGroupsAround), and so is `also`'s.
+  // The groups around the selection's ends are laid out whole (see openGroupsAround), and so is `also`'s;
+  // with the selection elsewhere, those marked stay, and the last group is marked from the start.
   private keepSelectionLaidOut(also: Node | null = null): void {
     const selection = this.doc.getSelection();
-    if (!selection || selection.rangeCount === 0 || !this.surface.contains(selection.anchorNode)) return;
+    if (!selection || selection.rangeCount === 0 || !this.surface.contains(selection.anchorNode)) {
+      this.openGroups = openLastGroup(this.surface, this.openGroups);
+      return;
+    }
     this.openGroups = openGroupsAround(this.surface, [selection.anchorNode, selection.focusNode, also], this.openGroups);
   }
 

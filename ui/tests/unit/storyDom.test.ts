@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import { parseParagraphDom, renderParagraphDom } from "../../src/editor/paragraphDom.ts";
 import { applyPatchToElement, extractPatchFromElement } from "../../src/editor/patchDom.ts";
-import { balanceGroups, GROUP_CLASS, nextParagraph, OPEN_GROUP_CLASS, openGroupsAround, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
+import { balanceGroups, GROUP_CLASS, nextParagraph, OPEN_GROUP_CLASS, openGroupsAround, openLastGroup, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
 import { adoptStrayContent, dedupeParagraphIds, readSurface } from "../../src/editor/surface.ts";
 
 const SHMA = "שְׁמַע";
@@ -245,17 +245,36 @@ describe("paragraph groups", () => {
     assert.deepEqual(layoutOf(surface), [["a", "b"], ["c", "d"], ["e"]]);
   });
 
-  test("the groups at the selection's ends and their neighbours are marked open, and no others", () => {
-    const surface = surfaceOf([["a"], ["b"], ["c"], ["d"], ["e"], ["f"], ["g"]]);
+  test("the groups at the selection's ends, their neighbours and the last group are marked open, and no others", () => {
+    const surface = surfaceOf([["a"], ["b"], ["c"], ["d"], ["e"], ["f"], ["g"], ["h"]]);
     const el = (id: string) => surface.querySelector<HTMLElement>(`[data-para-id="${id}"]`)!;
     const open = () => Array.from(surface.children, (g, i) => (g.classList.contains(OPEN_GROUP_CLASS) ? i : -1)).filter((i) => i >= 0);
     const first = openGroupsAround(surface, [el("a").firstChild, el("f").firstChild], new Set());
-    assert.deepEqual(open(), [0, 1, 4, 5, 6]);
+    assert.deepEqual(open(), [0, 1, 4, 5, 6, 7]);
     const second = openGroupsAround(surface, [el("c"), null], first);
-    assert.deepEqual(open(), [1, 2, 3]);
+    assert.deepEqual(open(), [1, 2, 3, 7]);
     // A point between a group's paragraphs stands on the group itself.
-    openGroupsAround(surface, [surface.lastElementChild], second);
-    assert.deepEqual(open(), [5, 6]);
+    const third = openGroupsAround(surface, [surface.lastElementChild], second);
+    assert.deepEqual(open(), [6, 7]);
+    // A group added at the end takes over: the one before it is no longer the last.
+    const added = document.createElement("div");
+    added.className = GROUP_CLASS;
+    added.append(renderParagraphDom({ id: "i", styleId: "", text: "t-i" }));
+    surface.append(added);
+    openGroupsAround(surface, [el("b")], third);
+    assert.deepEqual(open(), [0, 1, 2, 8]);
+    // A paragraph left directly on the surface after the groups marks no group as the last.
+    surface.append(el("i"));
+    added.remove();
+    const fourth = openGroupsAround(surface, [el("b")], new Set(surface.querySelectorAll(`.${OPEN_GROUP_CLASS}`)));
+    assert.deepEqual(open(), [0, 1, 2]);
+    // With the selection elsewhere the marks stay, and the last group (once more at the end) joins them.
+    surface.append(added);
+    added.append(el("i"));
+    const kept = openLastGroup(surface, fourth);
+    assert.deepEqual(open(), [0, 1, 2, 8]);
+    openGroupsAround(surface, [el("e")], kept);
+    assert.deepEqual(open(), [3, 4, 5, 8]);
   });
 
   test("stray text in a group becomes a paragraph in that group; a group pasted into a group gives its content", () => {
