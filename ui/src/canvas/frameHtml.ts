@@ -1,7 +1,7 @@
 // One engine frame as page HTML: its lines at the engine's positions, the
 // separator rule of a notes frame, or the notice of an empty frame.
-import { escapeHtml, escapeQuotedAttribute, pt } from "./escape.ts";
-import { formatEngineFont, renderLineText, renderStyledLine, renderVisualRunsHtml, safeCssColor } from "./lineHtml.ts";
+import { escapeHtml, escapeQuotedAttribute, pt, safeCssColor } from "../document/escape.ts";
+import { formatEngineFont, renderLineText, renderStyledLine, renderVisualRunsHtml } from "./lineHtml.ts";
 import type { LocatedLine } from "./locateLines.ts";
 import { finiteOr, listOf, type EngineFrame, type EngineLine, type EngineVisualRun } from "./typesetAnswer.ts";
 

@@ -11,8 +11,8 @@ import { alignFrames, frameRect, type FrameRect } from "./alignment.ts";
 import { CORNERS, dragFrame, pixelsToPoints, resizeFrame, type Corner } from "./frameDrag.ts";
 import { readFlow } from "./frameHtml.ts";
 import { frameRecord, geometryFromRecord, type FrameRecord } from "./frameRecord.ts";
-import { marginGuideInsets } from "./marginGuide.ts";
-import type { PageDescriptor } from "./pageHtml.ts";
+import { marginGuideInsets } from "../document/pageMargins.ts";
+import type { PageDescriptor } from "../document/pageDescriptor.ts";
 import { computeActiveWindow, groupIntoSpreads, inWindow, isRectoPage, isRightHandPage, widenWindow, type PageWindow } from "./spreads.ts";
 import { PageDomVirtualizer } from "./virtualizer.ts";
 import {

@@ -7,7 +7,7 @@ import { getFlowsForTemplate, type FlowEntry } from "../document/templates/templ
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, iconButton, kbd } from "../ui/kit.ts";
 import { mountPageMiniature, pageThumbDrawing, thumbHeightPx } from "./pageMiniature.ts";
-import { escapeHtml } from "./escape.ts";
+import { escapeHtml } from "../document/escape.ts";
 import { groupIntoSpreads, isRightHandPage } from "./spreads.ts";
 
 export type StructureTab = "pages" | "flows" | "styles" | "layers";
