@@ -3,7 +3,7 @@
 // Every component reports to the controller; none decides about documents.
 import { SpreadCanvas, type CanvasHudRequest } from "../canvas/spreadCanvas.ts";
 import { layerLabel, StructureBar } from "../canvas/structureBar.ts";
-import { MAIN_FLOW } from "../document/flowIds.ts";
+import { canonicalFlowId, MAIN_FLOW } from "../document/flowIds.ts";
 import { resolveParagraphStyle } from "../document/styleSheet.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
 import { StoryEditor } from "../editor/storyEditor.ts";
@@ -107,7 +107,7 @@ function pageParagraphId(app: VelmoraApp, sent: string | undefined): string | un
 
 // The toolbar shows what the page sets the selected paragraph in: its style with its patch over it.
 function hudState(app: VelmoraApp, request: CanvasHudRequest): HudStartState {
-  const flowId = request.flowId === "main" || request.flowId === "primary" ? MAIN_FLOW : request.flowId;
+  const flowId = canonicalFlowId(request.flowId);
   const paragraphId = pageParagraphId(app, request.paragraphId);
   const paragraph = paragraphId === undefined ? undefined : app.documentState.flows[flowId]?.find((p) => p.id === paragraphId);
   const style = resolveParagraphStyle(app.documentState, paragraph?.styleId, flowId);

@@ -4,12 +4,13 @@
 import type { CanvasMargins } from "../canvas/spreadCanvas.ts";
 import type { FrameRect } from "../canvas/alignment.ts";
 import type { FrameRecord } from "../canvas/frameRecord.ts";
+import { canonicalFlowId, MAIN_FLOW } from "../document/flowIds.ts";
 import type { DocumentSettings, GrepRuleJson, PageApparatusEntry, ParagraphPatch, StoryParagraph } from "../document/types.ts";
 import type { ActionHudCallbacks } from "../ui/actionHud.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
 import { resolveParagraphStyle } from "../document/styleSheet.ts";
-import { canonicalFlowId, EDIT_LAYOUT_MS, patchAlignment, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
+import { EDIT_LAYOUT_MS, patchAlignment, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
 import type { FormattingRoutes } from "./storyHooks.ts";
 import { appStoryHost } from "./storyHost.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -103,7 +104,7 @@ export function actionHudRoutes(host: FormattingHost): ActionHudCallbacks {
         host.editor.setParagraphStyle(selection.paraId, style);
         afterFormatting(host);
       }
-      host.toast(tf("toastQuickStyle", { name: resolveParagraphStyle(host.getDocument(), style, host.getActiveFlowId() ?? "gemara").name }));
+      host.toast(tf("toastQuickStyle", { name: resolveParagraphStyle(host.getDocument(), style, host.getActiveFlowId() ?? MAIN_FLOW).name }));
     },
     onDismiss() {
       host.setInspectorZero();
@@ -113,7 +114,7 @@ export function actionHudRoutes(host: FormattingHost): ActionHudCallbacks {
 
 /** A style chosen in the structure bar: the selected paragraph, or the flow's first, takes it. */
 export function applyStructureStyle(host: FormattingHost, styleId: string): void {
-  const flowId = host.getActiveFlowId() ?? "gemara";
+  const flowId = host.getActiveFlowId() ?? MAIN_FLOW;
   const paraId = host.editor.getStorySelection()?.paraId ?? host.getDocument().flows[flowId]?.[0]?.id ?? host.editor.getStory()[0]?.id;
   if (paraId !== undefined) {
     host.editor.setParagraphStyle(paraId, styleId);
@@ -239,7 +240,7 @@ function patchFrameFlow(host: FormattingHost, flowId: string, patch: ParagraphPa
     for (const key of keys) if (followsFrame(p, key)) change[key] = patch[key];
     return Object.keys(change).length > 0 ? (change as ParagraphPatch) : null;
   };
-  if (flowId === (host.getActiveFlowId() ?? "gemara")) {
+  if (flowId === (host.getActiveFlowId() ?? MAIN_FLOW)) {
     for (const p of host.editor.getStory(true)) {
       const change = taken(p);
       if (change) host.editor.setParagraphPatch(p.id, change);
@@ -253,7 +254,7 @@ function patchFrameFlow(host: FormattingHost, flowId: string, patch: ParagraphPa
 
 // Without a selection the patch goes to every paragraph of the active flow, in the editor and the document.
 function patchWholeFlow(host: FormattingHost, patch: ParagraphPatch): void {
-  const flowId = host.getActiveFlowId() ?? "gemara";
+  const flowId = host.getActiveFlowId() ?? MAIN_FLOW;
   const story = host.editor.getStory(true);
   for (const p of story) host.editor.setParagraphPatch(p.id, patch);
   const stored: StoryParagraph[] | undefined = host.getDocument().flows[flowId];

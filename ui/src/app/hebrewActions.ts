@@ -4,6 +4,7 @@
 // document.
 import { cleanupOptions, cleanupParagraphs, type CleanupOptions } from "../document/hebrew/cleanup.ts";
 import type { StoryParagraph } from "../document/types.ts";
+import { MAIN_FLOW } from "../document/flowIds.ts";
 import { flowDisplayName } from "../document/flowNames.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { changeParagraphTexts, normalizeHebrewText, shieldDivineNames } from "./hebrewText.ts";
@@ -46,7 +47,7 @@ function justify(paragraphs: readonly StoryParagraph[]): { paragraphs: StoryPara
 
 // The flow the actions work on, with the editor's story stored first.
 function activeFlow(host: StoryPanelHost): string {
-  const flowId = host.getActiveFlowId() ?? "gemara";
+  const flowId = host.getActiveFlowId() ?? MAIN_FLOW;
   if (host.getActiveFlowId() !== undefined) host.getDocument().flows[flowId] = host.editor.getStory(true);
   return flowId;
 }
@@ -106,7 +107,7 @@ export function applyTextCleanup(host: HebrewActionsHost, given: Partial<Cleanup
 /** Opens the clean-up dialog on the active flow. */
 export function openTextCleanupWizard(host: HebrewActionsHost): boolean {
   if (!host.openCleanupDialog) return false;
-  const flowId = host.getActiveFlowId() ?? "gemara";
+  const flowId = host.getActiveFlowId() ?? MAIN_FLOW;
   host.openCleanupDialog({
     flowId,
     flowName: flowName(host, flowId),

@@ -6,7 +6,8 @@
 // change, and their descriptors are kept.
 import { buildLineRunLookup } from "../canvas/lineRunLookup.ts";
 import { PageDescriptorCache } from "../canvas/pageDescriptorCache.ts";
-import { enginePageList, type PageDescriptor } from "../canvas/pageHtml.ts";
+import { enginePageList } from "../canvas/pageHtml.ts";
+import type { PageDescriptor } from "../document/pageDescriptor.ts";
 import { readTypesetResponse, withHeldPages, type EnginePage } from "../canvas/typesetAnswer.ts";
 import { requestTypeset } from "../canvas/typesetRequest.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";

@@ -2,7 +2,8 @@
 // its seams: each made on first use by the controller, the start-up
 // announcement check, and the inspector's bell. Imported once by the entry.
 import { AboutModal } from "../dialogs/aboutModal.ts";
-import { emptyPluginEngine, type SettingsPluginEngine } from "../dialogs/settings/pluginsTab.ts";
+import { emptyPluginEngine } from "../dialogs/settings/pluginsTab.ts";
+import type { SettingsPluginEngine } from "../dialogs/settings/tabContext.ts";
 import { SettingsModal } from "../dialogs/settings/settingsModal.ts";
 import { getAppVersion } from "../host/appVersion.ts";
 import type { BellFactory } from "../inspector/contextualInspector.ts";

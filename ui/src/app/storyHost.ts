@@ -5,6 +5,7 @@
 import { defaultInspectorSettings } from "../inspector/contextualInspector.ts";
 import type { TextAlignment } from "../inspector/contextualInspector.ts";
 import { TextCleanupModal } from "../dialogs/textCleanupModal.ts";
+import { MAIN_FLOW } from "../document/flowIds.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
 import type { FormattingHost } from "./formattingRoutes.ts";
@@ -52,7 +53,7 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
     syncAndScheduleRepaginate: () => app.syncAndScheduleRepaginate(),
     toast: (message, kind) => app.showToast(message, kind === "error"),
     storyWordCount: () => {
-      const flowId = app.activeFlowId ?? "gemara";
+      const flowId = app.activeFlowId ?? MAIN_FLOW;
       return (app.documentState.flows[flowId] ?? []).reduce((n, p) => n + getParagraphWordCount(p.id, p.text ?? ""), 0);
     },
     isStructurePanelOpen: () => app.structureBar.isPanelOpen(),

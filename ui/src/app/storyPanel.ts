@@ -3,6 +3,7 @@
 // wiring that keeps the page document in step with the editor and the active
 // flow. The controller hands in what the panel needs of it as `StoryPanelHost`.
 import { sliceByCodePoints } from "../document/codePoints.ts";
+import { canonicalFlowId, CUSTOM_FLOW_PREFIX, HOST_MAIN_FLOW, MAIN_FLOW } from "../document/flowIds.ts";
 import { flowDisplayName } from "../document/flowNames.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
@@ -98,11 +99,6 @@ export function patchAlignment(value: string): ParagraphAlignment {
 /** The story panel's width for a wanted basis: at least the minimum, which wins over the canvas's share. */
 export function clampPanelWidth(wanted: number, workbenchWidth: number): number {
   return Math.max(STORY_PANEL_MIN_PX, Math.min(wanted, workbenchWidth - CANVAS_KEEP_PX));
-}
-
-/** "main" and "primary" are names of the main text. */
-export function canonicalFlowId(flowId: string): string {
-  return flowId === "main" || flowId === "primary" ? "gemara" : flowId;
 }
 
 // The panel's fixed texts again in the interface's language, from the keys each element carries:
@@ -299,7 +295,7 @@ export class StoryPanel {
 
   /** The chip shows the active flow; the word count the active story's words. */
   updateStoryToolbar(): void {
-    const flowId = this.host.getActiveFlowId() ?? "gemara";
+    const flowId = this.host.getActiveFlowId() ?? MAIN_FLOW;
     const entry = this.host.structureFlows().find((f) => f.id === flowId);
     const meta: CustomFlowMeta | undefined = this.host.getDocument().customFlowMetadata?.[flowId];
     const name = flowDisplayName(flowId, entry?.name ?? meta?.name ?? flowId, this.host.getDocument().templateType);
@@ -326,7 +322,7 @@ export class StoryPanel {
       b.setAttribute("aria-pressed", String(pressed[property]));
     }
     // The values the page sets the paragraph in: its style, its patch over it, the selection's format over both.
-    const flowId = this.host.getActiveFlowId() ?? "gemara";
+    const flowId = this.host.getActiveFlowId() ?? MAIN_FLOW;
     const style = resolveParagraphStyle(this.host.getDocument(), paragraph?.styleId, canonicalFlowId(flowId));
     const family = format.fontFamily ?? patch.fontFamily ?? style.font_family;
     if (![...this.fontSelect.options].some((o) => o.value === family)) this.fontSelect.append(el("option", undefined, { value: family }, family));
@@ -566,7 +562,7 @@ export class StoryPanel {
     editor.flush();
     const current = this.host.getActiveFlowId();
     if (current !== undefined) doc.flows[current] = editor.getStory();
-    if (target === "gemara" && !(doc.flows["gemara"]?.length ?? 0) && (doc.flows["main"]?.length ?? 0) > 0) doc.flows["gemara"] = doc.flows["main"]!;
+    if (target === MAIN_FLOW && !(doc.flows[MAIN_FLOW]?.length ?? 0) && (doc.flows[HOST_MAIN_FLOW]?.length ?? 0) > 0) doc.flows[MAIN_FLOW] = doc.flows[HOST_MAIN_FLOW]!;
     doc.flows[target] ??= [];
     this.host.setActiveFlowId(target);
     editor.loadStory(doc.flows[target]!);
@@ -603,7 +599,7 @@ export class StoryPanel {
   /** A flow of the user's own, with one opening paragraph, made active and laid out at once. */
   handleAddCustomFlow(flow: { name: string; color: string; role: string; placement: string }): string {
     const now = (this.host.clock ?? Date.now)();
-    const id = `flow_custom_${now}`;
+    const id = `${CUSTOM_FLOW_PREFIX}${now}`;
     const styleId = `style-${id}`;
     const text = `פסקת פתיחה עבור תזרים ${flow.name}...`;
     const doc = this.host.getDocument();

@@ -5,7 +5,7 @@
 // fields and the wiring.
 import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
 import type { StructureBar } from "../canvas/structureBar.ts";
-import type { PageDescriptor } from "../canvas/pageHtml.ts";
+import type { PageDescriptor } from "../document/pageDescriptor.ts";
 import { purgeAllDemoProjects } from "../dialogs/recentProjects.ts";
 import { emptyFlows } from "../document/flowIds.ts";
 import type { IdMap } from "../document/ids.ts";

@@ -1,6 +1,6 @@
 // The three views, the interface language and the flows' display names.
 import { flowDisplayName as builtinFlowName } from "../document/flowNames.ts";
-import { MAIN_FLOW } from "../document/flowIds.ts";
+import { canonicalFlowId, MAIN_FLOW } from "../document/flowIds.ts";
 import { getI18n } from "../i18n/i18n.ts";
 import type { ViewMode } from "../ui/topSystemBar.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -70,7 +70,7 @@ export function switchView(app: VelmoraApp, mode: ViewMode): void {
 }
 
 export function flowDisplayName(app: VelmoraApp, flowId: string): string {
-  const id = flowId === "main" || flowId === "primary" ? MAIN_FLOW : flowId;
+  const id = canonicalFlowId(flowId);
   const listed = app.structureBar.getFlows().find((flow) => flow.id === id || flow.id === flowId);
   return builtinFlowName(id, listed?.name ?? id, app.documentState.templateType);
 }

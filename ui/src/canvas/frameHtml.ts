@@ -1,16 +1,17 @@
 // One engine frame as page HTML: its lines at the engine's positions, the
 // separator rule of a notes frame, or the notice of an empty frame.
-import { escapeHtml, escapeQuotedAttribute, pt } from "./escape.ts";
-import { formatEngineFont, renderLineText, renderStyledLine, renderVisualRunsHtml, safeCssColor } from "./lineHtml.ts";
+import { escapeHtml, escapeQuotedAttribute, pt, safeCssColor } from "../document/escape.ts";
+import { canonicalFlowId, FOOTNOTES_FLOW, MAIN_FLOW, NOTE_FRAME_FLOWS } from "../document/flowIds.ts";
+import { formatEngineFont, renderLineText, renderStyledLine, renderVisualRunsHtml } from "./lineHtml.ts";
 import type { LocatedLine } from "./locateLines.ts";
 import { finiteOr, listOf, type EngineFrame, type EngineLine, type EngineVisualRun } from "./typesetAnswer.ts";
 
-const NOTES_FLOWS = new Set(["notes", "footnote", "heorot", "biurim", "mekorot"]);
-const FOOTNOTE_FLOWS = new Set([...NOTES_FLOWS, "footnotes"]);
-const MAIN_FLOWS = new Set(["gemara", "main", "primary"]);
+const NOTES_FLOWS = new Set(NOTE_FRAME_FLOWS);
+const FOOTNOTE_FLOWS = new Set([...NOTES_FLOWS, FOOTNOTES_FLOW]);
+const isMainFlow = (flow: string): boolean => canonicalFlowId(flow) === MAIN_FLOW;
 
-/** A frame's flow under its one name: no flow and the main flow's other names are "gemara". */
-export const readFlow = (flow: string | undefined): string => (!flow || flow === "main" || flow === "primary" ? "gemara" : flow);
+/** A frame's flow under its one name: no flow and the main flow's other names are the main flow. */
+export const readFlow = (flow: string | undefined): string => (!flow ? MAIN_FLOW : canonicalFlowId(flow));
 
 /** Whether the engine sent this frame for a footnote apparatus. */
 export function isFootnoteFrame(frame: EngineFrame): boolean {
@@ -42,7 +43,7 @@ export function frameKind(frame: EngineFrame, pageIndex: number, rank: number): 
   const isExpansion = flowId.endsWith("_expansion");
   const baseFlowId = isExpansion ? readFlow(flowId.slice(0, -"_expansion".length)) : flowId;
   const isNotes = rank >= 0 || NOTES_FLOWS.has(baseFlowId);
-  const flowClass = MAIN_FLOWS.has(baseFlowId)
+  const flowClass = isMainFlow(baseFlowId)
     ? "vmr-frame-gemara"
     : isNotes
       ? "vmr-frame-notes"
@@ -167,7 +168,7 @@ export function emitFrame(
 ): void {
   const kind = frameKind(frame, pageIndex, rank);
   const lines = listOf<EngineLine>(frame.lines);
-  const mainFlow = MAIN_FLOWS.has(kind.baseFlowId);
+  const mainFlow = isMainFlow(kind.baseFlowId);
   const rect = frame.rect ?? {};
   const [x, y, w, h] = [rect.x, rect.y, rect.width, rect.height];
   out.push(

@@ -2,25 +2,11 @@
 // span formatting re-applied to the located line, or the line's bare text.
 import { sliceByCodePoints } from "../document/codePoints.ts";
 import type { StorySpan, StorySpanFormat } from "../document/types.ts";
-import { escapeHtml, escapeQuotedAttribute } from "./escape.ts";
+import { escapeHtml, escapeQuotedAttribute, safeCssColor, sanitizeInlineMarkup } from "../document/escape.ts";
 import type { LocatedLine } from "./locateLines.ts";
 import type { EngineVisualRun } from "./typesetAnswer.ts";
 
 export const FALLBACK_FONT_STACK = "'Frank Ruhl Libre', 'Noto Rashi Hebrew', 'Noto Serif Hebrew', 'David Libre', serif";
-
-const COLOR_FORMS = [
-  /^#[0-9a-f]{3,8}$/i,
-  /^rgba?\([0-9\s.,%]*\)$/i,
-  /^hsla?\([0-9\s.,%a-z]*\)$/i,
-  /^[a-z]{3,20}$/i,
-];
-
-/** The colour text when it is one plain colour value, else undefined. */
-export function safeCssColor(text: unknown): string | undefined {
-  if (typeof text !== "string") return undefined;
-  const trimmed = text.trim();
-  return COLOR_FORMS.some((form) => form.test(trimmed)) ? trimmed : undefined;
-}
 
 // A font name goes into a quoted CSS string inside a style attribute; only
 // the characters of font names are kept, so no name can end the string.
@@ -121,40 +107,6 @@ export function renderVisualRunsHtml(runs: readonly EngineVisualRun[], mainFlow:
     const text = escapeHtml(run.text ?? "");
     html += props.length === 0 ? text : styled(props.join("; ") + ";", text);
   }
-  return html;
-}
-
-const INLINE_TAGS = new Set(["b", "strong", "em", "i", "span", "mark"]);
-const TAG = /<(\/?)([a-z][a-z0-9-]*)\b(?:[^<>"']|"[^"]*"|'[^']*')*>/giu;
-
-/**
- * Text that may hold inline markup, rebuilt as inert HTML: the six inline
- * tags come back bare and balanced, any other tag is dropped, and all text is
- * escaped. No attribute survives, so document text can neither style nor
- * cover the interface, nor take its ids and classes.
- */
-export function sanitizeInlineMarkup(text: string): string {
-  let html = "";
-  const open: string[] = [];
-  let last = 0;
-  for (const match of text.matchAll(TAG)) {
-    html += escapeHtml(text.slice(last, match.index));
-    last = match.index! + match[0].length;
-    const name = match[2]!.toLowerCase();
-    if (!INLINE_TAGS.has(name)) continue;
-    if (match[1] === "") {
-      open.push(name);
-      html += `<${name}>`;
-    } else if (open.includes(name)) {
-      while (open.length > 0) {
-        const top = open.pop()!;
-        html += `</${top}>`;
-        if (top === name) break;
-      }
-    }
-  }
-  html += escapeHtml(text.slice(last));
-  while (open.length > 0) html += `</${open.pop()}>`;
   return html;
 }
 

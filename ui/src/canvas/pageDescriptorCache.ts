@@ -5,7 +5,8 @@
 // descriptor reads besides the page record. A line's place can move without
 // its page changing (an earlier page's lines of its paragraph changed), and
 // formatting comes from the document, not the page, so both are compared.
-import { allLines, enginePageList, pageDescriptor, type PageDescriptor } from "./pageHtml.ts";
+import type { PageDescriptor } from "../document/pageDescriptor.ts";
+import { allLines, enginePageList, pageDescriptor } from "./pageHtml.ts";
 import { locateLines, type LineLookup, type LineSource, type LocatedLine } from "./locateLines.ts";
 import type { StorySpan } from "../document/types.ts";
 import { listOf, type EngineFrame, type EngineLine, type EnginePage } from "./typesetAnswer.ts";

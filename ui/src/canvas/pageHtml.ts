@@ -2,22 +2,11 @@
 // with every frame, line, column rule, image and ornament at its position.
 import { colorJsonToCss } from "../document/colors.ts";
 import { toHebrewGematria } from "../document/hebrew/gematria.ts";
-import { escapeHtml, pt } from "./escape.ts";
+import type { PageDescriptor } from "../document/pageDescriptor.ts";
+import { escapeHtml, pt, safeCssColor } from "../document/escape.ts";
 import { emitFrame, footnoteRanks } from "./frameHtml.ts";
-import { safeCssColor } from "./lineHtml.ts";
 import { locateLines, type LineLookup, type LocatedLine } from "./locateLines.ts";
 import { finiteOr, listOf, type EngineFrame, type EngineLine, type EnginePage, type EngineRect } from "./typesetAnswer.ts";
-
-/** One page for the canvas and the miniatures. */
-export interface PageDescriptor {
-  pageIndex: number;
-  gematriaNumber: string;
-  widthPt: number;
-  heightPt: number;
-  htmlContent: string;
-  /** Set only on estimated pages. */
-  isSimulatedFallback?: boolean;
-}
 
 export const A4_WIDTH_PT = 595.28;
 export const A4_HEIGHT_PT = 841.89;

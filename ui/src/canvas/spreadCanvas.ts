@@ -4,6 +4,7 @@
 // HTML; the spread container is scaled by one transform.
 import { pageHead, pageTitle, PLAIN_NUMBERING, sameNumbering, type PageNumbering } from "../document/pageNumbering.ts";
 import type { TextDirection } from "../document/types.ts";
+import { flowRole, HOST_MAIN_FLOW, MAIN_FLOW } from "../document/flowIds.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, type Attrs } from "../ui/kit.ts";
@@ -11,8 +12,8 @@ import { alignFrames, frameRect, type FrameRect } from "./alignment.ts";
 import { CORNERS, dragFrame, pixelsToPoints, resizeFrame, type Corner } from "./frameDrag.ts";
 import { readFlow } from "./frameHtml.ts";
 import { frameRecord, geometryFromRecord, type FrameRecord } from "./frameRecord.ts";
-import { marginGuideInsets } from "./marginGuide.ts";
-import type { PageDescriptor } from "./pageHtml.ts";
+import { marginGuideInsets } from "../document/pageMargins.ts";
+import type { PageDescriptor } from "../document/pageDescriptor.ts";
 import { computeActiveWindow, groupIntoSpreads, inWindow, isRectoPage, isRightHandPage, widenWindow, type PageWindow } from "./spreads.ts";
 import { PageDomVirtualizer } from "./virtualizer.ts";
 import {
@@ -87,7 +88,7 @@ function node<K extends keyof HTMLElementTagNameMap>(tag: K, attrs: Attrs & { cl
   return element;
 }
 
-const layerOfFlow = (flow: string): LayerId => (flow === "gemara" || flow === "main" ? "text-main" : "text-commentary");
+const layerOfFlow = (flow: string): LayerId => (flow === MAIN_FLOW || flow === HOST_MAIN_FLOW ? "text-main" : "text-commentary");
 
 // The extent of the lines the selection covers, or of the line that was clicked.
 function selectedLine(target: EventTarget | null): { top: number; bottom: number } | undefined {
@@ -100,12 +101,12 @@ function selectedLine(target: EventTarget | null): { top: number; bottom: number
 }
 
 export function flowTitle(flow: string): string {
-  switch (readFlow(flow)) {
-    case "gemara":
+  switch (flowRole(readFlow(flow))) {
+    case "main":
       return "טקסט ראשי";
-    case "rashi":
+    case "inner-commentary":
       return 'רש"י';
-    case "tosafot":
+    case "outer-commentary":
       return "תוספות";
     case "notes":
       return "הערות ומסורת";
@@ -424,7 +425,7 @@ export class SpreadCanvas {
       const frame = node("div", { class: "vmr-interactive-frame vmr-frame-gemara", title: t("appMainText") });
       frame.style.cssText = "position: absolute; inset: 0;";
       sheet.append(frame);
-      this.wireFrame(frame, `frame-main-${position}`, "gemara", true);
+      this.wireFrame(frame, `frame-main-${position}`, MAIN_FLOW, true);
     }
     const foot = node("div", { class: "vmr-page-foot", "data-layer": "decorations" });
     foot.textContent = `- ${page.gematriaNumber} -`;
@@ -510,7 +511,7 @@ export class SpreadCanvas {
     const selection = window.getSelection?.()?.toString().trim() ?? "";
     if (selection !== "") {
       this.callbacks.onSelectionModeChange("text-edit");
-      const main = flow === "gemara";
+      const main = flow === MAIN_FLOW;
       const paragraphId = this.paragraphAt(event.target);
       const line = selectedLine(event.target);
       this.callbacks.onRequestActionHud(event.clientX, event.clientY, {

@@ -2,12 +2,13 @@
 // the chosen one (the pages as spread cards with live miniatures, the text
 // flows, the paragraph styles, the canvas layers). It holds display copies
 // only; every action goes to the controller through its callbacks.
+import { MAIN_FLOW } from "../document/flowIds.ts";
 import { styleListEntries } from "../document/styleSheet.ts";
 import { getFlowsForTemplate, type FlowEntry } from "../document/templates/templateFlows.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, iconButton, kbd } from "../ui/kit.ts";
 import { mountPageMiniature, pageThumbDrawing, thumbHeightPx } from "./pageMiniature.ts";
-import { escapeHtml } from "./escape.ts";
+import { escapeHtml } from "../document/escape.ts";
 import { groupIntoSpreads, isRightHandPage } from "./spreads.ts";
 
 export type StructureTab = "pages" | "flows" | "styles" | "layers";
@@ -111,7 +112,7 @@ export class StructureBar {
   private activeTab: StructureTab = "pages";
   private panelOpen = true;
   private activePageIndex = 0;
-  private activeFlowId = "gemara";
+  private activeFlowId = MAIN_FLOW;
   private pages: PageItem[] = [];
   private flows: FlowEntry[] = defaultStructureFlows();
   private styles: StyleEntry[] = defaultStructureStyles();
@@ -182,7 +183,7 @@ export class StructureBar {
 
   setFlows(list: readonly FlowEntry[]): void {
     this.flows = list.map((f) => ({ ...f }));
-    if (!this.flows.some((f) => f.id === this.activeFlowId)) this.activeFlowId = this.flows[0]?.id ?? "gemara";
+    if (!this.flows.some((f) => f.id === this.activeFlowId)) this.activeFlowId = this.flows[0]?.id ?? MAIN_FLOW;
     for (const entry of this.flows) entry.isActive = entry.id === this.activeFlowId;
     this.renderTab("flows");
     this.renderTab("styles");

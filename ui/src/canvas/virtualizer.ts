@@ -1,6 +1,6 @@
 // A scrolling list of page placeholders in which only a window of pages
 // around the centre one holds its HTML.
-import type { PageDescriptor } from "./pageHtml.ts";
+import type { PageDescriptor } from "../document/pageDescriptor.ts";
 import { computeActiveWindow, inWindow, type PageWindow } from "./spreads.ts";
 import { DEFAULT_PAGE_HEIGHT_PT, DEFAULT_PAGE_WIDTH_PT, PX_PER_PT } from "./zoom.ts";
 

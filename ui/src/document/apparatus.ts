@@ -1,12 +1,13 @@
 // Footnote apparatus entries: the page's defaults, and the keys the host's
 // apparatus record requires, written beside the page's own (the host skips
 // keys it does not know, and drops the page's on its way back).
+import { EXPLANATIONS_FLOW, NOTES_FLOW } from "./flowIds.ts";
 import { isObject, type JsonObject, type PageApparatusEntry } from "./types.ts";
 
 export function getDefaultMultiApparatusConfigs(): PageApparatusEntry[] {
   return [
     {
-      id: "notes",
+      id: NOTES_FLOW,
       name: "מדור א׳: מקורות וציונים",
       numbering_style: "HebrewGematria",
       columns: 2,
@@ -19,7 +20,7 @@ export function getDefaultMultiApparatusConfigs(): PageApparatusEntry[] {
       line_height_pt: 11.5,
     },
     {
-      id: "biurim",
+      id: EXPLANATIONS_FLOW,
       name: "מדור ב׳: ביאורים והרחבות",
       numbering_style: "ArabicNumerals",
       columns: 1,

@@ -1,20 +1,19 @@
 // The interface's names for the flows: what the book's template calls a
 // flow, else the standard flows' messages; other flows show their own name.
 import { getI18n, t } from "../i18n/i18n.ts";
+import { flowRole, type FlowRole } from "./flowIds.ts";
 import { namesItsFlows, templateFlowName } from "./templates/templateFlows.ts";
 
-const FLOW_NAME_KEYS: Readonly<Record<string, string>> = {
-  gemara: "inspFlowGemara",
+const ROLE_NAME_KEYS: Readonly<Partial<Record<FlowRole, string>>> = {
   main: "inspFlowGemara",
-  primary: "inspFlowGemara",
-  rashi: "inspFlowRashi",
-  tosafot: "inspFlowTosafot",
+  "inner-commentary": "inspFlowRashi",
+  "outer-commentary": "inspFlowTosafot",
   notes: "inspFlowNotes",
 };
 
 /** The message key for a flow id, or nothing for a flow without one. */
 export function flowNameKey(flowId: string): string | undefined {
-  return Object.hasOwn(FLOW_NAME_KEYS, flowId) ? FLOW_NAME_KEYS[flowId] : undefined;
+  return ROLE_NAME_KEYS[flowRole(flowId)];
 }
 
 /**

@@ -2,7 +2,7 @@
 // page's document. Never throws; what it cannot read it leaves out.
 import { apparatusEntryFromHost } from "./apparatus.ts";
 import { colorJsonToCss } from "./colors.ts";
-import { emptyFlows } from "./flowIds.ts";
+import { emptyFlows, HOST_MAIN_FLOW, INNER_COMMENTARY_FLOW, MAIN_FLOW, NOTES_FLOW, OUTER_COMMENTARY_FLOW } from "./flowIds.ts";
 import { spanJsonToSpan, stylePatchJsonToPatch } from "./formats.ts";
 import { UNTITLED } from "./toRoot.ts";
 import {
@@ -111,7 +111,7 @@ function anchors(root: JsonObject): AnchorLink[] | undefined {
       anchorId: a,
       primaryFlowId: definition["primary_flow_id"] as string,
       primaryNodeId: definition["primary_node_id"] as string,
-      commentaryFlowId: (commentary?.["commentary_flow_id"] as string | undefined) ?? "rashi",
+      commentaryFlowId: (commentary?.["commentary_flow_id"] as string | undefined) ?? INNER_COMMENTARY_FLOW,
       commentaryNodeId: c,
     };
     if (definition["label"] !== undefined && definition["label"] !== null) link.label = definition["label"] as string;
@@ -176,8 +176,8 @@ export function documentRootToDocumentState(root: unknown): DocumentState {
   let commentaryRead = false;
   for (const flow of list(first["flows"])) {
     if (!isObject(flow) || typeof flow["id"] !== "string") continue;
-    const key = flow["id"] === "main" ? "gemara" : flow["id"];
-    if (key === "rashi" || key === "tosafot") commentaryRead = true;
+    const key = flow["id"] === HOST_MAIN_FLOW ? MAIN_FLOW : flow["id"];
+    if (key === INNER_COMMENTARY_FLOW || key === OUTER_COMMENTARY_FLOW) commentaryRead = true;
     setOwn(flows, key, list(flow["paragraphs"]).filter(isObject).map(paragraph));
   }
 
@@ -191,7 +191,7 @@ export function documentRootToDocumentState(root: unknown): DocumentState {
     carriedOnly = before > 0 && Object.keys(storedSettings).length === 0;
   }
 
-  const guessed = commentaryRead ? "gemara" : flows["notes"]!.length > 0 ? "notes" : "prose";
+  const guessed = commentaryRead ? "gemara" : flows[NOTES_FLOW]!.length > 0 ? "notes" : "prose";
   const state: DocumentState = { title, templateType: isTemplateType(storedTemplate) ? storedTemplate : guessed, flows };
   if (typeof doc["id"] === "string") state.documentId = doc["id"];
   state.progression = metadata["progression"] === "Ltr" ? "Ltr" : "Rtl";

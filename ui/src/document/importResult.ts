@@ -1,5 +1,5 @@
 // An imported file's result → a new page document, under a fresh id.
-import { emptyFlows } from "./flowIds.ts";
+import { emptyFlows, MAIN_FLOW, NOTES_FLOW } from "./flowIds.ts";
 import { generateCrockfordUlid } from "./ids.ts";
 import type { DocumentSettings, DocumentState, ImportResult, StoryParagraph } from "./types.ts";
 
@@ -14,8 +14,8 @@ export function importResultToDocumentState(result: ImportResult, templateType: 
   const flows: Record<string, StoryParagraph[]> = emptyFlows();
   const paragraphs = Array.isArray(result?.paragraphs) ? result.paragraphs : [];
   const footnotes = Array.isArray(result?.footnotes) ? result.footnotes : [];
-  flows[options.targetFlow ?? "gemara"] = paragraphs.slice();
-  if (footnotes.length > 0) flows["notes"] = footnotes.slice();
+  flows[options.targetFlow ?? MAIN_FLOW] = paragraphs.slice();
+  if (footnotes.length > 0) flows[NOTES_FLOW] = footnotes.slice();
   const state: DocumentState = {
     title: typeof result?.title === "string" && result.title !== "" ? result.title : IMPORTED_TITLE,
     templateType: templateType === "prose" && footnotes.length > 0 ? "notes" : templateType,

@@ -5,14 +5,15 @@
 // values through `resolveParagraphStyle`, so they show what the page sets.
 import { BLACK_INK, createDefaultParagraphStyles, DEFAULT_FONT_FAMILY, paragraphStyle, type ParagraphStyleJson } from "./defaultStyles.ts";
 import { offeredStyles, templateStyleDefinition, templateStyleId } from "./templates/templateStyles.ts";
+import { INNER_COMMENTARY_FLOW, MAIN_FLOW, NOTES_FLOW, OUTER_COMMENTARY_FLOW } from "./flowIds.ts";
 import { isObject, type DocumentState, type JsonObject } from "./types.ts";
 
 /** The style of a paragraph without one, by its flow. */
 export function defaultStyleFor(flowId: string, prose: boolean, bottom: boolean): string {
-  if (flowId === "gemara") return prose ? "normal" : "style-gemara-main";
-  if (flowId === "rashi") return "style-rashi-body";
-  if (flowId === "tosafot") return "style-tosafot-body";
-  if (flowId === "notes" || bottom) return "style-footnotes";
+  if (flowId === MAIN_FLOW) return prose ? "normal" : "style-gemara-main";
+  if (flowId === INNER_COMMENTARY_FLOW) return "style-rashi-body";
+  if (flowId === OUTER_COMMENTARY_FLOW) return "style-tosafot-body";
+  if (flowId === NOTES_FLOW || bottom) return "style-footnotes";
   return "default-body";
 }
 
@@ -173,7 +174,7 @@ export function styleListEntries(state: StyledState & Pick<DocumentState, "flows
       flowId,
     });
   };
-  for (const offered of offeredStyles(template)) add(offered.id, offered.flowId ?? "gemara", offered.name);
+  for (const offered of offeredStyles(template)) add(offered.id, offered.flowId ?? MAIN_FLOW, offered.name);
   const flows = isObject(state.flows) ? state.flows : {};
   for (const [flowId, list] of Object.entries(flows)) {
     if (!Array.isArray(list)) continue;

@@ -3,7 +3,7 @@
 import { keepJsonOf } from "../host/jsonBytes.ts";
 import { apparatusEntryToHost } from "./apparatus.ts";
 import { cssColorToColorJson } from "./colors.ts";
-import { apparatusFlowIds, isBottomFlow } from "./flowIds.ts";
+import { apparatusFlowIds, HOST_MAIN_FLOW, INNER_COMMENTARY_FLOW, isBottomFlow, MAIN_FLOW, NOTES_FLOW, OUTER_COMMENTARY_FLOW } from "./flowIds.ts";
 import { patchToStylePatchJson, spanToSpanJson } from "./formats.ts";
 import { fractionalIndexFor, generateCrockfordUlid, isValidUlid, sentIdFor, type IdMap } from "./ids.ts";
 import { defaultStyleFor, SentStyles } from "./styleSheet.ts";
@@ -34,10 +34,10 @@ export const SECTION_ID_KEY = "#section";
 const FALLBACK_PPI = 300;
 
 function flowIdAndType(flowId: string, prose: boolean, bottom: boolean): { id: string; type: string; bottom: boolean } {
-  if (flowId === "gemara") return { id: prose ? "main" : "gemara", type: "Main", bottom: false };
-  if (flowId === "rashi") return { id: "rashi", type: "CommentA", bottom: false };
-  if (flowId === "tosafot") return { id: "tosafot", type: "CommentB", bottom: false };
-  if (flowId === "notes" || bottom) return { id: flowId, type: "Footnote", bottom: true };
+  if (flowId === MAIN_FLOW) return { id: prose ? HOST_MAIN_FLOW : MAIN_FLOW, type: "Main", bottom: false };
+  if (flowId === INNER_COMMENTARY_FLOW) return { id: INNER_COMMENTARY_FLOW, type: "CommentA", bottom: false };
+  if (flowId === OUTER_COMMENTARY_FLOW) return { id: OUTER_COMMENTARY_FLOW, type: "CommentB", bottom: false };
+  if (flowId === NOTES_FLOW || bottom) return { id: flowId, type: "Footnote", bottom: true };
   return { id: flowId, type: "Main", bottom: false };
 }
 
@@ -287,7 +287,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   for (const [flowId, list] of Object.entries(stateFlows)) {
     const paragraphs: StoryParagraph[] = Array.isArray(list) ? list : [];
     const bottom = isBottomFlow(flowId, apparatusIds, meta);
-    if (prose && !keepAllFlows && flowId !== "gemara" && flowId !== "main" && !(bottom && paragraphs.some(isObject))) continue;
+    if (prose && !keepAllFlows && flowId !== MAIN_FLOW && flowId !== HOST_MAIN_FLOW && !(bottom && paragraphs.some(isObject))) continue;
     const kind = flowIdAndType(flowId, prose, bottom);
     const fallbackStyle = defaultStyleFor(flowId, prose, kind.bottom);
     const nodes: JsonObject[] = [];
@@ -300,7 +300,7 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
     if (kind.bottom) flow["placement_role"] = "bottom_band";
     flows.push(flow);
   }
-  if (flows.length === 0) flows.push({ id: prose ? "main" : "gemara", flow_type: "Main", paragraphs: [] });
+  if (flows.length === 0) flows.push({ id: prose ? HOST_MAIN_FLOW : MAIN_FLOW, flow_type: "Main", paragraphs: [] });
 
   const title = documentTitle(state.title);
   const settings = isObject(state.settings) ? state.settings : undefined;

@@ -10,7 +10,7 @@ import { codePointLength, codePointUnitsAt } from "../document/codePoints.ts";
 import type { StoryParagraph, StorySpan, StorySpanFormat } from "../document/types.ts";
 import { isObject } from "../document/types.ts";
 import { applyPatchToElement, extractPatchFromElement, readPoints, unquoteFamily } from "./patchDom.ts";
-import { isFormatEmpty, normalizeSpans } from "./spans.ts";
+import { isFormatEmpty, normalizeSpans } from "../document/spans.ts";
 
 export const FORMAT_ATTRIBUTE = "data-vmr-format";
 

@@ -1,7 +1,7 @@
 // Copying, splitting and merging paragraphs. Offsets count code points.
 import { codePointLength, sliceByCodePoints } from "../document/codePoints.ts";
 import type { ParagraphPatch, StoryParagraph, StorySpan } from "../document/types.ts";
-import { normalizeSpans } from "./spans.ts";
+import { normalizeSpans } from "../document/spans.ts";
 
 const copySpans = (spans: readonly StorySpan[]): StorySpan[] => spans.map((s) => ({ start: s.start, end: s.end, format: { ...s.format } }));
 

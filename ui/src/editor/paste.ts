@@ -8,7 +8,7 @@ import { generateCrockfordUlid } from "../document/ids.ts";
 import type { StoryParagraph } from "../document/types.ts";
 import { parseParagraphDom, readContent } from "./paragraphDom.ts";
 import { mergeParagraphs, splitParagraph } from "./paragraphs.ts";
-import { normalizeSpans, removeSpanRange } from "./spans.ts";
+import { normalizeSpans, removeSpanRange } from "../document/spans.ts";
 
 // Elements whose content is a paragraph of its own.
 const BLOCKS = new Set(["P", "DIV", "H1", "H2", "H3", "H4", "H5", "H6", "LI", "BLOCKQUOTE", "PRE", "TR", "DT", "DD", "ARTICLE", "SECTION", "HEADER", "FOOTER", "TABLE", "UL", "OL", "DL", "FIGURE", "FIGCAPTION", "ADDRESS"]);

@@ -3,7 +3,7 @@
 import { codePointLength, sliceByCodePoints } from "../document/codePoints.ts";
 import type { StoryParagraph } from "../document/types.ts";
 import type { FindMatch } from "./find.ts";
-import { insertSpanRange, removeSpanRange } from "./spans.ts";
+import { insertSpanRange, removeSpanRange } from "../document/spans.ts";
 
 export function replaceRangeInParagraph(paragraph: StoryParagraph, start: number, end: number, replacement: string): StoryParagraph {
   const length = codePointLength(paragraph.text);

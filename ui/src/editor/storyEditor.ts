@@ -14,7 +14,7 @@ import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNod
 import { pointAt, readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
-import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty, normalizeSpans } from "./spans.ts";
+import { clearRangeInSpans, formatRangeInSpans, isFormatEmpty, normalizeSpans } from "../document/spans.ts";
 import { adoptStrayContent, dedupeParagraphIds, readParagraphElement } from "./surface.ts";
 import { SurfaceTracker } from "./surfaceTracker.ts";
 

@@ -5,7 +5,7 @@ import { generateCrockfordUlid } from "../document/ids.ts";
 import type { StoryParagraph } from "../document/types.ts";
 import { parseParagraphDom } from "./paragraphDom.ts";
 import { isGroupNode, isParagraphNode, paragraphElements, unwrapNestedGroups } from "./paragraphList.ts";
-import { areFormatsEqual } from "./spans.ts";
+import { areFormatsEqual } from "../document/spans.ts";
 
 
 /**

@@ -5,6 +5,7 @@
 // reports each change through its callbacks; the controller owns the
 // document. Every render rebuilds the content from the held state.
 import { frameRecord, type FrameRecord } from "../canvas/frameRecord.ts";
+import { canonicalFlowId, MAIN_FLOW, STANDARD_FLOWS } from "../document/flowIds.ts";
 import { flowNameKey } from "../document/flowNames.ts";
 import { DEFAULT_FONT_ENTRY, getAvailableFonts, type FontRegistryEntry } from "../document/templates/fontRegistry.ts";
 import { standardFlowColor } from "../document/templates/templateFlows.ts";
@@ -114,7 +115,7 @@ export function defaultInspectorSettings(): DocumentSettings {
 
 export function defaultInspectorFrame(): InspectorFrame {
   // The canvas's own defaults for a frame's other members, at the inspector's starting place and size.
-  const frame = frameRecord({ id: "frame-1", flowId: "gemara", x: 0, y: 0, w: 0, h: 0 });
+  const frame = frameRecord({ id: "frame-1", flowId: MAIN_FLOW, x: 0, y: 0, w: 0, h: 0 });
   return { ...frame, xMm: 35, yMm: 45, widthMm: 100, heightMm: 140, nextFrameId: "" };
 }
 
@@ -152,11 +153,9 @@ export const PAGE_SIZE_PRESETS: ReadonlyArray<{ id: string; key: string; widthMm
   { id: "B5", key: "inspPresetB5", widthMm: 176, heightMm: 250 },
 ];
 
-const STANDARD_FLOWS = ["gemara", "rashi", "tosafot", "notes"];
-
-/** A flow's name: the main flow's aliases read as "gemara"; a known flow's own name; a standard flow's message; else the id. */
+/** A flow's name: the main flow's aliases read as the main flow; a known flow's own name; a standard flow's message; else the id. */
 export function flowName(flowId: string, flows: readonly InspectorFlow[]): string {
-  const id = flowId === "main" || flowId === "primary" ? "gemara" : flowId;
+  const id = canonicalFlowId(flowId);
   const known = flows.find((flow) => flow.id === id);
   if (known) return known.name;
   const key = flowNameKey(id);
@@ -572,7 +571,7 @@ export class ContextualInspector {
 
   private frameCards(): HTMLElement[] {
     const f = this.frame;
-    const flowId = f.flowId === "main" || f.flowId === "primary" ? "gemara" : f.flowId;
+    const flowId = canonicalFlowId(f.flowId);
     const swatch = standardFlowColor(flowId) ?? this.flows.find((flow) => flow.id === flowId)?.color;
     const lock = button(t(f.isLocked ? "inspUnlockFrame" : "inspLockFrame"), {
       className: f.isLocked ? "vmr-btn vmr-btn-block vmr-btn-warning" : "vmr-btn vmr-btn-block",

@@ -8,7 +8,7 @@ import type { StoryParagraph } from "../document/types.ts";
 import { cloneParagraph, mergeParagraphs, splitParagraph } from "../editor/paragraphs.ts";
 import { replaceRangeInParagraph } from "../editor/replace.ts";
 import type { StorySelection } from "../editor/selectionTypes.ts";
-import { normalizeSpans } from "../editor/spans.ts";
+import { normalizeSpans } from "../document/spans.ts";
 
 /** A paragraph as plugins see it. */
 export type PluginParagraph = {

@@ -3,7 +3,8 @@
 // callbacks over generated pages through `window.__VMR_PAGE__`.
 import { exposePage } from "../support/pageStart.ts";
 import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
-import { layoutToPageDescriptors, type PageDescriptor } from "../../src/canvas/pageHtml.ts";
+import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
+import type { PageDescriptor } from "../../src/document/pageDescriptor.ts";
 import { SpreadCanvas, type SpreadCanvasCallbacks } from "../../src/canvas/spreadCanvas.ts";
 import { getSettingsStore } from "../../src/host/settingsStore.ts";
 import { generateBook } from "../support/generatedBook.ts";

@@ -8,7 +8,7 @@ import { ModalController } from "../../src/ui/modalController.ts";
 import * as find from "../../src/editor/find.ts";
 import * as paragraphDom from "../../src/editor/paragraphDom.ts";
 import * as paragraphs from "../../src/editor/paragraphs.ts";
-import * as spans from "../../src/editor/spans.ts";
+import * as spans from "../../src/document/spans.ts";
 import { StoryHistory } from "../../src/editor/history.ts";
 import { StoryEditor } from "../../src/editor/storyEditor.ts";
 import { cleanStoryInEditor, TextCleanupModal } from "../../src/dialogs/textCleanupModal.ts";

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { alignFrames, computeSelectionBounds, frameRect, type FrameRect } from "../../src/canvas/alignment.ts";
 import { frameRecord, geometryFromRecord } from "../../src/canvas/frameRecord.ts";
-import { marginGuideInsets, readPageMargins } from "../../src/canvas/marginGuide.ts";
+import { marginGuideInsets, readPageMargins } from "../../src/document/pageMargins.ts";
 import { computeActiveWindow, groupIntoSpreads } from "../../src/canvas/spreads.ts";
 import { clampZoom, fitWidthZoom, fitZoom, readStoredZoom, wheelZoomStep, zoomStepIn, zoomStepOut } from "../../src/canvas/zoom.ts";
 

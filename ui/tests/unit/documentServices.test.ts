@@ -2,6 +2,7 @@
 import "../support/dom.ts";
 import assert from "node:assert/strict";
 import { afterEach, describe, test } from "node:test";
+import { canonicalFlowId, flowRole, type FlowRole } from "../../src/document/flowIds.ts";
 import { flowDisplayName, flowNameKey } from "../../src/document/flowNames.ts";
 import { getBuiltinGrepRules } from "../../src/document/grepRules.ts";
 import { runWhenIdle } from "../../src/document/idle.ts";
@@ -143,6 +144,22 @@ describe("flow names", () => {
     ["toString", undefined],
   ];
   for (const [flow, key] of cases) test(`${flow} is named by ${key}`, () => assert.equal(flowNameKey(flow), key));
+  const roles: Array<[string, FlowRole, string]> = [
+    ["gemara", "main", "gemara"],
+    ["main", "main", "gemara"],
+    ["primary", "main", "gemara"],
+    ["rashi", "inner-commentary", "rashi"],
+    ["tosafot", "outer-commentary", "tosafot"],
+    ["notes", "notes", "notes"],
+    ["flow_custom_1", "custom", "flow_custom_1"],
+    ["Gemara", "custom", "Gemara"],
+  ];
+  for (const [flow, role, id] of roles) {
+    test(`${flow} plays the ${role} role under the id ${id}`, () => {
+      assert.equal(flowRole(flow), role);
+      assert.equal(canonicalFlowId(flow), id);
+    });
+  }
   test("the name follows the language; other flows keep their own", () => {
     getI18n().setLanguage("en");
     assert.equal(flowDisplayName("rashi"), "Rashi");

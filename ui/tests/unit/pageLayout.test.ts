@@ -9,8 +9,6 @@ import {
   formatEngineFont,
   hasVisibleFormat,
   renderLineText,
-  safeCssColor,
-  sanitizeInlineMarkup,
 } from "../../src/canvas/lineHtml.ts";
 import { findWithCollapsedSpaces, locateLines, type LineSource } from "../../src/canvas/locateLines.ts";
 import { PageDescriptorCache } from "../../src/canvas/pageDescriptorCache.ts";
@@ -18,6 +16,7 @@ import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
 import { readTypesetResponse, withHeldPages, type EngineLine, type EnginePage } from "../../src/canvas/typesetAnswer.ts";
 import { requestTypeset } from "../../src/canvas/typesetRequest.ts";
 import { ShellHostAdapter } from "../../src/host/shellHostAdapter.ts";
+import { safeCssColor, sanitizeInlineMarkup } from "../../src/document/escape.ts";
 import type { DocumentState, StoryParagraph } from "../../src/document/types.ts";
 import { fakeShell } from "../support/dom.ts";
 import answerFixture from "../fixtures/typeset/answer.json";

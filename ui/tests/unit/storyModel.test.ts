@@ -15,7 +15,7 @@ import {
   isFormatEmpty,
   normalizeSpans,
   removeSpanRange,
-} from "../../src/editor/spans.ts";
+} from "../../src/document/spans.ts";
 
 const B: StorySpanFormat = { fontWeight: 700 };
 const I: StorySpanFormat = { italic: true };

@@ -2,9 +2,9 @@
 // service of the page gives; none has logic of its own.
 import { alignFrames, frameRect } from "../../src/canvas/alignment.ts";
 import { frameRecord } from "../../src/canvas/frameRecord.ts";
-import { safeCssColor } from "../../src/canvas/lineHtml.ts";
+import { safeCssColor } from "../../src/document/escape.ts";
 import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
-import { marginGuideInsets, readPageMargins } from "../../src/canvas/marginGuide.ts";
+import { marginGuideInsets, readPageMargins } from "../../src/document/pageMargins.ts";
 import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
 import { computeActiveWindow, groupIntoSpreads } from "../../src/canvas/spreads.ts";
 import { readTypesetResponse } from "../../src/canvas/typesetAnswer.ts";
@@ -41,7 +41,7 @@ import type { DocumentImportOptions } from "../../src/document/import/errors.ts"
 import type { StoryParagraph, StorySpan, StorySpanFormat } from "../../src/document/types.ts";
 import { findAllInParagraphs, type FindOptions } from "../../src/editor/find.ts";
 import { mergeParagraphs, splitParagraph } from "../../src/editor/paragraphs.ts";
-import { clearRangeInSpans, formatRangeInSpans, insertSpanRange, normalizeSpans, removeSpanRange } from "../../src/editor/spans.ts";
+import { clearRangeInSpans, formatRangeInSpans, insertSpanRange, normalizeSpans, removeSpanRange } from "../../src/document/spans.ts";
 import { splitIdFor } from "../../src/editor/splitId.ts";
 import {
   UsageError,

@@ -3,19 +3,7 @@
 import { onOff, t } from "../../i18n/i18n.ts";
 import { button, el, icon } from "../../ui/kit.ts";
 import { effectivePermissions, type PluginEntry } from "../../plugins/pluginEntry.ts";
-import { errorText, type TabContext } from "./tabContext.ts";
-
-// The part of the page's plugin engine this tab uses.
-export interface SettingsPluginEngine {
-  getPlugins(): PluginEntry[];
-  isActivated(id: string): boolean;
-  togglePlugin(id: string, enabled: boolean): Promise<unknown>;
-  setSafeMode(enabled: boolean): Promise<unknown>;
-  getIsSafeMode(): boolean;
-  getIsSaferActive(): boolean;
-  openPluginsFolder(): Promise<unknown>;
-  loadPlugins(): Promise<unknown>;
-}
+import { errorText, type SettingsPluginEngine, type TabContext } from "./tabContext.ts";
 
 // Until the engine is there: no plugins, and nothing to switch.
 export function emptyPluginEngine(): SettingsPluginEngine {

@@ -1,6 +1,18 @@
 // What every tab of the settings dialog is drawn with: the controller's
 // callbacks, the notification, and the dialog's own redraws.
-import type { SettingsPluginEngine } from "./pluginsTab.ts";
+import type { PluginEntry } from "../../plugins/pluginEntry.ts";
+
+// The part of the page's plugin engine the plugins tab uses.
+export interface SettingsPluginEngine {
+  getPlugins(): PluginEntry[];
+  isActivated(id: string): boolean;
+  togglePlugin(id: string, enabled: boolean): Promise<unknown>;
+  setSafeMode(enabled: boolean): Promise<unknown>;
+  getIsSafeMode(): boolean;
+  getIsSaferActive(): boolean;
+  openPluginsFolder(): Promise<unknown>;
+  loadPlugins(): Promise<unknown>;
+}
 
 export type SettingsTabId = "appearance" | "accessibility" | "plugins" | "updates" | "logs";
 

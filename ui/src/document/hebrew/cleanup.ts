@@ -4,7 +4,7 @@
 // function, and a preview that counts without changing anything.
 import { codePointLength } from "../codePoints.ts";
 import type { StoryParagraph, StorySpan } from "../types.ts";
-import { formatRangeInSpans } from "../../editor/spans.ts";
+import { formatRangeInSpans } from "../spans.ts";
 import { GERESH, GERESH_QUOTE, GERSHAYIM, GERSHAYIM_QUOTE } from "./quotes.ts";
 import { applyReplacementWithSpans, type Replacer } from "./replace.ts";
 

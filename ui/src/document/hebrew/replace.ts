@@ -2,7 +2,7 @@
 // on the characters they covered. Offsets count code points.
 import { codePointLength, utf16ToCodePointMap } from "../codePoints.ts";
 import type { StorySpan, StorySpanFormat } from "../types.ts";
-import { isFormatEmpty, normalizeSpans } from "../../editor/spans.ts";
+import { isFormatEmpty, normalizeSpans } from "../spans.ts";
 
 export interface ReplacementResult {
   newText: string;

@@ -1,5 +1,6 @@
 // A Word document: the parts read once, the body's paragraphs and tables in
 // order, the notes they reference, and the result with its records.
+import { MAIN_FLOW } from "../flowIds.ts";
 import type { ImportResult, StoryParagraph } from "../types.ts";
 import { DEFAULT_STYLE_ID, DocumentImportError, type DocumentImportOptions } from "./errors.ts";
 import { cleanDocumentTitle, describeText } from "./detection.ts";
@@ -55,7 +56,7 @@ export function parseDocxXml(documentXml: string, options: DocumentImportOptions
     counters: new ListCounters(parseDocxNumberingXml(options.numberingXml)),
     hebrewNumbering: (options.footnoteNumbering ?? "hebrew") === "hebrew",
     defaultStyleId: options.defaultStyleId ?? DEFAULT_STYLE_ID,
-    targetFlowId: options.targetFlowId ?? "gemara",
+    targetFlowId: options.targetFlowId ?? MAIN_FLOW,
     noteNumber: 0,
     footnoteParagraphs: [],
     anchors: [],

@@ -1,5 +1,6 @@
 // What the Word stages share over one import: the parts read once, the list
 // counters, the one note-number sequence, and the records collected.
+import { NOTES_FLOW } from "../flowIds.ts";
 import type { AnchorLink, StoryParagraph } from "../types.ts";
 import type { DocxNote } from "./docxNotes.ts";
 import type { ListCounters } from "./docxNumbering.ts";
@@ -63,7 +64,7 @@ export function addAnchor(ctx: DocxContext, mainId: string, footnote: { paragrap
     anchorId: `anc_${mainId}_${footnote.paragraph.id}`,
     primaryFlowId: ctx.targetFlowId,
     primaryNodeId: mainId,
-    commentaryFlowId: "notes",
+    commentaryFlowId: NOTES_FLOW,
     commentaryNodeId: footnote.paragraph.id,
     label: footnote.label,
   });

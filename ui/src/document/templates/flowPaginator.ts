@@ -1,10 +1,9 @@
 // The estimated pages that stand in when the host lays out nothing: each
 // flow cut into pages by word budgets, drawn in frames of a fixed
 // arrangement, the text left for the browser to flow.
-import { escapeHtml } from "../../canvas/escape.ts";
-import { safeCssColor, sanitizeInlineMarkup } from "../../canvas/lineHtml.ts";
-import { isPageMirrored } from "../../canvas/marginGuide.ts";
-import type { PageDescriptor } from "../../canvas/pageHtml.ts";
+import { escapeHtml, safeCssColor, sanitizeInlineMarkup } from "../escape.ts";
+import { isPageMirrored } from "../pageMargins.ts";
+import type { PageDescriptor } from "../pageDescriptor.ts";
 import { toHebrewGematria } from "../hebrew/gematria.ts";
 import { isObject, type DocumentState, type GrepRuleJson, type PageApparatusEntry, type StoryParagraph } from "../types.ts";
 import { partitionParagraphs, countEstimateWords } from "./partition.ts";

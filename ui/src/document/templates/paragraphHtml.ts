@@ -1,8 +1,7 @@
 // One paragraph of the estimated pages as a `p` element: the paragraph's own
 // patch over the frame's defaults, its spans and the live GREP matches as
 // styled spans, and its text rebuilt as inert markup.
-import { escapeHtml } from "../../canvas/escape.ts";
-import { safeCssColor, sanitizeInlineMarkup } from "../../canvas/lineHtml.ts";
+import { escapeHtml, safeCssColor, sanitizeInlineMarkup } from "../escape.ts";
 import { codePointToUtf16Map } from "../codePoints.ts";
 import { evaluateLiveGrepSpansInUi } from "../liveGrep.ts";
 import type { GrepRuleJson, StoryParagraph, StorySpan, StorySpanFormat } from "../types.ts";

@@ -3,7 +3,7 @@
 // bound on the left, so its even page numbers are mirrored (inside margin at
 // the right); a right-to-left book is bound on the right and its odd page
 // numbers are mirrored.
-import type { TextDirection } from "../document/types.ts";
+import type { TextDirection } from "./types.ts";
 
 export interface PageMargins {
   topPt: number;

@@ -1,7 +1,7 @@
 // The character-span model: formatted ranges over a paragraph's text in code
 // points, half-open. Every operation returns a new normalised list of fresh
 // span objects and leaves its input alone.
-import type { StorySpan, StorySpanFormat } from "../document/types.ts";
+import type { StorySpan, StorySpanFormat } from "./types.ts";
 
 const TEXT_KEYS = ["characterStyleId", "fontFamily", "color", "linkUrl"] as const;
 const NUMBER_KEYS = ["fontSizePt", "fontScale", "fontWeight", "trackingEm"] as const;
