@@ -16,6 +16,9 @@ max_len() {
     *) echo 0 ;;
   esac
 }
+# The desktop libraries' process-long caches (fontconfig's, when a run asks
+# it for a face) are no leaks of ours: the same list as the tests' own.
+export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 shopt -s nullglob
 targets=(build/fuzz/fuzz/fuzz_*)
 for t in "${targets[@]}"; do
