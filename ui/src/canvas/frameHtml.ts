@@ -4,7 +4,7 @@ import { escapeHtml, escapeQuotedAttribute, pt, safeCssColor } from "../document
 import { canonicalFlowId, FOOTNOTES_FLOW, MAIN_FLOW, NOTE_FRAME_FLOWS } from "../document/flowIds.ts";
 import { formatEngineFont, renderLineText, renderStyledLine, renderVisualRunsHtml } from "./lineHtml.ts";
 import type { LocatedLine } from "./locateLines.ts";
-import { finiteOr, listOf, type EngineFrame, type EngineLine, type EngineVisualRun } from "./typesetAnswer.ts";
+import { finiteOr, listOf, type EngineFrame, type EngineGlyph, type EngineLine, type EngineVisualRun } from "./typesetAnswer.ts";
 
 const NOTES_FLOWS = new Set(NOTE_FRAME_FLOWS);
 const FOOTNOTE_FLOWS = new Set([...NOTES_FLOWS, FOOTNOTES_FLOW]);
@@ -120,7 +120,25 @@ function sizePt(value: number): string {
 // style is made of numbers, fixed words, a checked colour and the escaped
 // font declaration only, so it is written as it is. The pieces go onto
 // `out`, which the page joins once.
-function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: LocatedLine | undefined, inColumn: boolean): void {
+// How far a line's glyphs stand from where its box would put them before the
+// box follows them.
+const SET_APART_PT = 0.5;
+
+// The left edge of a line's glyphs, where it has any.
+function glyphsLeft(line: EngineLine): number | undefined {
+  const first = listOf<EngineGlyph>(line.glyphs)[0];
+  const x = first ? finiteOr(first.x, NaN) : NaN;
+  return Number.isFinite(x) ? x : undefined;
+}
+
+function emitLine(
+  out: string[],
+  line: EngineLine,
+  mainFlow: boolean,
+  located: LocatedLine | undefined,
+  inColumn: boolean,
+  frameWidth: number,
+): void {
   const height = finiteOr(line.height, 0);
   const runs = listOf<EngineVisualRun>(line.visual_runs);
   const box = boxPt(Math.max(1, height));
@@ -137,13 +155,21 @@ function emitLine(out: string[], line: EngineLine, mainFlow: boolean, located: L
   const color = runs.length === 0 ? safeCssColor(located?.source.color) : undefined;
   if (color) out.push(" color: ", color, ";");
   // The engine gives a line's offset from its frame's left edge, whatever its
-  // direction (a line stretched for a wider frame), and a line of a note
-  // band's column its column's edge and width: such a line's box stands
-  // where the line does, as wide as it is.
+  // direction (a line stretched for a wider frame, an indented paragraph's
+  // line), and a line of a note band's column its column's edge and width:
+  // such a line's box stands where the line does, as wide as it is. A line
+  // whose glyphs start right of its offset (a short line of a right-to-left
+  // quotation) stands where they do, and a line that ends short of its
+  // frame's start edge (the start indent of a right-to-left paragraph) gets
+  // a box of its own, as the PDF places them. A mark or a protruding comma
+  // that hangs left of the offset leaves the box where it is.
   const xOffset = finiteOr(line.x_offset, 0);
-  if (xOffset !== 0 || inColumn) {
-    out.push(" left: ", pt(xOffset), ";");
-    const width = finiteOr(line.width, 0);
+  const width = finiteOr(line.width, 0);
+  const glyphs = inColumn || line.is_drop_cap || width <= 0 ? undefined : glyphsLeft(line);
+  const left = glyphs !== undefined && glyphs - xOffset > SET_APART_PT ? glyphs : xOffset;
+  const startGap = glyphs === undefined ? 0 : line.is_rtl ? frameWidth - (left + width) : left;
+  if (xOffset !== 0 || inColumn || startGap > SET_APART_PT) {
+    out.push(" left: ", pt(left), ";");
     if (width > 0) out.push(" right: auto; width: ", pt(width), ";");
   }
   out.push(line.is_rtl ? ' direction: rtl;">' : ' direction: ltr;">');
@@ -188,7 +214,7 @@ export function emitFrame(
     // A band set in columns places each line at its column's edge (the last
     // column's at 0).
     const inColumns = kind.isNotes && lines.some((line) => finiteOr(line.x_offset, 0) !== 0);
-    for (const line of lines) emitLine(out, line, mainFlow, locatedLines?.get(line), inColumns);
+    for (const line of lines) emitLine(out, line, mainFlow, locatedLines?.get(line), inColumns, finiteOr(w, 0));
   } else {
     out.push(EMPTY_FRAME);
   }

@@ -175,6 +175,27 @@ describe("line HTML", () => {
   ];
   for (const [text, expected] of colors) test(`safeCssColor ${JSON.stringify(text)}`, () => assert.equal(safeCssColor(text), expected));
 
+  // A 100 pt frame; the host sends each line's first glyph (its leftmost).
+  const boxes: Array<[string, Partial<EngineLine>, number | undefined, number | undefined]> = [
+    ["a quotation's short last line, right to left", { x_offset: 7, width: 40, glyphs: [{ x: 42, width: 5 }] }, 42, 40],
+    ["a quotation's full line, right to left", { x_offset: 7, width: 75, glyphs: [{ x: 7, width: 5 }] }, 7, 75],
+    ["a list item's line, indented at the right only", { x_offset: 0, width: 50, glyphs: [{ x: 36, width: 5 }] }, 36, 50],
+    ["a list item's full line, short of the right edge", { x_offset: 0, width: 86, glyphs: [{ x: 0, width: 5 }] }, 0, 86],
+    ["a line flush with the right edge", { x_offset: 0, width: 50, glyphs: [{ x: 50, width: 5 }] }, undefined, undefined],
+    ["a full line whose first mark hangs left", { x_offset: 0, width: 100, glyphs: [{ x: -2, width: 0 }] }, undefined, undefined],
+    ["an indented left-to-right line", { is_rtl: false, x_offset: 18, width: 40, glyphs: [{ x: 18, width: 5 }] }, 18, 40],
+    ["a left-to-right line at the left edge", { is_rtl: false, x_offset: 0, width: 40, glyphs: [{ x: 0, width: 5 }] }, undefined, undefined],
+    ["a drop cap keeps its frame", { is_drop_cap: true, x_offset: 60, width: 40, glyphs: [{ x: 66, width: 30 }] }, 60, 40],
+  ];
+  for (const [name, extra, left, width] of boxes) {
+    test(`line box: ${name}`, () => {
+      const element = lineElement([line(extra)]);
+      const points = (text: string | undefined) => (text === undefined ? undefined : Number.parseFloat(text));
+      assert.equal(points(declared(element, "left")), left);
+      assert.equal(points(declared(element, "width")), width);
+    });
+  }
+
   test("engine fonts: bold faces, the flow's default, and names that cannot leave their quotes", () => {
     assert.deepEqual(formatEngineFont("David Bold", true).fontWeight, 700);
     assert.match(formatEngineFont("David Bold", true).fontFamily, /^'David', 'Frank Ruhl Libre'/);

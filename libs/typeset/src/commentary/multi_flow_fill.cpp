@@ -69,6 +69,13 @@ std::optional<Lines> reset_paragraph(SectionFlowState& state, const TypesetEngin
   p.style_id = source.style_id;
   p.text = core::normalize_hebrew_text(std::string_view(text).substr(offset));
   p.style_patches = source.style_patches;
+  // The text goes on from an earlier line: its first line is not the
+  // paragraph's, so it takes no first-line indent.
+  if (offset > 0) {
+    core::StylePatch no_first_line_indent;
+    no_first_line_indent.first_line_indent_pt = 0.0f;
+    p.style_patches.push_back(std::move(no_first_line_indent));
+  }
   // The formatting goes with the text it covers.
   const std::size_t from = core::char_count(std::string_view(text).substr(0, offset));
   p.spans = core::normalize_spans(core::slice_spans(source.spans, from, core::char_count(text)),

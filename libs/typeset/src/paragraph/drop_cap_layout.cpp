@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paragraph/layout_in_shape.hpp"
 #include "paragraph/paragraph_properties.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/typeset/paragraph/layout_paragraph.hpp"
@@ -65,6 +66,14 @@ LineLayout initial_line(const core::ParagraphNode& paragraph, const DropCapFit& 
   return line;
 }
 
+// The initial and its box moved from the measure's left edge by `dx`.
+void shift_fit(DropCapFit& fit, float dx) {
+  for (PositionedGlyph& g : fit.glyphs) g.x += dx;
+  fit.ink.x += dx;
+  fit.frame.x += dx;
+  fit.exclusion.x += dx;
+}
+
 }  // namespace
 
 LineShape drop_cap_line_shape(const LineShape& shape, float line_height, const DropCapExclusion& e,
@@ -110,11 +119,17 @@ std::vector<LineLayout> layout_styled_paragraph(
   core::DropCapConfig config = *props.drop_cap;
   if (!config.font_family) config.font_family = std::string(face_name);
   const float first_width = shape.widths.empty() ? 0.0f : shape.widths.front();
-  const std::optional<DropCapFit> fit =
-      fit_drop_cap(paragraph.text, config, store, first_width, initial_line_height, rtl);
+  // The initial stands at the start of the first line, inside the indents.
+  const LineShape indented = indented_line_shape(shape, props, rtl);
+  std::optional<DropCapFit> fit = fit_drop_cap(
+      paragraph.text, config, store, indented.widths.empty() ? 0.0f : indented.widths.front(),
+      initial_line_height, rtl);
   if (!fit) return plain();
+  if (const float lead = shape_indent(indented, 0) - shape_indent(shape, 0); lead != 0)
+    shift_fit(*fit, lead);
 
-  const LineShape body_shape = drop_cap_line_shape(shape, initial_line_height, fit->exclusion, rtl);
+  const LineShape body_shape =
+      drop_cap_line_shape(indented, initial_line_height, fit->exclusion, rtl);
   core::ParagraphNode body = paragraph;
   body.text = fit->rest;
   body.spans = rebase_spans(paragraph.spans, paragraph.text, fit->rest_offset);
@@ -130,8 +145,9 @@ std::vector<LineLayout> layout_styled_paragraph(
   }
   std::vector<LineBreakTrace> body_trace;
   std::vector<LineLayout> body_lines =
-      layout_paragraph(chain, body, body_style ? &*body_style : nullptr, body_shape, font_size,
-                       line_height, typography, trace ? &body_trace : nullptr);
+      layout_paragraph_in_shape(chain, body, body_style ? &*body_style : nullptr, body_shape,
+                                font_size, line_height, typography,
+                                trace ? &body_trace : nullptr, ShapeIndents::InShape);
 
   std::vector<LineLayout> lines;
   lines.reserve(body_lines.size() + 3);

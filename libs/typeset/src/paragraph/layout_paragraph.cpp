@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paragraph/layout_in_shape.hpp"
 #include "paragraph/line_assembly.hpp"
 #include "paragraph/paragraph_properties.hpp"
 #include "paragraph/word_items.hpp"
@@ -72,9 +73,21 @@ std::vector<LineLayout> attachments_only(const core::ParagraphNode& paragraph,
 std::vector<LineLayout> layout_paragraph(const FontChain& chain,
                                          const core::ParagraphNode& paragraph,
                                          const core::ParagraphStyle* style,
-                                         const LineShape& given_shape, float font_size,
+                                         const LineShape& shape, float font_size,
                                          float line_height, const TypographySettings* typography,
                                          std::vector<LineBreakTrace>* trace) {
+  return layout_paragraph_in_shape(chain, paragraph, style, shape, font_size, line_height,
+                                   typography, trace, ShapeIndents::FromStyle);
+}
+
+std::vector<LineLayout> layout_paragraph_in_shape(const FontChain& chain,
+                                                  const core::ParagraphNode& paragraph,
+                                                  const core::ParagraphStyle* style,
+                                                  const LineShape& given_shape, float font_size,
+                                                  float line_height,
+                                                  const TypographySettings* typography,
+                                                  std::vector<LineBreakTrace>* trace,
+                                                  ShapeIndents indents) {
   if (trace) trace->clear();
   if (!valid_shape(given_shape)) return {};
   if (!std::isfinite(font_size) || font_size <= 0) font_size = 11.0f;
@@ -83,8 +96,11 @@ std::vector<LineLayout> layout_paragraph(const FontChain& chain,
   if (is_blank(text)) return attachments_only(paragraph, given_shape, true, trace);
 
   const ParagraphProperties props = resolve_paragraph_properties(paragraph, style);
-  const LineShape shape = with_last_line_constraint(given_shape, props.last_line_constraint);
   const BidiLevels bidi = paragraph_bidi_levels(text);
+  const LineShape shape = with_last_line_constraint(
+      indents == ShapeIndents::FromStyle ? indented_line_shape(given_shape, props, bidi.is_rtl)
+                                         : given_shape,
+      props.last_line_constraint);
   const std::vector<std::uint32_t> spans =
       paragraph.spans.empty() ? std::vector<std::uint32_t>{} : span_map(text, paragraph.spans);
 
@@ -163,7 +179,7 @@ std::vector<LineLayout> layout_paragraph(const FontChain& chain,
       if (i < breaks.demerits.size()) line_trace->demerits = breaks.demerits[i];
     }
   }
-  add_attachment_lines(paragraph, shape.widths.front(), bidi.is_rtl, lines);
+  add_attachment_lines(paragraph, given_shape.widths.front(), bidi.is_rtl, lines);
   if (trace) align_trace_with_attachments(paragraph, lines.size(), *trace);
   return lines;
 }

@@ -1,6 +1,7 @@
 #include "paragraph/paragraph_properties.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 
 namespace vmr::typeset {
@@ -12,6 +13,20 @@ std::optional<T> from_patches(const core::ParagraphNode& paragraph, std::optiona
     if (patch.*field) return patch.*field;
   return std::nullopt;
 }
+
+float indent_of(const core::ParagraphNode& paragraph, const core::ParagraphStyle* style,
+                std::optional<float> core::StylePatch::*patch_field,
+                float core::ParagraphStyle::*style_field) {
+  float value = 0;
+  if (const auto v = from_patches(paragraph, patch_field))
+    value = *v;
+  else if (style)
+    value = style->*style_field;
+  return std::isfinite(value) ? value : 0.0f;
+}
+
+// Indents never squeeze a line below this width (nor widen a narrower one).
+constexpr float kMinIndentedWidth = 20.0f;
 
 }  // namespace
 
@@ -37,6 +52,12 @@ ParagraphProperties resolve_paragraph_properties(const core::ParagraphNode& para
     p.weight = *w;
   else if (style)
     p.weight = style->font_weight;
+  p.indent_start =
+      indent_of(paragraph, style, &StylePatch::indent_start_pt, &core::ParagraphStyle::indent_start_pt);
+  p.indent_end =
+      indent_of(paragraph, style, &StylePatch::indent_end_pt, &core::ParagraphStyle::indent_end_pt);
+  p.first_line_indent = indent_of(paragraph, style, &StylePatch::first_line_indent_pt,
+                                  &core::ParagraphStyle::first_line_indent_pt);
   return p;
 }
 
@@ -49,6 +70,27 @@ LineShape with_last_line_constraint(LineShape shape, const std::optional<core::L
   shape.last_line_max_ratio = 1.0f;
   shape.balance_slack = config->balance_slack;
   return shape;
+}
+
+LineShape indented_line_shape(const LineShape& shape, const ParagraphProperties& props, bool rtl) {
+  const float start = props.indent_start;
+  const float end = props.indent_end;
+  const float first = props.first_line_indent;
+  if (start == 0 && end == 0 && first == 0) return shape;
+  LineShape out = shape;
+  // A first-line indent gives the first line an entry of its own; the lines
+  // after it keep taking the last entry.
+  const std::size_t own_first = first != 0 && shape.repeat_last ? 2 : 1;
+  const std::size_t count = std::max(shape.widths.size(), own_first);
+  out.widths.resize(count);
+  out.indents.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const float width = shape_width(shape, k);
+    const float lead = start + (k == 0 ? first : 0.0f);
+    out.widths[k] = std::max(width - lead - end, std::min(width, kMinIndentedWidth));
+    out.indents[k] = shape_indent(shape, k) + (rtl ? end : lead);
+  }
+  return out;
 }
 
 }  // namespace vmr::typeset

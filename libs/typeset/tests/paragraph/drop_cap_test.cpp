@@ -212,6 +212,31 @@ TEST_F(StyledParagraph, InitialLineThenNarrowedBody) {
   EXPECT_EQ(layout(p, style_with(light))[0].visual_runs[0].font_weight, 700);
 }
 
+TEST_F(StyledParagraph, TheInitialAndItsBodyStandInsideTheIndents) {
+  const auto p = paragraph(text_ + " " + text_);
+  const auto plain = layout(p, style_with(drop_cap()));
+  core::ParagraphStyle indented = style_with(drop_cap());
+  indented.indent_start_pt = 18;
+  indented.indent_end_pt = 12;
+  const auto lines = layout(p, indented);
+  ASSERT_GE(lines.size(), 3u);
+  ASSERT_TRUE(lines[0].is_drop_cap);
+  // Right to left: the initial moves in from the right edge by the start
+  // indent, and its box keeps its width.
+  EXPECT_NEAR(lines[0].x_offset, plain[0].x_offset - 18, 1e-3);
+  EXPECT_NEAR(lines[0].glyphs.front().x, plain[0].glyphs.front().x - 18, 1e-3);
+  EXPECT_FLOAT_EQ(lines[0].width, plain[0].width);
+  // The body lines beside it keep clear of it, the later ones of the
+  // indents; none passes the end indent at the left.
+  EXPECT_LE(testing::right_edge(lines[1]), lines[0].x_offset + 0.01f);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    EXPECT_GE(lines[k].glyphs.front().x, 12 - 0.01f) << k;
+    EXPECT_LE(testing::right_edge(lines[k]), 250 - 18 + 0.01f) << k;
+  }
+  ASSERT_GE(lines.back().baseline_y - lines.back().height, lines[0].height);
+  EXPECT_NEAR(testing::right_edge(lines.back()), 250 - 18, 0.01);
+}
+
 TEST_F(StyledParagraph, WithoutAnEnabledDropCapItIsPlainLayout) {
   const auto p = paragraph(text_);
   auto off = drop_cap();

@@ -112,6 +112,132 @@ TEST(LayoutParagraph, AlignmentPlacesThePen) {
   EXPECT_FLOAT_EQ(wide[0].glyphs.front().x, 0);
 }
 
+TEST(LayoutParagraph, IndentsNarrowAndPlaceEveryLine) {
+  // A 100 pt measure at 10 pt: Hebrew words of 16.5 pt, Latin ones of 13.5,
+  // spaces of 2.8. Line k stands at x_offset = its indent from the measure's
+  // left edge and is set within [x_offset, x_offset + its width].
+  struct Case {
+    const char* name;
+    bool rtl;
+    core::Alignment alignment;
+    float start, end, first;
+  };
+  const Case cases[] = {
+      {"quotation, rtl justified", true, core::Alignment::Justified, 18, 18, 0},
+      {"quotation, ltr justified", false, core::Alignment::Justified, 18, 18, 0},
+      {"list item, rtl", true, core::Alignment::Justified, 14, 0, 0},
+      {"list item, ltr", false, core::Alignment::Justified, 14, 0, 0},
+      {"first line, rtl", true, core::Alignment::Justified, 0, 0, 12},
+      {"first line, ltr", false, core::Alignment::Justified, 0, 0, 12},
+      {"hanging first line, rtl", true, core::Alignment::Justified, 20, 5, -20},
+      {"hanging first line, ltr", false, core::Alignment::Justified, 20, 5, -20},
+      {"right aligned, rtl", true, core::Alignment::Right, 10, 30, 6},
+      {"left aligned, ltr", false, core::Alignment::Left, 10, 30, 6},
+      {"centred, rtl", true, core::Alignment::Center, 10, 30, 6},
+      {"centred, ltr", false, core::Alignment::Center, 10, 30, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::ParagraphStyle style = body_with(c.alignment);
+    style.indent_start_pt = c.start;
+    style.indent_end_pt = c.end;
+    style.first_line_indent_pt = c.first;
+    const auto p = paragraph(repeat_words(c.rtl ? "אבג" : "abc", 14));
+    const auto lines = layout_paragraph(kNoFaces, p, &style, uniform_line_shape(100), 10, 13, nullptr);
+    ASSERT_GE(lines.size(), 3u);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      SCOPED_TRACE(k);
+      const LineLayout& line = lines[k];
+      const float lead = c.start + (k == 0 ? c.first : 0.0f);
+      const float measure = 100 - lead - c.end;
+      const float indent = c.rtl ? c.end : lead;
+      const bool last = k + 1 == lines.size();
+      EXPECT_EQ(line.is_rtl, c.rtl);
+      EXPECT_FLOAT_EQ(line.x_offset, indent);
+      const float left = line.glyphs.front().x;
+      const float right = testing::right_edge(line);
+      EXPECT_GE(left, indent - 1e-3f);
+      EXPECT_LE(right, indent + measure + 1e-3f);
+      // The start side: the right edge of a right-to-left line, the left of
+      // a left-to-right one, whatever the alignment puts there.
+      const float start_edge = c.rtl ? 100 - lead : lead;
+      switch (c.alignment) {
+        case core::Alignment::Justified:
+          if (!last) {
+            // Latin words of one length cannot always be stretched to fill.
+            if (c.rtl)
+              EXPECT_NEAR(line.width, measure, 0.01);
+            else
+              EXPECT_GT(line.width, measure - 10);
+            EXPECT_NEAR(left, indent, 0.01);
+          }
+          EXPECT_NEAR(c.rtl ? right : left, start_edge, 0.01);
+          break;
+        case core::Alignment::Right:
+          EXPECT_NEAR(right, indent + measure, 0.01);
+          break;
+        case core::Alignment::Left:
+          EXPECT_NEAR(left, indent, 0.01);
+          break;
+        case core::Alignment::Center:
+          EXPECT_NEAR((left + right) / 2, indent + measure / 2, 0.01);
+          break;
+      }
+    }
+  }
+}
+
+TEST(LayoutParagraph, IndentsFromPatchesAndAtTheirBounds) {
+  const auto p_rtl = paragraph(repeat_words("אבג", 10));
+  core::ParagraphStyle quotation = core::default_body_style();
+  quotation.indent_start_pt = 18;
+  quotation.indent_end_pt = 18;
+  // A patch's indent wins over the style's.
+  core::ParagraphNode patched = p_rtl;
+  core::StylePatch patch;
+  patch.indent_end_pt = 0;
+  patch.first_line_indent_pt = 9;
+  patched.style_patches.push_back(patch);
+  auto lines = layout_paragraph(kNoFaces, patched, &quotation, uniform_line_shape(100), 10, 13, nullptr);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_FLOAT_EQ(lines[0].x_offset, 0);
+  EXPECT_NEAR(testing::right_edge(lines[0]), 100 - 18 - 9, 0.01);
+  EXPECT_NEAR(lines[0].glyphs.front().x, 0, 0.01);
+  EXPECT_NEAR(testing::right_edge(lines[1]), 100 - 18, 0.01);
+
+  // Indents wider than the measure leave a narrow line, never an empty
+  // paragraph; a non-finite indent counts as none.
+  core::ParagraphStyle squeezed = core::default_body_style();
+  squeezed.indent_start_pt = 60;
+  squeezed.indent_end_pt = 60;
+  lines = layout_paragraph(kNoFaces, p_rtl, &squeezed, uniform_line_shape(100), 10, 13, nullptr);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_FLOAT_EQ(lines[0].x_offset, 60);
+  squeezed.indent_start_pt = std::numeric_limits<float>::quiet_NaN();
+  squeezed.indent_end_pt = std::numeric_limits<float>::infinity();
+  const auto plain = layout_paragraph(kNoFaces, p_rtl, nullptr, uniform_line_shape(100), 10, 13, nullptr);
+  lines = layout_paragraph(kNoFaces, p_rtl, &squeezed, uniform_line_shape(100), 10, 13, nullptr);
+  ASSERT_EQ(lines.size(), plain.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_FLOAT_EQ(lines[k].x_offset, plain[k].x_offset);
+    EXPECT_FLOAT_EQ(lines[k].glyphs.front().x, plain[k].glyphs.front().x);
+  }
+
+  // The indents combine with a shape of its own: each line keeps its own
+  // width and indent, less the paragraph's.
+  LineShape shape;
+  shape.widths = {80, 90};
+  shape.indents = {4, 2};
+  core::ParagraphStyle ltr = body_with(core::Alignment::Left);
+  ltr.indent_start_pt = 10;
+  ltr.first_line_indent_pt = 5;
+  lines = layout_paragraph(kNoFaces, paragraph(repeat_words("abc", 14)), &ltr, shape, 10, 13, nullptr);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_FLOAT_EQ(lines[0].x_offset, 4 + 10 + 5);
+  EXPECT_FLOAT_EQ(lines[1].x_offset, 2 + 10);
+  EXPECT_FLOAT_EQ(lines[2].x_offset, 2 + 10);
+}
+
 TEST(LayoutParagraph, OpticalMarginsWidenAJustifiedLine) {
   // Left to right; every word starts with a comma (5 pt, left fraction 0.6).
   auto p = paragraph(repeat_words(",aa", 6));
