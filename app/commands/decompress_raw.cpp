@@ -20,7 +20,7 @@ std::expected<std::string, std::string> decompress_raw_job(std::string_view data
 namespace {
 
 void decompress_raw(Shell&, CommandCall& call) {
-  auto data = required_arg<json::String>(call, "dataBase64");
+  auto data = required_arg<json::String>(call, required_key("vmr_decompress_raw", "dataBase64"));
   if (!data) return call.reply.reject(data.error());
   auto answer = decompress_raw_job(*data);
   if (!answer) return call.reply.reject(std::move(answer.error()));

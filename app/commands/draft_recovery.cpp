@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 
 void save_draft_recovery(Shell& shell, CommandCall& call) {
-  auto snapshot = required_arg<json::JsonValue>(call, "snapshot");
+  auto snapshot =
+      required_arg<json::JsonValue>(call, required_key("vmr_save_draft_recovery", "snapshot"));
   if (!snapshot) return call.reply.reject(snapshot.error());
   const std::string text = answer_json_value(*snapshot);
   const fs::path path = shell.state->draft_recovery_path;

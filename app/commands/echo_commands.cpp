@@ -26,6 +26,13 @@ void echo_required(Shell&, CommandCall& call) {
 constexpr char kCmd[] = "cmd";
 constexpr char kConfig[] = "config";
 constexpr char kPayload[] = "payload";
+// The keys as the argument table holds them for the commands set below.
+static_assert(required_key("vmr_send_command", kCmd) == kCmd);
+static_assert(required_key("vmr_configure_heading_numbering", kConfig) == kConfig);
+static_assert(required_key("vmr_delete_heading", kPayload) == kPayload);
+static_assert(required_key("vmr_insert_heading", kPayload) == kPayload);
+static_assert(required_key("vmr_reorder_heading", kPayload) == kPayload);
+static_assert(optional_key("vmr_recalculate_heading_numbers", kPayload) == kPayload);
 
 void recalculate_heading_numbers(Shell&, CommandCall& call) {
   auto payload = optional_arg<json::JsonValue>(call, kPayload);
@@ -38,7 +45,7 @@ void recalculate_heading_numbers(Shell&, CommandCall& call) {
 constexpr std::string_view kExternalPrefixes[] = {"https://", "http://", "mailto:"};
 
 void open_external(Shell& shell, CommandCall& call) {
-  auto url = required_arg<json::String>(call, "url");
+  auto url = required_arg<json::String>(call, required_key("vmr_open_external", "url"));
   if (!url) return call.reply.reject(url.error());
   const std::string_view trimmed = utf8::trim_white_space(*url);
   bool allowed = false;

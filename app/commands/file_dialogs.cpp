@@ -120,7 +120,10 @@ std::expected<std::string, std::string> choose_and_allow(Shell& shell,
 using RequestBuilder = FileDialogRequest (*)(const fs::path&, const std::optional<DialogOptions>&);
 
 void show_dialog(Shell& shell, CommandCall& call, RequestBuilder build, bool import) {
-  auto options = read_dialog_options_arg(call);
+  constexpr std::string_view kOptions = optional_key("vmr_show_save_dialog", "options");
+  static_assert(kOptions == optional_key("vmr_show_open_dialog", "options") &&
+                kOptions == optional_key("vmr_show_import_dialog", "options"));
+  auto options = read_dialog_options_arg(call, kOptions);
   if (!options) return call.reply.reject(std::move(options.error()));
   auto root = projects_root(*shell.state);
   if (!root) return call.reply.reject(std::move(root.error()));

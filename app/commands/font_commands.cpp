@@ -127,7 +127,9 @@ std::expected<std::string, std::string> inspect_font_job(const fs::path& path) {
 
 // The `fontPath` argument checked by the path policy before anything is read.
 std::expected<fs::path, std::string> allowed_font_path(Shell& shell, const CommandCall& call) {
-  auto font_path = required_arg<json::String>(call, "fontPath");
+  constexpr std::string_view kFontPath = required_key("vmr_inspect_font", "fontPath");
+  static_assert(kFontPath == required_key("vmr_install_font", "fontPath"));
+  auto font_path = required_arg<json::String>(call, kFontPath);
   if (!font_path) return std::unexpected(std::move(font_path.error()));
   return ensure_path_allowed(*shell.state, *font_path);
 }

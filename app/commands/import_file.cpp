@@ -46,7 +46,7 @@ nlohmann::json text_or_null(const std::optional<std::string>& text) {
 }
 
 void read_import_file(Shell& shell, CommandCall& call) {
-  auto file = required_arg<json::String>(call, "filePath");
+  auto file = required_arg<json::String>(call, required_key("vmr_read_import_file", "filePath"));
   if (!file) return call.reply.reject(file.error());
   auto paths = check_paths(*shell.state, {required_path(*file)});
   if (!paths) return call.reply.reject(paths.error());

@@ -157,14 +157,14 @@ std::vector<std::string> recent_log_lines(const fs::path& logs_dir, std::size_t 
 namespace {
 
 void set_log_retention(Shell& shell, CommandCall& call) {
-  auto days = required_arg<json::U64>(call, "days");
+  auto days = required_arg<json::U64>(call, required_key("vmr_set_log_retention", "days"));
   if (!days) return call.reply.reject(days.error());
   if (*days > 0) shell.state->logger->set_retention_days(*days);
   call.reply.resolve(answer_null());
 }
 
 void clean_old_logs_command(Shell& shell, CommandCall& call) {
-  auto days = optional_arg<json::U64>(call, "days");
+  auto days = optional_arg<json::U64>(call, optional_key("vmr_clean_old_logs", "days"));
   if (!days) return call.reply.reject(days.error());
   const FileLogger& logger = *shell.state->logger;
   const std::uint64_t effective = days->value_or(0) > 0 ? **days : logger.retention_days();

@@ -36,7 +36,7 @@ std::expected<std::string, std::string> open_document_job(OpenInputs in) {
 }
 
 void open_document(Shell& shell, CommandCall& call) {
-  auto file = required_arg<json::String>(call, "filePath");
+  auto file = required_arg<json::String>(call, required_key("vmr_open_document", "filePath"));
   if (!file) return call.reply.reject(file.error());
   auto paths = check_paths(*shell.state, {required_path(*file)});
   if (!paths) return call.reply.reject(paths.error());

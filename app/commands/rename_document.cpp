@@ -24,7 +24,8 @@ std::string failed(std::string_view error) {
 }
 
 void rename_document_file(Shell& shell, CommandCall& call) {
-  const auto payload = required_arg<json::JsonValue>(call, "payload");
+  const auto payload =
+      required_arg<json::JsonValue>(call, required_key("vmr_rename_document_file", "payload"));
   if (!payload) return call.reply.reject(payload.error());
   const auto text_key = [&](const char* key) -> const nlohmann::json* {
     if (!payload->is_object()) return nullptr;

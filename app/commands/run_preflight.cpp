@@ -52,7 +52,8 @@ std::expected<std::string, std::string> run_preflight_job(PreflightInputs in) {
 }
 
 void run_preflight(Shell& shell, CommandCall& call) {
-  auto payload = required_arg<PreflightPayloadReader>(call, "payload");
+  auto payload =
+      required_arg<PreflightPayloadReader>(call, required_key("vmr_run_preflight", "payload"));
   if (!payload) return call.reply.reject(payload.error());
   auto paths = check_paths(
       *shell.state, {optional_path(payload->input_path), optional_path(payload->assets_from)});

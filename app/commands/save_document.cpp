@@ -59,9 +59,10 @@ std::expected<std::string, std::string> save_document_job(SaveInputs in) {
 }
 
 void save_document(Shell& shell, CommandCall& call) {
-  auto payload = required_arg<SaveDocumentPayloadReader>(call, "payload");
+  auto payload =
+      required_arg<SaveDocumentPayloadReader>(call, required_key("vmr_save_document", "payload"));
   if (!payload) return call.reply.reject(payload.error());
-  auto create_new = optional_arg<json::Bool>(call, "createNew");
+  auto create_new = optional_arg<json::Bool>(call, optional_key("vmr_save_document", "createNew"));
   if (!create_new) return call.reply.reject(create_new.error());
   auto paths = check_paths(
       *shell.state, {required_path(payload->file_path), optional_path(payload->assets_from)});

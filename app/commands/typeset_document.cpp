@@ -45,17 +45,19 @@ struct TypesetTaken {
 // The `glyphs` argument: absent, null or "all" for every glyph, "first" for
 // each line's first.
 std::expected<typeset::GlyphForm, std::string> read_glyph_form(const CommandCall& call) {
-  auto form = optional_arg<json::String>(call, "glyphs");
+  constexpr std::string_view kGlyphs = optional_key("vmr_typeset_document", "glyphs");
+  auto form = optional_arg<json::String>(call, kGlyphs);
   if (!form) return std::unexpected(std::move(form.error()));
   if (!*form || **form == "all") return typeset::GlyphForm::kAll;
   if (**form == "first") return typeset::GlyphForm::kFirst;
   return std::unexpected(invalid_args_text(
-      call, "glyphs", fmt::format("unknown variant `{}`, expected `all` or `first`", **form)));
+      call, kGlyphs, fmt::format("unknown variant `{}`, expected `all` or `first`", **form)));
 }
 
 std::expected<Since, std::string> read_since(const CommandCall& call) {
-  if (!has_arg(call, "since")) return Since{};
-  auto revision = optional_arg<json::U64>(call, "since");
+  constexpr std::string_view kSince = optional_key("vmr_typeset_document", "since");
+  if (!has_arg(call, kSince)) return Since{};
+  auto revision = optional_arg<json::U64>(call, kSince);
   if (!revision) return std::unexpected(std::move(revision.error()));
   return Since{true, *revision};
 }
@@ -137,7 +139,8 @@ std::expected<std::string, std::string> typeset_document_job(TypesetInputs in) {
 }
 
 void typeset_document(Shell& shell, CommandCall& call) {
-  auto payload = required_arg<TypesetPayloadReader>(call, "payload");
+  auto payload =
+      required_arg<TypesetPayloadReader>(call, required_key("vmr_typeset_document", "payload"));
   if (!payload) return call.reply.reject(payload.error());
   auto glyphs = read_glyph_form(call);
   if (!glyphs) return call.reply.reject(glyphs.error());

@@ -41,9 +41,9 @@ void answer_saved(const PluginSystem& system, CommandCall& call) {
 }
 
 void toggle_plugin(Shell& shell, CommandCall& call) {
-  auto id = required_arg<json::String>(call, "pluginId");
+  auto id = required_arg<json::String>(call, required_key("vmr_toggle_plugin", "pluginId"));
   if (!id) return call.reply.reject(id.error());
-  auto enabled = required_arg<json::Bool>(call, "enabled");
+  auto enabled = required_arg<json::Bool>(call, required_key("vmr_toggle_plugin", "enabled"));
   if (!enabled) return call.reply.reject(enabled.error());
   auto system = shell.state->plugin_system.lock();
   if (!system) return call.reply.reject(system.error());
@@ -54,7 +54,8 @@ void toggle_plugin(Shell& shell, CommandCall& call) {
 }
 
 void set_plugin_safe_mode(Shell& shell, CommandCall& call) {
-  auto enabled = required_arg<json::Bool>(call, "enabled");
+  auto enabled =
+      required_arg<json::Bool>(call, required_key("vmr_set_plugin_safe_mode", "enabled"));
   if (!enabled) return call.reply.reject(enabled.error());
   auto system = shell.state->plugin_system.lock();
   if (!system) return call.reply.reject(system.error());

@@ -1,20 +1,16 @@
 #include "vmr/app/dispatcher.hpp"
 
-#include <cassert>
-
 #include "vmr/base/utf8.hpp"
 
 namespace vmr::app {
 
-void CommandHandlers::set(std::string_view name, CommandHandler handler) {
-  const auto index = find_command(name);
-  assert(index.has_value());
-  if (index) by_index[*index] = handler;
+void CommandHandlers::set(CommandName name, CommandHandler handler) {
+  by_index[name.index] = handler;
 }
 
-void CommandHandlers::set_reading_text(std::string_view name, CommandHandler handler) {
+void CommandHandlers::set_reading_text(CommandName name, CommandHandler handler) {
   set(name, handler);
-  if (const auto index = find_command(name)) reads_args_text[*index] = true;
+  reads_args_text[name.index] = true;
 }
 
 const CommandHandlers& program_command_handlers() {

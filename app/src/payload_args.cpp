@@ -5,7 +5,9 @@
 namespace vmr::app {
 
 std::expected<RenderPayload, std::string> read_render_payload_arg(const CommandCall& call) {
-  return required_arg<RenderPayloadReader>(call, "payload");
+  constexpr std::string_view kPayload = required_key("vmr_render_pdf", "payload");
+  static_assert(kPayload == required_key("vmr_render_html", "payload"));
+  return required_arg<RenderPayloadReader>(call, kPayload);
 }
 
 std::expected<std::optional<DialogOptions>, std::string> read_dialog_options_arg(

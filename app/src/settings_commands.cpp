@@ -28,9 +28,9 @@ void answer_change(const CommandCall& call, const std::expected<void, std::strin
 }
 
 void set_setting_command(Shell& shell, CommandCall& call) {
-  auto key = required_arg<json::String>(call, "key");
+  auto key = required_arg<json::String>(call, required_key("vmr_set_setting", "key"));
   if (!key) return call.reply.reject(key.error());
-  auto value = required_arg<json::String>(call, "value");
+  auto value = required_arg<json::String>(call, required_key("vmr_set_setting", "value"));
   if (!value) return call.reply.reject(value.error());
   auto store = shell.state->settings.lock();
   if (!store) return call.reply.reject(store.error());
@@ -38,7 +38,7 @@ void set_setting_command(Shell& shell, CommandCall& call) {
 }
 
 void set_settings_command(Shell& shell, CommandCall& call) {
-  auto entries = required_arg<SettingsEntries>(call, "entries");
+  auto entries = required_arg<SettingsEntries>(call, required_key("vmr_set_settings", "entries"));
   if (!entries) return call.reply.reject(entries.error());
   auto store = shell.state->settings.lock();
   if (!store) return call.reply.reject(store.error());
@@ -46,7 +46,7 @@ void set_settings_command(Shell& shell, CommandCall& call) {
 }
 
 void remove_setting_command(Shell& shell, CommandCall& call) {
-  auto key = required_arg<json::String>(call, "key");
+  auto key = required_arg<json::String>(call, required_key("vmr_remove_setting", "key"));
   if (!key) return call.reply.reject(key.error());
   auto store = shell.state->settings.lock();
   if (!store) return call.reply.reject(store.error());

@@ -22,7 +22,7 @@ void quit_app(Shell& shell, CommandCall& call) {
 }
 
 void set_dirty(Shell& shell, CommandCall& call) {
-  auto dirty = required_arg<json::Bool>(call, "dirty");
+  auto dirty = required_arg<json::Bool>(call, required_key("vmr_set_dirty", "dirty"));
   if (!dirty) return call.reply.reject(dirty.error());
   shell.state->dirty.store(*dirty);
   call.reply.resolve(answer_success());
@@ -79,10 +79,11 @@ void quit_after_delay(Shell& shell) {
 }
 
 void report_startup_trace(Shell& shell, CommandCall& call) {
-  auto timings_arg = required_arg<json::JsonValue>(call, "timings");
+  constexpr std::string_view kTimings = required_key("vmr_report_startup_trace", "timings");
+  auto timings_arg = required_arg<json::JsonValue>(call, kTimings);
   if (!timings_arg) return call.reply.reject(timings_arg.error());
   auto timings = read_startup_timings(*timings_arg);
-  if (!timings) return call.reply.reject(invalid_args_text(call, "timings", timings.error()));
+  if (!timings) return call.reply.reject(invalid_args_text(call, kTimings, timings.error()));
   if (!shell.state->tracing()) return call.reply.resolve(answer_null());
   report_startup_timings(*shell.trace_out, *timings);
   if (exit_mode(shell.state->startup_trace))

@@ -67,7 +67,7 @@ void check_for_updates(Shell&, CommandCall& call, const updates::UpdateEndpoints
 }
 
 void download_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
-  auto url = required_arg<json::String>(call, "downloadUrl");
+  auto url = required_arg<json::String>(call, required_key("vmr_download_update", "downloadUrl"));
   if (!url) return call.reply.reject(url.error());
   AppState& state = *shell.state;
   const auto result = updates::download_update_installer(
@@ -89,7 +89,8 @@ void scan_usb_updates(Shell& shell, CommandCall& call, const updates::UpdateEndp
 }
 
 void inspect_offline_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
-  auto file = required_arg<json::String>(call, "filePath");
+  auto file =
+      required_arg<json::String>(call, required_key("vmr_inspect_offline_update", "filePath"));
   if (!file) return call.reply.reject(file.error());
   std::expected<fs::path, std::string> checked;
   {
@@ -125,9 +126,9 @@ void inspect_offline_update(Shell& shell, CommandCall& call, const updates::Upda
 }
 
 void apply_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
-  auto file = required_arg<json::String>(call, "filePath");
+  auto file = required_arg<json::String>(call, required_key("vmr_apply_update", "filePath"));
   if (!file) return call.reply.reject(file.error());
-  auto silent = optional_arg<json::Bool>(call, "silent");
+  auto silent = optional_arg<json::Bool>(call, optional_key("vmr_apply_update", "silent"));
   if (!silent) return call.reply.reject(silent.error());
   auto result = updates::apply_update(*shell.state, e, shell.opener, *file, silent->value_or(false));
   if (!result) return call.reply.reject(result.error());
@@ -135,7 +136,7 @@ void apply_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoint
 }
 
 void open_release_url(Shell& shell, CommandCall& call, const updates::UpdateEndpoints& e) {
-  auto url = optional_arg<json::String>(call, "url");
+  auto url = optional_arg<json::String>(call, optional_key("vmr_open_release_url", "url"));
   if (!url) return call.reply.reject(url.error());
   if (!shell.opener) return call.reply.reject("no opener");
   const auto opened = shell.opener->open_url(updates::release_url_to_open(*url, e));

@@ -58,8 +58,12 @@ const DOCUMENT_OPERATIONS: ReadonlySet<string> = new Set(["typesetDocument", "sa
 
 // Argument keys of each command operation, in the order of the operation's
 // parameters. A parameter left out by the caller is left out of the object.
-const COMMAND_PARAMS: Readonly<Record<string, readonly string[]>> = {
+// The host's argument table must hold the same keys (a host test compares
+// the two); `renderPdf` and `renderHtml` write their payload themselves.
+export const COMMAND_PARAMS: Readonly<Record<string, readonly string[]>> = {
   sendCommand: ["cmd"],
+  renderPdf: ["payload"],
+  renderHtml: ["payload"],
   cleanOldLogs: ["days"],
   setLogRetention: ["days"],
   openReleaseUrl: ["url"],
@@ -90,6 +94,7 @@ const COMMAND_PARAMS: Readonly<Record<string, readonly string[]>> = {
   setSetting: ["key", "value"],
   setSettings: ["entries"],
   removeSetting: ["key"],
+  setDirty: ["dirty"],
 };
 
 // `renderPdf` becomes `vmr_render_pdf`, `isMaximized` `vmr_is_maximized`.
@@ -149,7 +154,7 @@ export class ShellHostAdapter {
   }
 
   async setDirty(dirty: boolean): Promise<void> {
-    await this.runtime.invoke("vmr_set_dirty", { dirty });
+    await this.runtime.invoke("vmr_set_dirty", argumentObject("setDirty", [dirty]));
   }
 
   private makeOperation(operation: HostOperation): (...params: unknown[]) => unknown {

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "vmr/app/command_args.hpp"
 #include "vmr/json/scalar_readers.hpp"
 #include "vmr/json/text_cursor.hpp"
 #include "vmr/json/text_source.hpp"

@@ -18,11 +18,26 @@ using CommandHandler = void (*)(Shell& shell, CommandCall& call);
 // Commands that read their arguments off the text they came in (see
 // ArgsText) are set with `set_reading_text`; every other one gets them as a
 // tree, built by the dispatcher.
+// The name a handler is set under: one that is no command of
+// kHostOperations (an event's included) does not compile, in any build.
+struct CommandName {
+  std::size_t index;
+  consteval CommandName(const char* name) : index(command_index(name)) {}  // NOLINT: literals
+
+ private:
+  static consteval std::size_t command_index(std::string_view name) {
+    for (std::size_t i = 0; i < kHostOperations.size(); ++i)
+      if (kHostOperations[i].kind != CommandKind::kEvent && kHostOperations[i].name == name)
+        return i;
+    throw "no command of this name in kHostOperations";
+  }
+};
+
 struct CommandHandlers {
   std::array<CommandHandler, kHostOperations.size()> by_index{};
   std::array<bool, kHostOperations.size()> reads_args_text{};
-  void set(std::string_view name, CommandHandler handler);
-  void set_reading_text(std::string_view name, CommandHandler handler);
+  void set(CommandName name, CommandHandler handler);
+  void set_reading_text(CommandName name, CommandHandler handler);
 };
 
 // The shell's own commands: the inline ones, the system font list and the
