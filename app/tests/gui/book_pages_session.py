@@ -138,6 +138,10 @@ with session(sys.argv[1]) as s:
     new_book(s, "prose")
     s.run("window.vmrApp.setViewMode('split');")
     s.wait_for("the story editor", "return !!document.querySelector('.vmr-story-editor-content [data-para-id=\"p-1\"]')")
+    # The heads are drawn again with the new book's pages; until then the Talmud page's may stand.
+    s.wait_for("the prose book's page heads, none named by leaf",
+               "const heads = Array.from(document.querySelectorAll('.vmr-page-head')).map((h) => h.textContent);"
+               " return heads.length > 0 && heads.every((h) => !h.split(' ').some((w) => w.startsWith('דף')))", timeout=30)
     names = s.run("return [document.querySelector('.vmr-chip-select').textContent, document.querySelector('.vmr-status-bar').textContent,"
                   " Array.from(document.querySelectorAll('.vmr-page-head')).map((h) => h.textContent).join(' ')]")
     check("the prose book's page heads", any(head.startswith("דף") for head in names[2].split(" ") if head), False)
