@@ -1,6 +1,6 @@
 // Font files from the outside, as the PDF writer embeds them: the subsetter
 // must refuse a malformed face or produce a program that parses again, with a
-// glyph map and widths for every kept glyph.
+// glyph map and widths for every kept glyph and every copy of one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     glyphs.emplace_back(static_cast<std::uint16_t>((data[i] << 8) | data[i + 1]), 0x5D0 + i);
   const auto subset = pdf::subset_font_for_pdf(bytes, glyphs);
   if (!subset) return 0;
-  if (subset->widths.size() != subset->glyph_map.size()) std::abort();
+  // A glyph listed again for another character is kept twice, so there may
+  // be more widths than source glyphs, never fewer, and every id has one.
+  if (subset->widths.size() < subset->glyph_map.size()) std::abort();
+  for (const auto& [old_id, new_id] : subset->glyph_map)
+    if (new_id >= subset->widths.size()) std::abort();
+  for (const auto& [new_id, cp] : subset->to_unicode)
+    if (new_id >= subset->widths.size()) std::abort();
   const auto again = typeset::sfnt::Face::parse(subset->font_data);
   if (!again || again->glyph_count() < subset->widths.size()) std::abort();
   (void)pdf::write_to_unicode_cmap(subset->to_unicode);
