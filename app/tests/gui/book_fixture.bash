@@ -3,16 +3,13 @@
 # test asks for) and the running version's announcement seen (so no dialog
 # takes the keys), the settings given as $2 added, and the tractate fixture
 # saved as a package at $1/home/book.vmr. Needs $velmora.
+. "$(dirname "${BASH_SOURCE[0]}")/home_folders.bash"
 book_fixture() {
   local work=$1 extra=${2:-}
   probe=$(dirname "$velmora")/../tools/vmr-probe/vmr-probe
   local fixture
   fixture=$(dirname "${BASH_SOURCE[0]}")/../../../tools/vmr-probe/tests/data/tractate.json
-  rm -rf "$work/home" "$work/data"
-  mkdir -p "$work/home" "$work/data"
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" VMR_USER_DATA_DIR="$work/data"
-  unset VMR_STARTUP_TRACE
-  printf '%s' '{'"$extra"'"vmr_autosave_enabled":"false","vmr_updates_state_v1":"{\"lastSeenVersion\":\"0.37.0\",\"lastSeenMajorVersion\":\"0.37.0\",\"dismissedVersions\":[]}"}' >"$work/data/settings.json"
+  home_folders "$work" "$extra"'"vmr_autosave_enabled":"false",'
   book="$work/home/book.vmr"
   "$probe" save-package "$book" <"$fixture" >/dev/null || { echo "FAIL: the fixture package"; exit 1; }
 }

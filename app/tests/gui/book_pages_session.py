@@ -24,7 +24,8 @@ def shot(name):
 
 
 def click(s, css):
-    """A real click on the element `css` selects, as WebDriver gives it."""
+    """A real click on the element `css` selects, as WebDriver gives it, once it is drawn."""
+    s.wait_for(css, "return !!document.querySelector(arguments[0])".replace("arguments[0]", repr(css)), timeout=30)
     found = s.call("POST", f"/session/{s.sid}/element", {"using": "css selector", "value": css})
     element = next(iter(found.values()))
     s.call("POST", f"/session/{s.sid}/element/{element}/click", {})

@@ -5,13 +5,9 @@
 # and the prose book's names (book_pages_session.py).
 set -u
 velmora=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/data"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" VMR_USER_DATA_DIR="$work/data"
-unset VMR_STARTUP_TRACE
-# Autosave off and the running version's announcement seen, so no dialog takes the window.
-printf '%s' '{"vmr_autosave_enabled":"false","vmr_updates_state_v1":"{\"lastSeenVersion\":\"0.37.0\",\"lastSeenMajorVersion\":\"0.37.0\",\"dismissedVersions\":[]}"}' >"$work/data/settings.json"
+# Autosave off, so no write of its own comes between the steps.
+extra_settings='"vmr_autosave_enabled":"false",'
+. "$(dirname "$0")/fresh_home.bash"
 # A Markdown book with a chapter heading, a section heading and a quotation.
 book="$work/home/tractate.md"
 printf '%s\n' '# פרק ראשון' '' 'מאימתי קורין את שמע בערבית, משעה שהכהנים נכנסים לאכול בתרומתן.' '' \

@@ -7,12 +7,9 @@ set -u
 velmora=$1
 probe=$(dirname "$velmora")/../tools/vmr-probe/vmr-probe
 fixture=$(dirname "$0")/../../../tools/vmr-probe/tests/data/pointed-hebrew.json
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/data"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" VMR_USER_DATA_DIR="$work/data"
-unset VMR_STARTUP_TRACE
-printf '%s' '{"vmr_autosave_enabled":"false","vmr_updates_state_v1":"{\"lastSeenVersion\":\"0.37.0\",\"lastSeenMajorVersion\":\"0.37.0\",\"dismissedVersions\":[]}"}' >"$work/data/settings.json"
+# Autosave off, so no write of its own comes between the steps.
+extra_settings='"vmr_autosave_enabled":"false",'
+. "$(dirname "$0")/fresh_home.bash"
 # The first paragraph gains an accented word before a full stop and an
 # unassigned code point, which no face of any machine has; its image is
 # left out, so that the print check has nothing else to say.

@@ -5,6 +5,7 @@ the session's driver and `s.sid`; the driver stops when the block ends.
 import contextlib
 import json
 import os
+import signal
 import socket
 import subprocess
 import sys
@@ -105,23 +106,35 @@ def session(velmora, args=()):
         wait_for_exit(velmora)
 
 
-def wait_for_exit(velmora, timeout=20):
+def instances(velmora):
+    """The process ids running the program `velmora`."""
+    binary = os.path.realpath(velmora)
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.path.realpath(f"/proc/{pid}/exe") == binary:
+                found.append(int(pid))
+        except OSError:
+            continue
+    return found
+
+
+def wait_for_exit(velmora, timeout=10):
     """Waits until no instance of `velmora` runs: a session started while the
     last one is still ending would hand its arguments to that instance, as a
-    second start does, and open no window of its own."""
-    binary = os.path.realpath(velmora)
+    second start does, and open no window of its own. An instance that asks
+    about unsaved changes as its window closes is still there after the wait:
+    the session is over, so it is killed."""
     end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        running = False
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                if os.path.realpath(f"/proc/{pid}/exe") == binary:
-                    running = True
-                    break
-            except OSError:
-                continue
-        if not running:
-            return
+    while instances(velmora) and time.monotonic() < end:
+        time.sleep(0.1)
+    for pid in instances(velmora):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    end = time.monotonic() + 5
+    while instances(velmora) and time.monotonic() < end:
         time.sleep(0.1)
