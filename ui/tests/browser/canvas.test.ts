@@ -21,6 +21,26 @@ async function openCanvas(pageCount: number, settings: Record<string, string> = 
   return opened;
 }
 
+// A smooth scroll on a loaded machine can outlast its frames: wait until the
+// scroller has stood still for a while before reading the window.
+const settled = (page: Page) =>
+  page.evaluate(
+    () =>
+      new Promise<void>((resolve) => {
+        const scroller = document.querySelector<HTMLElement>(".vmr-canvas-container")!;
+        let last = -1;
+        let still = 0;
+        const step = () => {
+          const now = scroller.scrollTop;
+          still = now === last ? still + 1 : 0;
+          last = now;
+          if (still >= 3) resolve();
+          else setTimeout(step, 120);
+        };
+        step();
+      }),
+  );
+
 const hydrated = (page: Page) =>
   page.evaluate(() => [...document.querySelectorAll<HTMLElement>('.vmr-page-sheet[data-hydrated="true"]')].map((s) => Number(s.dataset.pageIndex)));
 
@@ -59,6 +79,7 @@ test("a window that moves leaves no sheet behind, and the page HTML is mounted o
     });
   await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(300));
   await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(4));
+  await settled(page);
   assert.deepEqual(await hydrated(page), [1, 2, 3, 4, 5, 6, 7]);
   assert.deepEqual(await mountedSheets(), [3, 4, 5]);
   assert.equal(await page.locator('.vmr-page-sheet[data-virtual-mounted="false"]').count(), 597);
@@ -66,6 +87,7 @@ test("a window that moves leaves no sheet behind, and the page HTML is mounted o
   assert.equal(await linesAnywhere(), 7 * 48);
   assert.deepEqual(await virtual(), { active: 4, placeholders: 600, mounted: [3, 4, 5] });
   await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(300));
+  await settled(page);
   assert.deepEqual(await virtual(), { active: 300, placeholders: 600, mounted: [299, 300, 301] });
   assert.deepEqual(errors, []);
   await page.close();
