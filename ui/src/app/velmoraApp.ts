@@ -81,7 +81,7 @@ export class VelmoraApp {
   pages: PageDescriptor[] = [];
   activePageIndex = 0;
   activeFlowId: string | null = null;
-  readonly session = new lifecycle.LifecycleState();
+  readonly lifecycleFlags = new lifecycle.LifecycleFlags();
   readonly loop = new layout.LayoutLoopState();
   readonly autosave = new AutosaveState();
 
@@ -178,9 +178,13 @@ export class VelmoraApp {
   }
 
   // ---- the document ----
+  /** The page document as it stands; the editor's latest paragraphs reach it through `copyStoryIntoDocument`. */
   getDocumentState(): DocumentState {
-    if (this.activeFlowId) this.documentState.flows[this.activeFlowId] = this.storyEditor.getStory(true);
     return this.documentState;
+  }
+  /** The editor's paragraphs into the flow it shows, before the document is read whole (a layout, a save, an export). */
+  copyStoryIntoDocument(): void {
+    if (this.activeFlowId) this.documentState.flows[this.activeFlowId] = this.storyEditor.getStory(true);
   }
   getStoryEditor(): StoryEditor {
     return this.storyEditor;

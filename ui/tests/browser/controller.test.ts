@@ -206,7 +206,7 @@ describe("saving", () => {
     let page = await open(desktop, { bootstrap: { settings: {} } });
     const run = (script: string, arg?: unknown) => page.evaluate(new Function("arg", `return (async () => { const app = window.vmrApp; ${script} })()`) as (arg: unknown) => Promise<any>, arg);
     const importAs = (path: string, template: string) =>
-      run("await app.promptAndImportDocument(arg.path); if (app.session.pendingImport) await app.chooseImportTemplate(arg.template); await app.triggerAutosave(); return app.currentFilePath;", { path, template });
+      run("await app.promptAndImportDocument(arg.path); if (app.lifecycleFlags.pendingImport) await app.chooseImportTemplate(arg.template); await app.triggerAutosave(); return app.currentFilePath;", { path, template });
     // Each kind becomes a project of its own, under its title.
     assert.equal(await importAs(sources.docx, "gemara"), `${PROJECTS}/commentary.vmr`);
     assert.equal(await importAs(sources.md, "notes"), `${PROJECTS}/פרק ראשון.vmr`);
