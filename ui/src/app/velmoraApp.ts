@@ -36,7 +36,6 @@ import * as stats from "./statistics.ts";
 import { loadUserInstalledFonts } from "./userFonts.ts";
 import { initPluginEngine } from "./pluginDelegate.ts";
 import type { PluginEngineLike } from "./seams.ts";
-import { handleGlobalKeyDown } from "./shortcuts.ts";
 import { initStartupState } from "./startup.ts";
 import type { FormattingRoutes, HebrewActions, StoryPanel } from "./storyHooks.ts";
 import { createStoryPanel } from "./storyPanel.ts";
@@ -85,9 +84,9 @@ export class VelmoraApp {
   readonly loop = new layout.LayoutLoopState();
   readonly autosave = new AutosaveState();
 
-  private readonly onKeyDown = (event: KeyboardEvent): void => handleGlobalKeyDown(this, event);
   private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => lifecycle.handleBeforeUnload(this, event);
   private readonly unsubscribeLanguage: () => void;
+  private readonly stopShortcuts: () => void;
 
   constructor(readonly root: HTMLElement) {
     build.styleRoot(root);
@@ -105,7 +104,7 @@ export class VelmoraApp {
     this.statusBar = build.createStatusBar(this);
     this.actionHud = build.createActionHud(this);
     this.commandPalette = build.createPalette(this);
-    window.addEventListener("keydown", this.onKeyDown);
+    this.stopShortcuts = build.wireShortcuts(this);
     initStartupState(this);
     void loadUserInstalledFonts(this.bridge);
     this.unsubscribeLanguage = getI18n().onChange(() => applyLanguage(this));
@@ -145,11 +144,6 @@ export class VelmoraApp {
   undoOrRedo(redo: boolean): void {
     if (redo) this.storyEditor.redo();
     else this.storyEditor.undo();
-  }
-  toggleEditorFocus(): void {
-    const editorElement = this.storyEditor.getElement();
-    if (editorElement.contains(document.activeElement)) this.canvas.element.focus();
-    else editorElement.focus();
   }
 
   // ---- dialogs ----
@@ -312,7 +306,7 @@ export class VelmoraApp {
 
   destroy(): void {
     layout.cancelPending(this);
-    window.removeEventListener("keydown", this.onKeyDown);
+    this.stopShortcuts();
     window.removeEventListener("beforeunload", this.onBeforeUnload);
     this.unsubscribeLanguage();
     this.storyEditor.destroy();
