@@ -65,14 +65,13 @@ bridge.saveDocument = (...args) => {
 };
 // The story copy into the document, the first step of each layout request.
 const app = window.vmrApp;
-const copy = app.getDocumentState.bind(app);
+const copy = app.copyStoryIntoDocument.bind(app);
 stats.copies = [];
-app.getDocumentState = () => {
+app.copyStoryIntoDocument = () => {
   const started = performance.now();
-  const state = copy();
+  copy();
   stats.copies.push([started, performance.now()]);
   if (stats.copies.length > 200) stats.copies.shift();
-  return state;
 };
 return bridge.typesetDocument !== typeset;
 """

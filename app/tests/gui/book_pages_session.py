@@ -168,7 +168,7 @@ with session(sys.argv[1]) as s:
 # A Markdown file handed to the program, imported onto the Talmud page: its "#" heading is the
 # page's chapter heading, its "##" one defined from the main text.
 with session(sys.argv[1], [sys.argv[2]]) as s:
-    s.wait_for("the import's template question", "return !!window.vmrApp && !!window.vmrApp.session.pendingImport", timeout=60)
+    s.wait_for("the import's template question", "return !!window.vmrApp && !!window.vmrApp.lifecycleFlags.pendingImport", timeout=60)
     click(s, '.vmr-import-template-choice[data-template="gemara"]')
     engine_pages(s, "the imported book's engine pages")
     SIZE = ("const l = Array.from(document.querySelectorAll('.vmr-page-sheet .vmr-line')).find((x) => x.textContent.includes(arguments[0]));"

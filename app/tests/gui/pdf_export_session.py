@@ -21,12 +21,36 @@ def shot(name):
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], check=False)
 
 
+# Notes each command message the bridge posts as bytes: its command and its length.
+NOTE_POSTED = r"""
+if (!window.__posted) {
+  window.__posted = [];
+  const fetched = window.fetch;
+  window.fetch = (url, init) => {
+    const body = init && init.body;
+    if (String(url).endsWith('/__vmr-invoke') && body instanceof Uint8Array) {
+      const head = new TextDecoder().decode(body.subarray(0, 64));
+      window.__posted.push({ cmd: (/"cmd":"([^"]+)"/.exec(head) || [])[1], bytes: body.byteLength });
+    }
+    return fetched(url, init);
+  };
+}
+"""
+
+
 def export(s, name):
-    """The export dialog's run with `name` for the file: its outcome."""
-    s.run("window.__exported = null; window.vmrApp.runExport(" + OPTIONS + ")"
+    """The export dialog's run with `name` for the file: its outcome, and the
+    sizes of the render messages it posted as bytes."""
+    s.run(NOTE_POSTED)
+    s.run("window.__posted.length = 0; window.__exported = null; window.vmrApp.runExport(" + OPTIONS + ")"
           ".then(() => { window.__exported = 'done'; }, (e) => { window.__exported = String(e); });", name)
     s.wait_for("the export of " + name, "return window.__exported !== null", timeout=120)
-    return s.run("return window.__exported")
+    posted = s.run("return window.__posted.filter((p) => p.cmd === 'vmr_render_pdf').map((p) => p.bytes)")
+    return s.run("return window.__exported"), posted
+
+
+def toast_text(s):
+    return s.run("const t = [...document.querySelectorAll('.vmr-toast')].at(-1); return t ? t.textContent : null")
 
 
 def pdf_pages(path):
@@ -46,7 +70,16 @@ with session(sys.argv[1]) as s:
     s.wait_for("three pages or more", "return window.vmrApp.pages.length >= 3 && !document.querySelector('[data-fallback]')",
                timeout=90)
     long_pages = s.run("return window.vmrApp.pages.length")
-    check("the first export", export(s, "long.pdf"), "done")
+    outcome, posted = export(s, "long.pdf")
+    check("the first export", outcome, "done")
+    # The document went as one message of bytes, not as a script message.
+    check("the first export's messages as bytes", len(posted), 1)
+    text_bytes = s.run("return new TextEncoder().encode(window.vmrApp.getDocumentState().flows.gemara"
+                       ".map((p) => p.text).join('')).length")
+    if posted[0] < text_bytes:
+        print(f"FAIL: the first export's message is {posted[0]} bytes, less than the main text's {text_bytes}")
+        sys.exit(1)
+    check("the toast after the first export", toast_text(s) in ("הייצוא הושלם", "Export complete"), True)
     shot("exported")
     check("the first file's pages", pdf_pages(os.path.join(projects, "long.pdf")), long_pages)
 
@@ -55,7 +88,17 @@ with session(sys.argv[1]) as s:
     s.wait_for("fewer pages", f"return window.vmrApp.pages.length < {long_pages}"
                " && !document.querySelector('[data-fallback]')", timeout=90)
     short_pages = s.run("return window.vmrApp.pages.length")
-    check("the second export", export(s, "short.pdf"), "done")
+    outcome, posted = export(s, "short.pdf")
+    check("the second export", outcome, "done")
+    check("the second export's messages as bytes", len(posted), 1)
     shot("exported-again")
     check("the second file's pages", pdf_pages(os.path.join(projects, "short.pdf")), short_pages)
+
+    # A render the host refuses answers, on the bytes road, the host's text.
+    s.run("window.__posted.length = 0; window.__refused = null;"
+          " window.vmrApp.bridge.renderPdf({ document: { id: 'x' }, outputPath: '/etc/velmora-refused.pdf', options: {} })"
+          ".then(() => { window.__refused = 'resolved'; }, (e) => { window.__refused = String(e); });")
+    s.wait_for("the refused render", "return window.__refused !== null")
+    check("the refused render", s.run("return window.__refused"), "Access denied for path: /etc/velmora-refused.pdf")
+    check("the refused render went as bytes", s.run("return window.__posted.map((p) => p.cmd)"), ["vmr_render_pdf"])
 print("pdf export session: ok")

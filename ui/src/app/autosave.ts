@@ -6,7 +6,7 @@ import { getSettingsStore } from "../host/settingsStore.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { isObject } from "../document/types.ts";
 import { titleWithoutSuffix } from "../ui/topSystemBar.ts";
-import { convertDocument, copyStory, isProjectPath, joinFolder, loadDocumentRoot, projectsFolder, saveDocumentToFile, titleToFileName } from "./lifecycle.ts";
+import { convertDocument, isProjectPath, joinFolder, loadDocumentRoot, projectsFolder, saveDocumentToFile, titleToFileName } from "./lifecycle.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export const AUTOSAVE_DELAY_MS = 2500;
@@ -100,7 +100,7 @@ export async function triggerAutosave(app: VelmoraApp): Promise<void> {
 
 export async function saveDraftRecovery(app: VelmoraApp): Promise<void> {
   try {
-    copyStory(app);
+    app.copyStoryIntoDocument();
     const snapshot: DraftRecoverySnapshot = {
       savedAt: new Date().toISOString(),
       title: app.documentTitle || "פרויקט ללא שם",

@@ -14,6 +14,7 @@ import { CommandPalette } from "../ui/commandPalette.ts";
 import { StatusBar } from "../ui/statusBar.ts";
 import { TopSystemBar } from "../ui/topSystemBar.ts";
 import { getSeams } from "./seams.ts";
+import { listenForShortcuts, type ShortcutHost } from "./shortcuts.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export function styleRoot(root: HTMLElement): void {
@@ -206,4 +207,33 @@ export function createActionHud(app: VelmoraApp): ActionHud {
 
 export function createPalette(app: VelmoraApp): CommandPalette {
   return new CommandPalette(app.paletteItems());
+}
+
+/** The keyboard shortcuts' host: the controller's parts, read at the moment of the key. */
+function shortcutHost(app: VelmoraApp): ShortcutHost {
+  return {
+    isFindBarShown: () => app.story.panel.isFindBarShown(),
+    isStoryShown: () => app.currentViewMode !== "canvas",
+    runAction: (action) => void app.handleSystemAction(action),
+    showFindBar: (withReplace) => app.story.panel.showFindBar(withReplace),
+    hideFindBar: () => app.story.panel.hideFindBar(),
+    switchEditorFocus: () => {
+      const editorElement = app.storyEditor.getElement();
+      if (editorElement.contains(document.activeElement)) app.canvas.focus();
+      else editorElement.focus();
+    },
+    showStartScreen: () => app.showStartScreen(),
+    closeDocument: () => void app.closeDocument(),
+    undoOrRedo: (redo) => app.undoOrRedo(redo),
+    switchView: (mode) => app.switchView(mode),
+    getZoom: () => app.canvas.getZoom(),
+    setZoom: (percent) => app.setZoom(percent),
+    fitToWindow: () => app.canvas.fitToWindow(),
+    addPage: () => void app.addNewPage(),
+  };
+}
+
+/** The shortcuts, listening on the window until the returned function is called. */
+export function wireShortcuts(app: VelmoraApp): () => void {
+  return listenForShortcuts(window, shortcutHost(app));
 }

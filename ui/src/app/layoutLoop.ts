@@ -19,7 +19,7 @@ import { isObject, type DocumentState, type StoryParagraph } from "../document/t
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus } from "../ui/statusBar.ts";
-import { convertDocument, copyStory, refreshRecentFacts } from "./lifecycle.ts";
+import { convertDocument, refreshRecentFacts } from "./lifecycle.ts";
 import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
@@ -150,7 +150,7 @@ export function loadDocumentPages(app: VelmoraApp, pages: PageDescriptor[]): voi
 
 /** The flow the editor shows; the editor's story goes back into the flow it came from first. */
 export function switchActiveFlow(app: VelmoraApp, flowId: string): void {
-  copyStory(app);
+  app.copyStoryIntoDocument();
   app.activeFlowId = flowId;
   app.storyEditor.loadStory(app.documentState.flows[flowId] ?? [], true);
   app.structureBar.setActiveFlow(flowId);
@@ -159,7 +159,7 @@ export function switchActiveFlow(app: VelmoraApp, flowId: string): void {
 }
 
 export function syncAndScheduleRepaginate(app: VelmoraApp, reset = false, delay = FORMATTING_DELAY_MS): void {
-  copyStory(app);
+  app.copyStoryIntoDocument();
   app.setDirty(true);
   scheduleWordCount(app);
   scheduleRepaginate(app, delay, reset);
@@ -197,7 +197,7 @@ export function cancelPending(app: VelmoraApp): void {
 
 export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise<void> {
   const loop = app.loop;
-  copyStory(app);
+  app.copyStoryIntoDocument();
   loop.activeTypesetAbortController?.abort();
   const handle = new AbortController();
   loop.activeTypesetAbortController = handle;
@@ -292,7 +292,7 @@ export function scheduleWordCount(app: VelmoraApp): void {
 }
 
 export async function addNewPage(app: VelmoraApp): Promise<void> {
-  copyStory(app);
+  app.copyStoryIntoDocument();
   const flowId = app.activeFlowId ?? MAIN_FLOW;
   const flow = (app.documentState.flows[flowId] ??= []);
   flow.push({ id: `p-${Date.now()}`, text: "", styleId: flowId === MAIN_FLOW ? "style-gemara-main" : COMMENTARY_STYLE_ID });

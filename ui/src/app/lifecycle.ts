@@ -22,7 +22,8 @@ import { importResultToDocumentState } from "../document/importResult.ts";
 import { unrenderParkedStoryPanel } from "./viewModes.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
-export class LifecycleState {
+/** What the lifecycle's steps in progress left for the next step: the closing guard, an import waiting for its template, and what the template dialog was opened for. */
+export class LifecycleFlags {
   isClosingInProgress = false;
   pendingImport: { result: ImportResult; filePath: string } | null = null;
   isCreatingNewDocument = false;
@@ -89,13 +90,9 @@ const errorText = (error: unknown): string => {
 
 // ---- shared steps ----
 
-export function copyStory(app: VelmoraApp): void {
-  app.getDocumentState();
-}
-
 /**
  * The page document as the host's document, for one purpose, under the page's one id map.
- * It reads the document as it stands: callers copy the editor's story in first (`copyStory`).
+ * It reads the document as it stands: callers copy the editor's story in first (`copyStoryIntoDocument`).
  */
 export function convertDocument(app: VelmoraApp, purpose: ConversionPurpose): JsonObject {
   return documentStateToDocumentRoot(app.documentState, { purpose, idMap: app.idMap, nodes: app.paragraphNodes });
@@ -183,7 +180,7 @@ const EMPTY_NEW_RESULT = (): ImportResult => ({
 });
 
 export function promptNewDocumentTemplate(app: VelmoraApp): void {
-  app.session.isCreatingNewDocument = true;
+  app.lifecycleFlags.isCreatingNewDocument = true;
   app.dialogs.importTemplateModal().show(EMPTY_NEW_RESULT(), { isNewDocument: true });
 }
 
@@ -220,7 +217,7 @@ export function promptChangeDocumentTemplate(app: VelmoraApp): void {
     app.showStartScreen();
     return;
   }
-  app.session.isChangingActiveDocumentTemplate = true;
+  app.lifecycleFlags.isChangingActiveDocumentTemplate = true;
   const story = app.storyEditor.getStory(true);
   const all = Object.values(app.documentState.flows).reduce((sum, flow) => sum + flow.length, 0);
   app.dialogs.importTemplateModal().show({
@@ -244,7 +241,7 @@ const TEMPLATE_NAME_KEYS: Readonly<Record<string, string>> = {
 };
 
 export async function changeDocumentTemplate(app: VelmoraApp, template: string): Promise<void> {
-  copyStory(app);
+  app.copyStoryIntoDocument();
   app.documentState.templateType = template;
   const flows = getFlowsForTemplate(template);
   for (const flow of flows) app.documentState.flows[flow.id] ??= [];
@@ -259,27 +256,27 @@ export async function changeDocumentTemplate(app: VelmoraApp, template: string):
 }
 
 export async function chooseImportTemplate(app: VelmoraApp, template: string): Promise<void> {
-  const session = app.session;
-  if (session.isChangingActiveDocumentTemplate) {
-    session.isChangingActiveDocumentTemplate = false;
+  const flags = app.lifecycleFlags;
+  if (flags.isChangingActiveDocumentTemplate) {
+    flags.isChangingActiveDocumentTemplate = false;
     return changeDocumentTemplate(app, template);
   }
-  if (session.isCreatingNewDocument) {
-    session.isCreatingNewDocument = false;
+  if (flags.isCreatingNewDocument) {
+    flags.isCreatingNewDocument = false;
     return handleTemplateSelect(app, template);
   }
-  const pending = session.pendingImport;
+  const pending = flags.pendingImport;
   if (pending) {
-    session.pendingImport = null;
+    flags.pendingImport = null;
     if (pending.filePath) rememberImportTemplate(pending.filePath, template);
     return applyImportedDocument(app, pending.result, pending.filePath, template);
   }
 }
 
 export function cancelImportTemplate(app: VelmoraApp): void {
-  app.session.isChangingActiveDocumentTemplate = false;
-  app.session.isCreatingNewDocument = false;
-  app.session.pendingImport = null;
+  app.lifecycleFlags.isChangingActiveDocumentTemplate = false;
+  app.lifecycleFlags.isCreatingNewDocument = false;
+  app.lifecycleFlags.pendingImport = null;
   app.showStartScreenIfNoDocument();
 }
 
@@ -426,7 +423,7 @@ export async function promptAndImportDocument(app: VelmoraApp, given?: string): 
       const remembered = recallImportTemplate(given);
       if (remembered) return applyImportedDocument(app, result, path, remembered);
     }
-    app.session.pendingImport = { result, filePath: path };
+    app.lifecycleFlags.pendingImport = { result, filePath: path };
     app.dialogs.importTemplateModal().show(result);
   } catch (error) {
     console.error("[VMR] Import error:", error);
@@ -440,7 +437,7 @@ export async function promptWebFileImport(app: VelmoraApp): Promise<void> {
   if (!file) return;
   try {
     const result = await importResultFromFile(file);
-    app.session.pendingImport = { result, filePath: file.name };
+    app.lifecycleFlags.pendingImport = { result, filePath: file.name };
     app.dialogs.importTemplateModal().show(result);
   } catch (error) {
     app.showToast(tf("toastImportError", { error: errorText(error) }), true);
@@ -486,7 +483,7 @@ export function importSuccessText(result: ImportResult): string {
 
 export function applyFontSubstitutions(app: VelmoraApp, map: Record<string, string>): void {
   if (Object.keys(map).length === 0) return;
-  copyStory(app);
+  app.copyStoryIntoDocument();
   substituteFonts(app.documentState, map);
   app.storyEditor.loadStory(app.documentState.flows[app.activeFlowId ?? MAIN_FLOW] ?? [], true);
   setDirty(app, true);
@@ -519,7 +516,7 @@ export function isProjectPath(path: string | null): path is string {
 export async function saveDocumentToFile(app: VelmoraApp, requested: string, options: SaveOptions = {}): Promise<SaveOutcome> {
   if (!options.silent) app.statusBar.setBusy(true, t("statusBusySaving"));
   try {
-    copyStory(app);
+    app.copyStoryIntoDocument();
     const path = withProjectExtension(requested);
     app.documentState.title = app.documentTitle || fileNameOf(path).replace(VMR_SUFFIX, "");
     app.documentState.filePath = path;
@@ -674,9 +671,9 @@ export async function closeDocument(app: VelmoraApp): Promise<boolean> {
 }
 
 export async function requestCloseOrExit(app: VelmoraApp, mode: "quit" | "close"): Promise<boolean> {
-  const session = app.session;
-  if (session.isClosingInProgress) return false;
-  session.isClosingInProgress = true;
+  const flags = app.lifecycleFlags;
+  if (flags.isClosingInProgress) return false;
+  flags.isClosingInProgress = true;
   try {
     const bridge = app.bridge;
     if (mode === "quit" && bridge.has("quitApp")) {
@@ -695,7 +692,7 @@ export async function requestCloseOrExit(app: VelmoraApp, mode: "quit" | "close"
     markProjectClosed(app);
     return await closeDocument(app);
   } finally {
-    session.isClosingInProgress = false;
+    flags.isClosingInProgress = false;
   }
 }
 

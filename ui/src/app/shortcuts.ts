@@ -1,9 +1,10 @@
 // The keyboard shortcuts as data, tried in order; the first row that matches
 // takes the key. A key matches by its physical code, its key text, or the
 // letter the standard Hebrew layout puts on it, so the shortcuts work on
-// either layout. Meta counts as Ctrl.
+// either layout. Meta counts as Ctrl. The keys reach the rest of the page
+// only through their host, which the controller's wiring builds.
 import { zoomStepIn, zoomStepOut } from "../canvas/zoom.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
+import type { ViewMode } from "../ui/topSystemBar.ts";
 
 export type ShortcutCondition = "findBarShown" | "storyShown" | "notEditing";
 
@@ -49,24 +50,45 @@ export const SHORTCUTS: readonly ShortcutRow[] = [
   { keys: ["Enter"], ctrl: true, when: "notEditing", action: "add-page" },
 ];
 
+/** What the keys need of the page: the state their rows ask about and the commands they run. */
+export interface ShortcutHost {
+  isFindBarShown(): boolean;
+  /** The story editor is on screen (split or story view). */
+  isStoryShown(): boolean;
+  /** One of the system actions, as the menus run it. */
+  runAction(action: string): void;
+  showFindBar(withReplace: boolean): void;
+  hideFindBar(): void;
+  /** The focus from the story editor to the pages, or back. */
+  switchEditorFocus(): void;
+  showStartScreen(): void;
+  closeDocument(): void;
+  undoOrRedo(redo: boolean): void;
+  switchView(mode: ViewMode): void;
+  getZoom(): number;
+  setZoom(percent: number): void;
+  fitToWindow(): void;
+  addPage(): void;
+}
+
 // The commands only keys reach; every other action is a system action.
-const COMMANDS: Readonly<Record<string, (app: VelmoraApp, event: KeyLike) => void>> = {
-  "hide-find": (app) => app.story.panel.hideFindBar(),
-  "switch-focus": (app) => app.toggleEditorFocus(),
-  find: (app) => app.story.panel.showFindBar(false),
-  replace: (app) => app.story.panel.showFindBar(true),
-  "open-projects": (app) => app.showStartScreen(),
-  "close-document": (app) => void app.closeDocument(),
+const COMMANDS: Readonly<Record<string, (host: ShortcutHost, event: KeyLike) => void>> = {
+  "hide-find": (host) => host.hideFindBar(),
+  "switch-focus": (host) => host.switchEditorFocus(),
+  find: (host) => host.showFindBar(false),
+  replace: (host) => host.showFindBar(true),
+  "open-projects": (host) => host.showStartScreen(),
+  "close-document": (host) => host.closeDocument(),
   // Ctrl+Shift+Z redoes, as Ctrl+Y does.
-  undo: (app, event) => app.undoOrRedo(event.shiftKey),
-  redo: (app) => app.undoOrRedo(true),
-  "view-canvas": (app) => app.switchView("canvas"),
-  "view-split": (app) => app.switchView("split"),
-  "view-story": (app) => app.switchView("story"),
-  "zoom-in": (app) => app.setZoom(zoomStepIn(app.canvas.getZoom())),
-  "zoom-out": (app) => app.setZoom(zoomStepOut(app.canvas.getZoom())),
-  "zoom-fit": (app) => app.canvas.fitToWindow(),
-  "add-page": (app) => void app.addNewPage(),
+  undo: (host, event) => host.undoOrRedo(event.shiftKey),
+  redo: (host) => host.undoOrRedo(true),
+  "view-canvas": (host) => host.switchView("canvas"),
+  "view-split": (host) => host.switchView("split"),
+  "view-story": (host) => host.switchView("story"),
+  "zoom-in": (host) => host.setZoom(zoomStepIn(host.getZoom())),
+  "zoom-out": (host) => host.setZoom(zoomStepOut(host.getZoom())),
+  "zoom-fit": (host) => host.fitToWindow(),
+  "add-page": (host) => host.addPage(),
 };
 
 export interface KeyLike {
@@ -108,15 +130,23 @@ export function findShortcut(event: KeyLike, state: ShortcutState): ShortcutRow 
   });
 }
 
-export function handleGlobalKeyDown(app: VelmoraApp, event: KeyboardEvent): void {
+/** A key press, anywhere in the window: the first matching row's command runs, and the key goes no further. */
+export function handleShortcutKey(host: ShortcutHost, event: KeyLike & { preventDefault(): void }): void {
   const row = findShortcut(event, {
-    findBarShown: app.story.panel.isFindBarShown(),
-    storyShown: app.currentViewMode !== "canvas",
+    findBarShown: host.isFindBarShown(),
+    storyShown: host.isStoryShown(),
     editing: isEditingTarget(event.target),
   });
   if (!row) return;
   event.preventDefault();
   const command = Object.hasOwn(COMMANDS, row.action) ? COMMANDS[row.action] : undefined;
-  if (command) command(app, event);
-  else void app.handleSystemAction(row.action);
+  if (command) command(host, event);
+  else host.runAction(row.action);
+}
+
+/** The window's key listener of the shortcuts; the returned function removes it. */
+export function listenForShortcuts(target: Pick<Window, "addEventListener" | "removeEventListener">, host: ShortcutHost): () => void {
+  const onKeyDown = (event: KeyboardEvent): void => handleShortcutKey(host, event);
+  target.addEventListener("keydown", onKeyDown);
+  return () => target.removeEventListener("keydown", onKeyDown);
 }

@@ -6,7 +6,7 @@ import { pageLabel, pageNumberingOf, pageTitle, sideOfPage } from "../document/p
 import type { ExportOptions } from "../dialogs/exportDialog.ts";
 import type { TextStatistics } from "../dialogs/textStatsModal.ts";
 import { t, tf } from "../i18n/i18n.ts";
-import { convertDocument, copyStory, fileNameOf, joinFolder, projectsFolder } from "./lifecycle.ts";
+import { convertDocument, fileNameOf, joinFolder, projectsFolder } from "./lifecycle.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export function pageNumber(app: VelmoraApp, index: number): string {
@@ -117,7 +117,7 @@ export async function runExport(app: VelmoraApp, options: ExportOptions): Promis
     const outputPath = await exportPath(app, options.fileName);
     if (!outputPath) return;
     app.showToast(t("toastExporting"));
-    copyStory(app);
+    app.copyStoryIntoDocument();
     if (app.documentTitle) app.documentState.title = app.documentTitle;
     const document = convertDocument(app, "export");
     console.log("[VMR] Exporting real document to PDF:", app.documentTitle, options);

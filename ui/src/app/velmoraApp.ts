@@ -36,7 +36,6 @@ import * as stats from "./statistics.ts";
 import { loadUserInstalledFonts } from "./userFonts.ts";
 import { initPluginEngine } from "./pluginDelegate.ts";
 import type { PluginEngineLike } from "./seams.ts";
-import { handleGlobalKeyDown } from "./shortcuts.ts";
 import { initStartupState } from "./startup.ts";
 import type { FormattingRoutes, HebrewActions, StoryPanel } from "./storyHooks.ts";
 import { createStoryPanel } from "./storyPanel.ts";
@@ -81,13 +80,13 @@ export class VelmoraApp {
   pages: PageDescriptor[] = [];
   activePageIndex = 0;
   activeFlowId: string | null = null;
-  readonly session = new lifecycle.LifecycleState();
+  readonly lifecycleFlags = new lifecycle.LifecycleFlags();
   readonly loop = new layout.LayoutLoopState();
   readonly autosave = new AutosaveState();
 
-  private readonly onKeyDown = (event: KeyboardEvent): void => handleGlobalKeyDown(this, event);
   private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => lifecycle.handleBeforeUnload(this, event);
   private readonly unsubscribeLanguage: () => void;
+  private readonly stopShortcuts: () => void;
 
   constructor(readonly root: HTMLElement) {
     build.styleRoot(root);
@@ -105,7 +104,7 @@ export class VelmoraApp {
     this.statusBar = build.createStatusBar(this);
     this.actionHud = build.createActionHud(this);
     this.commandPalette = build.createPalette(this);
-    window.addEventListener("keydown", this.onKeyDown);
+    this.stopShortcuts = build.wireShortcuts(this);
     initStartupState(this);
     void loadUserInstalledFonts(this.bridge);
     this.unsubscribeLanguage = getI18n().onChange(() => applyLanguage(this));
@@ -146,11 +145,6 @@ export class VelmoraApp {
     if (redo) this.storyEditor.redo();
     else this.storyEditor.undo();
   }
-  toggleEditorFocus(): void {
-    const editorElement = this.storyEditor.getElement();
-    if (editorElement.contains(document.activeElement)) this.canvas.element.focus();
-    else editorElement.focus();
-  }
 
   // ---- dialogs ----
   showStartScreen(): void {
@@ -178,9 +172,13 @@ export class VelmoraApp {
   }
 
   // ---- the document ----
+  /** The page document as it stands; the editor's latest paragraphs reach it through `copyStoryIntoDocument`. */
   getDocumentState(): DocumentState {
-    if (this.activeFlowId) this.documentState.flows[this.activeFlowId] = this.storyEditor.getStory(true);
     return this.documentState;
+  }
+  /** The editor's paragraphs into the flow it shows, before the document is read whole (a layout, a save, an export). */
+  copyStoryIntoDocument(): void {
+    if (this.activeFlowId) this.documentState.flows[this.activeFlowId] = this.storyEditor.getStory(true);
   }
   getStoryEditor(): StoryEditor {
     return this.storyEditor;
@@ -308,7 +306,7 @@ export class VelmoraApp {
 
   destroy(): void {
     layout.cancelPending(this);
-    window.removeEventListener("keydown", this.onKeyDown);
+    this.stopShortcuts();
     window.removeEventListener("beforeunload", this.onBeforeUnload);
     this.unsubscribeLanguage();
     this.storyEditor.destroy();

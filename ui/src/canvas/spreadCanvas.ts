@@ -187,6 +187,8 @@ export class SpreadCanvas {
     this.restoreSettings();
     this.element = node("div", { class: "vmr-canvas-shell" });
     this.scroller = node("div", { class: "vmr-canvas-container", dir: "rtl" });
+    // Focusable by script (F6) and by a press, outside the Tab order: the focus there is what lets the scroll keys move the pages.
+    this.scroller.tabIndex = -1;
     this.zoomBox = node("div", { class: "vmr-zoom-box" });
     this.container = node("div", { class: "vmr-spreads-wrapper" });
     this.zoomBox.append(this.container);
@@ -958,6 +960,11 @@ export class SpreadCanvas {
     this.zoomBox.style.width = `${width * scale}px`;
     this.zoomBox.style.height = `${height * scale}px`;
     this.zoomLabel.textContent = `${this.zoom}%`;
+  }
+
+  /** The focus on the pages, where the scroll keys move them; the view stays where it is. */
+  focus(): void {
+    this.scroller.focus({ preventScroll: true });
   }
 
   getZoom(): number {

@@ -53,7 +53,8 @@ export const defaultShellRuntime: ShellRuntime = {
 
 // The operations whose arguments carry a whole document: their message goes
 // as bytes, which the shell passes on without a copy as text, and the bytes
-// of the paragraphs that did not change since the last one are reused.
+// of the paragraphs that did not change since the last one are reused. The
+// renders (the export) go the same way, with the payload they write themselves.
 const DOCUMENT_OPERATIONS: ReadonlySet<string> = new Set(["typesetDocument", "saveDocument", "saveDraftRecovery", "runPreflight"]);
 
 // Argument keys of each command operation, in the order of the operation's
@@ -165,7 +166,7 @@ export class ShellHostAdapter {
       case "renderPdf":
       case "renderHtml":
         return (payload: unknown, outputPath?: unknown) =>
-          this.runtime.invoke(command, {
+          this.sendDocument(command, {
             payload: normalizeRenderPayload(payload, typeof outputPath === "string" ? outputPath : undefined),
           });
       case "getStartupFile":
@@ -175,13 +176,16 @@ export class ShellHostAdapter {
         };
       default:
         if (DOCUMENT_OPERATIONS.has(operation)) {
-          return (...params: unknown[]) => {
-            const args = argumentObject(operation, params);
-            return this.runtime.invokeMessage?.(command, args) ?? this.runtime.invoke(command, args);
-          };
+          return (...params: unknown[]) => this.sendDocument(command, argumentObject(operation, params));
         }
         return (...params: unknown[]) => this.runtime.invoke(command, argumentObject(operation, params));
     }
+  }
+
+  // A call that carries a document: as message bytes where the shell has that
+  // road, else as a script message; the answer is the same either way.
+  private sendDocument(command: string, args: Record<string, unknown>): Promise<unknown> {
+    return this.runtime.invokeMessage?.(command, args) ?? this.runtime.invoke(command, args);
   }
 
   // Returns the unsubscribe function at once; an unsubscribe that comes before

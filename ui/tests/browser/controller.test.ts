@@ -206,7 +206,7 @@ describe("saving", () => {
     let page = await open(desktop, { bootstrap: { settings: {} } });
     const run = (script: string, arg?: unknown) => page.evaluate(new Function("arg", `return (async () => { const app = window.vmrApp; ${script} })()`) as (arg: unknown) => Promise<any>, arg);
     const importAs = (path: string, template: string) =>
-      run("await app.promptAndImportDocument(arg.path); if (app.session.pendingImport) await app.chooseImportTemplate(arg.template); await app.triggerAutosave(); return app.currentFilePath;", { path, template });
+      run("await app.promptAndImportDocument(arg.path); if (app.lifecycleFlags.pendingImport) await app.chooseImportTemplate(arg.template); await app.triggerAutosave(); return app.currentFilePath;", { path, template });
     // Each kind becomes a project of its own, under its title.
     assert.equal(await importAs(sources.docx, "gemara"), `${PROJECTS}/commentary.vmr`);
     assert.equal(await importAs(sources.md, "notes"), `${PROJECTS}/פרק ראשון.vmr`);
@@ -271,6 +271,52 @@ describe("saving", () => {
     assert.equal(render.payload.document.id, (await typeset(page)).at(-1).payload.document.id);
     await page.close();
   });
+});
+
+describe("the export's road", () => {
+  const OPTIONS = { format: "PDF/X-4", range: "all", fromPage: 1, toPage: 1, bleed: false, cropMarks: false, registrationMarks: false, colorProfile: "FOGRA39", fileName: "דף.pdf" };
+  const REFUSAL = "Access denied for path: /home/u/Velmora/דף.pdf";
+  // What one export did: the render's arguments, the commands that came as bytes, the toasts,
+  // and the main flow's first text before and after (reading the document must not copy the story).
+  const exportOnce = async (bytesRoad: boolean, refused: boolean) => {
+    const page = await open({ projectsDir: PROJECTS }, { bootstrap: {}, bytesRoad, answers: refused ? { vmr_render_pdf: { reject: REFUSAL } } : {} });
+    await newDocument(page, "gemara");
+    const read = await page.evaluate(async (options) => {
+      const app = (window as any).vmrApp;
+      // The editor ahead of the document, as between a keystroke and its layout.
+      app.storyEditor.loadStory([{ id: "p-road", styleId: "style-gemara-main", text: "אמר רבא הלכתא כוותיה" }], true);
+      const before = app.getDocumentState().flows.gemara[0].text;
+      await app.runExport(options);
+      return { before, after: app.getDocumentState().flows.gemara[0].text };
+    }, OPTIONS);
+    const [render] = await calls(page, "vmr_render_pdf");
+    const messages = await page.evaluate(() => window.__VMR_TEST__!.messages.map((m) => m.command));
+    const toasts = await toastText(page);
+    await page.close();
+    return { read, render, messages, toasts };
+  };
+
+  for (const refused of [false, true]) {
+    test(refused ? "a refused export says the host's text on either road" : "an export sends the editor's story, as bytes where the shell takes them", async () => {
+      const script = await exportOnce(false, refused);
+      const bytes = await exportOnce(true, refused);
+      for (const road of [script, bytes]) {
+        assert.notEqual(road.read.before, "אמר רבא הלכתא כוותיה");
+        assert.equal(road.read.after, "אמר רבא הלכתא כוותיה");
+        assert.ok(JSON.stringify(road.render.payload.document).includes("אמר רבא הלכתא כוותיה"));
+        assert.equal(road.render.payload.outputPath, `${PROJECTS}/דף.pdf`);
+      }
+      assert.equal(script.messages.includes("vmr_render_pdf"), false);
+      assert.equal(bytes.messages.includes("vmr_render_pdf"), true);
+      // Each page makes its own ids and times; beyond them both send the same.
+      const unstamped = (value: unknown) => JSON.stringify(value).replace(/"[0-9A-HJKMNP-TV-Z]{26}"/g, '"id"').replace(/\d{4}-\d\d-\d\dT[\d:.]+Z/g, "time");
+      assert.equal(unstamped(bytes.render), unstamped(script.render));
+      assert.deepEqual(bytes.toasts, script.toasts);
+      const last = bytes.toasts.at(-1)!;
+      assert.equal(last.error, refused);
+      if (refused) assert.ok(last.text!.includes(REFUSAL), JSON.stringify(bytes.toasts));
+    });
+  }
 });
 
 describe("drafts, quitting and files handed over", () => {

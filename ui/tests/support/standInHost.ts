@@ -4,7 +4,9 @@
 // invoke and answers from the test's table; tests emit host events through
 // `window.__VMR_TEST__.emit`. Commands listed under `forward` go to the test
 // server, which hands them to the real host (forwardingHost.ts); answers in
-// `answers` still win over forwarding.
+// `answers` still win over forwarding. With `bytesRoad` the shell also takes
+// a message as UTF-8 bytes, as the desktop's does: it is decoded, noted in
+// `messages`, and then handled as the same invoke.
 export interface StandInAnswer {
   result?: unknown;
   reject?: string;
@@ -23,12 +25,15 @@ export interface StandInCase {
   probeOrigin?: string;
   // Which policies the page carries: the header, its own meta element, or both (default).
   policies?: "header" | "meta" | "both";
+  bytesRoad?: boolean;
 }
 
 type Handler = (payload: unknown) => void;
 
 interface TestHooks {
   calls: Array<{ command: string; args: unknown }>;
+  // The commands that came as message bytes, with the bytes' length.
+  messages: Array<{ command: string; bytes: number }>;
   listens: string[];
   emit(event: string, payload: unknown): number;
   policyResult?: Promise<Record<string, unknown>>;
@@ -118,6 +123,7 @@ async function policyProbes(otherOrigin: string): Promise<Record<string, unknown
 
 const hooks: TestHooks = {
   calls: [],
+  messages: [],
   listens: [],
   emit(event, payload) {
     const set = listeners.get(event);
@@ -138,6 +144,19 @@ if (testCase.localStorage) {
   for (const [key, value] of Object.entries(testCase.localStorage)) localStorage.setItem(key, value);
 }
 if (testCase.bootstrap !== undefined) window.__VMR_BOOTSTRAP__ = testCase.bootstrap;
+// One message as bytes, {cmd, args} as JSON text in UTF-8, handed on as the
+// invoke of the shell it was called on (a test may wrap that shell's invoke).
+function invokeMessage(this: { invoke(command: string, args: unknown): Promise<unknown> }, bytes: Uint8Array): Promise<unknown> {
+  let message: { cmd: string; args: unknown };
+  try {
+    message = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(bytes)) as { cmd: string; args: unknown };
+  } catch (error) {
+    return Promise.reject(`Command message is not JSON: ${String(error)}`);
+  }
+  hooks.messages.push({ command: message.cmd, bytes: bytes.byteLength });
+  return this.invoke(message.cmd, message.args ?? {});
+}
+
 if (testCase.shell !== false) {
   window.__VMR_SHELL__ = {
     invoke(command: string, args: unknown): Promise<unknown> {
@@ -146,6 +165,7 @@ if (testCase.shell !== false) {
       if (answer === undefined && testCase.forward?.includes(command)) return forwarded(command, args);
       return settle(answer);
     },
+    ...(testCase.bytesRoad ? { invokeMessage } : {}),
     listen(event: string, handler: Handler): Promise<() => void> {
       hooks.listens.push(event);
       if (!listeners.has(event)) listeners.set(event, new Set());

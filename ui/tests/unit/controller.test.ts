@@ -3,7 +3,7 @@
 import "../support/dom.ts";
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { findShortcut, type KeyLike, type ShortcutState } from "../../src/app/shortcuts.ts";
+import { findShortcut, handleShortcutKey, listenForShortcuts, type KeyLike, type ShortcutHost, type ShortcutState } from "../../src/app/shortcuts.ts";
 import { numberedFileName } from "../../src/app/autosave.ts";
 import { extensionOf, joinFolder, titleToFileName, withProjectExtension } from "../../src/app/lifecycle.ts";
 import { openingOf, OPENING_THRESHOLD_CHARS } from "../../src/app/layoutLoop.ts";
@@ -75,6 +75,74 @@ describe("the shortcut table", () => {
       assert.equal(findShortcut(key(code, text, mods), state)?.action ?? null, expected);
     });
   }
+});
+
+describe("the keys through their host", () => {
+  // A host that notes each call; its state as the test sets it.
+  const recordingHost = (state: { findBarShown?: boolean; storyShown?: boolean; zoom?: number } = {}) => {
+    const calls: string[] = [];
+    const note = (name: string) => (...args: unknown[]) => void calls.push(args.length ? `${name} ${args.join(" ")}` : name);
+    const host: ShortcutHost = {
+      isFindBarShown: () => state.findBarShown ?? false,
+      isStoryShown: () => state.storyShown ?? false,
+      runAction: note("runAction"),
+      showFindBar: note("showFindBar"),
+      hideFindBar: note("hideFindBar"),
+      switchEditorFocus: note("switchEditorFocus"),
+      showStartScreen: note("showStartScreen"),
+      closeDocument: note("closeDocument"),
+      undoOrRedo: note("undoOrRedo"),
+      switchView: note("switchView"),
+      getZoom: () => state.zoom ?? 100,
+      setZoom: note("setZoom"),
+      fitToWindow: note("fitToWindow"),
+      addPage: note("addPage"),
+    };
+    return { host, calls };
+  };
+  const press = (host: ShortcutHost, k: KeyLike) => {
+    let prevented = false;
+    handleShortcutKey(host, { ...k, preventDefault: () => void (prevented = true) });
+    return prevented;
+  };
+
+  // [what, key, the host's state, the calls it makes]
+  const cases: Array<[string, KeyLike, Parameters<typeof recordingHost>[0], string[]]> = [
+    ["Ctrl+S is the save action", key("KeyS", "ד", "ctrl"), {}, ["runAction save-document"]],
+    ["Ctrl+Shift+Z redoes", key("KeyZ", "Z", "ctrl+shift"), {}, ["undoOrRedo true"]],
+    ["Ctrl+Z undoes", key("KeyZ", "ז", "ctrl"), {}, ["undoOrRedo false"]],
+    ["Ctrl+H opens the find bar with replace", key("KeyH", "י", "ctrl"), {}, ["showFindBar true"]],
+    ["Escape closes a shown find bar", key("Escape", "Escape", ""), { findBarShown: true }, ["hideFindBar"]],
+    ["F6 moves the focus while the story shows", key("F6", "F6", ""), { storyShown: true }, ["switchEditorFocus"]],
+    ["Ctrl+= zooms one step from the zoom the host reports", key("Equal", "=", "ctrl"), { zoom: 100 }, ["setZoom 120"]],
+    ["Ctrl+Shift+P shows the start screen, without the action's bookkeeping", key("KeyP", "P", "ctrl+shift"), {}, ["showStartScreen"]],
+    ["Ctrl+Enter adds a page", key("Enter", "Enter", "ctrl"), {}, ["addPage"]],
+  ];
+  for (const [what, k, state, expected] of cases) {
+    test(what, () => {
+      const { host, calls } = recordingHost(state);
+      assert.equal(press(host, k), true);
+      assert.deepEqual(calls, expected);
+    });
+  }
+
+  test("a key no row takes is left to the page", () => {
+    const { host, calls } = recordingHost();
+    assert.equal(press(host, key("KeyS", "ד", "")), false);
+    assert.equal(press(host, key("Escape", "Escape", "")), false);
+    assert.deepEqual(calls, []);
+  });
+
+  test("the window listener runs the keys until it is removed", () => {
+    const { host, calls } = recordingHost();
+    const target = new EventTarget();
+    const stop = listenForShortcuts(target as unknown as Window, host);
+    const fire = () => target.dispatchEvent(new KeyboardEvent("keydown", { code: "Digit2", key: "2", ctrlKey: true, cancelable: true }));
+    assert.equal(fire(), false, "the key's default is prevented");
+    stop();
+    assert.equal(fire(), true);
+    assert.deepEqual(calls, ["switchView split"]);
+  });
 });
 
 describe("file names from titles", () => {

@@ -31,7 +31,7 @@ const LAYERS: readonly (readonly string[])[] = [
 // longer does); no other file may.
 const CONTROLLER_CIRCLE = new Set([
   "app/autosave.ts", "app/construction.ts", "app/dialogs.ts", "app/formattingRoutes.ts", "app/hebrewActions.ts",
-  "app/layoutLoop.ts", "app/lifecycle.ts", "app/paletteHandlers.ts", "app/pluginDelegate.ts", "app/shortcuts.ts",
+  "app/layoutLoop.ts", "app/lifecycle.ts", "app/paletteHandlers.ts", "app/pluginDelegate.ts",
   "app/startup.ts", "app/statistics.ts", "app/storyHost.ts", "app/storyPanel.ts", "app/systemActions.ts",
   "app/velmoraApp.ts", "app/viewModes.ts",
 ]);

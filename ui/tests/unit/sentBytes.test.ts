@@ -111,16 +111,21 @@ describe("document calls as bytes", () => {
     return { shell, messages, runtime };
   };
 
-  test("typeset and save go as the message bytes; other calls as before", async () => {
+  test("typeset, save and the exports go as the message bytes; other calls as before", async () => {
     const { shell, messages, runtime } = messageRuntime();
     const bridge = new ShellHostAdapter(runtime);
     const document = documentStateToDocumentRoot(baseState(), { nodes: new ParagraphNodeCache() });
     assert.deepEqual(await bridge.typesetDocument({ document, assetsFrom: "/a.vmr" }, "first", 3), { success: true });
     await bridge.saveDocument({ document, filePath: "/b.vmr" }, true);
     await bridge.openDocument("/c.vmr");
+    const options = { format: "PDF/X-4", fileName: "ספר.pdf" };
+    await bridge.renderPdf({ document, outputPath: "/p/ספר.pdf", options, assetsFrom: "/a.vmr" });
+    await bridge.renderHtml({ document }, "/p/ספר.html");
     assert.deepEqual(messages, [
       JSON.stringify({ cmd: "vmr_typeset_document", args: { payload: { document, assetsFrom: "/a.vmr" }, glyphs: "first", since: 3 } }),
       JSON.stringify({ cmd: "vmr_save_document", args: { payload: { document, filePath: "/b.vmr" }, createNew: true } }),
+      JSON.stringify({ cmd: "vmr_render_pdf", args: { payload: { document, outputPath: "/p/ספר.pdf", options, assetsFrom: "/a.vmr" } } }),
+      JSON.stringify({ cmd: "vmr_render_html", args: { payload: { document, outputPath: "/p/ספר.html" } } }),
     ]);
     assert.deepEqual(shell.calls, [{ command: "vmr_open_document", args: { filePath: "/c.vmr" } }]);
   });
