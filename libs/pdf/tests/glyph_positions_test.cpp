@@ -29,10 +29,13 @@ namespace {
 using typeset::PageLayout;
 
 constexpr float kTrim = 28.346f;
-// How far a glyph may stand from its place in the layout: under 0.02 pt
-// less what the written numbers' rounding leaves (a hundredth of a
-// thousandth of the size) and what reading in doubles adds.
-constexpr double kPlaceTolerance = 0.0195;
+// How far the writer lets a glyph stand from its place in the layout
+// rather than write a number to move it, and a hair for the decimal forms.
+// Numbers to a hundredth of a unit, one before every glyph off its place,
+// left each glyph within 0.001 pt of it: the two ways of writing put every
+// glyph within 0.02 pt of each other.
+constexpr double kPlaceTolerance = 0.015;
+constexpr double kReadingSlack = 1e-4;
 
 // One glyph as a reader draws it: font resource, two-byte code, where its
 // origin stands on the text line (before any slant) and its size.
@@ -50,6 +53,7 @@ struct Reading {
   std::size_t idle_font_switches = 0;  // of them, those that changed neither font nor size
   std::size_t numbers = 0;            // numbers of TJ arrays
   double smallest_move = 1e9;         // the least a TJ number moved the pen, in points
+  std::size_t decimals = 0;           // TJ numbers that are not whole
 };
 
 class ContentReader {
@@ -230,6 +234,7 @@ class ContentReader {
           const double move = item.number / 1000.0 * size_ * scale_;
           tx_ -= move;
           ++reading_.numbers;
+          if (item.number != std::round(item.number)) ++reading_.decimals;
           reading_.smallest_move = std::min(reading_.smallest_move, std::fabs(move));
         }
       }
@@ -362,7 +367,7 @@ TEST(GlyphPositions, EveryGlyphOfABookStandsWhereTheLayoutPutsIt) {
       ASSERT_EQ(got.code, w.code) << where << ", glyph " << k;
       EXPECT_EQ(got.size, static_cast<double>(static_cast<float>(w.size))) << where;
       EXPECT_NEAR(got.y, w.y, 1e-3) << where << ", glyph " << k;
-      EXPECT_NEAR(got.x, w.x, kPlaceTolerance) << where << ", glyph " << k;
+      EXPECT_NEAR(got.x, w.x, kPlaceTolerance + kReadingSlack) << where << ", glyph " << k;
       worst = std::max(worst, std::fabs(got.x - w.x));
       if (w.rise != 0) ++rises;
     }
@@ -370,6 +375,13 @@ TEST(GlyphPositions, EveryGlyphOfABookStandsWhereTheLayoutPutsIt) {
     for (const auto& f : page.frames) lines += f.lines.size();
     switches += reading.font_switches;
     numbers += reading.numbers;
+    // A number only where a glyph would stand too far off, written whole
+    // where a whole number puts it near enough (at these sizes, always);
+    // the font set only where it changes, once per page for the page's
+    // lines in one face.
+    EXPECT_GT(reading.smallest_move, kPlaceTolerance - kReadingSlack) << where;
+    EXPECT_EQ(reading.decimals, 0u) << where;
+    EXPECT_EQ(reading.idle_font_switches, 0u) << where;
   }
   // The book is what it says: many glyphs and lines, marks raised off the
   // baseline, several faces and sizes, justified lines that move glyphs.
@@ -377,7 +389,7 @@ TEST(GlyphPositions, EveryGlyphOfABookStandsWhereTheLayoutPutsIt) {
   EXPECT_GT(rises, 100u);
   EXPECT_GT(fonts->resources.size(), 3u);
   EXPECT_GT(numbers, lines);
-  EXPECT_LT(worst, kPlaceTolerance);
+  EXPECT_LT(worst, kPlaceTolerance + kReadingSlack);
 }
 
 }  // namespace
