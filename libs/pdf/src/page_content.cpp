@@ -25,6 +25,36 @@ bool drawable_size(float size) {
   return std::isfinite(size) && size > 0;
 }
 
+// How far a glyph may stand from its place in the layout rather than be
+// moved there by a number of the TJ array: well under a dot of a 2,400 dpi
+// imagesetter (0.03 pt). What is left over is carried to the next glyph,
+// which is measured from where the pen really stands, so nothing drifts.
+constexpr double kPlaceTolerance = 0.015;
+
+// A font size as the TJ array's numbers and the widths count it: points
+// per unit of glyph space (a thousandth of the size) and units per point.
+struct TextUnit {
+  explicit TextUnit(float size) : points(size / 1000.0), units(1000.0 / size) {}
+  double points, units;
+};
+
+// The number of the TJ array that brings the pen, `gap` points from where
+// the glyph belongs, to within the tolerance of it, in as few decimals as
+// do (to hundredths of a unit), or 0 when it is near enough already. Shown
+// after it, a glyph stands where the number puts it.
+float adjustment(double gap, const TextUnit& unit) {
+  if (std::fabs(gap) <= kPlaceTolerance) return 0;
+  const double units = gap * unit.units;
+  const auto near_enough = [&](double a) {
+    return std::fabs(gap - static_cast<double>(static_cast<float>(a)) * unit.points) <=
+           kPlaceTolerance;
+  };
+  if (const double whole = std::round(units); near_enough(whole)) return static_cast<float>(whole);
+  if (const double tenths = std::round(units * 10.0) / 10.0; near_enough(tenths))
+    return static_cast<float>(tenths);
+  return static_cast<float>(std::round(units * 100.0) / 100.0);
+}
+
 // Not a number, or infinite: 1; otherwise limited to 0..1.
 float spot_tint(float tint) {
   return std::isfinite(tint) ? std::clamp(tint, 0.0f, 1.0f) : 1.0f;
@@ -90,13 +120,15 @@ SyntheticStyle synthetic_style(const typeset::PositionedGlyph& g, const PdfFontR
 // The pending TJ array: numbers and strings of two-byte glyph codes. The
 // elements are written as they come into one buffer, a string once the
 // element after it (or the flush) shows it complete, since its form depends
-// on all of its bytes; the buffers keep their room from line to line.
+// on all of its bytes; the buffers keep their room from line to line. A
+// string's brackets delimit it, so a space separates only two numbers.
 class TextArray {
  public:
   void number(float v) {
     close_string();
-    if (!elements_.empty()) elements_ += ' ';
+    if (last_is_number_) elements_ += ' ';
     append_real(elements_, v);
+    last_is_number_ = true;
   }
   void code(std::uint32_t new_id) { append_code(string_, new_id); }
   void flush(std::string& out) {
@@ -106,18 +138,20 @@ class TextArray {
     out += elements_;
     out += "] TJ\n";
     elements_.clear();
+    last_is_number_ = false;
   }
 
  private:
   void close_string() {
     if (string_.empty()) return;
-    if (!elements_.empty()) elements_ += ' ';
     append_byte_string(elements_, string_);
     string_.clear();
+    last_is_number_ = false;
   }
 
-  std::string elements_;  // the elements written so far, separated by spaces
+  std::string elements_;  // the elements written so far
   std::string string_;    // the codes of the string being made
+  bool last_is_number_ = false;
 };
 
 // Where a drawn glyph comes from: its font resource, source and subset ids,
@@ -143,10 +177,11 @@ struct LineState {
   const typeset::FrameLayout& frame;
   const typeset::LineLayout& line;
   float baseline;
-  std::optional<std::pair<std::size_t, float>> font;  // resource position and size
   float rise = 0;
   bool matrix_set = false;
-  float pen = 0;  // where the next glyph stands without adjustment
+  // Where the next glyph stands without adjustment, reckoned as a reader
+  // reckons it: in doubles from the widths the file gives.
+  double pen = 0;
   SyntheticStyle synthetic;
   std::optional<core::Color> stroke;  // the stroke colour while emboldening
   TextArray tj;
@@ -200,6 +235,20 @@ class PageWriter {
   float advance_units(std::size_t position, std::uint32_t id, float missing) const {
     const auto& widths = font(position).widths;
     return id < widths.size() ? widths[id] : missing;
+  }
+
+  // The text font and size are part of the graphics state and last from one
+  // text object to the next, so they are written only where they change.
+  bool font_changes(std::size_t position, float size) const {
+    return !font_ || font_->first != position || font_->second != size;
+  }
+
+  void set_font(std::size_t position, float size) {
+    append_name(out_, font(position).resource_name);
+    out_ += ' ';
+    op(out_, {size}, "Tf");
+    font_ = {position, size};
+    unit_ = TextUnit(size);
   }
 
   void set_fill(const core::Color& color) {
@@ -486,7 +535,7 @@ class PageWriter {
     const std::uint32_t id = d.new_id;
     const float size = g.height;
     const float x = state.frame.rect.x + ox_ + g.x;
-    float& pen = state.pen;
+    double& pen = state.pen;
     TextArray& tj = state.tj;
     const SyntheticStyle synthetic = synthetic_style(g, font(position));
     if (!state.matrix_set || synthetic.slant != state.synthetic.slant) {
@@ -505,12 +554,9 @@ class PageWriter {
       set_fill(color);
     }
     embolden(synthetic.stroke, color, state);
-    if (!state.font || state.font->first != position || state.font->second != size) {
+    if (font_changes(position, size)) {
       tj.flush(out_);
-      append_name(out_, font(position).resource_name);
-      out_ += ' ';
-      op(out_, {size}, "Tf");
-      state.font = {position, size};
+      set_font(position, size);
     }
     if (g.y != state.rise) {
       tj.flush(out_);
@@ -520,12 +566,11 @@ class PageWriter {
     if (g.underline && g.width > 0)
       add_underline(state.underlines, g, x, state.baseline, size, color);
 
-    const float a = std::round((pen - x) * 1000.0f / size * 100.0f) / 100.0f;
-    if (a != 0) {
+    if (const float a = adjustment(pen - x, unit_); a != 0) {
       tj.number(a);
-      pen = pen + size * a / -1000.0f;
+      pen -= static_cast<double>(a) * unit_.points;
     }
-    const float advance = (advance_units(position, id, 0) * size) / 1000.0f;
+    const double advance = static_cast<double>(advance_units(position, id, 0)) * unit_.points;
     if (const auto scale = widening(g)) {
       // A letter that justification widened is drawn wide, not followed by
       // a gap: horizontal scaling for this glyph alone, its adjustment kept
@@ -535,10 +580,10 @@ class PageWriter {
       tj.code(id);
       tj.flush(out_);
       op(out_, {100}, "Tz");
-      pen = pen + advance * *scale / 100.0f;
+      pen += advance * *scale / 100.0;
     } else {
       tj.code(id);
-      pen = pen + advance;
+      pen += advance;
     }
   }
 
@@ -614,9 +659,7 @@ class PageWriter {
     if (codes.empty()) return;
     set_fill(line.colors.empty() ? kBlack : line.colors[0]);
     op(out_, {}, "BT");
-    append_name(out_, font(*fallback_record()).resource_name);
-    out_ += ' ';
-    op(out_, {line.height}, "Tf");
+    if (font_changes(*fallback_record(), line.height)) set_font(*fallback_record(), line.height);
     op(out_, {1, 0, 0, 1, frame.rect.x + ox_, baseline(frame, line)}, "Tm");
     append_byte_string(out_, codes);
     out_ += " Tj\n";
@@ -661,8 +704,7 @@ class PageWriter {
       hebrew = hebrew || (d.code_point >= 0x0590 && d.code_point <= 0x05FF);
     }
     op(out_, {}, "BT");
-    append_name(out_, font(*fallback_record()).resource_name);
-    out_ += " 10 Tf\n";
+    if (font_changes(*fallback_record(), 10)) set_font(*fallback_record(), 10);
     float pen = hebrew ? left + total : left;
     for (std::size_t i = 0; i < advances.size(); ++i) {
       if (hebrew) pen -= advances[i];
@@ -708,6 +750,8 @@ class PageWriter {
   const PageContentContext& ctx_;
   float ox_, oy_, height_;
   core::Color fill_ = kBlack;
+  std::optional<std::pair<std::size_t, float>> font_;  // resource position and size
+  TextUnit unit_{1};                                   // of font_'s size
   std::string out_;
   // One line's working room, reused from line to line.
   std::vector<typeset::PositionedGlyph> glyphs_;

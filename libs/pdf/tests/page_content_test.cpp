@@ -144,6 +144,16 @@ std::size_t strings(std::string_view content) {
   return n;
 }
 
+// Whether a TJ array of the content holds the number, written as it is.
+bool tj_number(std::string_view content, std::string_view number) {
+  for (const std::string_view before : {"[", ")", ">"})
+    for (const std::string_view after : {"]", "(", "<"})
+      if (content.find(std::string(before) + std::string(number) + std::string(after)) !=
+          std::string_view::npos)
+        return true;
+  return false;
+}
+
 std::size_t count(std::string_view text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
@@ -187,20 +197,53 @@ TEST(PageContent, TextMatrixAndAdjustments) {
   EXPECT_EQ(natural.find("-"), std::string::npos);  // no adjustment at natural spacing
   EXPECT_TRUE(natural.ends_with("] TJ\nET"));       // no newline after the last operator
 
+  // A glyph up to 0.015 pt off its place is left there; one further off is
+  // moved by a number in as few decimals as bring it within that.
   struct Case {
     float shift, size;
     std::string_view number;
   };
-  const Case cases[] = {{2, 10, " -200 "}, {0.0001f, 12, " -0.01 "}, {0.00004f, 12, ""}};
+  const Case cases[] = {{2, 10, "-200"},   {0.016f, 12, "-1"}, {-0.016f, 12, "1"},
+                        {0.014f, 12, ""},    {0.0001f, 12, ""},  {0.05f, 100, "-0.5"},
+                        {0.017f, 400, "-0.04"}};
   for (const Case& c : cases) {
     auto glyphs = run(U"של", 0, c.size);
     glyphs[1].x += c.shift;
     const std::string content = render(page({line(glyphs)}));
     if (c.number.empty())
-      EXPECT_EQ(strings(content), 1u) << content;  // one string
+      EXPECT_EQ(strings(content), 1u) << c.shift << "\n" << content;  // one string
     else
-      EXPECT_NE(content.find(c.number), std::string::npos) << content;
+      EXPECT_TRUE(tj_number(content, c.number)) << c.shift << "\n" << content;
   }
+
+  // What is left over is carried: glyphs each 0.006 pt further right than
+  // the one before stand where the pen takes them until the third, 0.018 pt
+  // off, is moved; two that stray and come back need no number.
+  auto creeping = run(U"שלום");
+  for (std::size_t i = 1; i < creeping.size(); ++i) creeping[i].x += 0.006f * float(i);
+  const std::string crept = render(page({line(creeping)}));
+  EXPECT_EQ(strings(crept), 2u) << crept;
+  EXPECT_TRUE(tj_number(crept, "-2")) << crept;  // 0.018 pt at 10 pt, whole
+  auto straying = run(U"שלום");
+  straying[1].x += 0.01f;
+  straying[2].x -= 0.004f;
+  EXPECT_EQ(strings(render(page({line(straying)}))), 1u);
+}
+
+TEST(PageContent, FontWrittenOnlyOnChange) {
+  // The font lasts from line to line of a page; a size or face of its own
+  // sets it again, and a page starts without one.
+  const std::string same = render(page({line(run(U"של")), line(run(U"ום"))}));
+  EXPECT_EQ(count(same, " Tf\n"), 1u) << same;
+  const std::string sizes =
+      render(page({line(run(U"של")), line(run(U"ום", 0, 12)), line(run(U"של"))}));
+  EXPECT_EQ(count(sizes, " Tf\n"), 3u) << sizes;
+  LineLayout without_glyphs;  // set in the fallback face at its own height
+  without_glyphs.text = "פרק";
+  without_glyphs.height = 10;
+  without_glyphs.baseline_y = 40;
+  const std::string fallback = render(page({line(run(U"של")), without_glyphs, line(run(U"ום"))}));
+  EXPECT_EQ(count(fallback, " Tf\n"), 3u) << fallback;
 }
 
 TEST(PageContent, FillColourWrittenOnlyOnChange) {
