@@ -33,7 +33,7 @@ namespace {
 nlohmann::json report_value(const pdf::FontReport& report) {
   nlohmann::json tree;
   json::Writer w(tree);
-  pdf::write_font_report(w, report);
+  (void)pdf::write_font_report(w, report);  // a value tree takes every number
   return tree;
 }
 

@@ -17,13 +17,6 @@ enum class EmbeddingPermission : std::uint8_t {
   BitmapOnly
 };
 
-inline constexpr std::array<std::string_view, 5> kEmbeddingPermissionNames{
-    "Installable", "Editable", "PreviewAndPrint", "Restricted", "BitmapOnly"};
-
-inline std::string_view embedding_permission_name(EmbeddingPermission p) {
-  return kEmbeddingPermissionNames[static_cast<std::size_t>(p)];
-}
-
 struct FontAnalysis {
   std::string family_name;
   std::optional<std::string> postscript_name;
