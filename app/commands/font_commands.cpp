@@ -134,15 +134,6 @@ using RefusedInstallReader = json::RecordOf<pdf::FontReport, &refused_install_de
 using InstalledFontReader = json::RecordOf<InstalledFont, &installed_font_descriptor>;
 using ListedFontReader = json::RecordOf<ListedFont, &listed_font_descriptor>;
 
-// An answer with its keys in byte order, as the font commands answer a
-// record: the compact text of its value tree.
-template <class Reader>
-std::expected<std::string, std::string> sorted_answer(const typename Reader::Value& record) {
-  auto tree = json::write_tree<Reader>(record);
-  if (!tree) return std::unexpected(write_fault_text(tree.error()));
-  return answer_json_value(*tree);
-}
-
 std::string font_not_found_text(const fs::path& path) {
   return "Font file not found: " + path_text(path);
 }
@@ -183,13 +174,13 @@ std::string choose_install_name(const fs::path& folder, const std::string& name,
 std::expected<std::string, std::string> install_font_job(const fs::path& fonts_dir,
                                                          const fs::path& source) {
   if (!is_regular_target(source))
-    return sorted_answer<MissingFontFileReader>({.message = font_not_found_text(source), .success = false});
+    return sorted_answer_record<MissingFontFileReader>({.message = font_not_found_text(source), .success = false});
   // Read once: the bytes checked are the bytes written.
   auto bytes = typeset::read_font_file(source);
   if (!bytes) return std::unexpected(read_failure_text(bytes.error()));
   const pdf::FontReport report =
       pdf::check_pdfx_font_embedding(*bytes, pdf::font_fallback_name(source));
-  if (!report.valid) return sorted_answer<RefusedInstallReader>(report);
+  if (!report.valid) return sorted_answer_record<RefusedInstallReader>(report);
   std::error_code ec;
   fs::create_directories(fonts_dir, ec);
   if (ec) return std::unexpected(ec.message());
@@ -206,13 +197,13 @@ std::expected<std::string, std::string> install_font_job(const fs::path& fonts_d
     if (!written) return std::unexpected(written.error().display());
   }
   // A valid report always carries the check record.
-  return sorted_answer<InstalledFontReader>(
+  return sorted_answer_record<InstalledFontReader>(
       {font_asset_url(chosen), fonts_dir / chosen, report.report.value_or(typeset::FontAnalysis{})});
 }
 
 std::expected<std::string, std::string> inspect_font_job(const fs::path& path) {
   if (!is_regular_target(path))
-    return sorted_answer<MissingFontFileReader>({.message = font_not_found_text(path), .valid = false});
+    return sorted_answer_record<MissingFontFileReader>({.message = font_not_found_text(path), .valid = false});
   auto report = pdf::load_custom_font_file(path);
   if (!report) return std::unexpected(read_failure_text(report.error()));
   nlohmann::json tree;

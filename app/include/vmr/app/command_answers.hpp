@@ -1,13 +1,15 @@
 #pragma once
 // Small answers and arguments shared by the commands: the success answer,
-// an answer written through its record table, and the document argument of
-// the render, typeset, preflight and save commands.
+// an answer written through its record table (in the table's order or in
+// the byte order of its keys), and the document argument of the render,
+// typeset, preflight and save commands.
 #include <expected>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "vmr/json/tree_writer.hpp"
 #include "vmr/json/write_status.hpp"
 #include "vmr/json/writer.hpp"
 
@@ -38,6 +40,15 @@ std::string answer_record_or(const typename Reader::Value& record, std::string_v
   json::Writer w(out, json::Layout::kCompact);
   if (!Reader::write(w, record)) return std::string(fallback);
   return out;
+}
+
+// A typed answer record with its keys in byte order, nested records and
+// free values included: the compact text of its value tree.
+template <class Reader>
+std::expected<std::string, std::string> sorted_answer_record(const typename Reader::Value& record) {
+  auto tree = json::write_tree<Reader>(record);
+  if (!tree) return std::unexpected(write_fault_text(tree.error()));
+  return json::compact_text(*tree);
 }
 
 // The document's JSON text: a string's content unchanged and unparsed,
