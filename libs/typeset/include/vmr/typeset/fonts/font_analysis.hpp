@@ -1,11 +1,10 @@
 #pragma once
 // The check record of one font file, as the font commands, the PDF/X font
-// policy and preflight see it. Fields in declaration order are its keys.
-#include <array>
+// policy and preflight see it. Fields in declaration order are its keys;
+// its record table and the permission's names are in font_analysis_json.hpp.
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace vmr::typeset {
 
