@@ -2,24 +2,35 @@
 // page opens first.
 #include "maintenance_commands.hpp"
 #include "vmr/app/app_context.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/release_info.hpp"
-#include "vmr/json/writer.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app {
 namespace {
 
+// The program's facts as the about screen reads them.
+struct AppInfo {
+  std::string version;
+  std::string name;
+  std::string repo_url;
+};
+
+const json::RecordDescriptor<AppInfo>& app_info_descriptor() {
+  static const json::RecordDescriptor<AppInfo> d("struct AppInfo",
+                                                 {
+                                                     json::required<&AppInfo::version>("version"),
+                                                     json::required<&AppInfo::name>("name"),
+                                                     json::required<&AppInfo::repo_url>("repoUrl"),
+                                                 });
+  return d;
+}
+
 void get_app_info(Shell&, CommandCall& call) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_object();
-  w.plain_key("version");
-  w.string_value(program_version());
-  w.plain_key("name");
-  w.string_value(kProductName);
-  w.plain_key("repoUrl");
-  w.string_value(release::repo_url());
-  w.end_object();
-  call.reply.resolve(std::move(out));
+  const AppInfo info{std::string(program_version()), std::string(kProductName),
+                     std::string(release::repo_url())};
+  call.reply.resolve(answer_record_or<json::RecordOf<AppInfo, &app_info_descriptor>>(info, "{}"));
 }
 
 // Set once at launch and never changed, so it is read without a lock.

@@ -88,13 +88,6 @@ std::expected<std::string, std::string> read_outside_file(const std::filesystem:
   return std::move(*bytes);
 }
 
-std::string write_fault_text(const json::WriteFault& fault) {
-  std::string text = fault.path;
-  text += ' ';
-  text += fault.reason;
-  return text;
-}
-
 void answer_job(const CommandCall& call, std::expected<std::string, std::string> outcome) {
   if (!outcome) return call.reply.reject(std::move(outcome.error()));
   call.reply.resolve(std::move(*outcome));

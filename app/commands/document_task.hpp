@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/command_call.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/base/guarded.hpp"
@@ -138,19 +139,6 @@ std::expected<std::string, std::string> run_session_job(Guarded<Session>& sessio
     taken.emplace(std::move(*result));
   }
   return std::forward<Write>(write)(std::move(*taken));
-}
-
-// A write fault as a command's failure text: the value's path and the reason.
-std::string write_fault_text(const json::WriteFault& fault);
-
-// A typed answer record, written member by member in its table's order.
-template <class Reader>
-std::expected<std::string, std::string> answer_record(const typename Reader::Value& record) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  if (auto written = Reader::write(w, record); !written)
-    return std::unexpected(write_fault_text(written.error()));
-  return out;
 }
 
 void add_file_commands(CommandHandlers& handlers);

@@ -2,25 +2,41 @@
 // commands and the page's generic command answer their argument back, and
 // the outside opener, which hands on only web and mail addresses.
 #include "maintenance_commands.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/base/white_space.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app {
 namespace {
 
-// {KEY: the argument as read, "success": true}; the tree's keys are sorted,
-// so KEY comes first.
-std::string echo_answer(std::string_view key, nlohmann::json value) {
-  nlohmann::json answer = nlohmann::json::object();
-  answer[std::string(key)] = std::move(value);
-  answer["success"] = true;
-  return answer_json_value(answer);
+// {KEY: the argument as read, "success": true}, the keys in byte order
+// (each KEY sorts before "success"), the argument's own keys too.
+struct EchoAnswer {
+  nlohmann::json value;
+  bool success = true;
+};
+
+template <const char* kKey>
+const json::RecordDescriptor<EchoAnswer>& echo_answer_descriptor() {
+  static const json::RecordDescriptor<EchoAnswer> d(
+      "struct EchoAnswer", {json::required<&EchoAnswer::value>(kKey),
+                            json::required<&EchoAnswer::success>("success")});
+  return d;
+}
+
+template <const char* kKey>
+std::string echo_answer(nlohmann::json value) {
+  static_assert(std::string_view(kKey) < "success");
+  return answer_record_or<json::RecordOf<EchoAnswer, &echo_answer_descriptor<kKey>>>(
+      {std::move(value)}, "{}");
 }
 
 template <const char* kKey>
 void echo_required(Shell&, CommandCall& call) {
   auto value = required_arg<json::JsonValue>(call, kKey);
   if (!value) return call.reply.reject(value.error());
-  call.reply.resolve(echo_answer(kKey, std::move(*value)));
+  call.reply.resolve(echo_answer<kKey>(std::move(*value)));
 }
 
 constexpr char kCmd[] = "cmd";
@@ -37,7 +53,7 @@ static_assert(optional_key("vmr_recalculate_heading_numbers", kPayload) == kPayl
 void recalculate_heading_numbers(Shell&, CommandCall& call) {
   auto payload = optional_arg<json::JsonValue>(call, kPayload);
   if (!payload) return call.reply.reject(payload.error());
-  call.reply.resolve(echo_answer(kPayload, payload->value_or(nullptr)));
+  call.reply.resolve(echo_answer<kPayload>(payload->value_or(nullptr)));
 }
 
 // The schemes that the desktop's browser or mail program take; compared

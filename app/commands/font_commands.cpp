@@ -16,11 +16,16 @@
 #include "file_kind.hpp"
 #include "font_commands.hpp"
 #include "maintenance_commands.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/font_assets.hpp"
+#include "vmr/app/path_text_reader.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/engine/atomic_write.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 #include "vmr/json/tree_writer.hpp"
 #include "vmr/pdf/font_check.hpp"
+#include "vmr/typeset/fonts/font_analysis_json.hpp"
 #include "vmr/typeset/fonts/font_file.hpp"
 
 namespace vmr::app {
@@ -29,17 +34,108 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The check's report as a value: its keys in byte order.
-nlohmann::json report_value(const pdf::FontReport& report) {
-  nlohmann::json tree;
-  json::Writer w(tree);
-  pdf::write_font_report(w, report);
-  return tree;
+// A font file the command was to read that is not a regular file: the
+// answer says so with "success" (install) or "valid" (inspect) false.
+struct MissingFontFile {
+  std::string error = "FileNotFound";
+  std::string message;
+  std::optional<bool> success;
+  std::optional<bool> valid;
+};
+
+// A font copied into the fonts folder.
+struct InstalledFont {
+  std::string asset_url;
+  fs::path path;
+  typeset::FontAnalysis report;
+  bool success = true;
+};
+
+// One accepted file of the fonts folder in the listing.
+struct ListedFont {
+  fs::path file_name;
+  fs::path path;
+  std::string asset_url;
+  typeset::FontAnalysis report;
+};
+
+// The check record with its keys in byte order inside an answer written in
+// field order, as the inspection's value tree has them.
+struct FontAnalysisInByteOrder {
+  using Value = typeset::FontAnalysis;
+  template <class S>
+  static json::ReadResult<Value> read(S& src) {
+    return typeset::FontAnalysisReader::read(src);
+  }
+  static json::WriteStatus write(json::Writer& w, const Value& analysis) {
+    std::string text;
+    json::Writer sorted(text, json::Layout::kAnswer);
+    if (auto s = typeset::FontAnalysisReader::write(sorted, analysis); !s) return s;
+    w.written_value(text);
+    return {};
+  }
+};
+
+const json::RecordDescriptor<MissingFontFile>& missing_font_file_descriptor() {
+  using R = MissingFontFile;
+  static const json::RecordDescriptor<R> d("struct MissingFontFile",
+                                           {
+                                               json::required<&R::error>("error"),
+                                               json::required<&R::message>("message"),
+                                               json::optional<&R::success>("success").omit_when_absent(),
+                                               json::optional<&R::valid>("valid").omit_when_absent(),
+                                           });
+  return d;
 }
 
-nlohmann::json missing_file_value(const fs::path& path) {
-  return nlohmann::json{{"error", "FileNotFound"},
-                        {"message", "Font file not found: " + path_text(path)}};
+// A refused install: the refused report, whose "valid" false is the
+// install's "success" too.
+const json::RecordDescriptor<pdf::FontReport>& refused_install_descriptor() {
+  using R = pdf::FontReport;
+  static const json::RecordDescriptor<R> d("struct FontReport",
+                                           {
+                                               json::required<&R::valid>("valid"),
+                                               json::required<&R::error>("error"),
+                                               json::required<&R::message>("message"),
+                                               json::optional<&R::report>("report").null_when_absent(),
+                                               json::required<&R::valid>("success"),
+                                           });
+  return d;
+}
+
+const json::RecordDescriptor<InstalledFont>& installed_font_descriptor() {
+  using R = InstalledFont;
+  static const json::RecordDescriptor<R> d("struct InstalledFont",
+                                           {
+                                               json::required<&R::asset_url>("assetUrl"),
+                                               json::required<&R::path, PathText>("path"),
+                                               json::required<&R::report>("report"),
+                                               json::required<&R::success>("success"),
+                                           });
+  return d;
+}
+
+const json::RecordDescriptor<ListedFont>& listed_font_descriptor() {
+  using R = ListedFont;
+  static const json::RecordDescriptor<R> d(
+      "struct ListedFont", {
+                               json::required<&R::file_name, PathText>("fileName"),
+                               json::required<&R::path, PathText>("path"),
+                               // The name's own bytes, so the asset scheme finds the file
+                               // whatever its name.
+                               json::required<&R::asset_url>("assetUrl"),
+                               json::required<&R::report, FontAnalysisInByteOrder>("report"),
+                           });
+  return d;
+}
+
+using MissingFontFileReader = json::RecordOf<MissingFontFile, &missing_font_file_descriptor>;
+using RefusedInstallReader = json::RecordOf<pdf::FontReport, &refused_install_descriptor>;
+using InstalledFontReader = json::RecordOf<InstalledFont, &installed_font_descriptor>;
+using ListedFontReader = json::RecordOf<ListedFont, &listed_font_descriptor>;
+
+std::string font_not_found_text(const fs::path& path) {
+  return "Font file not found: " + path_text(path);
 }
 
 std::string read_failure_text(std::string_view reason) {
@@ -77,21 +173,14 @@ std::string choose_install_name(const fs::path& folder, const std::string& name,
 
 std::expected<std::string, std::string> install_font_job(const fs::path& fonts_dir,
                                                          const fs::path& source) {
-  if (!is_regular_target(source)) {
-    nlohmann::json answer = missing_file_value(source);
-    answer["success"] = false;
-    return answer_json_value(answer);
-  }
+  if (!is_regular_target(source))
+    return sorted_answer_record<MissingFontFileReader>({.message = font_not_found_text(source), .success = false});
   // Read once: the bytes checked are the bytes written.
   auto bytes = typeset::read_font_file(source);
   if (!bytes) return std::unexpected(read_failure_text(bytes.error()));
   const pdf::FontReport report =
       pdf::check_pdfx_font_embedding(*bytes, pdf::font_fallback_name(source));
-  nlohmann::json checked = report_value(report);
-  if (!report.valid) {
-    checked["success"] = false;
-    return answer_json_value(checked);
-  }
+  if (!report.valid) return sorted_answer_record<RefusedInstallReader>(report);
   std::error_code ec;
   fs::create_directories(fonts_dir, ec);
   if (ec) return std::unexpected(ec.message());
@@ -107,22 +196,20 @@ std::expected<std::string, std::string> install_font_job(const fs::path& fonts_d
     auto written = engine::write_file_atomically(fonts_dir / chosen, view);
     if (!written) return std::unexpected(written.error().display());
   }
-  nlohmann::json answer{{"assetUrl", font_asset_url(chosen)},
-                        {"path", path_text(fonts_dir / chosen)},
-                        {"report", checked["report"]},
-                        {"success", true}};
-  return answer_json_value(answer);
+  // A valid report always carries the check record.
+  return sorted_answer_record<InstalledFontReader>(
+      {font_asset_url(chosen), fonts_dir / chosen, report.report.value_or(typeset::FontAnalysis{})});
 }
 
 std::expected<std::string, std::string> inspect_font_job(const fs::path& path) {
-  if (!is_regular_target(path)) {
-    nlohmann::json answer = missing_file_value(path);
-    answer["valid"] = false;
-    return answer_json_value(answer);
-  }
+  if (!is_regular_target(path))
+    return sorted_answer_record<MissingFontFileReader>({.message = font_not_found_text(path), .valid = false});
   auto report = pdf::load_custom_font_file(path);
   if (!report) return std::unexpected(read_failure_text(report.error()));
-  return answer_json_value(report_value(*report));
+  nlohmann::json tree;
+  json::Writer w(tree);
+  if (auto s = pdf::write_font_report(w, *report); !s) return std::unexpected(write_fault_text(s.error()));
+  return answer_json_value(tree);
 }
 
 // The `fontPath` argument checked by the path policy before anything is read.
@@ -172,9 +259,6 @@ std::string install_font_name(std::string_view source_name) {
 }
 
 std::string list_user_fonts_answer(const fs::path& fonts_dir) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_array();
   struct stat st {};
   std::vector<fs::path> files;
   if (::stat(fonts_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -187,24 +271,16 @@ std::string list_user_fonts_answer(const fs::path& fonts_dir) {
   }
   // Byte order of the names, so an upper-case initial comes first.
   std::ranges::stable_sort(files, {}, [](const fs::path& p) { return p.filename().native(); });
+  std::vector<ListedFont> listed;
   for (const fs::path& path : files) {
     auto report = pdf::load_custom_font_file(path);
     if (!report || !report->valid || !report->report) continue;
-    const std::string name = path.filename().native();
-    w.begin_object();
-    w.plain_key("fileName");
-    w.string_value(path_text(path.filename()));
-    w.plain_key("path");
-    w.string_value(path_text(path));
-    // The name's own bytes, so the asset scheme finds the file whatever its name.
-    w.plain_key("assetUrl");
-    w.string_value(font_asset_url(name));
-    w.plain_key("report");
-    w.written_value(json::compact_text(report_value(*report)["report"]));
-    w.end_object();
+    listed.push_back({path.filename(), path, font_asset_url(path.filename().native()),
+                      std::move(*report->report)});
   }
-  w.end_array();
-  return out;
+  // The records hold no number that can fail: their coverages are written
+  // as a value tree writes them.
+  return answer_record_or<json::List<ListedFontReader>>(listed, "[]");
 }
 
 void add_font_commands(CommandHandlers& h) {

@@ -18,9 +18,12 @@
 #include "base64.hpp"
 #include "document_task.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/app/path_text_reader.hpp"
 #include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/engine/engine_error.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app {
 namespace {
@@ -41,9 +44,41 @@ std::string extension_of(const std::string& name) {
   return ext;
 }
 
-nlohmann::json text_or_null(const std::optional<std::string>& text) {
-  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+// The answer of vmr_read_import_file; a part or text not sent is null.
+struct ImportedFile {
+  std::optional<std::string> data_base64;
+  std::optional<std::string> docx_xml;
+  std::optional<std::string> endnotes_xml;
+  std::string file_name;
+  fs::path file_path;
+  std::optional<std::string> footnotes_xml;
+  bool is_binary = false;
+  std::optional<std::string> numbering_xml;
+  std::uint64_t size = 0;
+  std::optional<std::string> styles_xml;
+  std::optional<std::string> text;  // never sent: the page decodes the bytes itself
+};
+
+// The keys in byte order, as the page's other answers have them.
+const json::RecordDescriptor<ImportedFile>& imported_file_descriptor() {
+  using R = ImportedFile;
+  static const json::RecordDescriptor<R> d(
+      "struct ImportedFile", {
+                                 json::optional<&R::data_base64>("dataBase64").null_when_absent(),
+                                 json::optional<&R::docx_xml>("docxXml").null_when_absent(),
+                                 json::optional<&R::endnotes_xml>("endnotesXml").null_when_absent(),
+                                 json::required<&R::file_name>("fileName"),
+                                 json::required<&R::file_path, PathText>("filePath"),
+                                 json::optional<&R::footnotes_xml>("footnotesXml").null_when_absent(),
+                                 json::required<&R::is_binary>("isBinary"),
+                                 json::optional<&R::numbering_xml>("numberingXml").null_when_absent(),
+                                 json::required<&R::size, json::U64>("size"),
+                                 json::optional<&R::styles_xml>("stylesXml").null_when_absent(),
+                                 json::optional<&R::text>("text").null_when_absent(),
+                             });
+  return d;
 }
+using ImportedFileReader = json::RecordOf<ImportedFile, &imported_file_descriptor>;
 
 void read_import_file(Shell& shell, CommandCall& call) {
   auto file = required_arg<json::String>(call, required_key("vmr_read_import_file", "filePath"));
@@ -179,33 +214,29 @@ std::expected<std::string, std::string> read_import_file_job(const fs::path& pat
   const std::string name = path.filename() == ".." ? std::string() : path.filename().string();
   const std::string file_name = utf8::is_valid(name) ? name : std::string();
   const std::string ext = extension_of(file_name);
-  nlohmann::json answer = {{"fileName", file_name},
-                           {"filePath", path_text(path)},
-                           {"size", static_cast<std::uint64_t>(st.st_size)},
-                           {"isBinary", ext == "docx"},
-                           {"docxXml", nullptr},
-                           {"footnotesXml", nullptr},
-                           {"endnotesXml", nullptr},
-                           {"numberingXml", nullptr},
-                           {"stylesXml", nullptr},
-                           {"dataBase64", nullptr},
-                           {"text", nullptr}};
+  ImportedFile answer;
+  answer.file_name = file_name;
+  answer.file_path = path;
+  answer.size = static_cast<std::uint64_t>(st.st_size);
+  answer.is_binary = ext == "docx";
   // The file travels once: a Word document as its parts, or, when they
   // could not be read, as its bytes for the page to read; any other file as
   // its bytes, which the page decodes (byte-order marks, UTF-16, refusals).
   if (ext == "docx") {
     auto parts = read_word_parts(*content);
     if (!parts) return std::unexpected(std::move(parts.error()));
-    static constexpr const char* kKeys[] = {"docxXml", "footnotesXml", "endnotesXml",
-                                            "numberingXml", "stylesXml"};
-    for (std::size_t i = 0; i < parts->size(); ++i) answer[kKeys[i]] = text_or_null((*parts)[i]);
-    if (!(*parts)[0]) answer["dataBase64"] = base64_encode(*content);
+    std::optional<std::string>* const slots[] = {&answer.docx_xml, &answer.footnotes_xml,
+                                                 &answer.endnotes_xml, &answer.numbering_xml,
+                                                 &answer.styles_xml};
+    static_assert(std::size(slots) == kWordPartNames.size());
+    for (std::size_t i = 0; i < parts->size(); ++i) *slots[i] = std::move((*parts)[i]);
+    if (!answer.docx_xml) answer.data_base64 = base64_encode(*content);
   } else {
     if (content->starts_with(std::string_view("PK\x03\x04", 4)))
       return std::unexpected(std::string(kZipArchiveText));
-    answer["dataBase64"] = base64_encode(*content);
+    answer.data_base64 = base64_encode(*content);
   }
-  return answer_json_value(answer);
+  return answer_record<ImportedFileReader>(answer);
 }
 
 void add_import_file_command(CommandHandlers& handlers) {

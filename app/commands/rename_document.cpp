@@ -11,16 +11,48 @@
 #include <cerrno>
 
 #include "document_task.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/app/path_text_reader.hpp"
 #include "vmr/engine/engine_error.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The rename's outcome: the new path, or the reason it was not renamed.
+struct RenameOutcome {
+  bool success = false;
+  std::string error;
+  fs::path file_path;
+};
+
+const json::RecordDescriptor<RenameOutcome>& renamed_descriptor() {
+  using R = RenameOutcome;
+  static const json::RecordDescriptor<R> d("struct RenameOutcome",
+                                           {
+                                               json::required<&R::file_path, PathText>("filePath"),
+                                               json::required<&R::success>("success"),
+                                           });
+  return d;
+}
+
+const json::RecordDescriptor<RenameOutcome>& not_renamed_descriptor() {
+  using R = RenameOutcome;
+  static const json::RecordDescriptor<R> d("struct RenameOutcome",
+                                           {
+                                               json::required<&R::error>("error"),
+                                               json::required<&R::success>("success"),
+                                           });
+  return d;
+}
+
 std::string failed(std::string_view error) {
-  return answer_json_value(nlohmann::json{{"error", error}, {"success", false}});
+  return answer_record_or<json::RecordOf<RenameOutcome, &not_renamed_descriptor>>(
+      {false, std::string(error), {}}, "{}");
 }
 
 void rename_document_file(Shell& shell, CommandCall& call) {
@@ -59,7 +91,8 @@ std::string rename_document_file_job(const fs::path& old_path, const fs::path& n
   // rename.
   if (same || (rc != 0 && errno == EINVAL)) rc = ::rename(old_path.c_str(), new_path.c_str());
   if (rc != 0) return failed(engine::os_error_detail(errno));
-  return answer_json_value(nlohmann::json{{"filePath", path_text(new_path)}, {"success", true}});
+  return answer_record_or<json::RecordOf<RenameOutcome, &renamed_descriptor>>(
+      {true, {}, new_path}, "{}");
 }
 
 void add_rename_document_command(CommandHandlers& handlers) {

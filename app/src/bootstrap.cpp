@@ -1,7 +1,11 @@
 #include "vmr/app/bootstrap.hpp"
 
+#include <vector>
+
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/command_table.hpp"
-#include "vmr/json/writer.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app {
 
@@ -48,34 +52,46 @@ constexpr std::string_view kTimingReporter = R"JS(
 })();
 )JS";
 
-void optional_string(json::Writer& w, const std::optional<std::string>& v) {
-  if (v)
-    w.string_value(*v);
-  else
-    w.null_value();
+// The object as the page reads it: the inputs between the fixed platform
+// and the fixed capability table.
+struct BootstrapObject {
+  std::string platform;
+  std::optional<std::string> install_language;
+  std::optional<std::string> startup_file;
+  SettingsMap settings;
+  std::vector<std::string> capabilities;
+};
+
+const json::RecordDescriptor<BootstrapObject>& bootstrap_object_descriptor() {
+  using R = BootstrapObject;
+  static const json::RecordDescriptor<R> d(
+      "struct BootstrapObject", {
+                                    json::required<&R::platform>("platform"),
+                                    json::optional<&R::install_language>("installLanguage").null_when_absent(),
+                                    json::optional<&R::startup_file>("startupFile").null_when_absent(),
+                                    json::required<&R::settings>("settings"),
+                                    json::required<&R::capabilities>("capabilities"),
+                                });
+  return d;
+}
+using BootstrapObjectReader = json::RecordOf<BootstrapObject, &bootstrap_object_descriptor>;
+
+std::vector<std::string> capability_names() {
+  std::vector<std::string> names;
+  names.reserve(kCapabilityCount);
+  for (const auto& op : kHostOperations)
+    if (!op.capability.empty()) names.emplace_back(op.capability);
+  return names;
 }
 
 }  // namespace
 
 std::string bootstrap_json(const BootstrapInputs& in) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_object();
-  w.key("platform");
-  w.string_value("shell");
-  w.key("installLanguage");
-  optional_string(w, in.install_language);
-  w.key("startupFile");
-  optional_string(w, in.startup_file);
-  w.key("settings");
-  write_settings_object(w, in.settings);
-  w.key("capabilities");
-  w.begin_array();
-  for (const auto& op : kHostOperations)
-    if (!op.capability.empty()) w.string_value(op.capability);
-  w.end_array();
-  w.end_object();
-  return out;
+  static const std::vector<std::string> capabilities = capability_names();
+  const BootstrapObject object{"shell", in.install_language, in.startup_file, in.settings,
+                               capabilities};
+  // An object the page can read whatever happens: none of its fields then.
+  return answer_record_or<BootstrapObjectReader>(object, "{}");
 }
 
 std::string bootstrap_script(const BootstrapInputs& in) {

@@ -7,8 +7,6 @@ namespace vmr::app {
 
 namespace {
 
-using SettingsEntries = json::Map<SettingsMap, json::TextKey, json::String>;
-
 void read_settings(Shell& shell, CommandCall& call) {
   SettingsMap copy;
   {
@@ -38,7 +36,7 @@ void set_setting_command(Shell& shell, CommandCall& call) {
 }
 
 void set_settings_command(Shell& shell, CommandCall& call) {
-  auto entries = required_arg<SettingsEntries>(call, required_key("vmr_set_settings", "entries"));
+  auto entries = required_arg<SettingsMapReader>(call, required_key("vmr_set_settings", "entries"));
   if (!entries) return call.reply.reject(entries.error());
   auto store = shell.state->settings.lock();
   if (!store) return call.reply.reject(store.error());

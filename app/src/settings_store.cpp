@@ -75,12 +75,7 @@ SettingsStore load_settings_file(const std::filesystem::path& data_dir) {
 }
 
 void write_settings_object(json::Writer& w, const SettingsMap& values) {
-  w.begin_object();
-  for (const auto& [key, value] : values) {
-    w.key(key);
-    w.string_value(value);
-  }
-  w.end_object();
+  (void)SettingsMapReader::write(w, values);  // texts never fault
 }
 
 std::string settings_file_text(const SettingsMap& values) {

@@ -6,11 +6,14 @@
 #include "document_task.hpp"
 #include "maintenance_commands.hpp"
 #include "update_commands.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/app/path_text_reader.hpp"
 #include "vmr/app/plugin_commands.hpp"
 #include "vmr/app/settings_commands.hpp"
 #include "vmr/app/system_fonts.hpp"
-#include "vmr/json/writer.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app {
 
@@ -45,25 +48,36 @@ void get_projects_dir(Shell& shell, CommandCall& call) {
   call.reply.resolve(answer_string(root));
 }
 
+// The plugin system's state as vmr_get_plugin_system_status answers it.
+struct PluginSystemStatus {
+  bool is_safe_mode = false;
+  bool is_safer_active = false;
+  std::filesystem::path user_plugins_dir;
+  std::filesystem::path builtin_plugins_dir;
+};
+
+const json::RecordDescriptor<PluginSystemStatus>& plugin_system_status_descriptor() {
+  using R = PluginSystemStatus;
+  static const json::RecordDescriptor<R> d(
+      "struct PluginSystemStatus", {
+                                       json::required<&R::is_safe_mode>("isSafeMode"),
+                                       json::required<&R::is_safer_active>("isSaferActive"),
+                                       json::required<&R::user_plugins_dir, PathText>("userPluginsDir"),
+                                       json::required<&R::builtin_plugins_dir, PathText>("builtinPluginsDir"),
+                                   });
+  return d;
+}
+using PluginSystemStatusReader = json::RecordOf<PluginSystemStatus, &plugin_system_status_descriptor>;
+
 void get_plugin_system_status(Shell& shell, CommandCall& call) {
-  std::string out;
+  PluginSystemStatus status;
   {
     auto plugins = shell.state->plugin_system.lock();
     if (!plugins) return call.reply.reject(plugins.error());
     const PluginSystem& p = **plugins;
-    json::Writer w(out, json::Layout::kCompact);
-    w.begin_object();
-    w.key("isSafeMode");
-    w.bool_value(is_safe_mode(p));
-    w.key("isSaferActive");
-    w.bool_value(p.safer_active);
-    w.key("userPluginsDir");
-    w.string_value(path_text(p.plugins_dir));
-    w.key("builtinPluginsDir");
-    w.string_value(path_text(p.builtin_plugins_dir));
-    w.end_object();
+    status = {is_safe_mode(p), p.safer_active, p.plugins_dir, p.builtin_plugins_dir};
   }
-  call.reply.resolve(std::move(out));
+  call.reply.resolve(answer_record_or<PluginSystemStatusReader>(status, "{}"));
 }
 
 // Closes the main window through its ordinary close path, then ends the

@@ -35,6 +35,35 @@ TEST(Bootstrap, ValuesAreEscapedAndKeysInByteOrder) {
   EXPECT_EQ((*tree)["capabilities"].size(), 57u);
 }
 
+// The object's bytes for a table of inputs; the capabilities are those of
+// the fixture of empty inputs, the same list whatever the inputs.
+TEST(Bootstrap, ObjectsMatchTheirBytes) {
+  const std::string empty = json_part(bootstrap_script({}));
+  const std::string capabilities = empty.substr(empty.find(R"(,"capabilities":)"));
+  struct Case {
+    const char* name;
+    BootstrapInputs inputs;
+    const char* head;  // the members before the capabilities
+  } cases[] = {
+      {"nothing", {}, R"({"platform":"shell","installLanguage":null,"startupFile":null,"settings":{})"},
+      {"language only", {"en", std::nullopt, {}, false},
+       R"({"platform":"shell","installLanguage":"en","startupFile":null,"settings":{})"},
+      {"a Hebrew file and settings",
+       {"he", "/home/u/ספרים/בראשית.vmr", {{"zoom", "1.25"}, {"Theme", "dark"}, {"a\\b", "x\"y"}}, false},
+       R"({"platform":"shell","installLanguage":"he","startupFile":"/home/u/ספרים/בראשית.vmr",)"
+       R"("settings":{"Theme":"dark","a\\b":"x\"y","zoom":"1.25"})"},
+      {"control characters", {std::nullopt, "a\tb\x01/", {{"k", "\r\n\b\f"}}, true},
+       R"({"platform":"shell","installLanguage":null,"startupFile":"a\tb\u0001/",)"
+       R"("settings":{"k":"\r\n\b\f"})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bootstrap_json(c.inputs), c.head + capabilities) << c.name;
+    EXPECT_TRUE(bootstrap_script(c.inputs).starts_with(std::string("window.__VMR_BOOTSTRAP__ = ") + c.head +
+                                                       capabilities + ";\n"))
+        << c.name;
+  }
+}
+
 TEST(Bootstrap, TracingAppendsTheReporterOnItsOwnLine) {
   BootstrapInputs in;
   in.tracing = true;

@@ -140,10 +140,12 @@ TEST(font_commands, InspectAndInstallAnswerEveryForm) {
 
   const fs::path folder = fs::canonical(chosen / "folder.ttf");
   const std::string not_found = "Font file not found: " + folder.string();
-  EXPECT_EQ(parsed(t.invoke("vmr_inspect_font", font_path_args(folder))),
-            (nlohmann::json{{"error", "FileNotFound"}, {"message", not_found}, {"valid", false}}));
-  EXPECT_EQ(parsed(t.invoke("vmr_install_font", font_path_args(folder))),
-            (nlohmann::json{{"error", "FileNotFound"}, {"message", not_found}, {"success", false}}));
+  EXPECT_EQ(t.invoke("vmr_inspect_font", font_path_args(folder)),
+            (testing::Answer{true, R"({"error":"FileNotFound","message":")" + not_found +
+                                       R"(","valid":false})"}));
+  EXPECT_EQ(t.invoke("vmr_install_font", font_path_args(folder)),
+            (testing::Answer{true, R"({"error":"FileNotFound","message":")" + not_found +
+                                       R"(","success":false})"}));
 
   const std::string elsewhere = (t.dir.path / "elsewhere.ttf").string();
   testing::write_text(elsewhere, sans);

@@ -13,9 +13,10 @@
 #include "network_diagnosis.hpp"
 #include "release_check.hpp"
 #include "version.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/dispatcher.hpp"
+#include "vmr/app/path_text_reader.hpp"
 #include "vmr/base/read_regular_file.hpp"
-#include "vmr/json/writer.hpp"
 
 namespace vmr::app::updates {
 
@@ -126,45 +127,51 @@ DownloadProgress progress_at(std::uint64_t transferred, std::uint64_t total,
   return p;
 }
 
-std::string write_progress(const DownloadProgress& p) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_object();
-  w.key("percent");
-  w.uint_value(p.percent);
-  w.key("transferredBytes");
-  w.uint_value(p.transferred);
-  w.key("totalBytes");
-  w.uint_value(p.total);
-  w.key("speedBytesPerSec");
-  w.uint_value(p.speed);
-  w.key("etaSeconds");
-  w.uint_value(p.eta);
-  w.end_object();
-  return out;
+const json::RecordDescriptor<DownloadProgress>& download_progress_descriptor() {
+  using R = DownloadProgress;
+  static const json::RecordDescriptor<R> d("struct DownloadProgress",
+                                           {
+                                               json::required<&R::percent, json::U64>("percent"),
+                                               json::required<&R::transferred, json::U64>("transferredBytes"),
+                                               json::required<&R::total, json::U64>("totalBytes"),
+                                               json::required<&R::speed, json::U64>("speedBytesPerSec"),
+                                               json::required<&R::eta, json::U64>("etaSeconds"),
+                                           });
+  return d;
 }
 
-std::string write_download_result(const UpdateDownloadResult& r) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_object();
-  w.key("success");
-  w.bool_value(r.success);
-  if (r.success) {
-    w.key("filePath");
-    w.string_value(path_text(r.file_path));
-    w.key("fileSize");
-    w.uint_value(r.file_size);
-    w.key("sha256");
-    w.string_value(r.sha256);
-    w.key("signatureVerified");
-    w.bool_value(true);
-  } else {
-    w.key("error");
-    w.string_value(r.error);
-  }
-  w.end_object();
-  return out;
+const json::RecordDescriptor<UpdateDownloadResult>& downloaded_installer_descriptor() {
+  using R = UpdateDownloadResult;
+  // A download succeeds only once its signature verified: the success is
+  // the verification.
+  static const json::RecordDescriptor<R> d(
+      "struct UpdateDownloadResult", {
+                                         json::required<&R::success>("success"),
+                                         json::required<&R::file_path, PathText>("filePath"),
+                                         json::required<&R::file_size, json::U64>("fileSize"),
+                                         json::required<&R::sha256>("sha256"),
+                                         json::required<&R::success>("signatureVerified"),
+                                     });
+  return d;
+}
+
+const json::RecordDescriptor<UpdateDownloadResult>& failed_download_descriptor() {
+  using R = UpdateDownloadResult;
+  static const json::RecordDescriptor<R> d("struct UpdateDownloadResult",
+                                           {
+                                               json::required<&R::success>("success"),
+                                               json::required<&R::error>("error"),
+                                           });
+  return d;
+}
+
+std::string write_progress(const DownloadProgress& progress) {
+  return answer_record_or<DownloadProgressReader>(progress, "{}");
+}
+
+std::string write_download_result(const UpdateDownloadResult& result) {
+  return result.success ? answer_record_or<DownloadedInstallerReader>(result, "{}")
+                        : answer_record_or<FailedDownloadReader>(result, "{}");
 }
 
 bool starts_with_elf_magic(const fs::path& path) {

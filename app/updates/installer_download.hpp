@@ -13,6 +13,8 @@
 
 #include "update_endpoints.hpp"
 #include "vmr/app/platform.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app::updates {
 
@@ -34,6 +36,9 @@ struct DownloadProgress {
 };
 DownloadProgress progress_at(std::uint64_t transferred, std::uint64_t total,
                              std::chrono::steady_clock::duration elapsed);
+// The progress event's record, its keys in its table's order.
+const json::RecordDescriptor<DownloadProgress>& download_progress_descriptor();
+using DownloadProgressReader = json::RecordOf<DownloadProgress, &download_progress_descriptor>;
 std::string write_progress(const DownloadProgress& progress);
 
 struct UpdateDownloadResult {
@@ -43,6 +48,13 @@ struct UpdateDownloadResult {
   std::string sha256;
   std::string error;
 };
+// The answer's two records: a success with the installer's file, its size,
+// its digest and the verified signature, or a failure with its text.
+const json::RecordDescriptor<UpdateDownloadResult>& downloaded_installer_descriptor();
+const json::RecordDescriptor<UpdateDownloadResult>& failed_download_descriptor();
+using DownloadedInstallerReader =
+    json::RecordOf<UpdateDownloadResult, &downloaded_installer_descriptor>;
+using FailedDownloadReader = json::RecordOf<UpdateDownloadResult, &failed_download_descriptor>;
 std::string write_download_result(const UpdateDownloadResult& result);
 
 // Registers an installer that may now be started.

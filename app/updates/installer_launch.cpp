@@ -16,10 +16,10 @@
 #include "offline_installers.hpp"
 #include "release_check.hpp"
 #include "version.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/app/file_uri.hpp"
 #include "vmr/base/read_regular_file.hpp"
 #include "vmr/base/white_space.hpp"
-#include "vmr/json/writer.hpp"
 
 extern char** environ;
 
@@ -53,18 +53,22 @@ std::expected<void, std::string> refuse_rollback(const InstallerStatement& state
   return {};
 }
 
-std::string write_launch_result(const LaunchResult& r) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_object();
-  w.key("success");
-  w.bool_value(r.success);
-  if (!r.success) {
-    w.key("error");
-    w.string_value(r.error);
-  }
-  w.end_object();
-  return out;
+const json::RecordDescriptor<LaunchResult>& launched_installer_descriptor() {
+  static const json::RecordDescriptor<LaunchResult> d(
+      "struct LaunchResult", {json::required<&LaunchResult::success>("success")});
+  return d;
+}
+
+const json::RecordDescriptor<LaunchResult>& failed_launch_descriptor() {
+  static const json::RecordDescriptor<LaunchResult> d(
+      "struct LaunchResult", {json::required<&LaunchResult::success>("success"),
+                              json::required<&LaunchResult::error>("error")});
+  return d;
+}
+
+std::string write_launch_result(const LaunchResult& result) {
+  return result.success ? answer_record_or<LaunchedInstallerReader>(result, "{}")
+                        : answer_record_or<FailedLaunchReader>(result, "{}");
 }
 
 std::expected<fs::path, std::string> copy_verified_installer(const fs::path& installer,

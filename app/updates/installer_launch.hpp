@@ -11,6 +11,8 @@
 #include "update_endpoints.hpp"
 #include "vmr/app/app_state.hpp"
 #include "vmr/app/platform.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app::updates {
 
@@ -29,6 +31,12 @@ struct LaunchResult {
   bool success = false;
   std::string error;
 };
+// The answer's two records: {success} when the installer started, with the
+// failure's text otherwise.
+const json::RecordDescriptor<LaunchResult>& launched_installer_descriptor();
+const json::RecordDescriptor<LaunchResult>& failed_launch_descriptor();
+using LaunchedInstallerReader = json::RecordOf<LaunchResult, &launched_installer_descriptor>;
+using FailedLaunchReader = json::RecordOf<LaunchResult, &failed_launch_descriptor>;
 std::string write_launch_result(const LaunchResult& result);
 
 // vmr_apply_update: the installer's answer, or the invoke's rejection text

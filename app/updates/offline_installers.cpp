@@ -16,9 +16,11 @@
 
 #include "release_check.hpp"
 #include "version.hpp"
+#include "vmr/app/command_answers.hpp"
 #include "vmr/base/read_regular_file.hpp"
 #include "vmr/app/dispatcher.hpp"
-#include "vmr/json/writer.hpp"
+#include "vmr/json/record_reader.hpp"
+#include "vmr/json/sequence_readers.hpp"
 
 namespace vmr::app::updates {
 
@@ -352,67 +354,36 @@ std::vector<OfflineUpdateCandidate> scan_offline_installers(const std::vector<fs
   return scan_offline_drives(roots, current, key).candidates;
 }
 
-namespace {
-
-void write_candidate(json::Writer& w, const OfflineUpdateCandidate& c) {
-  w.begin_object();
-  w.key("filePath");
-  w.string_value(c.file_path);
-  w.key("fileName");
-  w.string_value(c.file_name);
-  w.key("fileSize");
-  w.uint_value(c.file_size);
-  if (c.version) {
-    w.key("version");
-    w.string_value(*c.version);
-  }
-  w.key("isNewer");
-  w.bool_value(c.is_newer);
-  w.key("isCurrent");
-  w.bool_value(c.is_current);
-  w.key("isRecommended");
-  w.bool_value(c.is_recommended);
-  if (c.drive_letter) {
-    w.key("driveLetter");
-    w.string_value(*c.drive_letter);
-  }
-  w.key("signaturePresent");
-  w.bool_value(c.signature_present);
-  if (c.signature_verified) {
-    w.key("signatureVerified");
-    w.bool_value(*c.signature_verified);
-  }
-  w.key("statusDescriptionHebrew");
-  w.string_value(c.status);
-  if (!c.verdict.empty()) {
-    w.key("verdict");
-    w.string_value(c.verdict);
-    w.key("installable");
-    w.bool_value(c.installable);
-    if (!c.refusal.empty()) {
-      w.key("refusal");
-      w.string_value(c.refusal);
-    }
-  }
-  w.end_object();
+const json::RecordDescriptor<OfflineUpdateCandidate>& offline_update_candidate_descriptor() {
+  using R = OfflineUpdateCandidate;
+  static const json::RecordDescriptor<R> d(
+      "struct OfflineUpdateCandidate",
+      {
+          json::required<&R::file_path>("filePath"),
+          json::required<&R::file_name>("fileName"),
+          json::required<&R::file_size, json::U64>("fileSize"),
+          json::optional<&R::version>("version").omit_when_absent(),
+          json::required<&R::is_newer>("isNewer"),
+          json::required<&R::is_current>("isCurrent"),
+          json::required<&R::is_recommended>("isRecommended"),
+          json::optional<&R::drive_letter>("driveLetter").omit_when_absent(),
+          json::required<&R::signature_present>("signaturePresent"),
+          json::optional<&R::signature_verified>("signatureVerified").omit_when_absent(),
+          json::required<&R::status>("statusDescriptionHebrew"),
+          // The verdict's members, once judge_offline_candidate has judged it.
+          json::defaulted<&R::verdict>("verdict").omit_when_empty(),
+          json::optional<&R::installable>("installable").omit_when_absent(),
+          json::defaulted<&R::refusal>("refusal").omit_when_empty(),
+      });
+  return d;
 }
 
-}  // namespace
-
 std::string write_offline_update_candidate(const OfflineUpdateCandidate& candidate) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  write_candidate(w, candidate);
-  return out;
+  return answer_record_or<OfflineUpdateCandidateReader>(candidate, "{}");
 }
 
 std::string write_offline_update_candidates(const std::vector<OfflineUpdateCandidate>& list) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  w.begin_array();
-  for (const auto& c : list) write_candidate(w, c);
-  w.end_array();
-  return out;
+  return answer_record_or<json::List<OfflineUpdateCandidateReader>>(list, "[]");
 }
 
 }  // namespace vmr::app::updates

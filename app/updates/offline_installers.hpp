@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "update_endpoints.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app::updates {
 
@@ -36,10 +38,11 @@ struct OfflineUpdateCandidate {
   std::string status;
   // Set by judge_offline_candidate once the signature is known; written only
   // then. `verdict` names the case ("newer", "current", "older", "noVersion",
-  // "badSignature"), `refusal` the host's reason when it is not offered.
+  // "badSignature", "refused"), `refusal` the host's reason when it is not
+  // offered.
   std::string verdict;
   std::string refusal;
-  bool installable = false;
+  std::optional<bool> installable;
 };
 
 // Whether the candidate is offered as an install: only a verified installer of
@@ -99,6 +102,12 @@ OfflineScan scan_offline_drives(const std::vector<std::filesystem::path>& roots,
 std::vector<OfflineUpdateCandidate> scan_offline_installers(
     const std::vector<std::filesystem::path>& roots, const std::string& current_version,
     const ReleaseKey& key);
+
+// The candidate's answer record: its keys in its table's order, the absent
+// optional members and the verdict's empty ones left out.
+const json::RecordDescriptor<OfflineUpdateCandidate>& offline_update_candidate_descriptor();
+using OfflineUpdateCandidateReader =
+    json::RecordOf<OfflineUpdateCandidate, &offline_update_candidate_descriptor>;
 
 std::string write_offline_update_candidate(const OfflineUpdateCandidate& candidate);
 std::string write_offline_update_candidates(const std::vector<OfflineUpdateCandidate>& list);

@@ -4,7 +4,7 @@
 #include "network_diagnosis.hpp"
 #include "version.hpp"
 #include "vmr/json/value_tree.hpp"
-#include "vmr/json/writer.hpp"
+#include "vmr/app/command_answers.hpp"
 
 namespace vmr::app::updates {
 
@@ -92,32 +92,25 @@ UpdateCheckResult fetch_latest_release(const UpdateEndpoints& endpoints) {
   return read_release(*release, endpoints);
 }
 
-std::string write_update_check_result(const UpdateCheckResult& r) {
-  std::string out;
-  json::Writer w(out, json::Layout::kCompact);
-  const auto optional_text = [&w](std::string_view key, const std::optional<std::string>& text) {
-    if (!text) return;
-    w.key(key);
-    w.string_value(*text);
-  };
-  w.begin_object();
-  w.key("hasUpdate");
-  w.bool_value(r.has_update);
-  w.key("currentVersion");
-  w.string_value(r.current_version);
-  w.key("latestVersion");
-  w.string_value(r.latest_version);
-  w.key("releaseName");
-  w.string_value(r.release_name);
-  w.key("releaseNotes");
-  w.string_value(r.release_notes);
-  w.key("releaseUrl");
-  w.string_value(r.release_url);
-  optional_text("downloadUrl", r.download_url);
-  optional_text("publishedAt", r.published_at);
-  optional_text("error", r.error);
-  w.end_object();
-  return out;
+const json::RecordDescriptor<UpdateCheckResult>& update_check_result_descriptor() {
+  using R = UpdateCheckResult;
+  static const json::RecordDescriptor<R> d(
+      "struct UpdateCheckResult", {
+                                      json::required<&R::has_update>("hasUpdate"),
+                                      json::required<&R::current_version>("currentVersion"),
+                                      json::required<&R::latest_version>("latestVersion"),
+                                      json::required<&R::release_name>("releaseName"),
+                                      json::required<&R::release_notes>("releaseNotes"),
+                                      json::required<&R::release_url>("releaseUrl"),
+                                      json::optional<&R::download_url>("downloadUrl").omit_when_absent(),
+                                      json::optional<&R::published_at>("publishedAt").omit_when_absent(),
+                                      json::optional<&R::error>("error").omit_when_absent(),
+                                  });
+  return d;
+}
+
+std::string write_update_check_result(const UpdateCheckResult& result) {
+  return answer_record_or<UpdateCheckResultReader>(result, "{}");
 }
 
 }  // namespace vmr::app::updates

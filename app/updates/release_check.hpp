@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "update_endpoints.hpp"
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
 
 namespace vmr::app::updates {
 
@@ -36,6 +38,11 @@ UpdateCheckResult read_release(const nlohmann::json& release, const UpdateEndpoi
 // a program started directly, and a package handed to the desktop.
 bool is_program_installer_name(std::string_view lower_name);
 bool is_package_installer_name(std::string_view lower_name);
+
+// The answer's record: its keys in its table's order, the absent optional
+// members left out.
+const json::RecordDescriptor<UpdateCheckResult>& update_check_result_descriptor();
+using UpdateCheckResultReader = json::RecordOf<UpdateCheckResult, &update_check_result_descriptor>;
 
 std::string write_update_check_result(const UpdateCheckResult& result);
 

@@ -55,22 +55,30 @@ std::expected<FontReport, std::string> load_custom_font_file(const std::filesyst
   return check_pdfx_font_embedding(*bytes, font_fallback_name(path));
 }
 
-void write_font_report(json::Writer& w, const FontReport& r) {
-  w.begin_object();
-  w.key("valid");
-  w.bool_value(r.valid);
-  if (!r.valid) {
-    w.key("error");
-    w.string_value(r.error);
-    w.key("message");
-    w.string_value(r.message);
-  }
-  w.key("report");
-  if (r.report)
-    typeset::write_font_analysis(w, *r.report);
-  else
-    w.null_value();
-  w.end_object();
+const json::RecordDescriptor<FontReport>& accepted_font_descriptor() {
+  using R = FontReport;
+  static const json::RecordDescriptor<R> d(
+      "struct FontReport", {
+                               json::required<&R::valid>("valid"),
+                               json::optional<&R::report>("report").null_when_absent(),
+                           });
+  return d;
+}
+
+const json::RecordDescriptor<FontReport>& refused_font_descriptor() {
+  using R = FontReport;
+  static const json::RecordDescriptor<R> d(
+      "struct FontReport", {
+                               json::required<&R::valid>("valid"),
+                               json::required<&R::error>("error"),
+                               json::required<&R::message>("message"),
+                               json::optional<&R::report>("report").null_when_absent(),
+                           });
+  return d;
+}
+
+json::WriteStatus write_font_report(json::Writer& w, const FontReport& r) {
+  return r.valid ? AcceptedFontReader::write(w, r) : RefusedFontReader::write(w, r);
 }
 
 }  // namespace vmr::pdf

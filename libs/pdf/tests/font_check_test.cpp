@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "vmr/json/tree_writer.hpp"
 #include "vmr/typeset/fonts/font_file.hpp"
 #include "vmr/typeset/fonts/sfnt.hpp"
 
@@ -127,6 +128,76 @@ TEST(FontCheck, UnreadableOrHugeFileIsAnErrorNotAReport) {
   std::filesystem::remove(huge);
   ASSERT_FALSE(report.has_value());
   EXPECT_EQ(report.error(), typeset::kFontFileTooLarge);
+}
+
+
+// The report's bytes, as text in field order and as the value tree the font
+// commands answer (keys in byte order), for a table of reports.
+TEST(FontCheck, ReportsMatchTheirBytes) {
+  typeset::FontAnalysis measured;
+  measured.family_name = "Frank Ruhl \"Libre\"";
+  measured.postscript_name = "FrankRuhlLibre-Bold";
+  measured.weight = 700;
+  measured.is_bold = true;
+  measured.glyph_count = 602;
+  measured.units_per_em = 1000;
+  measured.has_hebrew_letters = true;
+  measured.hebrew_coverage_pct = 100;
+  measured.niqqud_coverage_pct = 12.5f;
+  measured.taamim_coverage_pct = 100.0f / 31.0f;
+  typeset::FontAnalysis restricted;
+  restricted.family_name = "דוד";
+  restricted.weight = 300;
+  restricted.is_italic = true;
+  restricted.fs_type = 0x0002;
+  restricted.embedding_permission = typeset::EmbeddingPermission::Restricted;
+  restricted.is_embeddable = false;
+  restricted.hebrew_coverage_pct = 100.0f / 27.0f;
+
+  FontReport valid{true, "", "", measured};
+  FontReport refused{false, "RestrictedLicense", "Font OS/2 fsType=0x0002 restricts", restricted};
+  FontReport unmeasured{false, "InvalidFontBinary", "Invalid font binary: x\ny", std::nullopt};
+  FontReport bare{};
+  struct Case {
+    const char* name;
+    const FontReport& report;
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"valid", valid,
+       R"({"valid":true,"report":{"family_name":"Frank Ruhl \"Libre\"","postscript_name":"FrankRuhlLibre-Bold",)"
+       R"("weight":700,"is_bold":true,"is_italic":false,"glyph_count":602,"units_per_em":1000,"fs_type":0,)"
+       R"("embedding_permission":"Installable","is_embeddable":true,"has_hebrew_letters":true,)"
+       R"("hebrew_coverage_pct":100.0,"niqqud_coverage_pct":12.5,"taamim_coverage_pct":3.2258065}})",
+       R"({"report":{"embedding_permission":"Installable","family_name":"Frank Ruhl \"Libre\"","fs_type":0,)"
+       R"("glyph_count":602,"has_hebrew_letters":true,"hebrew_coverage_pct":100.0,"is_bold":true,)"
+       R"("is_embeddable":true,"is_italic":false,"niqqud_coverage_pct":12.5,)"
+       R"("postscript_name":"FrankRuhlLibre-Bold","taamim_coverage_pct":3.225806474685669,)"
+       R"("units_per_em":1000,"weight":700},"valid":true})"},
+      {"refused, measured", refused,
+       R"({"valid":false,"error":"RestrictedLicense","message":"Font OS/2 fsType=0x0002 restricts",)"
+       R"("report":{"family_name":"דוד","postscript_name":null,"weight":300,"is_bold":false,)"
+       R"("is_italic":true,"glyph_count":0,"units_per_em":0,"fs_type":2,)"
+       R"("embedding_permission":"Restricted","is_embeddable":false,"has_hebrew_letters":false,)"
+       R"("hebrew_coverage_pct":3.7037036,"niqqud_coverage_pct":0.0,"taamim_coverage_pct":0.0}})",
+       R"({"error":"RestrictedLicense","message":"Font OS/2 fsType=0x0002 restricts",)"
+       R"("report":{"embedding_permission":"Restricted","family_name":"דוד","fs_type":2,"glyph_count":0,)"
+       R"("has_hebrew_letters":false,"hebrew_coverage_pct":3.7037036418914795,"is_bold":false,)"
+       R"("is_embeddable":false,"is_italic":true,"niqqud_coverage_pct":0.0,"postscript_name":null,)"
+       R"("taamim_coverage_pct":0.0,"units_per_em":0,"weight":300},"valid":false})"},
+      {"refused, unmeasured", unmeasured,
+       R"({"valid":false,"error":"InvalidFontBinary","message":"Invalid font binary: x\ny","report":null})",
+       R"({"error":"InvalidFontBinary","message":"Invalid font binary: x\ny","report":null,"valid":false})"},
+      {"nothing", bare, R"({"valid":false,"error":"","message":"","report":null})",
+       R"({"error":"","message":"","report":null,"valid":false})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(json(c.report), c.text) << c.name;
+    nlohmann::json tree;
+    json::Writer w(tree);
+    write_font_report(w, c.report);
+    EXPECT_EQ(json::compact_text(tree), c.value) << c.name;
+  }
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ int run_font_check(vmr::probe::Args args) {
     return vmr::probe::usage_error("cannot read " + std::string(args[0]) + ": " + report.error());
   std::string out;
   vmr::json::Writer writer(out, vmr::json::Layout::kCompact);
-  vmr::pdf::write_font_report(writer, *report);
+  if (auto written = vmr::pdf::write_font_report(writer, *report); !written)
+    return vmr::probe::service_error(written.error().path + " " + std::string(written.error().reason));
   std::cout << out << '\n';
   return 0;
 }

@@ -20,7 +20,8 @@ int run_font_probe(vmr::probe::Args args) {
   if (!probed) return vmr::probe::service_error(probed.error().display());
   std::string out;
   vmr::json::Writer writer(out, vmr::json::Layout::kCompact);
-  vmr::typeset::write_font_analysis(writer, probed->analysis);
+  if (auto written = vmr::typeset::write_font_analysis(writer, probed->analysis); !written)
+    return vmr::probe::service_error(written.error().path + " " + std::string(written.error().reason));
   std::cout << out << '\n';
   return 0;
 }

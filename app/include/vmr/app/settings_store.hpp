@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "vmr/json/map_reader.hpp"
+#include "vmr/json/scalar_readers.hpp"
 #include "vmr/json/writer.hpp"
 
 namespace vmr::app {
@@ -20,6 +22,8 @@ inline constexpr std::size_t kMaxSettingValueBytes = 2097152;
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{256} << 20;
 
 using SettingsMap = std::map<std::string, std::string>;
+// The settings as a JSON object of texts, read and written.
+using SettingsMapReader = json::Map<SettingsMap, json::TextKey, json::String>;
 
 bool is_allowed_setting_key(std::string_view key);
 bool is_allowed_setting_value(std::string_view value);
@@ -35,7 +39,8 @@ SettingsStore load_settings_file(const std::filesystem::path& data_dir);
 // The entries of a settings file's text, by the same rules.
 SettingsMap settings_from_text(std::string_view text);
 // The settings as one JSON object, keys in byte order (the file, the
-// bootstrap object and the read command all write it so).
+// bootstrap object and the read command all write it so, by
+// SettingsMapReader).
 void write_settings_object(json::Writer& writer, const SettingsMap& values);
 // "{}" or one "  \"key\": \"value\"" line per entry, no final line break.
 std::string settings_file_text(const SettingsMap& values);

@@ -1,48 +1,41 @@
 #include "vmr/typeset/fonts/font_analysis_json.hpp"
 
+#include "vmr/json/tree_writer.hpp"
+
 namespace vmr::typeset {
 
-void write_font_analysis(json::Writer& w, const FontAnalysis& a) {
-  w.begin_object();
-  w.key("family_name");
-  w.string_value(a.family_name);
-  w.key("postscript_name");
-  if (a.postscript_name)
-    w.string_value(*a.postscript_name);
-  else
-    w.null_value();
-  w.key("weight");
-  w.uint_value(a.weight);
-  w.key("is_bold");
-  w.bool_value(a.is_bold);
-  w.key("is_italic");
-  w.bool_value(a.is_italic);
-  w.key("glyph_count");
-  w.uint_value(a.glyph_count);
-  w.key("units_per_em");
-  w.uint_value(a.units_per_em);
-  w.key("fs_type");
-  w.uint_value(a.fs_type);
-  w.key("embedding_permission");
-  w.string_value(embedding_permission_name(a.embedding_permission));
-  w.key("is_embeddable");
-  w.bool_value(a.is_embeddable);
-  w.key("has_hebrew_letters");
-  w.bool_value(a.has_hebrew_letters);
-  w.key("hebrew_coverage_pct");
-  w.f32_value(a.hebrew_coverage_pct);
-  w.key("niqqud_coverage_pct");
-  w.f32_value(a.niqqud_coverage_pct);
-  w.key("taamim_coverage_pct");
-  w.f32_value(a.taamim_coverage_pct);
-  w.end_object();
+using json::optional;
+using json::required;
+
+const json::RecordDescriptor<FontAnalysis>& font_analysis_descriptor() {
+  using R = FontAnalysis;
+  static const json::RecordDescriptor<R> d(
+      "struct FontAnalysis", {
+                                 required<&R::family_name>("family_name"),
+                                 optional<&R::postscript_name>("postscript_name").null_when_absent(),
+                                 required<&R::weight>("weight"),
+                                 required<&R::is_bold>("is_bold"),
+                                 required<&R::is_italic>("is_italic"),
+                                 required<&R::glyph_count>("glyph_count"),
+                                 required<&R::units_per_em>("units_per_em"),
+                                 required<&R::fs_type>("fs_type"),
+                                 required<&R::embedding_permission>("embedding_permission"),
+                                 required<&R::is_embeddable>("is_embeddable"),
+                                 required<&R::has_hebrew_letters>("has_hebrew_letters"),
+                                 required<&R::hebrew_coverage_pct>("hebrew_coverage_pct"),
+                                 required<&R::niqqud_coverage_pct>("niqqud_coverage_pct"),
+                                 required<&R::taamim_coverage_pct>("taamim_coverage_pct"),
+                             });
+  return d;
+}
+
+json::WriteStatus write_font_analysis(json::Writer& w, const FontAnalysis& analysis) {
+  return FontAnalysisReader::write(w, analysis);
 }
 
 nlohmann::json font_analysis_to_value(const FontAnalysis& analysis) {
-  nlohmann::json value;
-  json::Writer w(value);
-  write_font_analysis(w, analysis);
-  return value;
+  // A value tree takes every number, so the record always writes.
+  return json::write_tree<FontAnalysisReader>(analysis).value_or(nullptr);
 }
 
 }  // namespace vmr::typeset

@@ -227,4 +227,19 @@ TEST(FontAnalysisJson, ValueHasSortedKeysAndNullForNoPostScriptName) {
       R"("postscript_name":null,"taamim_coverage_pct":0.0,"units_per_em":0,"weight":400})");
 }
 
+// A text holds no stand-in for a coverage that is not a number: the record
+// is refused with the field's key, where the value tree above holds null.
+TEST(FontAnalysisJson, TextRefusesACoverageThatIsNoNumber) {
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    FontAnalysis a;
+    a.taamim_coverage_pct = bad;
+    std::string out;
+    vmr::json::Writer w(out, vmr::json::Layout::kCompact);
+    const auto written = write_font_analysis(w, a);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().path, "taamim_coverage_pct");
+    EXPECT_EQ(written.error().reason, "is not a finite number");
+  }
+}
+
 }  // namespace

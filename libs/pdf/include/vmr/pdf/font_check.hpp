@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "vmr/json/record_descriptor.hpp"
+#include "vmr/json/record_reader.hpp"
+#include "vmr/json/write_status.hpp"
 #include "vmr/json/writer.hpp"
 #include "vmr/typeset/fonts/font_analysis.hpp"
 #include "vmr/typeset/fonts/font_probe.hpp"
@@ -39,7 +42,14 @@ std::string font_fallback_name(const std::filesystem::path& path);
 // the error is the text of why it was not read.
 std::expected<FontReport, std::string> load_custom_font_file(const std::filesystem::path& path);
 
-// {"valid": true, "report": ...} or {"valid": false, "error", "message", "report"}.
-void write_font_report(json::Writer& writer, const FontReport& report);
+// The report's two records: {"valid": true, "report"} when accepted,
+// {"valid": false, "error", "message", "report"} when refused; a report
+// that could not be measured is null.
+const json::RecordDescriptor<FontReport>& accepted_font_descriptor();
+const json::RecordDescriptor<FontReport>& refused_font_descriptor();
+using AcceptedFontReader = json::RecordOf<FontReport, &accepted_font_descriptor>;
+using RefusedFontReader = json::RecordOf<FontReport, &refused_font_descriptor>;
+
+json::WriteStatus write_font_report(json::Writer& writer, const FontReport& report);
 
 }  // namespace vmr::pdf

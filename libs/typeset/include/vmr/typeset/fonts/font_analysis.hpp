@@ -1,11 +1,10 @@
 #pragma once
 // The check record of one font file, as the font commands, the PDF/X font
-// policy and preflight see it. Fields in declaration order are its keys.
-#include <array>
+// policy and preflight see it. Fields in declaration order are its keys;
+// its record table and the permission's names are in font_analysis_json.hpp.
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace vmr::typeset {
 
@@ -16,13 +15,6 @@ enum class EmbeddingPermission : std::uint8_t {
   Restricted,
   BitmapOnly
 };
-
-inline constexpr std::array<std::string_view, 5> kEmbeddingPermissionNames{
-    "Installable", "Editable", "PreviewAndPrint", "Restricted", "BitmapOnly"};
-
-inline std::string_view embedding_permission_name(EmbeddingPermission p) {
-  return kEmbeddingPermissionNames[static_cast<std::size_t>(p)];
-}
 
 struct FontAnalysis {
   std::string family_name;
