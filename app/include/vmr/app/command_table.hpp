@@ -33,7 +33,7 @@ inline constexpr std::array<HostOperation, 59> kHostOperations{{
     {"openReleaseUrl", "vmr_open_release_url", CommandKind::kSync},
     {"downloadUpdate", "vmr_download_update", CommandKind::kAsync},
     {"onUpdateDownloadProgress", "vmr:update-download-progress", CommandKind::kEvent},
-    {"applyUpdate", "vmr_apply_update", CommandKind::kSync},
+    {"applyUpdate", "vmr_apply_update", CommandKind::kAsync},
     {"inspectOfflineUpdate", "vmr_inspect_offline_update", CommandKind::kInline},
     {"scanUsbUpdates", "vmr_scan_usb_updates", CommandKind::kAsync},
     {"getPlugins", "vmr_get_plugins", CommandKind::kAsync},
