@@ -9,7 +9,7 @@ import { getHostBridge } from "../host/getHostBridge.ts";
 import type { StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import { hasPermission, isNetworkAllowed, normalizePluginEntry, permissionDeniedMessage, type PluginEntry } from "./pluginEntry.ts";
-import { MessageBudget, readWorkerMessage, REQUEST_PERMISSIONS, type WorkerRequest } from "./pluginMessages.ts";
+import { MessageBudget, readWorkerMessage, REQUEST_PERMISSIONS, tooLargeText, type WorkerRequest } from "./pluginMessages.ts";
 import { toPluginParagraph, type PluginParagraph } from "./storyMerge.ts";
 import { buildWorkerScript, packStory, type WorkerSnapshot } from "./workerScript.ts";
 
@@ -144,6 +144,8 @@ export class PluginEngine {
   private loading: Promise<PluginEntry[]> | null = null;
   // Per plugin, the story its worker holds: the last one sent, or the last it posted.
   private readonly workerStories = new Map<string, PluginParagraph[]>();
+  // Plugins whose oversized document message the console has noted.
+  private readonly oversizeNoted = new Set<string>();
 
   constructor(options?: PluginEngineOptions);
   constructor(
@@ -440,6 +442,16 @@ export class PluginEngine {
     }
     const request = readWorkerMessage(data, this.delegate.getPageCount?.() ?? 1);
     if (!request) return;
+    if (request.type === "tooLarge") {
+      // Refused whole: the document, and what the worker is known to hold, stay as they are.
+      const text = tooLargeText(request.request);
+      if (!this.oversizeNoted.has(pluginId)) {
+        this.oversizeNoted.add(pluginId);
+        console.warn(`[PLUGIN-ENGINE] ${entry.id}: ${text}`);
+      }
+      entry.error = text;
+      return;
+    }
     if (request.type === "loadStory") this.workerStories.set(pluginId, request.paragraphs);
     try {
       this.carryOut(entry, request);
@@ -489,6 +501,7 @@ export class PluginEngine {
         entry.error = request.message;
         break;
       case "ready":
+      case "tooLarge":
         break;
     }
   }

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, test } from "node:test";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import type { HostBridge } from "../../src/host/bridge.ts";
 import { unpackStory, type PackedStory } from "../../src/plugins/workerScript.ts";
+import { tooLargeText, MAX_DOCUMENT_MESSAGE_LENGTH } from "../../src/plugins/pluginMessages.ts";
 import { MESSAGE_BURST, PluginEngine, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
 
 class FakeWorker {
@@ -268,6 +269,40 @@ test("a worker that floods the page is cut off at its budget with one note", asy
   assert.equal(engine.getPlugins()[0]!.error, "e" + (MESSAGE_BURST - 1));
   assert.deepEqual(toasts, [["still heard", false]]);
   assert.equal(warned.filter((args) => String(args[0]).includes("flood")).length, 1);
+});
+
+test("a document message over its bound changes nothing, with one note and the plugin's error", async () => {
+  const calls: unknown[] = [];
+  const story = [{ id: "a", text: "שלום", styleId: "body" }];
+  const delegate: PluginDelegate = {
+    getStory: () => story,
+    loadStory: (paragraphs) => calls.push(["loadStory", paragraphs]),
+    replaceSelection: (text) => calls.push(["replaceSelection", text.length]),
+  };
+  const { engine, registered } = makeEngine([plugin("big")], {}, delegate);
+  await engine.loadPlugins();
+  const [big] = FakeWorker.made;
+  big!.send("registerCommand", { id: "go" });
+  const warned: unknown[][] = [];
+  const warn = console.warn;
+  console.warn = (...args: unknown[]) => void warned.push(args);
+  try {
+    const huge = "x".repeat(MAX_DOCUMENT_MESSAGE_LENGTH);
+    big!.send("loadStory", { paragraphs: [{ id: "a", text: huge, styleId: "body" }] });
+    big!.send("replaceSelection", { text: huge + "!" });
+  } finally {
+    console.warn = warn;
+  }
+  assert.deepEqual(calls, [], "nothing of the document changed");
+  assert.equal(warned.length, 1);
+  assert.match(String(warned[0]![0]), /big: replaceSelection|big: loadStory carries more than 33554432 characters/);
+  assert.equal(engine.getPlugins()[0]!.error, tooLargeText("replaceSelection"));
+  // The worker is still taken to hold the page's story: the next command sends it nothing new.
+  registered[0]!.action();
+  const posted = big!.posted.at(-1) as { snapshot: Record<string, unknown> };
+  assert.equal("story" in posted.snapshot || "storyPacked" in posted.snapshot || "storyEdits" in posted.snapshot, false);
+  big!.send("loadStory", { paragraphs: [{ id: "a", text: "ok", styleId: "body" }] });
+  assert.deepEqual(calls, [["loadStory", [{ id: "a", text: "ok", styleId: "body" }]]], "a message within the bound is carried out");
 });
 
 test("a thousand plugins start in slices, the page's tasks running between them", async () => {
