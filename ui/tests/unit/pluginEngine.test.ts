@@ -6,11 +6,13 @@ import type { StoryParagraph } from "../../src/document/types.ts";
 import type { HostBridge } from "../../src/host/bridge.ts";
 import { unpackStory, type PackedStory } from "../../src/plugins/workerScript.ts";
 import { tooLargeText, MAX_DOCUMENT_MESSAGE_LENGTH } from "../../src/plugins/pluginMessages.ts";
-import { MESSAGE_BURST, PluginEngine, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
+import { MESSAGE_BURST, PluginEngine, STARTING_AT_ONCE, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
 
 class FakeWorker {
   static made: FakeWorker[] = [];
   static failNext = false;
+  // Each worker says it is ready a task after it starts, as the bootstrap does once its plugin is active.
+  static autoReady = false;
   posted: unknown[] = [];
   terminated = false;
   private listeners = new Map<string, Array<(event: unknown) => void>>();
@@ -20,6 +22,7 @@ class FakeWorker {
       throw new Error("no room for a worker");
     }
     FakeWorker.made.push(this);
+    if (FakeWorker.autoReady) setTimeout(() => this.send("ready"), 0);
   }
   addEventListener(type: string, listener: (event: unknown) => void): void {
     this.listeners.set(type, [...(this.listeners.get(type) ?? []), listener]);
@@ -42,6 +45,7 @@ const g = globalThis as Record<string, unknown>;
 beforeEach(() => {
   FakeWorker.made = [];
   FakeWorker.failNext = false;
+  FakeWorker.autoReady = false;
   g["Worker"] = FakeWorker;
 });
 afterEach(() => {
@@ -75,7 +79,7 @@ function fakeHost(list: unknown, status: Record<string, unknown> = {}) {
   return { host, calls };
 }
 
-function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegate: PluginDelegate = {}, clock?: () => number) {
+function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegate: PluginDelegate = {}, clock?: () => number, startWait?: number) {
   const registered: PluginCommandItem[] = [];
   const unregistered: string[] = [];
   const toasts: Array<[string, boolean]> = [];
@@ -88,6 +92,7 @@ function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegat
     host: () => host,
     appVersion: async () => "0.37.0",
     ...(clock ? { clock } : {}),
+    ...(startWait !== undefined ? { startWait } : {}),
   });
   return { engine, registered, unregistered, toasts, calls };
 }
@@ -306,15 +311,39 @@ test("a document message over its bound changes nothing, with one note and the p
 });
 
 test("a thousand plugins start in slices, the page's tasks running between them", async () => {
+  FakeWorker.autoReady = true;
   const list = Array.from({ length: 1000 }, (_, i) => plugin("p" + i));
   const { engine } = makeEngine(list);
   let ticks = 0;
+  let mostStarting = 0;
   const ticker = setInterval(() => ticks++, 0);
+  const made = FakeWorker.made;
+  const readyAt = new Map<FakeWorker, number>();
+  const send = FakeWorker.prototype.send;
+  FakeWorker.prototype.send = function (this: FakeWorker, type: string, payload?: unknown) {
+    if (type === "ready") readyAt.set(this, made.length);
+    send.call(this, type, payload);
+  };
+  const counter = setInterval(() => (mostStarting = Math.max(mostStarting, made.length - readyAt.size)), 0);
   try {
     await engine.loadPlugins();
   } finally {
     clearInterval(ticker);
+    clearInterval(counter);
+    FakeWorker.prototype.send = send;
   }
   assert.equal(FakeWorker.made.length, 1000);
+  assert.equal(activeIds(engine).length, 1000);
   assert.ok(ticks > 0, "the page ran between the slices");
+  assert.ok(mostStarting <= STARTING_AT_ONCE, `at most ${STARTING_AT_ONCE} starting at once, seen ${mostStarting}`);
+});
+
+test("a worker that never says it is ready holds the next ones back only for a while", async () => {
+  // None of these workers answers: each batch waits out the start wait.
+  const list = Array.from({ length: STARTING_AT_ONCE * 2 + 1 }, (_, i) => plugin("s" + i));
+  const { engine } = makeEngine(list, {}, {}, undefined, 30);
+  const started = Date.now();
+  await engine.loadPlugins();
+  assert.equal(activeIds(engine).length, list.length);
+  assert.ok(Date.now() - started >= 2 * 30, "the batches waited for their workers");
 });
