@@ -129,6 +129,7 @@ void inspect_offline_update(Shell& shell, CommandCall& call, const updates::Upda
     checked = check_update_path(**policy, *file);
   }
   if (!checked) return call.reply.reject(checked.error());
+  // On the runtime's worker, as the file is hashed here, up to the size cap.
   auto candidate = updates::inspect_offline_installer(*checked, e.current_version);
   if (!candidate) return call.reply.resolve(answer_null());
   // The same verdict as a drive's scan gives, so the page can say why before an install.

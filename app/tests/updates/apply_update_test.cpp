@@ -211,38 +211,50 @@ TEST_F(ApplyUpdate, OnlyTheSignedNameAndNoPastReleaseStarts) {
   }
 }
 
-// The installer is hashed, and copied, on the runtime's worker: the call
-// returns to the window at once and the answer follows from the worker.
-TEST_F(ApplyUpdate, AnswersFromTheWorkerWhileTheWindowGoesOn) {
-  const fs::path p = installer(updates, "Velmora-0.38.0-w.AppImage");
-  register_file(p);
-  std::promise<std::pair<testing::Answer, std::thread::id>> answered;
-  auto answer = answered.get_future();
-  CommandCall call;
-  call.name = "vmr_apply_update";
-  call.args = nlohmann::json{{"filePath", p.string()}};
-  call.reply = Reply([&answered](bool ok, std::string payload) {
-    answered.set_value({{ok, std::move(payload)}, std::this_thread::get_id()});
-  });
-  // The command's first step waits for the path policy, held here: a command
-  // run on the dispatching thread would not return until it is let go.
-  auto policy = std::make_optional(t.state().path_policy.lock());
-  ASSERT_TRUE(*policy);
-  std::thread::id dispatcher;
-  auto returned = std::async(std::launch::async, [&] {
-    dispatcher = std::this_thread::get_id();
-    return invoke_dispatcher(t.shell, handlers, std::move(call));
-  });
-  const bool came_back = returned.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  EXPECT_TRUE(came_back) << "the dispatcher waited for the installer";
-  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
-  policy.reset();  // let go
-  ASSERT_TRUE(returned.get());
-  ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-  const auto [got, replier] = answer.get();
-  EXPECT_EQ(got, resolved(R"({"success":true})"));
-  EXPECT_NE(replier, dispatcher);
-  EXPECT_TRUE(recorded_args(p));
+// The installer commands read and hash the file on the runtime's worker: the
+// call returns to the window at once and the answer follows from the worker.
+TEST_F(ApplyUpdate, InstallerCommandsAnswerFromTheWorker) {
+  const fs::path chosen = installer(t.dir.path / "stick", "Velmora-0.39.0.AppImage");
+  allow(chosen);
+  struct Case {
+    const char* command;
+    const char* answer_holds;
+  } cases[] = {
+      {"vmr_inspect_offline_update", R"("signatureVerified":true)"},
+      {"vmr_apply_update", R"({"success":true})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::promise<std::pair<testing::Answer, std::thread::id>> answered;
+    auto answer = answered.get_future();
+    CommandCall call;
+    call.name = c.command;
+    call.args = nlohmann::json{{"filePath", chosen.string()}};
+    call.reply = Reply([&answered](bool ok, std::string payload) {
+      answered.set_value({{ok, std::move(payload)}, std::this_thread::get_id()});
+    });
+    // The command's first step waits for the path policy, held here: a
+    // command run on the dispatching thread would not return until it is let go.
+    auto policy = std::make_optional(t.state().path_policy.lock());
+    ASSERT_TRUE(*policy);
+    std::thread::id dispatcher;
+    auto returned = std::async(std::launch::async, [&] {
+      dispatcher = std::this_thread::get_id();
+      return invoke_dispatcher(t.shell, handlers, std::move(call));
+    });
+    const bool came_back =
+        returned.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(came_back) << "the dispatcher waited for the installer";
+    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    policy.reset();  // let go
+    ASSERT_TRUE(returned.get());
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [got, replier] = answer.get();
+    EXPECT_TRUE(got.ok);
+    EXPECT_NE(got.payload.find(c.answer_holds), std::string::npos) << got.payload;
+    EXPECT_NE(replier, dispatcher);
+  }
+  EXPECT_TRUE(recorded_args(updates / "Velmora-0.39.0.AppImage"));
 }
 
 // What stands at an installer's path cannot hold the worker or fill the

@@ -34,7 +34,7 @@ inline constexpr std::array<HostOperation, 59> kHostOperations{{
     {"downloadUpdate", "vmr_download_update", CommandKind::kAsync},
     {"onUpdateDownloadProgress", "vmr:update-download-progress", CommandKind::kEvent},
     {"applyUpdate", "vmr_apply_update", CommandKind::kAsync},
-    {"inspectOfflineUpdate", "vmr_inspect_offline_update", CommandKind::kInline},
+    {"inspectOfflineUpdate", "vmr_inspect_offline_update", CommandKind::kAsync},
     {"scanUsbUpdates", "vmr_scan_usb_updates", CommandKind::kAsync},
     {"getPlugins", "vmr_get_plugins", CommandKind::kAsync},
     {"togglePlugin", "vmr_toggle_plugin", CommandKind::kSync},
