@@ -2,7 +2,8 @@
 """The page's frames while it starts a thousand plugins, in the real window:
 `velmora --automation` through WebKitWebDriver under xvfb, with N copies of
 the no-permission fixture plugin (eight commands each) in a fresh data
-folder. As soon as the session stands, a frame recorder runs in the page
+folder whose settings have the running version's announcement seen (with
+--announcement, it shows over the start screen). As soon as the session stands, a frame recorder runs in the page
 (one requestAnimationFrame after another); the run ends when every plugin is
 running, all of their commands are in the palette and the page has drawn
 for another second (--quiet). Then, with --reload, the same for the engine's reload
@@ -14,7 +15,7 @@ and where it fell, the gaps over 50 ms, the longest busy span of the page's
 thread, and the load average.
 
 usage: xvfb-run -a dbus-run-session -- python3 bench/plugin_start.py
-         [--velmora build/dev/app/velmora] [--plugins 1000] [--runs 3] [--reload] [--quiet MS]
+         [--velmora build/dev/app/velmora] [--plugins 1000] [--runs 3] [--reload] [--quiet MS] [--announcement]
 """
 import argparse
 import json
@@ -90,6 +91,14 @@ return performance.now();
 RELOAD = "window.vmrApp.pluginEngine.loadPlugins(); return performance.now();"
 
 
+def seen_announcement(data):
+    """The running version's announcement seen, as the real-window runners
+    have it, so that only the start screen is up."""
+    version = json.loads((ROOT / "ui" / "package.json").read_text())["version"]
+    state = json.dumps({"lastSeenVersion": version, "lastSeenMajorVersion": version, "dismissedVersions": []})
+    (data / "settings.json").write_text(json.dumps({"vmr_updates_state_v1": state}), encoding="utf-8")
+
+
 def make_plugins(data, count):
     folder = data / "plugins"
     folder.mkdir(parents=True)
@@ -133,6 +142,8 @@ def main():
     parser.add_argument("--plugins", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--reload", action="store_true")
+    parser.add_argument("--announcement", action="store_true",
+                        help="a fresh data folder: the version's announcement shows over the start screen")
     parser.add_argument("--quiet", type=int, default=1000, help="ms of frames recorded after the last plugin is in")
     args = parser.parse_args()
     worst = []
@@ -140,6 +151,8 @@ def main():
         data = pathlib.Path(tempfile.mkdtemp())
         try:
             make_plugins(data, args.plugins)
+            if not args.announcement:
+                seen_announcement(data)
             os.environ["VMR_USER_DATA_DIR"] = str(data)
             os.environ.pop("VMR_STARTUP_TRACE", None)
             with session(args.velmora) as s:
