@@ -1,8 +1,9 @@
 // The checks of a plugin worker's messages, fed random values for a while:
 // node fuzz/plugin_messages.mjs SECONDS. readWorkerMessage must never throw
 // and must answer a known request whose texts and numbers are within their
-// bounds; a message budget must never let more through than its burst and
-// rate allow, and must note its first drop once. A fault prints the input
+// bounds; document text is refused whole exactly when it is over its bound,
+// and never cut; a message budget must never let more through than its burst
+// and rate allow, and must note its first drop once. A fault prints the input
 // and exits 1.
 import { build } from "../ui/node_modules/esbuild/lib/main.js";
 import { fileURLToPath } from "node:url";
@@ -54,6 +55,27 @@ function message() {
   return o;
 }
 
+// Now and then a story or a replacement about the document bound: texts are
+// slices of one long text, so they cost no copy.
+const BOUND = m.MAX_DOCUMENT_MESSAGE_LENGTH;
+const LONG = "x".repeat(BOUND + 16);
+const nearBound = () => BOUND - 8 + Math.floor(random() * 16);
+function documentMessage() {
+  if (random() < 0.5) return { type: "replaceSelection", payload: { text: LONG.slice(0, nearBound()) } };
+  const paragraphs = Array.from({ length: Math.floor(random() * 4) }, () => (random() < 0.8 ? { id: text(), text: text(), styleId: text() } : value(2)));
+  const used = paragraphs.reduce((n, q) => n + 1 + (isObject(q) ? ["id", "text", "styleId"].reduce((k, key) => k + (typeof q[key] === "string" ? q[key].length : 0), 0) : 0), 1);
+  paragraphs.push({ id: "big", text: LONG.slice(0, Math.max(0, nearBound() - used - 3)), styleId: "" });
+  return { type: "loadStory", payload: { paragraphs } };
+}
+const isObject = (v) => typeof v === "object" && v !== null && !Array.isArray(v);
+// The document text a message carries, counted as the bound counts it.
+function documentSize(input) {
+  const payload = isObject(input) && isObject(input.payload) ? input.payload : {};
+  if (input?.type === "replaceSelection") return typeof payload.text === "string" ? payload.text.length : 0;
+  if (!Array.isArray(payload.paragraphs)) return 0;
+  return payload.paragraphs.reduce((n, q) => n + (isObject(q) ? ["id", "text", "styleId"].reduce((k, key) => k + (typeof q[key] === "string" ? q[key].length : 0), 0) : 0), payload.paragraphs.length);
+}
+
 const fail = (why, input) => {
   let shown;
   try { shown = JSON.stringify(input, (_, v) => (typeof v === "bigint" ? `${v}n` : v)); } catch { shown = String(input); }
@@ -61,13 +83,13 @@ const fail = (why, input) => {
   process.exit(1);
 };
 const within = (t, limit) => typeof t === "string" && t.length <= limit + 1;
-const KNOWN = new Set(TYPES.slice(0, 12));
+const KNOWN = new Set([...TYPES.slice(0, 12), "tooLarge"]);
 
 const end = Date.now() + seconds * 1000;
 let runs = 0;
 while (Date.now() < end) {
   for (let i = 0; i < 500; i++, runs++) {
-    const input = message();
+    const input = i === 0 && random() < 0.05 ? documentMessage() : message();
     const pages = Math.floor(random() * 5);
     let out;
     try {
@@ -75,6 +97,10 @@ while (Date.now() < end) {
     } catch (error) {
       fail(`threw ${error}`, input);
     }
+    const carried = isObject(input) && (input.type === "loadStory" || input.type === "replaceSelection") && (input.type !== "loadStory" || Array.isArray(input.payload?.paragraphs)) && (input.type !== "replaceSelection" || typeof input.payload?.text === "string");
+    if (carried && (out?.type === "tooLarge") !== documentSize(input) > BOUND) fail(`a document message of ${documentSize(input)} units ${out?.type === "tooLarge" ? "refused" : "taken"}`, input);
+    if (out?.type === "replaceSelection" && out.text !== input.payload.text) fail("a replacement changed", input);
+    if (out?.type === "loadStory" && out.paragraphs.some((q) => !input.payload.paragraphs.some((given) => isObject(given) && given.id === q.id && given.text === q.text && given.styleId === q.styleId))) fail("a paragraph changed", input);
     if (out === undefined) continue;
     if (!KNOWN.has(out.type)) fail(`unknown request ${out.type}`, input);
     for (const key of ["id", "title", "category", "shortcut"]) if (key in out && !within(out[key], m.MAX_NAME_LENGTH)) fail(`${key} beyond its bound`, input);

@@ -80,9 +80,18 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
   // Read first, so that an installer without a signature is not copied.
   const auto signature = read_signature_file(installer.string() + ".sig");
   if (!signature) return std::unexpected(std::string(kBadSignatureText));
+  // The signed size bounds the copy: a file of another size is refused
+  // before a byte of it is copied or hashed.
+  const auto stated = stated_installer(*signature, endpoints.size_cap);
+  if (!stated) return std::unexpected(stated.error());
   const auto opened = base::open_regular_file(installer);
   if (!opened) return std::unexpected(std::string(kInstallerMissingText));
   const int in = *opened;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != stated->size) {
+    ::close(in);
+    return std::unexpected(std::string(kBadSignatureText));
+  }
   std::error_code ec;
   fs::create_directories(updates_folder, ec);
   auto out = create_fresh_file(temporary);
@@ -105,7 +114,8 @@ std::expected<fs::path, std::string> copy_verified_installer(const fs::path& ins
     if (n < 0) return give_up(system_error_text(errno));
     if (n == 0) break;
     copied += static_cast<std::uint64_t>(n);
-    if (copied > endpoints.size_cap) return give_up(std::string(kTooLargeText));
+    // Grown since: not the signed file.
+    if (copied > stated->size) return give_up(std::string(kBadSignatureText));
     if (!write_all(*out, buffer.data(), static_cast<std::size_t>(n)))
       return give_up(system_error_text(errno));
     digest.update(buffer.data(), static_cast<std::size_t>(n));

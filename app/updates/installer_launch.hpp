@@ -40,7 +40,8 @@ using FailedLaunchReader = json::RecordOf<LaunchResult, &failed_launch_descripto
 std::string write_launch_result(const LaunchResult& result);
 
 // vmr_apply_update: the installer's answer, or the invoke's rejection text
-// (a path neither registered nor a chosen installer, a poisoned lock).
+// (a path neither registered nor a chosen installer, a poisoned lock). It
+// reads and hashes the installer, so it runs on the runtime's worker.
 std::expected<LaunchResult, std::string> apply_update(AppState& state,
                                                       const UpdateEndpoints& endpoints,
                                                       Opener* opener, std::string_view file_path,
@@ -48,7 +49,9 @@ std::expected<LaunchResult, std::string> apply_update(AppState& state,
 
 // The file under the updates folder that `installer` is started as: a copy
 // made through a fresh temporary file and hashed on the way, kept only when
-// the signature beside the original verifies. The copy, or the refusal.
+// the signature beside the original verifies. A file of another size than
+// the signature states is refused before a byte is copied. The copy, or the
+// refusal.
 std::expected<std::filesystem::path, std::string> copy_verified_installer(
     const std::filesystem::path& installer, const std::filesystem::path& updates_folder,
     const UpdateEndpoints& endpoints);

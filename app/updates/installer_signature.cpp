@@ -291,17 +291,22 @@ std::expected<InstallerDigest, std::string> digest_descriptor(
   return digest;
 }
 
+std::expected<InstallerStatement, std::string> stated_installer(std::string_view signature_file,
+                                                                std::uint64_t limit) {
+  const auto comment = signature_trusted_comment(signature_file);
+  const auto stated = comment ? parse_installer_statement(*comment) : std::nullopt;
+  if (!stated) return std::unexpected(std::string(kBadSignatureText));
+  if (stated->size > limit) return std::unexpected(std::string(kTooLargeText));
+  return *stated;
+}
+
 std::expected<InstallerStatement, std::string> verify_installer(
     const std::filesystem::path& installer, const ReleaseKey& key, std::uint64_t limit) {
   const auto signature = read_signature_file(installer.string() + ".sig");
   if (!signature) return std::unexpected(std::string(kBadSignatureText));
-  // Nothing is hashed for a signature that cannot hold a statement; what one
-  // states bounds the read, so a file larger than its release stops early.
-  const auto comment = signature_trusted_comment(*signature);
-  const auto stated = comment ? parse_installer_statement(*comment) : std::nullopt;
-  if (!stated) return std::unexpected(std::string(kBadSignatureText));
-  if (stated->size > limit) return std::unexpected(std::string(kTooLargeText));
-  auto digest = digest_file(installer, std::min(limit, stated->size));
+  const auto stated = stated_installer(*signature, limit);
+  if (!stated) return std::unexpected(stated.error());
+  auto digest = digest_file(installer, stated->size);
   if (!digest && digest.error() == kTooLargeText)
     return std::unexpected(std::string(kBadSignatureText));
   if (!digest) return std::unexpected(std::move(digest.error()));

@@ -140,6 +140,13 @@ inline constexpr std::string_view kHashingStoppedText = "hashing stopped";
 std::expected<InstallerDigest, std::string> digest_descriptor(
     int fd, std::uint64_t limit, const std::function<bool()>& go_on = {});
 
+// The statement a signature file's text holds, not yet verified, so that
+// nothing is read for a signature that cannot hold one and the read stops at
+// the signed size: kBadSignatureText when it holds none, kTooLargeText when it
+// states more than `limit` bytes.
+std::expected<InstallerStatement, std::string> stated_installer(std::string_view signature_file,
+                                                                std::uint64_t limit);
+
 // The installer read once and checked against the signature at its name
 // followed by ".sig": the signed statement, or the refusal of
 // check_signed_installer (or the read's text).

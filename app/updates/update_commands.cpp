@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+#include <optional>
+
 #include "installer_download.hpp"
 #include "installer_launch.hpp"
 #include "installer_signature.hpp"
@@ -10,6 +13,7 @@
 #include "removable_roots.hpp"
 #include "version.hpp"
 #include "vmr/app/app_context.hpp"
+#include "vmr/app/main_thread_wait.hpp"
 #include "vmr/app/release_info.hpp"
 #include "vmr/base/log.hpp"
 
@@ -60,6 +64,32 @@ void log_skipped_entries(const updates::OfflineScan& scan) {
   if (scan.timed_out) log::write(log::Level::Info, "vmr_updates", "offline scan ran out of time");
 }
 
+// The desktop's opener, asked on the window's thread by a command that runs
+// on the runtime's worker; the worker waits for its answer.
+class OpenerOnMainThread final : public Opener {
+ public:
+  OpenerOnMainThread(Opener& opener, MainThreadPoster& main_thread)
+      : opener_(opener), main_thread_(main_thread) {}
+  Status open_url(std::string_view url) override {
+    return ask([this, url = std::string(url)] { return opener_.open_url(url); });
+  }
+  Status open_folder(const fs::path& folder) override {
+    return ask([this, folder] { return opener_.open_folder(folder); });
+  }
+
+ private:
+  Status ask(std::function<Status()> open) {
+    auto answer = post_and_wait<Status>(
+        main_thread_, [open = std::move(open)](std::function<void(Status)> fulfil) {
+          fulfil(open());
+        });
+    if (!answer) return std::unexpected(std::string("the window closed before the file opened"));
+    return std::move(*answer);
+  }
+  Opener& opener_;
+  MainThreadPoster& main_thread_;
+};
+
 }  // namespace
 
 void check_for_updates(Shell&, CommandCall& call, const updates::UpdateEndpoints& e) {
@@ -99,6 +129,7 @@ void inspect_offline_update(Shell& shell, CommandCall& call, const updates::Upda
     checked = check_update_path(**policy, *file);
   }
   if (!checked) return call.reply.reject(checked.error());
+  // On the runtime's worker, as the file is hashed here, up to the size cap.
   auto candidate = updates::inspect_offline_installer(*checked, e.current_version);
   if (!candidate) return call.reply.resolve(answer_null());
   // The same verdict as a drive's scan gives, so the page can say why before an install.
@@ -130,7 +161,12 @@ void apply_update(Shell& shell, CommandCall& call, const updates::UpdateEndpoint
   if (!file) return call.reply.reject(file.error());
   auto silent = optional_arg<json::Bool>(call, optional_key("vmr_apply_update", "silent"));
   if (!silent) return call.reply.reject(silent.error());
-  auto result = updates::apply_update(*shell.state, e, shell.opener, *file, silent->value_or(false));
+  // On the runtime's worker: the installer is hashed (and copied) here, up to
+  // the size cap, while the window goes on; only the opener runs on its thread.
+  std::optional<OpenerOnMainThread> opener;
+  if (shell.opener && shell.main_thread) opener.emplace(*shell.opener, *shell.main_thread);
+  auto result = updates::apply_update(*shell.state, e, opener ? &*opener : shell.opener, *file,
+                                      silent->value_or(false));
   if (!result) return call.reply.reject(result.error());
   call.reply.resolve(updates::write_launch_result(*result));
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <future>
 #include <thread>
 
 #include "installer_launch.hpp"
@@ -205,6 +207,117 @@ TEST_F(ApplyUpdate, OnlyTheSignedNameAndNoPastReleaseStarts) {
       if (!inside) {
         EXPECT_FALSE(fs::exists(started)) << "the refused copy is deleted";
       }
+    }
+  }
+}
+
+// The installer commands read and hash the file on the runtime's worker: the
+// call returns to the window at once and the answer follows from the worker.
+TEST_F(ApplyUpdate, InstallerCommandsAnswerFromTheWorker) {
+  const fs::path chosen = installer(t.dir.path / "stick", "Velmora-0.39.0.AppImage");
+  allow(chosen);
+  struct Case {
+    const char* command;
+    const char* answer_holds;
+  } cases[] = {
+      {"vmr_inspect_offline_update", R"("signatureVerified":true)"},
+      {"vmr_apply_update", R"({"success":true})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::promise<std::pair<testing::Answer, std::thread::id>> answered;
+    auto answer = answered.get_future();
+    CommandCall call;
+    call.name = c.command;
+    call.args = nlohmann::json{{"filePath", chosen.string()}};
+    call.reply = Reply([&answered](bool ok, std::string payload) {
+      answered.set_value({{ok, std::move(payload)}, std::this_thread::get_id()});
+    });
+    // The command's first step waits for the path policy, held here: a
+    // command run on the dispatching thread would not return until it is let go.
+    auto policy = std::make_optional(t.state().path_policy.lock());
+    ASSERT_TRUE(*policy);
+    std::thread::id dispatcher;
+    auto returned = std::async(std::launch::async, [&] {
+      dispatcher = std::this_thread::get_id();
+      return invoke_dispatcher(t.shell, handlers, std::move(call));
+    });
+    const bool came_back =
+        returned.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(came_back) << "the dispatcher waited for the installer";
+    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    policy.reset();  // let go
+    ASSERT_TRUE(returned.get());
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [got, replier] = answer.get();
+    EXPECT_TRUE(got.ok);
+    EXPECT_NE(got.payload.find(c.answer_holds), std::string::npos) << got.payload;
+    EXPECT_NE(replier, dispatcher);
+  }
+  EXPECT_TRUE(recorded_args(updates / "Velmora-0.39.0.AppImage"));
+}
+
+// What stands at an installer's path cannot hold the worker or fill the
+// disk: what is no regular file, a file larger than the cap, and a file of
+// another size than its signature states are refused before they are read
+// through, and nothing is started or left in the updates folder.
+TEST_F(ApplyUpdate, HostileFilesAreRefusedUnread) {
+  const std::string missing = R"({"success":false,"error":"קובץ ההתקנה לא נמצא"})";
+  const std::string bad_signature =
+      R"({"success":false,"error":"חתימת קובץ ההתקנה חסרה או אינה תקינה"})";
+  const std::string too_large =
+      R"({"success":false,"error":"קובץ ההתקנה חורג מהגודל המרבי המותר"})";
+  constexpr std::uint64_t kSparse = std::uint64_t{8} << 30;  // takes no room
+  // An 8 GiB hole under `name`, signed as stating `size` bytes.
+  const auto sparse = [&](const fs::path& folder, const std::string& name, std::uint64_t size) {
+    fs::create_directories(folder);
+    const fs::path p = folder / name;
+    testing::write_file(p, "");
+    fs::resize_file(p, kSparse);
+    const InstallerStatement stated{name, "0.38.0", size, std::string(64, '0')};
+    testing::write_file(p.string() + ".sig", signer.sign("", stated));
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::function<fs::path()> make;
+    bool inside;  // registered in the updates folder, else chosen on a drive
+    std::string answer;
+  } cases[] = {
+      {"a FIFO", [&] {
+         fs::create_directories(updates);
+         const fs::path p = updates / "Velmora-0.38.0-fifo.AppImage";
+         EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         return p;
+       }, true, missing},
+      {"a link to /dev/zero", [&] {
+         fs::create_directories(updates);
+         const fs::path p = updates / "Velmora-0.38.0-zero.AppImage";
+         fs::create_symlink("/dev/zero", p);
+         return p;
+       }, true, missing},
+      {"8 GiB, stated as such, registered",
+       [&] { return sparse(updates, "Velmora-0.38.0-a.AppImage", kSparse); }, true, too_large},
+      {"8 GiB, stated as such, on a drive",
+       [&] { return sparse(t.dir.path / "stick", "Velmora-0.38.0-b.AppImage", kSparse); }, false,
+       too_large},
+      {"8 GiB, stated small, registered",
+       [&] { return sparse(updates, "Velmora-0.38.0-c.AppImage", 1000); }, true, bad_signature},
+      {"8 GiB, stated small, on a drive",
+       [&] { return sparse(t.dir.path / "stick", "Velmora-0.38.0-d.AppImage", 1000); }, false,
+       bad_signature},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(updates);
+    fs::remove_all(t.dir.path / "stick");
+    const fs::path p = c.make();
+    if (c.inside) register_file(p); else allow(p);
+    EXPECT_EQ(apply(p), resolved(c.answer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(p.string() + ".args"));
+    if (!c.inside) {
+      EXPECT_TRUE(!fs::exists(updates) || fs::is_empty(updates));
     }
   }
 }

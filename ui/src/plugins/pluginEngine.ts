@@ -6,10 +6,10 @@
 import { getAppVersion } from "../host/appVersion.ts";
 import type { HostBridge } from "../host/bridge.ts";
 import { getHostBridge } from "../host/getHostBridge.ts";
-import type { StoryParagraph } from "../document/types.ts";
+import { isObject, type StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import { hasPermission, isNetworkAllowed, normalizePluginEntry, permissionDeniedMessage, type PluginEntry } from "./pluginEntry.ts";
-import { MessageBudget, readWorkerMessage, REQUEST_PERMISSIONS, type WorkerRequest } from "./pluginMessages.ts";
+import { MessageBudget, readWorkerMessage, REQUEST_PERMISSIONS, tooLargeText, type WorkerRequest } from "./pluginMessages.ts";
 import { toPluginParagraph, type PluginParagraph } from "./storyMerge.ts";
 import { buildWorkerScript, packStory, type WorkerSnapshot } from "./workerScript.ts";
 
@@ -73,12 +73,17 @@ export interface PluginEngineOptions {
   appVersion?: () => Promise<string>;
   /** Milliseconds, for the workers' message budgets; the page's clock by default. */
   clock?: () => number;
+  /** How long a starting worker that has not said it is ready holds the next ones back; START_WAIT_MS by default. */
+  startWait?: number;
 }
 
 interface RunningWorker {
   worker: Worker;
   url: string;
   budget: MessageBudget;
+  /** Settles once the worker has said it is ready, failed or stopped. */
+  started: Promise<void>;
+  settle: () => void;
 }
 
 /** What a worker may send the page: a burst, then so many a second. */
@@ -86,9 +91,29 @@ export const MESSAGES_PER_SECOND = 200;
 export const MESSAGE_BURST = 400;
 /** Workers are started in slices of at most this many milliseconds, the page's frames running between. */
 export const START_SLICE_MS = 8;
+/**
+ * At most this many workers are starting at once. Each starting worker's
+ * thread compiles its script and sends its commands; a thousand at once
+ * crowd the page's own thread out and queue thousands of messages before it.
+ */
+export const STARTING_AT_ONCE = 8;
+/** A worker that has not said it is ready after this long no longer holds the next ones back. */
+export const START_WAIT_MS = 2000;
 
 const now = (): number => (typeof performance !== "undefined" ? performance.now() : Date.now());
-const nextTask = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
+// The next slice waits for the page to draw a frame; a hidden page draws
+// none, so a short timer stands in.
+const nextFrame = (): Promise<void> =>
+  new Promise((resolve) => {
+    if (typeof requestAnimationFrame !== "function") return void setTimeout(resolve, 0);
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
 
 interface StoredCommand {
   item: PluginCommandItem;
@@ -128,6 +153,8 @@ function errorText(error: unknown): string {
 
 export class PluginEngine {
   private plugins: PluginEntry[] = [];
+  // The same entries by id: every worker message looks its plugin up.
+  private readonly byId = new Map<string, PluginEntry>();
   private readonly activated = new Set<string>();
   private readonly commandsByPlugin = new Map<string, Map<string, StoredCommand>>();
   private readonly workersByPlugin = new Map<string, RunningWorker>();
@@ -135,6 +162,7 @@ export class PluginEngine {
   private isSaferActive = false;
   private appVersion = DEFAULT_APP_VERSION;
   private readonly clock: () => number;
+  private readonly startWait: number;
   private onCommandRegistered: (command: PluginCommandItem) => void;
   private onToast: (message: string, isError: boolean) => void;
   private onCommandUnregistered: (id: string) => void;
@@ -144,6 +172,8 @@ export class PluginEngine {
   private loading: Promise<PluginEntry[]> | null = null;
   // Per plugin, the story its worker holds: the last one sent, or the last it posted.
   private readonly workerStories = new Map<string, PluginParagraph[]>();
+  // Plugins whose oversized document message the console has noted.
+  private readonly oversizeNoted = new Set<string>();
 
   constructor(options?: PluginEngineOptions);
   constructor(
@@ -171,6 +201,7 @@ export class PluginEngine {
     this.host = options.host ?? getHostBridge;
     this.readAppVersion = options.appVersion ?? getAppVersion;
     this.clock = options.clock ?? now;
+    this.startWait = options.startWait ?? START_WAIT_MS;
   }
 
   setDelegate(delegate: PluginDelegate): void {
@@ -216,7 +247,7 @@ export class PluginEngine {
     const host = this.host();
     if (!host.isDesktop) {
       for (const id of [...this.activated]) this.deactivatePlugin(id);
-      this.plugins = [];
+      this.setPlugins([]);
       return this.getPlugins();
     }
     if (host.has("getPluginSystemStatus")) {
@@ -252,7 +283,7 @@ export class PluginEngine {
           const error = this.entry(entry.id)?.error;
           if (this.activated.has(entry.id) && entry.error === undefined && error !== undefined) entry.error = error;
         }
-        this.plugins = entries;
+        this.setPlugins(entries);
       } catch (error) {
         console.error("[PLUGIN-ENGINE] Failed to fetch plugins from host:", error);
       }
@@ -263,21 +294,31 @@ export class PluginEngine {
       const entry = this.entry(id);
       if (entry && !this.mayRun(entry)) this.deactivatePlugin(id);
     }
+    // The list's answer was read in this task: the first slice waits for a frame.
+    await nextFrame();
     await this.startInSlices(this.plugins.filter((entry) => entry.enabled && !entry.safeModeBlocked));
     return this.getPlugins();
   }
 
-  // A thousand plugins take seconds to start; the page goes on between
-  // slices. A plugin turned off or listed afresh meanwhile is not started.
+  // A thousand plugins take seconds to start; the page draws a frame between
+  // slices, and a slice begins only while fewer than STARTING_AT_ONCE workers
+  // are still starting. A plugin turned off or listed afresh meanwhile is not
+  // started.
   private async startInSlices(entries: PluginEntry[]): Promise<void> {
+    const starting = new Set<Promise<void>>();
     let sliceStart = now();
     for (const entry of entries) {
-      if (now() - sliceStart > START_SLICE_MS) {
-        await nextTask();
+      if (starting.size >= STARTING_AT_ONCE || now() - sliceStart > START_SLICE_MS) {
+        while (starting.size >= STARTING_AT_ONCE) await Promise.race(starting);
+        await nextFrame();
         sliceStart = now();
-        if (!this.plugins.includes(entry) || !entry.enabled) continue;
+        if (this.byId.get(entry.id) !== entry || !entry.enabled) continue;
       }
-      this.activatePlugin(entry);
+      if (!this.activatePlugin(entry)) continue;
+      const started = this.workersByPlugin.get(entry.id)?.started;
+      if (!started) continue;
+      starting.add(started);
+      void started.then(() => starting.delete(started));
     }
   }
 
@@ -299,10 +340,19 @@ export class PluginEngine {
       const script = buildWorkerScript(this.snapshot(entry, true), entry.permissions, isNetworkAllowed(entry, this.isSaferActive), entry.compiledCode);
       url = URL.createObjectURL(new Blob([script], { type: "application/javascript" }));
       const worker = new Worker(url);
-      const running: RunningWorker = { worker, url, budget: new MessageBudget(MESSAGES_PER_SECOND, MESSAGE_BURST, this.clock()) };
+      let settle = (): void => {};
+      const started = new Promise<void>((resolve) => {
+        const timer = setTimeout(resolve, this.startWait);
+        settle = () => {
+          clearTimeout(timer);
+          resolve();
+        };
+      });
+      const running: RunningWorker = { worker, url, budget: new MessageBudget(MESSAGES_PER_SECOND, MESSAGE_BURST, this.clock()), started, settle };
       worker.addEventListener("message", (event) => this.receive(entry.id, running, event.data));
       worker.addEventListener("error", (event) => {
         event.preventDefault();
+        running.settle();
         if (this.workersByPlugin.get(entry.id) !== running) return;
         const message = event.message || "worker failed";
         console.error(`[PLUGIN-WORKER] Uncaught error in ${entry.name}:`, message);
@@ -329,6 +379,7 @@ export class PluginEngine {
     const running = this.workersByPlugin.get(id);
     this.workersByPlugin.delete(id);
     if (running) {
+      running.settle();
       try {
         running.worker.postMessage({ type: "deactivate" });
         running.worker.terminate();
@@ -373,8 +424,14 @@ export class PluginEngine {
 
   // ---- inside ----
 
+  private setPlugins(entries: PluginEntry[]): void {
+    this.plugins = entries;
+    this.byId.clear();
+    for (const entry of entries) this.byId.set(entry.id, entry);
+  }
+
   private entry(id: string): PluginEntry | undefined {
-    return this.plugins.find((p) => p.id === id);
+    return this.byId.get(id);
   }
 
   // A blocked entry comes without code; one flagged while it runs must stop.
@@ -430,6 +487,8 @@ export class PluginEngine {
   // Messages of a worker that is no longer its plugin's, or of a plugin that
   // is not running or may not run, are dropped.
   private receive(pluginId: string, running: RunningWorker, data: unknown): void {
+    // The bootstrap's last word after the plugin's activation, or its failure.
+    if (isObject(data) && (data["type"] === "ready" || data["type"] === "error")) running.settle();
     const entry = this.entry(pluginId);
     if (!entry || this.workersByPlugin.get(pluginId) !== running || !this.activated.has(pluginId) || !this.mayRun(entry)) return;
     // A worker that floods the page is cut off at its budget, unread.
@@ -440,6 +499,16 @@ export class PluginEngine {
     }
     const request = readWorkerMessage(data, this.delegate.getPageCount?.() ?? 1);
     if (!request) return;
+    if (request.type === "tooLarge") {
+      // Refused whole: the document, and what the worker is known to hold, stay as they are.
+      const text = tooLargeText(request.request);
+      if (!this.oversizeNoted.has(pluginId)) {
+        this.oversizeNoted.add(pluginId);
+        console.warn(`[PLUGIN-ENGINE] ${entry.id}: ${text}`);
+      }
+      entry.error = text;
+      return;
+    }
     if (request.type === "loadStory") this.workerStories.set(pluginId, request.paragraphs);
     try {
       this.carryOut(entry, request);
@@ -489,6 +558,7 @@ export class PluginEngine {
         entry.error = request.message;
         break;
       case "ready":
+      case "tooLarge":
         break;
     }
   }

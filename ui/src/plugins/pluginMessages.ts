@@ -22,12 +22,30 @@ export type WorkerRequest =
   | { type: "toggleMarginsGuide" }
   | { type: "toggleBaselineGuide" }
   | { type: "error"; message: string }
-  | { type: "ready" };
+  | { type: "ready" }
+  | { type: "tooLarge"; request: DocumentRequest };
+
+/** The requests that carry document text, which are bounded in size but never cut. */
+export type DocumentRequest = "loadStory" | "replaceSelection";
 
 /** The longest name (a command's id, title, category or shortcut) a worker may give, in UTF-16 units. */
 export const MAX_NAME_LENGTH = 256;
 /** The longest message (a toast, an error) a worker may give; the document's own texts are not cut. */
 export const MAX_MESSAGE_LENGTH = 4096;
+
+/**
+ * The most a message may carry into the document, in UTF-16 units: a story
+ * counts its ids, texts and styles and one unit per element of its list, a
+ * replacement its text. 32 Mi units (64 MiB as the page holds them) is some
+ * five times the story of a 600-page book of pointed text with commentaries.
+ * A larger message is refused whole, never cut, as cutting would lose text.
+ */
+export const MAX_DOCUMENT_MESSAGE_LENGTH = 32 * 1024 * 1024;
+
+/** Why a request carrying too much document text was refused; the worker's own check gives the plugin the same text. */
+export function tooLargeText(request: DocumentRequest): string {
+  return `${request} carries more than ${MAX_DOCUMENT_MESSAGE_LENGTH} characters and was refused; the document is unchanged.`;
+}
 
 /** The text cut to `limit` UTF-16 units, never inside a surrogate pair, with "…" when cut. */
 export function cutText(value: string, limit: number): string {
@@ -89,6 +107,20 @@ export class MessageBudget {
   }
 }
 
+const textLength = (value: unknown): number => (typeof value === "string" ? value.length : 0);
+
+// Whether a story list is within the bound, counted before anything of it is copied.
+function storyWithinBound(list: readonly unknown[]): boolean {
+  let size = list.length;
+  if (size > MAX_DOCUMENT_MESSAGE_LENGTH) return false;
+  for (const p of list) {
+    if (!isObject(p)) continue;
+    size += textLength(p["id"]) + textLength(p["text"]) + textLength(p["styleId"]);
+    if (size > MAX_DOCUMENT_MESSAGE_LENGTH) return false;
+  }
+  return true;
+}
+
 function paragraphs(value: unknown): PluginParagraph[] | undefined {
   if (!Array.isArray(value)) return undefined;
   const seen = new Set<string>();
@@ -131,11 +163,14 @@ export function readWorkerMessage(data: unknown, pageCount: number): WorkerReque
       return msg !== undefined ? { type: "showToast", msg, isError: payload["isError"] === true } : undefined;
     }
     case "loadStory": {
-      const list = paragraphs(payload["paragraphs"]);
+      const given = payload["paragraphs"];
+      if (Array.isArray(given) && !storyWithinBound(given)) return { type: "tooLarge", request: "loadStory" };
+      const list = paragraphs(given);
       return list ? { type: "loadStory", paragraphs: list } : undefined;
     }
     case "replaceSelection": {
       const replacement = text(payload["text"]);
+      if (replacement !== undefined && replacement.length > MAX_DOCUMENT_MESSAGE_LENGTH) return { type: "tooLarge", request: "replaceSelection" };
       return replacement !== undefined ? { type: "replaceSelection", text: replacement } : undefined;
     }
     case "setViewMode": {

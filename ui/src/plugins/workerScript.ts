@@ -4,6 +4,7 @@
 // code runs and gives it `vmr`, an interface over the snapshot whose changes
 // go to the page as messages. The page's policy, which a blob worker
 // inherits, stays the real guard; the removed names are a second layer.
+import { MAX_DOCUMENT_MESSAGE_LENGTH, tooLargeText } from "./pluginMessages.ts";
 import type { PluginParagraph } from "./storyMerge.ts";
 
 export interface WorkerSnapshot {
@@ -92,7 +93,13 @@ const __vmrStart = (function () {
     const send = (type, payload) => post(payload === undefined ? { type: type } : { type: type, payload: payload });
     const copy = (list) => list.map((p) => ({ id: p.id, text: p.text, styleId: p.styleId }));
     const asText = (v, fallback) => (typeof v === "string" ? v : fallback);
+    // The page refuses a message of more document text than this whole, so
+    // the plugin hears of it here, before its snapshot changes.
+    const MAX_DOCUMENT = ${MAX_DOCUMENT_MESSAGE_LENGTH};
+    const tooLarge = (request) => new Error(request === "loadStory" ? ${JSON.stringify(tooLargeText("loadStory"))} : ${JSON.stringify(tooLargeText("replaceSelection"))});
+    const storySize = (list) => list.reduce((n, p) => n + p.id.length + p.text.length + p.styleId.length, list.length);
     const setStory = (list) => {
+      if (storySize(list) > MAX_DOCUMENT) throw tooLarge("loadStory");
       snapshot.story = copy(list);
       snapshot.stats = stats();
       send("loadStory", { paragraphs: copy(snapshot.story) });
@@ -171,8 +178,10 @@ const __vmrStart = (function () {
         getSelectedText() { need("document:read", "get selected text"); return snapshot.selectedText; },
         replaceSelection(text) {
           need("document:write", "replace selection");
-          snapshot.selectedText = String(text);
-          send("replaceSelection", { text: String(text) });
+          const replacement = String(text);
+          if (replacement.length > MAX_DOCUMENT) throw tooLarge("replaceSelection");
+          snapshot.selectedText = replacement;
+          send("replaceSelection", { text: replacement });
         },
         getDocumentTitle() { return snapshot.documentTitle; },
         getStats() { return Object.assign({}, snapshot.stats); },

@@ -41,6 +41,7 @@ function otherDialogOpen(palette: HTMLElement): boolean {
 
 export class CommandPalette {
   private items: PaletteItem[];
+  private readonly positions = new Map<string, number>();
   private filtered: PaletteItem[] = [];
   private rows: HTMLElement[] = [];
   private selectedIndex = 0;
@@ -55,6 +56,7 @@ export class CommandPalette {
 
   constructor(items: readonly PaletteItem[] = []) {
     this.items = [...items];
+    this.indexItems();
     this.overlay = el("div", "vmr-palette-overlay", { role: "dialog", "aria-modal": "true" });
     const modal = el("div", "vmr-palette-modal");
     modal.addEventListener("click", (event) => event.stopPropagation());
@@ -93,19 +95,34 @@ export class CommandPalette {
 
   setItems(items: readonly PaletteItem[]): void {
     this.items = [...items];
+    this.indexItems();
     this.filter(false);
   }
 
+  // Plugins register thousands of items one by one: each finds its place by id at once.
   registerItem(item: PaletteItem): void {
-    const at = this.items.findIndex((existing) => existing.id === item.id);
-    if (at >= 0) this.items[at] = item;
-    else this.items.push(item);
+    const at = this.positions.get(item.id);
+    if (at !== undefined) this.items[at] = item;
+    else {
+      this.positions.set(item.id, this.items.length);
+      this.items.push(item);
+    }
     if (this.isOpen) this.filter(true);
   }
 
   unregisterItem(id: string): void {
+    if (!this.positions.has(id)) return;
     this.items = this.items.filter((item) => item.id !== id);
+    this.indexItems();
     if (this.isOpen) this.filter(true);
+  }
+
+  // The first item of each id, by position.
+  private indexItems(): void {
+    this.positions.clear();
+    this.items.forEach((item, at) => {
+      if (!this.positions.has(item.id)) this.positions.set(item.id, at);
+    });
   }
 
   show(): void {

@@ -130,6 +130,11 @@ test("a plugin item with a listed id replaces the row and keeps it selected; rem
   assert.deepEqual(titles.slice(-2), ["# Plugins", "Plugin A"]);
   await page.evaluate(() => (window as any).__palette.unregisterItem("cmd-full-justify"));
   assert.equal(await selected(page), "Export (plugin)");
+  // An item after the removed one is still found by its id.
+  await page.evaluate(() => (window as any).__palette.registerItem({ id: "plugin-a", title: "Plugin A again", category: "Plugins", action() {} }));
+  const after = await listed(page);
+  assert.deepEqual(after.slice(-2), ["# Plugins", "Plugin A again"]);
+  assert.equal(after.includes("Export (plugin)"), true);
   await page.close();
 });
 

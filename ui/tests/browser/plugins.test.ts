@@ -6,6 +6,7 @@ import { after, before, test } from "node:test";
 import type { Page } from "playwright-core";
 import { useBrowserSession } from "../support/browserSession.ts";
 import { listed } from "../support/pluginFixtures.ts";
+import { tooLargeText } from "../../src/plugins/pluginMessages.ts";
 import { startForeignServer } from "../support/testServer.ts";
 import type { StandInCase } from "../support/standInHost.ts";
 
@@ -167,6 +168,36 @@ test("a plugin's edits keep the formatting, are one story change each and one un
   assert.deepEqual(await story(page), before, "a list with a bad element leaves the story as it was");
   assert.equal(await page.evaluate(() => (window as any).__p.record.storyChanges), changesBefore);
   assert.deepEqual(await page.evaluate(() => (window as any).__p.record.views), []);
+  await page.close();
+});
+
+test("document text over its bound: the plugin hears why, the story stays as it was, the console notes it once", async () => {
+  const { page } = await openEngine([listed("too-large")]);
+  const notes: string[] = [];
+  page.on("console", (m) => {
+    if (m.type() === "warning" && m.text().includes("too-large")) notes.push(m.text());
+  });
+  await hasCommand(page, "Post too much");
+  const before = await story(page);
+  await choose(page, "Story of too much");
+  await toastCount(page, 2);
+  await choose(page, "Replace with too much");
+  await toastCount(page, 3);
+  await choose(page, "Post too much");
+  await toastCount(page, 4);
+  await pluginError(page, "too-large");
+  assert.deepEqual(await toasts(page), [
+    [tooLargeText("loadStory"), false],
+    ["unchanged", false],
+    [tooLargeText("replaceSelection"), false],
+    ["posted", false],
+  ]);
+  assert.deepEqual(await story(page), before);
+  assert.equal(await page.evaluate(() => (window as any).__p.record.storyChanges), 0);
+  // Both messages that went around the worker's interface were refused by the page.
+  await page.waitForFunction(() => (window as any).__p.engine.getPlugins()[0].error?.startsWith("replaceSelection"), null, wait);
+  assert.equal((await plugins(page))[0]!.active, true);
+  assert.equal(notes.length, 1, notes.join("\n"));
   await page.close();
 });
 

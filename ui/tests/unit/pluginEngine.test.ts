@@ -5,11 +5,14 @@ import { afterEach, beforeEach, test } from "node:test";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import type { HostBridge } from "../../src/host/bridge.ts";
 import { unpackStory, type PackedStory } from "../../src/plugins/workerScript.ts";
-import { MESSAGE_BURST, PluginEngine, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
+import { tooLargeText, MAX_DOCUMENT_MESSAGE_LENGTH } from "../../src/plugins/pluginMessages.ts";
+import { MESSAGE_BURST, PluginEngine, STARTING_AT_ONCE, WORKERS_UNAVAILABLE, type PluginCommandItem, type PluginDelegate } from "../../src/plugins/pluginEngine.ts";
 
 class FakeWorker {
   static made: FakeWorker[] = [];
   static failNext = false;
+  // Each worker says it is ready a task after it starts, as the bootstrap does once its plugin is active.
+  static autoReady = false;
   posted: unknown[] = [];
   terminated = false;
   private listeners = new Map<string, Array<(event: unknown) => void>>();
@@ -19,6 +22,7 @@ class FakeWorker {
       throw new Error("no room for a worker");
     }
     FakeWorker.made.push(this);
+    if (FakeWorker.autoReady) setTimeout(() => this.send("ready"), 0);
   }
   addEventListener(type: string, listener: (event: unknown) => void): void {
     this.listeners.set(type, [...(this.listeners.get(type) ?? []), listener]);
@@ -41,6 +45,7 @@ const g = globalThis as Record<string, unknown>;
 beforeEach(() => {
   FakeWorker.made = [];
   FakeWorker.failNext = false;
+  FakeWorker.autoReady = false;
   g["Worker"] = FakeWorker;
 });
 afterEach(() => {
@@ -74,7 +79,7 @@ function fakeHost(list: unknown, status: Record<string, unknown> = {}) {
   return { host, calls };
 }
 
-function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegate: PluginDelegate = {}, clock?: () => number) {
+function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegate: PluginDelegate = {}, clock?: () => number, startWait?: number) {
   const registered: PluginCommandItem[] = [];
   const unregistered: string[] = [];
   const toasts: Array<[string, boolean]> = [];
@@ -87,6 +92,7 @@ function makeEngine(list: unknown, status: Record<string, unknown> = {}, delegat
     host: () => host,
     appVersion: async () => "0.37.0",
     ...(clock ? { clock } : {}),
+    ...(startWait !== undefined ? { startWait } : {}),
   });
   return { engine, registered, unregistered, toasts, calls };
 }
@@ -270,16 +276,74 @@ test("a worker that floods the page is cut off at its budget with one note", asy
   assert.equal(warned.filter((args) => String(args[0]).includes("flood")).length, 1);
 });
 
+test("a document message over its bound changes nothing, with one note and the plugin's error", async () => {
+  const calls: unknown[] = [];
+  const story = [{ id: "a", text: "שלום", styleId: "body" }];
+  const delegate: PluginDelegate = {
+    getStory: () => story,
+    loadStory: (paragraphs) => calls.push(["loadStory", paragraphs]),
+    replaceSelection: (text) => calls.push(["replaceSelection", text.length]),
+  };
+  const { engine, registered } = makeEngine([plugin("big")], {}, delegate);
+  await engine.loadPlugins();
+  const [big] = FakeWorker.made;
+  big!.send("registerCommand", { id: "go" });
+  const warned: unknown[][] = [];
+  const warn = console.warn;
+  console.warn = (...args: unknown[]) => void warned.push(args);
+  try {
+    const huge = "x".repeat(MAX_DOCUMENT_MESSAGE_LENGTH);
+    big!.send("loadStory", { paragraphs: [{ id: "a", text: huge, styleId: "body" }] });
+    big!.send("replaceSelection", { text: huge + "!" });
+  } finally {
+    console.warn = warn;
+  }
+  assert.deepEqual(calls, [], "nothing of the document changed");
+  assert.equal(warned.length, 1);
+  assert.match(String(warned[0]![0]), /big: replaceSelection|big: loadStory carries more than 33554432 characters/);
+  assert.equal(engine.getPlugins()[0]!.error, tooLargeText("replaceSelection"));
+  // The worker is still taken to hold the page's story: the next command sends it nothing new.
+  registered[0]!.action();
+  const posted = big!.posted.at(-1) as { snapshot: Record<string, unknown> };
+  assert.equal("story" in posted.snapshot || "storyPacked" in posted.snapshot || "storyEdits" in posted.snapshot, false);
+  big!.send("loadStory", { paragraphs: [{ id: "a", text: "ok", styleId: "body" }] });
+  assert.deepEqual(calls, [["loadStory", [{ id: "a", text: "ok", styleId: "body" }]]], "a message within the bound is carried out");
+});
+
 test("a thousand plugins start in slices, the page's tasks running between them", async () => {
+  FakeWorker.autoReady = true;
   const list = Array.from({ length: 1000 }, (_, i) => plugin("p" + i));
   const { engine } = makeEngine(list);
   let ticks = 0;
+  let mostStarting = 0;
   const ticker = setInterval(() => ticks++, 0);
+  const made = FakeWorker.made;
+  const readyAt = new Map<FakeWorker, number>();
+  const send = FakeWorker.prototype.send;
+  FakeWorker.prototype.send = function (this: FakeWorker, type: string, payload?: unknown) {
+    if (type === "ready") readyAt.set(this, made.length);
+    send.call(this, type, payload);
+  };
+  const counter = setInterval(() => (mostStarting = Math.max(mostStarting, made.length - readyAt.size)), 0);
   try {
     await engine.loadPlugins();
   } finally {
     clearInterval(ticker);
+    clearInterval(counter);
+    FakeWorker.prototype.send = send;
   }
   assert.equal(FakeWorker.made.length, 1000);
+  assert.equal(activeIds(engine).length, 1000);
   assert.ok(ticks > 0, "the page ran between the slices");
+  assert.ok(mostStarting <= STARTING_AT_ONCE, `at most ${STARTING_AT_ONCE} starting at once, seen ${mostStarting}`);
+});
+
+test("a worker that never says it is ready holds the next ones back only for a while", async () => {
+  // None of these workers answers: each batch waits out the start wait.
+  const list = Array.from({ length: STARTING_AT_ONCE * 2 + 1 }, (_, i) => plugin("s" + i));
+  const { engine } = makeEngine(list, {}, {}, undefined, 30);
+  const started = Date.now();
+  await engine.loadPlugins();
+  assert.equal(activeIds(engine).length, list.length);
+  assert.ok(Date.now() - started >= 2 * 30, "the batches waited for their workers");
 });

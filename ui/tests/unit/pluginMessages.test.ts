@@ -2,12 +2,22 @@
 // back into the editor's story.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { MAX_MESSAGE_LENGTH, MAX_NAME_LENGTH, MessageBudget, cutText, readWorkerMessage } from "../../src/plugins/pluginMessages.ts";
+import { MAX_DOCUMENT_MESSAGE_LENGTH, MAX_MESSAGE_LENGTH, MAX_NAME_LENGTH, MessageBudget, cutText, readWorkerMessage } from "../../src/plugins/pluginMessages.ts";
 import { mergePluginStory, replaceSelectionInStory } from "../../src/plugins/storyMerge.ts";
 import type { StoryParagraph } from "../../src/document/types.ts";
 import type { StorySelection } from "../../src/editor/selectionTypes.ts";
 
 const p = (id: string, text: string, styleId = "body") => ({ id, text, styleId });
+
+// A 600-page book of pointed, cantillated verses with a note on every verse,
+// as a plugin that upper-cases or cleans a whole story sends it back.
+const VERSE = "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃ ";
+const NOTE = "רש״י: בראשית — אמר רבי יצחק, לא היה צריך להתחיל את התורה אלא מהחודש הזה לכם. ";
+const book = Array.from({ length: 600 * 24 }, (_, i) => p(`p-${i}`, i % 2 ? NOTE.repeat(5) : VERSE.repeat(6), i % 2 ? "note" : "verse"));
+// One paragraph whose story counts exactly `size` units.
+const storyOf = (size: number) => [p("a", "x".repeat(size - 1 - 1 - 4))];
+const refused = (request: string) => ({ type: "tooLarge", request });
+
 const messageCases: Array<[string, unknown, unknown]> = [
   ["not an object", "loadStory", undefined],
   ["an unknown type", { type: "evalInPage", payload: {} }, undefined],
@@ -40,6 +50,14 @@ const messageCases: Array<[string, unknown, unknown]> = [
   ["an error that is an object with a toString of its own", { type: "error", payload: { message: { toString: "2n" } } }, { type: "error", message: "[object Object]" }],
   ["an error that is a number", { type: "error", payload: { message: 42 } }, { type: "error", message: "42" }],
   ["a long replacement stays whole", { type: "replaceSelection", payload: { text: "y".repeat(MAX_MESSAGE_LENGTH * 4) } }, { type: "replaceSelection", text: "y".repeat(MAX_MESSAGE_LENGTH * 4) }],
+  // The document's texts are bounded in size and refused whole beyond it, never cut.
+  ["a 600-page book's story passes whole", { type: "loadStory", payload: { paragraphs: book } }, { type: "loadStory", paragraphs: book }],
+  ["a story at the bound", { type: "loadStory", payload: { paragraphs: storyOf(MAX_DOCUMENT_MESSAGE_LENGTH) } }, { type: "loadStory", paragraphs: storyOf(MAX_DOCUMENT_MESSAGE_LENGTH) }],
+  ["a story one unit over the bound", { type: "loadStory", payload: { paragraphs: storyOf(MAX_DOCUMENT_MESSAGE_LENGTH + 1) } }, refused("loadStory")],
+  ["a story of more elements than the bound, all empty", { type: "loadStory", payload: { paragraphs: new Array(MAX_DOCUMENT_MESSAGE_LENGTH + 1) } }, refused("loadStory")],
+  ["a story over the bound in paragraphs it would drop", { type: "loadStory", payload: { paragraphs: [p("a", "x"), p("a", "y".repeat(MAX_DOCUMENT_MESSAGE_LENGTH))] } }, refused("loadStory")],
+  ["a replacement at the bound", { type: "replaceSelection", payload: { text: "y".repeat(MAX_DOCUMENT_MESSAGE_LENGTH) } }, { type: "replaceSelection", text: "y".repeat(MAX_DOCUMENT_MESSAGE_LENGTH) }],
+  ["a replacement over the bound", { type: "replaceSelection", payload: { text: "ש".repeat(MAX_DOCUMENT_MESSAGE_LENGTH + 1) } }, refused("replaceSelection")],
 ];
 for (const [name, data, expected] of messageCases) {
   test(`worker message: ${name}`, () => assert.deepEqual(readWorkerMessage(data, 3), expected));
