@@ -138,18 +138,20 @@ engine::EngineResult<std::optional<engine::SharedDocument>> request_document(
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     return std::optional(std::move(*loaded));
   }
+  engine::SharedDocument base;
   {
     auto held = in.revisions->lock();
     if (!held) {
       refused = std::move(held.error());
       return std::nullopt;
     }
-    if (!(*held)->holds(in.change->revision, session.current_document)) {
-      refused = std::string(kTypesetChangeMismatch);
-      return std::nullopt;
-    }
+    base = (*held)->held(in.change->revision, session.current_document);
   }
-  auto changed = apply_typeset_change(*session.current_document, std::move(*in.change));
+  if (!base) {
+    refused = std::string(kTypesetChangeMismatch);
+    return std::nullopt;
+  }
+  auto changed = apply_typeset_change(*base, std::move(*in.change));
   if (!changed) {
     refused = std::move(changed.error());
     return std::nullopt;

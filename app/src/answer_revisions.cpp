@@ -22,15 +22,17 @@ void AnswerRevisions::add(std::uint64_t revision, std::optional<core::Ulid> docu
   while (entries_.size() > kKept) entries_.pop_front();
 }
 
-void AnswerRevisions::hold(std::uint64_t revision, const engine::SharedDocument& document) {
+void AnswerRevisions::hold(std::uint64_t revision, engine::SharedDocument document) {
   held_revision_ = revision;
-  held_document_ = document;
+  held_document_ = std::move(document);
 }
 
-bool AnswerRevisions::holds(std::uint64_t revision, const engine::SharedDocument& current) const {
-  if (revision == 0 || revision != held_revision_ || !current) return false;
-  const auto held = held_document_.lock();
-  return held && held == current;
+engine::SharedDocument AnswerRevisions::held(std::uint64_t revision,
+                                             const engine::SharedDocument& current) const {
+  if (revision == 0 || revision != held_revision_ || !held_document_ || !current ||
+      current->id != held_document_->id)
+    return nullptr;
+  return held_document_;
 }
 
 }  // namespace vmr::app

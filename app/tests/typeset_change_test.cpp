@@ -283,17 +283,26 @@ TEST_F(WholeAndChange, ChangesThatDoNotMeetTheHeldDocumentAreRefused) {
       typeset(changed, {{"payload", nlohmann::json::object()}, {"change", {{"revision", "1"}}}})
           .ok);
 
-  // A typeset of another request since, and a document opened since: the
-  // revision no longer names what the session holds.
+  // A save or a typeset without a revision in between leaves the revision's
+  // document held; a newer revision, or another document opened, does not.
   const auto good = change_between(root, edited, revision);
+  const std::string saved = (changed.projects() / "book.vmr").string();
+  ASSERT_TRUE(
+      changed
+          .invoke("vmr_save_document",
+                  answer_json_value({{"payload", {{"document", root}, {"filePath", saved}}}}))
+          .ok);
   ASSERT_TRUE(typeset(changed, {{"payload", {{"document", root}}}}).ok);
+  const auto after_save = typeset(
+      changed, {{"payload", nlohmann::json::object()}, {"since", revision}, {"change", good}});
+  ASSERT_TRUE(after_save.ok) << after_save.payload;
+  const std::uint64_t latest = parsed(after_save.payload)["revision"];
   EXPECT_EQ(typeset(changed,
-                    {{"payload", nlohmann::json::object()}, {"since", revision}, {"change", good}}),
+                    {{"payload", nlohmann::json::object()}, {"since", latest}, {"change", good}}),
             rejected(mismatch));
-  const auto again = typeset(changed, {{"payload", {{"document", root}}}, {"since", nullptr}});
-  ASSERT_TRUE(again.ok);
-  const std::uint64_t latest = parsed(again.payload)["revision"];
-  testing::write_text(changed.projects() / "other.json", root.dump());
+  std::string other;
+  ASSERT_TRUE(core::write_document_json(other, *engine::build_sample_document(2)));
+  testing::write_text(changed.projects() / "other.json", other);
   ASSERT_TRUE(
       changed
           .invoke("vmr_open_document",
@@ -301,7 +310,7 @@ TEST_F(WholeAndChange, ChangesThatDoNotMeetTheHeldDocumentAreRefused) {
           .ok);
   EXPECT_EQ(typeset(changed, {{"payload", nlohmann::json::object()},
                               {"since", latest},
-                              {"change", change_between(root, edited, latest)}}),
+                              {"change", change_between(edited, root, latest)}}),
             rejected(mismatch));
   // The whole document answers as it always does.
   EXPECT_TRUE(typeset(changed, {{"payload", {{"document", edited}}}, {"since", latest}}).ok);

@@ -32,12 +32,14 @@ class AnswerRevisions {
   void add(std::uint64_t revision, std::optional<core::Ulid> document,
            std::vector<std::uint64_t> digests);
 
-  // The session typeset `document` as `revision`.
-  void hold(std::uint64_t revision, const engine::SharedDocument& document);
-  // Whether `current`, the session's document now, is the one typeset as
-  // `revision`: not when the session has typeset, opened or been given any
-  // document since.
-  bool holds(std::uint64_t revision, const engine::SharedDocument& current) const;
+  // The session typeset `document` as `revision`; the document is kept
+  // until the next revision is held.
+  void hold(std::uint64_t revision, engine::SharedDocument document);
+  // The document typeset as `revision`, while that is the last revision
+  // held and the session's document now (`current`) is still that
+  // document: typeset, saved or opened again under its id, but not another
+  // document opened or the session cleared. Null otherwise.
+  engine::SharedDocument held(std::uint64_t revision, const engine::SharedDocument& current) const;
 
  private:
   struct Entry {
@@ -48,7 +50,7 @@ class AnswerRevisions {
   std::uint64_t last_ = 0;
   std::deque<Entry> entries_;
   std::uint64_t held_revision_ = 0;
-  std::weak_ptr<const core::DocumentRoot> held_document_;
+  engine::SharedDocument held_document_;
 };
 
 }  // namespace vmr::app

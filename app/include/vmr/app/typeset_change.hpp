@@ -64,8 +64,10 @@ using FlowEditsReader = json::RecordOf<FlowEdits, &flow_edits_descriptor>;
 using TypesetChangeReader = json::RecordOf<TypesetChange, &typeset_change_descriptor>;
 
 // The answer to a change that does not meet the document the session holds
-// (another revision, another document, a session cleared or given another
-// document since): the page sends the whole document instead.
+// (a revision not the last held, another document, a session cleared or
+// given another document since): the page sends the whole document instead.
+// A save or a typeset without a revision in between leaves the last
+// revision's document held: the change is defined against it.
 inline constexpr std::string_view kTypesetChangeMismatch =
     "The typeset change does not apply to the document this session holds";
 
