@@ -46,15 +46,16 @@ const bridge = window.vmrApp.bridge;
 if (window.__vmrBench) return true;
 const stats = window.__vmrBench = { typesets: 0, calls: [], saves: [] };
 const typeset = bridge.typesetDocument.bind(bridge);
-bridge.typesetDocument = (payload, glyphs, since) => {
+bridge.typesetDocument = (...args) => {
+  const [payload, glyphs, since, change] = args;
   const call = { start: performance.now(), end: 0, nullPages: 0 };
   stats.typesets++;
   stats.calls.push(call);
   if (stats.calls.length > 200) stats.calls.shift();
-  return typeset(payload, glyphs, since).then((answer) => {
+  return typeset(...args).then((answer) => {
     call.end = performance.now();
     call.nullPages = answer && Array.isArray(answer.pages) ? answer.pages.filter((p) => p === null).length : 0;
-    window.__vmrBenchLast = { request: { payload, glyphs, since }, answer, nullPages: call.nullPages };
+    window.__vmrBenchLast = { request: { payload, glyphs, since, change }, answer, nullPages: call.nullPages };
     return answer;
   });
 };
