@@ -3,7 +3,8 @@
 `vmr-probe invoke --lines` on the peers' generated book, cold and then after
 one-letter edits of the middle paragraph (a letter added, taken away, added
 again...), each a whole document as the page sends it ({"payload":
-{"document": ...}}).
+{"document": ...}}), or with --change only the edited paragraph against the
+revision before it, as the page sends it to a host that holds that revision.
 
 Each session is one probe process: a settings call first (the process is
 up), the cold typeset, then --edits edits. Two figures per call: the line
@@ -15,7 +16,8 @@ of the two probes alternate and each pair's edit medians give A/B.
 
 usage: bench/live_edit.py [--probe build/release/tools/vmr-probe/vmr-probe]
          [--paragraphs 4500] [--sessions 3] [--edits 10] [--book FILE.json]
-         [--glyphs all|first] [--preflight true|false] [--since] [--vs OTHER_PROBE]
+         [--glyphs all|first] [--preflight true|false] [--since] [--change]
+         [--vs OTHER_PROBE]
   (without --glyphs and --preflight the call is as the page makes it: every
   glyph, with the preflight)
 """
@@ -47,8 +49,11 @@ def book_json(args, folder):
         return json.load(f)
 
 
-def call_line(document, glyphs, preflight, since=None):
-    call = {"command": "vmr_typeset_document", "args": {"payload": {"document": document}}}
+def call_line(document, glyphs, preflight, since=None, change=None):
+    payload = {"document": document} if change is None else {}
+    call = {"command": "vmr_typeset_document", "args": {"payload": payload}}
+    if change is not None:
+        call["args"]["change"] = change
     if preflight is not None:
         call["args"]["payload"]["withPreflight"] = preflight
     if glyphs:
@@ -108,7 +113,10 @@ def main():
     ap.add_argument("--since", action="store_true",
                     help="name the previous answer's revision, as the page does (a probe "
                          "without revisions ignores it and answers every page)")
+    ap.add_argument("--change", action="store_true",
+                    help="send each edit as the change against the revision before it (implies --since)")
     args = ap.parse_args()
+    args.since = args.since or args.change
     if args.preflight is not None:
         args.preflight = args.preflight == "true"
 
@@ -122,9 +130,15 @@ def main():
     since = (lambda k: k) if args.since else (lambda k: None)
     lines = ['{"command":"vmr_read_settings","args":{}}\n',
              call_line(document, args.glyphs, args.preflight, since(0))]
+    flow = document["sections"][0]["flows"][0]
+    at = len(paragraphs) // 2
     for k in range(args.edits):
         middle["text"] = original + "א" if k % 2 == 0 else original
-        lines.append(call_line(document, args.glyphs, args.preflight, since(k + 1)))
+        change = None
+        if args.change:
+            change = {"revision": k + 1, "document": document["id"],
+                      "flows": [{"flow": flow["id"], "edits": [{"at": at, "removed": 1, "paragraphs": [dict(middle)]}]}]}
+        lines.append(call_line(document, args.glyphs, args.preflight, since(k + 1), change))
     middle["text"] = original
     # The size of a call as it goes down the pipe: its UTF-8 bytes (Hebrew
     # takes two or three a character).

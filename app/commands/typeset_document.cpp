@@ -8,6 +8,7 @@
 #include "document_task.hpp"
 #include "vmr/app/dispatcher.hpp"
 #include "vmr/app/document_payloads.hpp"
+#include "vmr/app/typeset_change.hpp"
 #include "vmr/pdf/preflight_json.hpp"
 #include "vmr/typeset/records/page_answer.hpp"
 
@@ -34,12 +35,16 @@ struct TypesetInputs {
   bool with_preflight = true;
   typeset::GlyphForm glyphs = typeset::GlyphForm::kAll;
   Since since;
+  std::optional<TypesetChange> change;
 };
 
-// What the answer is written from, taken under the session's lock.
+// What the answer is written from, taken under the session's lock: the
+// outcome and its revision, or why a change was refused.
 struct TypesetTaken {
   engine::TypesetOutcome outcome;
   std::optional<core::Ulid> document;
+  std::uint64_t revision = 0;  // 0: none given
+  std::optional<std::string> refused;
 };
 
 // The `glyphs` argument: absent, null or "all" for every glyph, "first" for
@@ -52,6 +57,12 @@ std::expected<typeset::GlyphForm, std::string> read_glyph_form(const CommandCall
   if (**form == "first") return typeset::GlyphForm::kFirst;
   return std::unexpected(invalid_args_text(
       call, kGlyphs, fmt::format("unknown variant `{}`, expected `all` or `first`", **form)));
+}
+
+// The `change` argument: absent or null for a request that sends its
+// document (or input path) as it always did.
+std::expected<std::optional<TypesetChange>, std::string> read_change(const CommandCall& call) {
+  return optional_arg<TypesetChangeReader>(call, optional_key("vmr_typeset_document", "change"));
 }
 
 std::expected<Since, std::string> read_since(const CommandCall& call) {
@@ -106,28 +117,75 @@ std::expected<std::string, std::string> write_answer(const TypesetTaken& taken,
   if (against) {
     auto held = in.revisions->lock();
     if (!held) return std::unexpected(std::move(held.error()));
+    (*held)->add(taken.revision, taken.document, std::move(against->digests));
     w.plain_key("revision");
-    w.uint_value((*held)->add(taken.document, std::move(against->digests)));
+    w.uint_value(taken.revision);
   }
   w.end_object();
   return out;
+}
+
+// The document of the request: its text or input path as read by the
+// service, or the session's document with the change applied. A change
+// that does not meet the session's document is refused, not an error of
+// the engine.
+engine::EngineResult<std::optional<engine::SharedDocument>> request_document(
+    engine::WorkspaceSession& session, TypesetInputs& in, std::optional<std::string>& refused) {
+  if (!in.change) {
+    const engine::DocumentRequest r = in.source.request();
+    auto loaded = engine::load_document_source(session, r.document_json, r.input_path, r.fonts_dir,
+                                               r.assets_from, engine::kTypesetSampleParagraphs);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    return std::optional(std::move(*loaded));
+  }
+  engine::SharedDocument base;
+  {
+    auto held = in.revisions->lock();
+    if (!held) {
+      refused = std::move(held.error());
+      return std::nullopt;
+    }
+    base = (*held)->held(in.change->revision, session.current_document);
+  }
+  if (!base) {
+    refused = std::string(kTypesetChangeMismatch);
+    return std::nullopt;
+  }
+  auto changed = apply_typeset_change(*base, std::move(*in.change));
+  if (!changed) {
+    refused = std::move(changed.error());
+    return std::nullopt;
+  }
+  engine::refresh_font_context(session, in.source.fonts, in.source.assets, std::nullopt);
+  return std::optional(engine::new_shared_document(std::move(*changed)));
 }
 
 std::expected<std::string, std::string> typeset_document_job(TypesetInputs in) {
   return run_session_job(
       *in.session,
       [&](engine::WorkspaceSession& session) -> engine::EngineResult<TypesetTaken> {
-        const engine::DocumentRequest r = in.source.request();
-        auto loaded =
-            engine::load_document_source(session, r.document_json, r.input_path, r.fonts_dir,
-                                         r.assets_from, engine::kTypesetSampleParagraphs);
-        if (!loaded) return std::unexpected(std::move(loaded.error()));
+        TypesetTaken taken;
+        auto document = request_document(session, in, taken.refused);
+        if (!document) return std::unexpected(std::move(document.error()));
+        if (!*document) return taken;
         auto outcome =
-            engine::typeset_loaded_document(session, std::move(*loaded), in.with_preflight);
+            engine::typeset_loaded_document(session, std::move(**document), in.with_preflight);
         if (!outcome) return std::unexpected(std::move(outcome.error()));
-        return TypesetTaken{std::move(*outcome), session.cached_document_id};
+        taken.outcome = std::move(*outcome);
+        taken.document = session.cached_document_id;
+        if (in.since.present) {
+          auto held = in.revisions->lock();
+          if (!held) {
+            taken.refused = std::move(held.error());
+            return taken;
+          }
+          taken.revision = (*held)->next_revision();
+          (*held)->hold(taken.revision, session.current_document);
+        }
+        return taken;
       },
-      [&](TypesetTaken taken) {
+      [&](TypesetTaken taken) -> std::expected<std::string, std::string> {
+        if (taken.refused) return std::unexpected(std::move(*taken.refused));
         std::function<void()> hook;
         {
           std::lock_guard lock(hook_mutex);
@@ -146,6 +204,8 @@ void typeset_document(Shell& shell, CommandCall& call) {
   if (!glyphs) return call.reply.reject(glyphs.error());
   auto since = read_since(call);
   if (!since) return call.reply.reject(since.error());
+  auto change = read_change(call);
+  if (!change) return call.reply.reject(change.error());
   auto paths = check_paths(
       *shell.state, {optional_path(payload->input_path), optional_path(payload->assets_from)});
   if (!paths) return call.reply.reject(paths.error());
@@ -155,8 +215,11 @@ void typeset_document(Shell& shell, CommandCall& call) {
       shell.state->typeset_revisions,
       payload->with_preflight.value_or(true),
       *glyphs,
-      *since};
-  if (!inputs.source.document && !inputs.source.input)
+      *since,
+      std::move(*change)};
+  if (inputs.change && (inputs.source.document || inputs.source.input))
+    return call.reply.reject("A typeset change comes without a document or inputPath");
+  if (!inputs.change && !inputs.source.document && !inputs.source.input)
     return call.reply.reject("Either document or inputPath must be provided for typesetting");
   run_job(call, std::move(inputs), typeset_document_job);
 }

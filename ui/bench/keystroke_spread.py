@@ -46,15 +46,18 @@ const bridge = window.vmrApp.bridge;
 if (window.__vmrBench) return true;
 const stats = window.__vmrBench = { typesets: 0, calls: [], saves: [] };
 const typeset = bridge.typesetDocument.bind(bridge);
-bridge.typesetDocument = (payload, glyphs, since) => {
+bridge.typesetDocument = (...args) => {
+  const [payload, glyphs, since, change] = args;
   const call = { start: performance.now(), end: 0, nullPages: 0 };
   stats.typesets++;
   stats.calls.push(call);
   if (stats.calls.length > 200) stats.calls.shift();
-  return typeset(payload, glyphs, since).then((answer) => {
+  return typeset(...args).then((answer) => {
     call.end = performance.now();
     call.nullPages = answer && Array.isArray(answer.pages) ? answer.pages.filter((p) => p === null).length : 0;
-    window.__vmrBenchLast = { request: { payload, glyphs, since }, answer, nullPages: call.nullPages };
+    window.__vmrBenchLast = { request: { payload, glyphs, since, change }, answer, nullPages: call.nullPages };
+    // An edit's layout asks for no preflight report; the report's own request follows in the pause.
+    if (payload && payload.withPreflight === false) window.__vmrBenchEdit = window.__vmrBenchLast;
     return answer;
   });
 };
@@ -114,10 +117,8 @@ return 'listening';
 """
 
 SIZES = r"""
-const last = window.__vmrBenchLast;
-if (!last) return null;
 const bytes = (value) => new TextEncoder().encode(JSON.stringify(value)).length;
-return [bytes(last.request), bytes(last.answer), last.nullPages];
+return [window.__vmrBenchLast, window.__vmrBenchEdit].map((last) => last ? [bytes(last.request), bytes(last.answer), last.nullPages] : null);
 """
 
 INTERVAL = r"""
@@ -216,8 +217,9 @@ def main():
         if parts:
             names = ["keystroke to request", "request to answer", "answer to drawn spread", "story copy", "conversion"]
             print("; ".join(f"{n} median {statistics.median(p[i] for p in parts):.1f} ms" for i, n in enumerate(names)))
-        if sizes:
-            print(f"typeset request {sizes[0]} bytes, answer {sizes[1]} bytes ({sizes[2]} pages null)")
+        for name, size in zip(["last typeset", "last edit's typeset"], sizes or []):
+            if size:
+                print(f"{name}: request {size[0]} bytes, answer {size[1]} bytes ({size[2]} pages null)")
         if bench and bench["calls"]:
             print(f"typeset invokes in {args.minute_s:.0f} s of typing with pauses: {sent_minute} counted by the page ({minute} through the bridge)")
             saves = bench["saves"]

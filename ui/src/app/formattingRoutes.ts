@@ -246,10 +246,13 @@ function patchFrameFlow(host: FormattingHost, flowId: string, patch: ParagraphPa
       if (change) host.editor.setParagraphPatch(p.id, change);
     }
   }
-  for (const p of host.getDocument().flows[flowId] ?? []) {
-    const change = taken(p);
-    if (change) p.patch = { ...(p.patch ?? {}), ...change };
-  }
+  const flows = host.getDocument().flows;
+  const stored = flows[flowId];
+  if (stored)
+    flows[flowId] = stored.map((p) => {
+      const change = taken(p);
+      return change ? { ...p, patch: { ...(p.patch ?? {}), ...change } } : p;
+    });
 }
 
 // Without a selection the patch goes to every paragraph of the active flow, in the editor and the document.
@@ -257,8 +260,9 @@ function patchWholeFlow(host: FormattingHost, patch: ParagraphPatch): void {
   const flowId = host.getActiveFlowId() ?? MAIN_FLOW;
   const story = host.editor.getStory(true);
   for (const p of story) host.editor.setParagraphPatch(p.id, patch);
-  const stored: StoryParagraph[] | undefined = host.getDocument().flows[flowId];
-  for (const p of stored ?? []) p.patch = { ...(p.patch ?? {}), ...patch };
+  const flows = host.getDocument().flows;
+  const stored: StoryParagraph[] | undefined = flows[flowId];
+  if (stored) flows[flowId] = stored.map((p) => ({ ...p, patch: { ...(p.patch ?? {}), ...patch } }));
 }
 
 /** The controller's routes: the inspector's formatting callbacks, the HUD's, the structure bar's style and the flows. */

@@ -4,7 +4,7 @@
 import { base64ToBytes, importDocument, importHostAnswer, type ImportFileAnswer } from "../document/import/dispatch.ts";
 import { DocumentImportError } from "../document/import/errors.ts";
 import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
-import { isObject, type DocumentState, type ImportResult } from "../document/types.ts";
+import { isObject, type DocumentState, type ImportResult, type StoryParagraph } from "../document/types.ts";
 import type { HostBridge } from "../host/bridge.ts";
 
 export { base64ToBytes };
@@ -58,15 +58,21 @@ export function missingFontFamilies(families: readonly string[]): string[] {
 export function substituteFonts(state: DocumentState, map: Readonly<Record<string, string>>): void {
   const lower = new Map(Object.entries(map).map(([from, to]) => [from.toLowerCase(), to]));
   const swap = (family: unknown): string | undefined => (typeof family === "string" ? lower.get(family.toLowerCase()) : undefined);
-  for (const flow of Object.values(state.flows)) {
-    for (const paragraph of flow) {
+  // Paragraphs are values that the editor and the layout share: a changed one is a new paragraph.
+  for (const [flowId, flow] of Object.entries(state.flows)) {
+    state.flows[flowId] = flow.map((paragraph) => {
       const patchFamily = swap(paragraph.patch?.fontFamily);
-      if (patchFamily && paragraph.patch) paragraph.patch.fontFamily = patchFamily;
-      for (const span of paragraph.spans ?? []) {
+      const spans = paragraph.spans?.map((span) => {
         const spanFamily = swap(span.format?.fontFamily);
-        if (spanFamily && span.format) span.format.fontFamily = spanFamily;
-      }
-    }
+        return spanFamily && span.format ? { ...span, format: { ...span.format, fontFamily: spanFamily } } : span;
+      });
+      const spansChanged = spans !== undefined && spans.some((span, i) => span !== paragraph.spans![i]);
+      if (!(patchFamily && paragraph.patch) && !spansChanged) return paragraph;
+      const next: StoryParagraph = { ...paragraph };
+      if (patchFamily && paragraph.patch) next.patch = { ...paragraph.patch, fontFamily: patchFamily };
+      if (spansChanged) next.spans = spans;
+      return next;
+    });
   }
   for (const style of Object.values(state.styles ?? {})) {
     for (const key of ["fontFamily", "font_family"]) {

@@ -3,7 +3,10 @@
 // answers that a newer request overtook are dropped, and when the engine
 // gives no pages the estimated pagination stands in. The pages of the last
 // answer applied are held: the host sends null for those that did not
-// change, and their descriptors are kept.
+// change, and their descriptors are kept. What the host typeset last is
+// known by its revision: a request sends only the paragraphs changed since
+// (found by the paragraphs' identity, the editor's edits and any other),
+// and the whole document when the host holds another.
 import { buildLineRunLookup } from "../canvas/lineRunLookup.ts";
 import { PageDescriptorCache } from "../canvas/pageDescriptorCache.ts";
 import { enginePageList } from "../canvas/pageHtml.ts";
@@ -14,23 +17,26 @@ import { MAIN_FLOW } from "../document/flowIds.ts";
 import { pageNumberingOf } from "../document/pageNumbering.ts";
 import { FlowPaginator } from "../document/templates/flowPaginator.ts";
 import { COMMENTARY_STYLE_ID } from "../document/templates/templateStyles.ts";
-import { documentStateToDocumentRoot } from "../document/toRoot.ts";
+import { documentChangeSince, sentDocument, type DocumentChange, type SentSnapshot } from "../document/toRoot.ts";
 import { isObject, type DocumentState, type StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus } from "../ui/statusBar.ts";
-import { convertDocument, refreshRecentFacts } from "./lifecycle.ts";
+import { refreshRecentFacts } from "./lifecycle.ts";
+import { EDIT_LAYOUT_MS } from "./storyPanel.ts";
 import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
-export const TYPING_DELAY_MS = 150;
 export const FORMATTING_DELAY_MS = 100;
 export const WORD_COUNT_DELAY_MS = 250;
+/** An edit's layout comes without the preflight report; the report follows once the edits pause this long. */
+export const PREFLIGHT_DELAY_MS = 1000;
 export const LAYOUT_DRAWN_MARK = "vmr-layout-drawn";
 
 export class LayoutLoopState {
   repaginateTimer: ReturnType<typeof setTimeout> | null = null;
+  preflightTimer: ReturnType<typeof setTimeout> | null = null;
   wordCountTimer: ReturnType<typeof setTimeout> | null = null;
   latestTypesetRequestId = 0;
   activeTypesetAbortController: AbortController | null = null;
@@ -40,6 +46,11 @@ export class LayoutLoopState {
   /** The engine's pages of the last answer applied, and its revision (null: none). */
   heldPages: EnginePage[] = [];
   heldRevision: number | null = null;
+  /** The revision of the last document the host typeset, as far as answers tell, and what was sent for it. */
+  hostRevision: number | null = null;
+  hostSent: SentSnapshot | undefined = undefined;
+  /** The typeset request on its way: the next waits for it, so that it knows what the host holds. */
+  inFlight: Promise<unknown> | null = null;
   readonly descriptors = new PageDescriptorCache();
 }
 
@@ -97,15 +108,89 @@ export function openingOf(state: DocumentState): DocumentState | null {
   return { ...state, flows, ...(anchors ? { multiFlowAnchors: anchors } : {}) };
 }
 
+// One typeset request; an answer's revision newer than any seen names what
+// the host now holds, which is what this request sent.
+async function sendTypeset(app: VelmoraApp, payload: Record<string, unknown>, since: number | null, sent: SentSnapshot | undefined, change?: DocumentChange): Promise<unknown> {
+  const loop = app.loop;
+  if (app.currentFilePath) payload["assetsFrom"] = app.currentFilePath;
+  loop.typesetRequestsSent += 1;
+  const answer = await requestTypeset(app.bridge, payload, since, change);
+  const revision = isObject(answer) ? readTypesetResponse(answer).revision : undefined;
+  if (revision !== undefined && (loop.hostRevision === null || revision > loop.hostRevision)) {
+    loop.hostRevision = revision;
+    loop.hostSent = sent;
+  }
+  return answer;
+}
+
+// The document for a layout: only what changed, when the host holds what
+// this page sent last; the whole document otherwise, and once more when the
+// host refuses the change (it typeset, opened or saved another since).
+async function typesetForLayout(app: VelmoraApp, since: number | null, preflight: boolean, whole = false): Promise<unknown> {
+  const loop = app.loop;
+  const options = { purpose: "layout" as const, idMap: app.idMap, nodes: app.paragraphNodes };
+  const asked = (payload: Record<string, unknown>) => (preflight ? payload : { ...payload, withPreflight: false });
+  if (!whole && loop.hostSent && loop.hostRevision !== null) {
+    const delta = documentChangeSince(app.documentState, loop.hostSent, loop.hostRevision, options);
+    if (delta) {
+      try {
+        return await sendTypeset(app, asked({}), since, delta.snapshot, delta.change);
+      } catch (error) {
+        console.info("[VMR] The host holds another document; sending it whole:", error);
+        loop.hostSent = undefined;
+      }
+    }
+  }
+  const { root, snapshot } = sentDocument(app.documentState, options);
+  return sendTypeset(app, asked({ document: root }), since, snapshot);
+}
+
+// A layout's request as the one on its way, which the next waits for.
+async function typesetInTurn(app: VelmoraApp, since: number | null, preflight: boolean, whole = false): Promise<unknown> {
+  const loop = app.loop;
+  const request = typesetForLayout(app, since, preflight, whole);
+  loop.inFlight = request;
+  try {
+    return await request;
+  } finally {
+    if (loop.inFlight === request) loop.inFlight = null;
+  }
+}
+
+// The preflight report of the document as it stands, after an edit's layout
+// that came without it: the same request with only what changed (mostly
+// nothing), its pages left to the layouts.
+async function refreshPreflight(app: VelmoraApp): Promise<void> {
+  const loop = app.loop;
+  const requestId = loop.latestTypesetRequestId;
+  const previous = loop.inFlight;
+  if (previous) await previous.catch(() => undefined);
+  if (requestId !== loop.latestTypesetRequestId || loop.repaginateTimer) return;
+  try {
+    app.copyStoryIntoDocument();
+    const answer = await typesetInTurn(app, loop.heldRevision, true);
+    if (requestId !== loop.latestTypesetRequestId) return;
+    if (isObject(answer) && answer["success"] === true) applyPreflight(app, readTypesetResponse(answer).preflight);
+  } catch (error) {
+    console.warn("[VMR] The preflight report was not refreshed:", error);
+  }
+}
+
+function schedulePreflight(app: VelmoraApp): void {
+  const loop = app.loop;
+  if (loop.preflightTimer) clearTimeout(loop.preflightTimer);
+  loop.preflightTimer = setTimeout(() => {
+    loop.preflightTimer = null;
+    void refreshPreflight(app);
+  }, PREFLIGHT_DELAY_MS);
+}
+
 // The opening's first pages on the canvas while the whole document is laid
 // out. Any failure leaves it to the whole layout.
 async function showOpening(app: VelmoraApp, opening: DocumentState, stale: () => boolean): Promise<void> {
   try {
-    const document = documentStateToDocumentRoot(opening, { purpose: "layout", idMap: app.idMap });
-    const payload: { document: unknown; assetsFrom?: string; withPreflight: boolean } = { document, withPreflight: false };
-    if (app.currentFilePath) payload.assetsFrom = app.currentFilePath;
-    app.loop.typesetRequestsSent += 1;
-    const layout = readLayout(await requestTypeset(app.bridge, payload, null), []);
+    const { root, snapshot } = sentDocument(opening, { purpose: "layout", idMap: app.idMap, nodes: app.paragraphNodes });
+    const layout = readLayout(await sendTypeset(app, { document: root, withPreflight: false }, null, snapshot), []);
     if (stale() || !layout || layout === LEFT_OUT || layout.pages.length === 0) return;
     const pages = app.loop.descriptors.build(layout.pages.slice(0, OPENING_PAGES), buildLineRunLookup(opening, app.idMap));
     showPages(app, pages, 0);
@@ -165,7 +250,7 @@ export function syncAndScheduleRepaginate(app: VelmoraApp, reset = false, delay 
   scheduleRepaginate(app, delay, reset);
 }
 
-export function scheduleRepaginate(app: VelmoraApp, delay = TYPING_DELAY_MS, reset = false): void {
+export function scheduleRepaginate(app: VelmoraApp, delay = EDIT_LAYOUT_MS, reset = false): void {
   const loop = app.loop;
   if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
   loop.repaginateTimer = null;
@@ -183,6 +268,8 @@ export function cancelPendingRepaginate(app: VelmoraApp): void {
   const loop = app.loop;
   if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
   loop.repaginateTimer = null;
+  if (loop.preflightTimer) clearTimeout(loop.preflightTimer);
+  loop.preflightTimer = null;
   loop.activeTypesetAbortController?.abort();
   loop.activeTypesetAbortController = null;
   app.statusBar.setBusy(false);
@@ -209,27 +296,28 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
     let applied: EngineLayout | undefined;
     const engine = app.bridge.has("typesetDocument");
     if (engine) {
+      // What the host holds is known once the request on its way is answered.
+      const previous = loop.inFlight;
+      if (previous) await previous.catch(() => undefined);
+      if (stale()) return;
       const opening = reset ? openingOf(app.documentState) : null;
       if (opening) await showOpening(app, opening, stale);
       if (stale()) return;
       try {
-        const document = convertDocument(app, "layout");
-        const payload: { document: unknown; assetsFrom?: string } = { document };
-        if (app.currentFilePath) payload.assetsFrom = app.currentFilePath;
-        loop.typesetRequestsSent += 1;
         // The handle stays here: an aborted request runs to its end on the host and is dropped on arrival.
-        let layout = readLayout(await requestTypeset(app.bridge, payload, loop.heldRevision), loop.heldPages);
+        // A fresh layout carries the preflight report; an edit's leaves it for after the pause.
+        let layout = readLayout(await typesetInTurn(app, loop.heldRevision, reset), loop.heldPages);
         if (stale()) return;
         if (layout === LEFT_OUT) {
           // Never a hole: the pages again, all of them.
-          loop.typesetRequestsSent += 1;
-          layout = readLayout(await requestTypeset(app.bridge, payload, null), []);
+          layout = readLayout(await typesetInTurn(app, null, reset, true), []);
           if (stale()) return;
           if (layout === LEFT_OUT) throw new Error("the typeset answer left out pages");
         }
         if (layout) {
           pages = loop.descriptors.build(layout.pages, buildLineRunLookup(app.documentState, app.idMap));
-          applyPreflight(app, layout.preflight);
+          if (reset) applyPreflight(app, layout.preflight);
+          else schedulePreflight(app);
           applied = layout;
         }
       } catch (error) {

@@ -172,14 +172,8 @@ export class StoryPanel {
     const editor = this.host.editor;
     if (!this.scroll.contains(editor.getElement())) this.scroll.append(editor.getElement());
     editor.setFontSize(this.storyFontPx);
-    editor.onStoryChange((paragraphs) => this.syncStoryToDocument(paragraphs));
-    // Each edit marks the document at once: the layout reads the editor's
-    // story before the editor's own change notice would come.
-    editor.onTextChange(() => {
-      if (this.host.getActiveFlowId() !== undefined) this.host.markDirty();
-      this.host.scheduleWordCount();
-      this.host.scheduleLayout(EDIT_LAYOUT_MS);
-    });
+    // Each edit's one notice puts the editor's paragraphs (shared, frozen) into the document at once.
+    editor.onChange((change) => this.syncStoryToDocument(change.paragraphs));
     editor.onHistoryChange((canUndo, canRedo) => this.setHistoryButtons(canUndo, canRedo));
     editor.getElement().addEventListener("keydown", (event) => {
       if (!event.ctrlKey && !event.metaKey && (event.key.length === 1 || event.key === "Backspace" || event.key === "Delete" || event.key === "Enter")) {

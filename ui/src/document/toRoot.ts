@@ -7,6 +7,7 @@ import { apparatusFlowIds, HOST_MAIN_FLOW, INNER_COMMENTARY_FLOW, isBottomFlow, 
 import { patchToStylePatchJson, spanToSpanJson } from "./formats.ts";
 import { fractionalIndexFor, generateCrockfordUlid, isValidUlid, sentIdFor, type IdMap } from "./ids.ts";
 import { defaultStyleFor, SentStyles } from "./styleSheet.ts";
+import { keptPositions } from "./keptOrder.ts";
 import { stripInlineTags } from "./tags.ts";
 import { COLUMN_TEMPLATES, isObject, setOwn, type DocumentState, type JsonObject, type StoryParagraph, type StorySpan } from "./types.ts";
 
@@ -127,57 +128,74 @@ function paragraphNode(paragraph: StoryParagraph, position: number, styleId: str
   return node;
 }
 
-interface CachedNode {
+// A paragraph as the cache last saw it: a frozen paragraph by its object, any
+// other by a snapshot of its text, spans and patch that a later change in
+// place cannot reach. `version` stays the same object while the paragraph
+// and its sent style do; the node is made once for each position.
+interface CachedParagraph {
+  paragraph: StoryParagraph;
   text: unknown;
   formats: string;
   styleId: string;
+  version: object;
   position: number;
-  node: JsonObject;
+  node: JsonObject | undefined;
   seen: number;
 }
 
-// The spans and the patch as text: a snapshot that a later change in place
-// of the page's paragraph cannot reach.
 function formatsKey(paragraph: StoryParagraph): string {
   const spans = paragraph.spans;
   if (paragraph.patch === undefined && (!Array.isArray(spans) || spans.length === 0)) return Array.isArray(spans) ? "" : "-";
   return JSON.stringify([spans ?? null, paragraph.patch ?? null]);
 }
 
+// Images and ornaments are rare: a paragraph with one is kept only frozen.
+const cacheable = (paragraph: StoryParagraph): boolean =>
+  typeof paragraph.id === "string" && paragraph.id !== "" && ((paragraph.image === undefined && paragraph.ornament === undefined) || Object.isFrozen(paragraph));
+
 /**
- * The nodes of the paragraphs sent before, by their page id: a paragraph whose
- * text, spans, patch, style and position are the same gets the same node
- * object again, frozen and marked as kept, so that its JSON bytes are made once.
+ * The nodes of the paragraphs sent before, by their page id: a paragraph that
+ * is the same frozen object (or, not frozen, has the same text, spans and
+ * patch), in the same style and position, gets the same node object again,
+ * frozen and marked as kept, so that its JSON bytes are made once.
  */
 export class ParagraphNodeCache {
-  private readonly entries = new Map<string, CachedNode>();
+  private readonly entries = new Map<string, CachedParagraph>();
   private conversion = 0;
   private used = 0;
 
-  /** @internal the conversion's node for one paragraph. */
-  nodeFor(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
+  private entryFor(paragraph: StoryParagraph, styleId: string): CachedParagraph | undefined {
+    if (!cacheable(paragraph)) return undefined;
     const key = paragraph.id;
-    // Images and ornaments are rare; their nodes are made afresh.
-    if (typeof key !== "string" || key === "" || paragraph.image !== undefined || paragraph.ornament !== undefined) return paragraphNode(paragraph, position, styleId, idMap);
-    const formats = formatsKey(paragraph);
     const entry = this.entries.get(key);
     this.used++;
-    if (
-      entry &&
-      entry.text === paragraph.text &&
-      entry.formats === formats &&
-      entry.styleId === styleId &&
-      entry.position === position &&
-      entry.node["id"] === sentIdFor(key, idMap)
-    ) {
+    const frozen = Object.isFrozen(paragraph);
+    if (entry && entry.styleId === styleId && (entry.paragraph === paragraph || !frozen) && entry.text === paragraph.text && entry.formats === (frozen ? entry.formats : formatsKey(paragraph))) {
+      entry.paragraph = paragraph;
       entry.seen = this.conversion;
-      return entry.node;
+      return entry;
     }
+    const fresh: CachedParagraph = { paragraph, text: paragraph.text, formats: frozen ? "" : formatsKey(paragraph), styleId, version: {}, position: -1, node: undefined, seen: this.conversion };
+    this.entries.set(key, fresh);
+    return fresh;
+  }
+
+  /** @internal what stays the same object while the paragraph and its sent style do. */
+  versionOf(paragraph: StoryParagraph, styleId: string): object {
+    return this.entryFor(paragraph, styleId)?.version ?? {};
+  }
+
+  /** @internal the conversion's node for one paragraph. */
+  nodeFor(paragraph: StoryParagraph, position: number, styleId: string, idMap: IdMap): JsonObject {
+    const entry = this.entryFor(paragraph, styleId);
+    if (!entry) return paragraphNode(paragraph, position, styleId, idMap);
+    if (entry.node && entry.position === position && entry.node["id"] === sentIdFor(paragraph.id, idMap)) return entry.node;
     const node = paragraphNode(paragraph, position, styleId, idMap);
     Object.freeze(node);
     if (Array.isArray(node["spans"])) Object.freeze(node["spans"]);
     keepJsonOf(node);
-    this.entries.set(key, { text: paragraph.text, formats, styleId, position, node, seen: this.conversion });
+    entry.node = node;
+    entry.position = position;
     return node;
   }
 
@@ -271,7 +289,16 @@ function documentSettings(state: DocumentState): JsonObject {
   return out;
 }
 
-export function documentStateToDocumentRoot(state: DocumentState, options: ToRootOptions = {}): JsonObject {
+// A flow as it is sent: its object (its paragraphs still to fill in) and the
+// page's paragraphs with the style ids they go out with.
+interface SentFlow {
+  flow: JsonObject;
+  paragraphs: StoryParagraph[];
+  styleIds: string[];
+}
+
+// The root with every flow's paragraphs left empty, and the flows' paragraphs.
+function sentParts(state: DocumentState, options: ToRootOptions): { root: JsonObject; flows: SentFlow[] } {
   const purpose = options.purpose ?? "layout";
   const idMap: IdMap = options.idMap ?? new Map();
   const prose = state.templateType === "prose";
@@ -279,32 +306,31 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   const styles = new SentStyles(state);
   const apparatusIds = apparatusFlowIds(state);
   const meta = isObject(state.customFlowMetadata) ? state.customFlowMetadata : undefined;
-  const cache = options.nodes;
-  cache?.begin();
 
-  const flows: JsonObject[] = [];
+  const flows: SentFlow[] = [];
   const stateFlows = isObject(state.flows) ? state.flows : {};
   for (const [flowId, list] of Object.entries(stateFlows)) {
-    const paragraphs: StoryParagraph[] = Array.isArray(list) ? list : [];
+    const given: StoryParagraph[] = Array.isArray(list) ? list : [];
     const bottom = isBottomFlow(flowId, apparatusIds, meta);
-    if (prose && !keepAllFlows && flowId !== MAIN_FLOW && flowId !== HOST_MAIN_FLOW && !(bottom && paragraphs.some(isObject))) continue;
+    if (prose && !keepAllFlows && flowId !== MAIN_FLOW && flowId !== HOST_MAIN_FLOW && !(bottom && given.some(isObject))) continue;
     const kind = flowIdAndType(flowId, prose, bottom);
     const fallbackStyle = defaultStyleFor(flowId, prose, kind.bottom);
-    const nodes: JsonObject[] = [];
-    for (const paragraph of paragraphs) {
+    const paragraphs: StoryParagraph[] = [];
+    const styleIds: string[] = [];
+    for (const paragraph of given) {
       if (!isObject(paragraph)) continue;
-      const styleId = styles.idFor(nonEmptyText(paragraph.styleId) ? paragraph.styleId : fallbackStyle);
-      nodes.push(cache ? cache.nodeFor(paragraph, nodes.length, styleId, idMap) : paragraphNode(paragraph, nodes.length, styleId, idMap));
+      paragraphs.push(paragraph);
+      styleIds.push(styles.idFor(nonEmptyText(paragraph.styleId) ? paragraph.styleId : fallbackStyle));
     }
-    const flow: JsonObject = { id: kind.id, flow_type: kind.type, paragraphs: nodes };
+    const flow: JsonObject = { id: kind.id, flow_type: kind.type, paragraphs: [] };
     if (kind.bottom) flow["placement_role"] = "bottom_band";
-    flows.push(flow);
+    flows.push({ flow, paragraphs, styleIds });
   }
-  if (flows.length === 0) flows.push({ id: prose ? HOST_MAIN_FLOW : MAIN_FLOW, flow_type: "Main", paragraphs: [] });
+  if (flows.length === 0) flows.push({ flow: { id: prose ? HOST_MAIN_FLOW : MAIN_FLOW, flow_type: "Main", paragraphs: [] }, paragraphs: [], styleIds: [] });
 
   const title = documentTitle(state.title);
   const settings = isObject(state.settings) ? state.settings : undefined;
-  const section: JsonObject = { id: sentIdFor(SECTION_ID_KEY, idMap), name: title, page_style: "chapter-first", flows };
+  const section: JsonObject = { id: sentIdFor(SECTION_ID_KEY, idMap), name: title, page_style: "chapter-first", flows: flows.map((f) => f.flow) };
   if (settings && COLUMN_TEMPLATES.includes(state.templateType)) sectionColumns(section, settings);
 
   const root: JsonObject = {
@@ -326,6 +352,113 @@ export function documentStateToDocumentRoot(state: DocumentState, options: ToRoo
   if (Array.isArray(state.grepRules) && state.grepRules.length > 0) root["grep_rules"] = state.grepRules;
   const anchors = anchorMap(state, idMap);
   if (anchors) root["multi_flow_anchors"] = anchors;
+  return { root, flows };
+}
+
+function nodesOf(sent: SentFlow, from: number, to: number, options: ToRootOptions, idMap: IdMap): JsonObject[] {
+  const nodes = new Array<JsonObject>(to - from);
+  for (let i = from; i < to; i++) {
+    const paragraph = sent.paragraphs[i]!;
+    const styleId = sent.styleIds[i]!;
+    nodes[i - from] = options.nodes ? options.nodes.nodeFor(paragraph, i, styleId, idMap) : paragraphNode(paragraph, i, styleId, idMap);
+  }
+  return nodes;
+}
+
+export function documentStateToDocumentRoot(state: DocumentState, options: ToRootOptions = {}): JsonObject {
+  return sentDocument(state, options).root;
+}
+
+/**
+ * What a conversion sent, for the next to send only what changed: the root's
+ * id, the text of the root without its paragraphs, and each flow's
+ * paragraphs by the versions the node cache gave them.
+ */
+export interface SentSnapshot {
+  documentId: unknown;
+  head: string;
+  flows: ReadonlyMap<string, readonly object[]>;
+}
+
+function snapshotOf(root: JsonObject, head: string, flows: readonly SentFlow[], cache: ParagraphNodeCache): SentSnapshot {
+  const versions = new Map<string, object[]>();
+  for (const sent of flows) versions.set(String(sent.flow["id"]), sent.paragraphs.map((p, i) => cache.versionOf(p, sent.styleIds[i]!)));
+  return { documentId: root["id"], head, flows: versions };
+}
+
+/** The whole root, and with a node cache what it sent. */
+export function sentDocument(state: DocumentState, options: ToRootOptions = {}): { root: JsonObject; snapshot: SentSnapshot | undefined } {
+  const idMap: IdMap = options.idMap ?? new Map();
+  const cache = options.nodes;
+  cache?.begin();
+  const { root, flows } = sentParts(state, { ...options, idMap });
+  const head = cache ? JSON.stringify(root) : "";
+  for (const sent of flows) sent.flow["paragraphs"] = nodesOf(sent, 0, sent.paragraphs.length, options, idMap);
+  const snapshot = cache ? snapshotOf(root, head, flows, cache) : undefined;
   cache?.end();
-  return root;
+  return { root, snapshot };
+}
+
+/** One edit of a flow: `removed` paragraphs from `at` of the flow as sent before give way to `paragraphs`. */
+export interface ParagraphEdit {
+  at: number;
+  removed: number;
+  paragraphs: JsonObject[];
+}
+
+/** The typeset request's change: against the document sent as `revision`, the head when it changed and each changed flow's edits. */
+export interface DocumentChange {
+  revision: number;
+  document: string;
+  head?: JsonObject;
+  flows: Array<{ flow: string; edits: ParagraphEdit[] }>;
+}
+
+function flowEdits(before: readonly object[], after: readonly object[], sent: SentFlow, options: ToRootOptions, idMap: IdMap): ParagraphEdit[] {
+  if (before.length === after.length && before.every((v, i) => v === after[i])) return [];
+  const kept = keptPositions(before, after);
+  const edits: ParagraphEdit[] = [];
+  let fromBefore = 0;
+  let fromAfter = 0;
+  const close = (toBefore: number, toAfter: number) => {
+    if (toBefore > fromBefore || toAfter > fromAfter)
+      edits.push({ at: fromBefore, removed: toBefore - fromBefore, paragraphs: nodesOf(sent, fromAfter, toAfter, options, idMap) });
+  };
+  for (let i = 0; i < after.length; i++) {
+    const b = kept[i]!;
+    if (b < 0) continue;
+    close(b, i);
+    fromBefore = b + 1;
+    fromAfter = i + 1;
+  }
+  close(before.length, after.length);
+  return edits;
+}
+
+/**
+ * The change from what was sent as `base` (the host's `revision`) to the
+ * document now, and what it sends; undefined when the document is another
+ * (its id changed) or there is no node cache, and the whole root must go.
+ */
+export function documentChangeSince(state: DocumentState, base: SentSnapshot, revision: number, options: ToRootOptions): { change: DocumentChange; snapshot: SentSnapshot } | undefined {
+  const cache = options.nodes;
+  if (!cache) return undefined;
+  const idMap: IdMap = options.idMap ?? new Map();
+  cache.begin();
+  try {
+    const { root, flows } = sentParts(state, { ...options, idMap });
+    if (root["id"] !== base.documentId || typeof root["id"] !== "string") return undefined;
+    const head = JSON.stringify(root);
+    const snapshot = snapshotOf(root, head, flows, cache);
+    const change: DocumentChange = { revision, document: root["id"], flows: [] };
+    if (head !== base.head) change.head = root;
+    for (const sent of flows) {
+      const id = String(sent.flow["id"]);
+      const edits = flowEdits(base.flows.get(id) ?? [], snapshot.flows.get(id)!, sent, options, idMap);
+      if (edits.length > 0) change.flows.push({ flow: id, edits });
+    }
+    return { change, snapshot };
+  } finally {
+    cache.end();
+  }
 }

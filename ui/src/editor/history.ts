@@ -1,7 +1,7 @@
 // The story editor's undo history. Entries share the copy of every paragraph
 // that an edit left in place, so a step in a long story stores little.
 import type { StoryParagraph } from "../document/types.ts";
-import { cloneParagraph, cloneParagraphs } from "./paragraphs.ts";
+import { cloneParagraph } from "./paragraphs.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 
 export interface HistoryEntry {
@@ -49,7 +49,9 @@ export class StoryHistory {
     if (options.reuseCopies) this.copies = new WeakMap();
   }
 
+  // A frozen paragraph is a value: the history holds it as it is.
   private copyOf(paragraph: StoryParagraph): StoryParagraph {
+    if (Object.isFrozen(paragraph)) return paragraph;
     if (!this.copies) return cloneParagraph(paragraph);
     let copy = this.copies.get(paragraph);
     if (!copy) {
@@ -94,7 +96,7 @@ export class StoryHistory {
     if (!entry) return undefined;
     this.redoList.push(entry);
     entry.onUndo?.();
-    return { paragraphs: cloneParagraphs(entry.paragraphsBefore), selection: entry.selectionBefore };
+    return { paragraphs: this.handedOut(entry.paragraphsBefore), selection: entry.selectionBefore };
   }
 
   redo(): HistoryStep | undefined {
@@ -102,7 +104,12 @@ export class StoryHistory {
     if (!entry) return undefined;
     this.undoList.push(entry);
     entry.onRedo?.();
-    return { paragraphs: cloneParagraphs(entry.paragraphsAfter), selection: entry.selectionAfter };
+    return { paragraphs: this.handedOut(entry.paragraphsAfter), selection: entry.selectionAfter };
+  }
+
+  // Frozen paragraphs go out as they are, any other as a copy.
+  private handedOut(paragraphs: readonly StoryParagraph[]): StoryParagraph[] {
+    return paragraphs.map((p) => (Object.isFrozen(p) ? p : cloneParagraph(p)));
   }
 
   canUndo(): boolean {

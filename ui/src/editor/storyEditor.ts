@@ -1,13 +1,17 @@
 // The story editor: one flow's paragraphs on a contenteditable surface, read
 // back into the span model on every input, with its own undo history and find
-// and replace. The model mirrors the surface; every change notice hands out copies.
+// and replace. The model mirrors the surface; its paragraphs are frozen values
+// that the story it hands out shares, and each edit sends one change notice
+// naming the paragraphs it changed, added, removed and moved.
 import { codePointLength, sliceByCodePoints } from "../document/codePoints.ts";
+import { freezeParagraph } from "../document/frozenParagraph.ts";
+import { keptPositions } from "../document/keptOrder.ts";
 import type { ParagraphPatch, StoryParagraph, StorySpanFormat } from "../document/types.ts";
 import { findAllInParagraphs, findNextInParagraphs, findPrevInParagraphs, type FindMatch, type FindOptions } from "./find.ts";
 import { StoryHistory } from "./history.ts";
 import { shortcutFor } from "./keys.ts";
 import { renderParagraphDom } from "./paragraphDom.ts";
-import { cloneParagraph, cloneParagraphs, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
+import { cloneParagraph, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
 import { insertParagraphsAt, paragraphsFromMarkup, paragraphsFromText } from "./paste.ts";
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
 import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, nextParagraph, openGroupsAround, openLastGroup, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
@@ -20,6 +24,47 @@ import { SurfaceTracker } from "./surfaceTracker.ts";
 
 export type ToggleProperty = "bold" | "italic" | "underline";
 type HistoryListener = (canUndo: boolean, canRedo: boolean) => void;
+
+/** One edit of the story: the story after it, and the ids of the paragraphs it touched. */
+export interface StoryChange {
+  /** The model's own frozen paragraphs, in order; the array is the listener's. */
+  paragraphs: StoryParagraph[];
+  changed: ReadonlySet<string>;
+  added: ReadonlySet<string>;
+  removed: ReadonlySet<string>;
+  moved: ReadonlySet<string>;
+}
+
+const NO_IDS: ReadonlySet<string> = new Set();
+
+/**
+ * What differs from `before` to `after`, by id and by object: a paragraph of
+ * both that is another object changed; one out of the longest run kept in
+ * order moved.
+ */
+export function storyDelta(before: readonly StoryParagraph[], after: readonly StoryParagraph[]): Omit<StoryChange, "paragraphs"> {
+  const beforeIds = before.map((p) => p.id);
+  const afterIds = after.map((p) => p.id);
+  const was = new Map<string, StoryParagraph>();
+  for (const p of before) was.set(p.id, p);
+  const now = new Set(afterIds);
+  const kept = keptPositions(beforeIds, afterIds);
+  const changed = new Set<string>();
+  const added = new Set<string>();
+  const moved = new Set<string>();
+  for (let i = 0; i < after.length; i++) {
+    const paragraph = after[i]!;
+    const old = was.get(paragraph.id);
+    if (old === undefined) added.add(paragraph.id);
+    else {
+      if (old !== paragraph) changed.add(paragraph.id);
+      if (kept[i]! < 0) moved.add(paragraph.id);
+    }
+  }
+  const removed = new Set<string>();
+  for (const id of beforeIds) if (!now.has(id)) removed.add(id);
+  return { changed, added, removed, moved };
+}
 
 export interface StoryEditorOptions {
   /** Paragraph elements per group on the surface (tests make it small). */
@@ -34,11 +79,8 @@ export class StoryEditor {
   private readonly tracker: SurfaceTracker;
   private lastSavedParagraphs: StoryParagraph[] = [];
   private lastSelection: StorySelection | undefined;
-  private textChange: ((paraId: string, text: string) => void) | undefined;
-  private storyChange: ((paragraphs: StoryParagraph[]) => void) | undefined;
+  private change: ((change: StoryChange) => void) | undefined;
   private readonly historyListeners = new Set<HistoryListener>();
-  private timer: ReturnType<typeof setTimeout> | undefined;
-  private debounceMs = 200;
   private readonly onSelectionChange = (): void => this.selectionChanged();
   private readonly groupSize: number;
   private openGroups: ReadonlySet<Element> = new Set();
@@ -71,14 +113,9 @@ export class StoryEditor {
   }
 
   destroy(): void {
-    this.cancelTimer();
     this.tracker.disconnect();
     this.surface.ownerDocument.removeEventListener("selectionchange", this.onSelectionChange);
     this.surface.remove();
-  }
-
-  setDebounceMs(ms: number): void {
-    this.debounceMs = ms;
   }
 
   // In pixels at the interface's 100 % text size; the interface text scale enlarges it as it does the rest.
@@ -96,35 +133,33 @@ export class StoryEditor {
     this.notifyHistory();
   }
 
+  /** The story: a new array of the model's frozen paragraphs; `force` reads the surface first. */
   getStory(force = false): StoryParagraph[] {
     if (force) {
-      this.cancelTimer();
       this.adoptSurface();
     } else if (this.lastSavedParagraphs.length === 0) {
       this.lastSavedParagraphs = this.readAll();
     }
-    return cloneParagraphs(this.lastSavedParagraphs);
+    return this.lastSavedParagraphs.slice();
   }
 
+  /** Reads the surface, and sends the notice of what it changed. */
   flush(): void {
-    this.cancelTimer();
+    const before = this.lastSavedParagraphs;
     this.adoptSurface();
-    this.storyChange?.(cloneParagraphs(this.lastSavedParagraphs));
+    if (this.lastSavedParagraphs !== before) this.notifyChange(before, this.lastSavedParagraphs);
   }
 
   getParagraph(paraId: string): StoryParagraph | undefined {
     const model = this.lastSavedParagraphs.find((p) => p.id === paraId);
-    if (model) return cloneParagraph(model);
+    if (model) return model;
     const element = findParagraphElement(this.surface, paraId);
     return element ? readParagraphElement(element, undefined) : undefined;
   }
 
-  onTextChange(callback: (paraId: string, text: string) => void): void {
-    this.textChange = callback;
-  }
-
-  onStoryChange(callback: (paragraphs: StoryParagraph[]) => void): void {
-    this.storyChange = callback;
+  /** The one notice of each edit, sent as the edit is made. */
+  onChange(callback: (change: StoryChange) => void): void {
+    this.change = callback;
   }
 
   onHistoryChange(listener: HistoryListener): () => void {
@@ -172,10 +207,8 @@ export class StoryEditor {
     this.history.record(before, adopted, options);
     this.lastSavedParagraphs = adopted;
     this.lastSelection = selectionAfter;
-    this.cancelTimer();
     this.notifyHistory();
-    this.textChange?.("", "");
-    this.storyChange?.(cloneParagraphs(adopted));
+    this.notifyChange(before, adopted);
   }
 
   /** Puts a whole new story in place as one step of the history, an edit like any other. */
@@ -389,14 +422,17 @@ export class StoryEditor {
     return this.surface.ownerDocument;
   }
 
-  // Shows the paragraphs and makes copies of them, as the surface reads back, the model.
+  // Shows the paragraphs, as the surface reads them back, as the model: a
+  // frozen paragraph (the model's own, from the history or the document) as
+  // it is, any other as a frozen copy.
   private show(paragraphs: readonly StoryParagraph[]): void {
     const model = paragraphs.map((p) => {
+      if (Object.isFrozen(p)) return p;
       const copy = cloneParagraph(p);
       const spans = normalizeSpans(p.spans, codePointLength(p.text));
       if (spans.length > 0) copy.spans = spans;
       else delete copy.spans;
-      return copy;
+      return freezeParagraph(copy);
     });
     const elements = model.map((p) => renderParagraphDom(p, this.doc));
     showInGroups(this.surface, elements, this.groupSize);
@@ -427,7 +463,7 @@ export class StoryEditor {
     const elements = paragraphElements(this.surface);
     let byId: Map<string, StoryParagraph> | undefined;
     const modelOf = (id: string): StoryParagraph | undefined => (byId ??= new Map(this.lastSavedParagraphs.map((p) => [p.id, p]))).get(id);
-    const read = elements.map((e) => this.tracker.read(e, modelOf(e.getAttribute("data-para-id")!)));
+    const read = elements.map((e) => freezeParagraph(this.tracker.read(e, modelOf(e.getAttribute("data-para-id")!))));
     this.tracker.settle(elements, read);
     this.keepSelectionLaidOut();
     return read;
@@ -443,7 +479,10 @@ export class StoryEditor {
     const before = this.lastSavedParagraphs;
     const { structural, dirty } = this.tracker.changes();
     let after: StoryParagraph[] | undefined;
+    // Ordinary typing knows its paragraphs; anything else is compared.
+    let typed: Set<string> | undefined;
     if (!structural) {
+      typed = new Set<string>();
       // Ordinary typing: the same paragraph elements, and only those the edit
       // touched (the caret's) are read again.
       const changed = [...dirty];
@@ -455,9 +494,12 @@ export class StoryEditor {
           after = undefined;
           break;
         }
-        read.push((after[index] = readParagraphElement(element as HTMLElement, before[index])));
+        const paragraph = freezeParagraph(readParagraphElement(element as HTMLElement, before[index]));
+        if (paragraph !== before[index]) typed.add(paragraph.id);
+        read.push((after[index] = paragraph));
       }
       if (after) this.tracker.settle(changed, read);
+      else typed = undefined;
     }
     after ??= this.readAll();
     const selection = this.getStorySelection();
@@ -468,11 +510,8 @@ export class StoryEditor {
     this.lastSavedParagraphs = after;
     if (selection) this.lastSelection = selection;
     this.notifyHistory();
-    if (selection) {
-      const paragraph = after.find((p) => p.id === selection.paraId);
-      this.textChange?.(selection.paraId, paragraph?.text ?? "");
-    } else this.textChange?.("", "");
-    this.restartTimer();
+    if (typed) this.sendChange({ paragraphs: after.slice(), changed: typed, added: NO_IDS, removed: NO_IDS, moved: NO_IDS });
+    else this.notifyChange(before, after);
   }
 
   private handleKey(event: KeyboardEvent): void {
@@ -578,7 +617,7 @@ export class StoryEditor {
 
   private applyStep(step: { paragraphs: StoryParagraph[]; selection?: StorySelection | undefined } | undefined): boolean {
     if (!step) return false;
-    this.cancelTimer();
+    const before = this.lastSavedParagraphs;
     this.show(step.paragraphs);
     if (step.selection) {
       writeStorySelection(this.surface, step.selection);
@@ -586,8 +625,7 @@ export class StoryEditor {
       this.keepSelectionLaidOut();
     }
     this.notifyHistory();
-    this.textChange?.("", "");
-    this.storyChange?.(cloneParagraphs(step.paragraphs));
+    this.notifyChange(before, this.lastSavedParagraphs);
     return true;
   }
 
@@ -683,16 +721,15 @@ export class StoryEditor {
     }
   }
 
-  private restartTimer(): void {
-    this.cancelTimer();
-    this.timer = setTimeout(() => {
-      this.timer = undefined;
-      this.storyChange?.(cloneParagraphs(this.lastSavedParagraphs));
-    }, this.debounceMs);
+  private notifyChange(before: readonly StoryParagraph[], after: readonly StoryParagraph[]): void {
+    this.sendChange({ paragraphs: after.slice(), ...storyDelta(before, after) });
   }
 
-  private cancelTimer(): void {
-    if (this.timer !== undefined) clearTimeout(this.timer);
-    this.timer = undefined;
+  private sendChange(change: StoryChange): void {
+    try {
+      this.change?.(change);
+    } catch (error) {
+      console.error("[VMR] story change listener failed:", error);
+    }
   }
 }

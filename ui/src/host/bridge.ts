@@ -45,7 +45,7 @@ export interface HostOperations {
    * the revision of an earlier answer) gives the answer a revision, and each
    * page equal to that answer's page at its index comes as null.
    */
-  typesetDocument(payload: unknown, glyphs?: "first" | "all", since?: number | null): Promise<unknown>;
+  typesetDocument(payload: unknown, glyphs?: "first" | "all", since?: number | null, change?: unknown): Promise<unknown>;
   runPreflight(payload: unknown): Promise<unknown>;
   inspectFont(fontPath: string): Promise<unknown>;
   installFont(fontPath: string): Promise<unknown>;

@@ -77,7 +77,7 @@ export const COMMAND_PARAMS: Readonly<Record<string, readonly string[]>> = {
   openDocument: ["filePath"],
   renameDocumentFile: ["payload"],
   saveDraftRecovery: ["snapshot"],
-  typesetDocument: ["payload", "glyphs", "since"],
+  typesetDocument: ["payload", "glyphs", "since", "change"],
   runPreflight: ["payload"],
   inspectFont: ["fontPath"],
   installFont: ["fontPath"],

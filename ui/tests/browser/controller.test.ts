@@ -446,7 +446,8 @@ describe("the layout loop", () => {
     await page.close();
   });
 
-  test("an answer overtaken by a newer request is dropped, and the busy state waits for the newer one", async () => {
+  // The newer request goes once the older is answered: only then is it known what the host holds.
+  test("an answer overtaken by a newer request is dropped, the newer goes after it, and the busy state waits for the newer one", async () => {
     const page = await open({ typeset: "hold" });
     await page.evaluate(() => {
       const app = (window as any).vmrApp;
@@ -454,11 +455,13 @@ describe("the layout loop", () => {
       void app.repaginateAndSync(false);
       void app.repaginateAndSync(false);
     });
-    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 2);
+    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 1);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
+    assert.equal(await page.evaluate(() => (window as any).__FAKE__.held.length), 1);
     const state = () => page.evaluate(() => ({ pages: (window as any).vmrApp.pages.length, busy: (window as any).vmrApp.loop.activeTypesetAbortController !== null }));
     const before = await state();
     await page.evaluate((answer) => (window as any).__FAKE__.held[0].resolve(answer), enginePages(3));
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
+    await page.waitForFunction(() => (window as any).__FAKE__.held.length === 2);
     assert.deepEqual(await state(), { pages: before.pages, busy: true });
     await page.evaluate((answer) => (window as any).__FAKE__.held[1].resolve(answer), enginePages(5));
     await page.waitForFunction(() => (window as any).vmrApp.pages.length === 5);
@@ -497,9 +500,9 @@ describe("the layout loop", () => {
     // The older of two is dropped: it changes neither the pages nor what is held.
     await request();
     await request();
-    await held(4);
+    await held(3);
     await answer(2, [null, null, enginePage(2, "stale")], 7);
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
+    await held(4);
     assert.equal(await page.evaluate(() => (window as any).vmrApp.loop.heldRevision), 6);
     await answer(3, [null, null, null, enginePage(3, "d")], 8);
     await applied(8);

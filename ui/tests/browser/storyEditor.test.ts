@@ -119,26 +119,24 @@ describe("story editor typing and paragraphs", () => {
     await page.close();
   });
 
-  test("typing abc quickly is one undo step; the notices follow", async () => {
-    const { page } = await editorPage([{ id: "a", styleId: "", text: `😀${SHMA}` }]);
+  test("typing abc quickly is one undo step; each key sends one notice naming its paragraph", async () => {
+    const { page } = await editorPage([{ id: "a", styleId: "", text: `😀${SHMA}` }, { id: "b", styleId: "", text: "x" }]);
     await page.evaluate(() => {
       const w = window as any;
-      w.seen = { text: [] as string[], stories: 0, history: [] as boolean[][] };
-      w.ed.setDebounceMs(50);
-      w.ed.onTextChange((id: string, text: string) => w.seen.text.push(`${id}:${text}`));
-      w.ed.onStoryChange(() => w.seen.stories++);
+      w.seen = { changes: [] as unknown[], history: [] as boolean[][] };
+      w.ed.onChange((c: any) => w.seen.changes.push({ texts: c.paragraphs.map((p: StoryParagraph) => p.text), changed: [...c.changed], added: [...c.added], removed: [...c.removed], moved: [...c.moved] }));
       w.ed.onHistoryChange((u: boolean, r: boolean) => w.seen.history.push([u, r]));
     });
     await select(page, "a", 7);
     await page.keyboard.type("abc");
-    assert.deepEqual(texts(await story(page, false)), [`😀${SHMA}abc`]);
+    assert.deepEqual(texts(await story(page, false)), [`😀${SHMA}abc`, "x"]);
     assert.equal(await page.evaluate(() => (window as any).ed.getUndoCount()), 1);
-    await page.waitForFunction(() => (window as any).seen.stories === 1);
     const seen = await page.evaluate(() => (window as any).seen);
-    assert.deepEqual(seen.text, [`a:😀${SHMA}a`, `a:😀${SHMA}ab`, `a:😀${SHMA}abc`]);
+    const notice = (text: string) => ({ texts: [text, "x"], changed: ["a"], added: [], removed: [], moved: [] });
+    assert.deepEqual(seen.changes, [notice(`😀${SHMA}a`), notice(`😀${SHMA}ab`), notice(`😀${SHMA}abc`)]);
     assert.deepEqual(seen.history, [[false, false], [true, false], [true, false], [true, false]]);
     assert.equal(await page.evaluate(() => (window as any).ed.undo()), true);
-    assert.deepEqual(texts(await story(page)), [`😀${SHMA}`]);
+    assert.deepEqual(texts(await story(page)), [`😀${SHMA}`, "x"]);
     await page.close();
   });
 
@@ -458,4 +456,93 @@ describe("story editor: where the next letters go", () => {
       await page.close();
     });
   }
+});
+
+describe("the edit as a value", () => {
+  // Each edit of the table, then the undo of each in turn: the one notice of
+  // each names exactly the paragraphs it changed, added, removed and moved,
+  // its story is the editor's own frozen paragraphs, and a paragraph the edit
+  // did not touch is the very object it was before.
+  test("one notice per edit names its paragraphs; the story shares frozen paragraphs", async () => {
+    const start: StoryParagraph[] = Array.from({ length: 6 }, (_, i) => ({ id: `p${i}`, styleId: "", text: `${SHMA} ${i} וּבְקוּמֶךָ` }));
+    const { page, errors } = await editorPage(start);
+    const pasted = Array.from({ length: 200 }, (_, i) => ({ id: `q${i}`, styleId: "", text: `בְּרֵאשִׁ֖ית ${i}` }));
+    const result = await page.evaluate(async (paste) => {
+      const w = window as any;
+      const ed = w.ed;
+      const notices: any[] = [];
+      ed.onChange((c: any) => notices.push(c));
+      const ids = (set: Set<string>) => [...set].sort();
+      const put = (id: string, at: number) => {
+        const p = ed.getElement().querySelector(`[data-para-id="${id}"]`);
+        const text = p.firstChild ?? p;
+        const range = document.createRange();
+        range.setStart(text, Math.min(at, text.textContent.length));
+        range.collapse(true);
+        getSelection()!.removeAllRanges();
+        getSelection()!.addRange(range);
+      };
+      const steps: Array<[string, () => void]> = [
+        ["a letter", () => { put("p1", 3); document.execCommand("insertText", false, "א"); }],
+        ["Enter", () => { ed.setStorySelection({ paraId: "p2", start: 4, end: 4, anchorParaId: "p2", anchorOffset: 4, focusParaId: "p2", focusOffset: 4 }); ed.getElement().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })); }],
+        ["a paste of 200 paragraphs", () => { ed.setStorySelection({ paraId: "p3", start: 2, end: 2, anchorParaId: "p3", anchorOffset: 2, focusParaId: "p3", focusOffset: 2 }); ed.pasteParagraphs(paste); }],
+        ["a paragraph moved", () => { const s = ed.getStory(); const [first] = s.splice(0, 1); s.push(first); ed.replaceStory("move", s); }],
+        ["a style change", () => ed.setParagraphStyle("p4", "heading")],
+      ];
+      const out: any[] = [];
+      const record = (name: string, before: any[]) => {
+        const c = notices.at(-1);
+        const after = ed.getStory();
+        const byId = new Map(before.map((p: any) => [p.id, p]));
+        const untouched = after.filter((p: any) => !c.changed.has(p.id) && !c.added.has(p.id) && byId.has(p.id));
+        out.push({
+          name,
+          notices: notices.length,
+          changed: ids(c.changed), added: c.added.size, removed: ids(c.removed), moved: ids(c.moved),
+          frozen: after.every((p: any) => Object.isFrozen(p) && (!p.spans || Object.isFrozen(p.spans))),
+          shared: c.paragraphs.every((p: any, i: number) => p === after[i]),
+          kept: untouched.every((p: any) => p === byId.get(p.id)),
+        });
+        notices.length = 0;
+      };
+      for (const [name, run] of steps) {
+        const before = ed.getStory();
+        run();
+        record(name, before);
+      }
+      for (const [name] of [...steps].reverse()) {
+        const before = ed.getStory();
+        ed.undo();
+        record(`undo of ${name}`, before);
+      }
+      return { out, texts: ed.getStory().map((p: any) => p.text) };
+    }, pasted);
+    const expected = [
+      ["a letter", ["p1"], 0, [], []],
+      ["Enter", ["p2"], 1, [], []],
+      // The first pasted paragraph joins the caret's, the text after the caret the last.
+      ["a paste of 200 paragraphs", ["p3"], 199, [], []],
+      ["a paragraph moved", [], 0, [], ["p0"]],
+      ["a style change", ["p4"], 0, [], []],
+      ["undo of a style change", ["p4"], 0, [], []],
+      ["undo of a paragraph moved", [], 0, [], ["p0"]],
+      ["undo of a paste of 200 paragraphs", ["p3"], 0, "199 removed", []],
+      ["undo of Enter", ["p2"], 0, "1 removed", []],
+      ["undo of a letter", ["p1"], 0, [], []],
+    ] as const;
+    for (const [i, [name, changed, added, removed, moved]] of expected.entries()) {
+      const got = result.out[i];
+      assert.equal(got.name, name);
+      assert.equal(got.notices, 1, `${name}: one notice`);
+      assert.deepEqual(got.changed, changed, `${name}: changed`);
+      assert.equal(got.added, added, `${name}: added`);
+      if (typeof removed === "string") assert.equal(got.removed.length, Number.parseInt(removed), `${name}: removed`);
+      else assert.deepEqual(got.removed, removed, `${name}: removed`);
+      assert.deepEqual(got.moved, moved, `${name}: moved`);
+      assert.ok(got.frozen && got.shared && got.kept, `${name}: frozen ${got.frozen}, shared ${got.shared}, kept ${got.kept}`);
+    }
+    assert.deepEqual(result.texts, start.map((p) => p.text));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });

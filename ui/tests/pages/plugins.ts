@@ -26,7 +26,7 @@ function setup(options: Setup) {
     storyChanges: 0,
     views: [] as string[],
   };
-  editor.onStoryChange(() => record.storyChanges++);
+  editor.onChange(() => record.storyChanges++);
   const engine = createPluginEngine(
     {
       registerCommand: (item) => palette.registerItem(item),

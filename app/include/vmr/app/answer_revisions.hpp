@@ -1,7 +1,8 @@
 #pragma once
 // The page digests of the last few typeset answers that carried a revision
 // number, so that a next answer to the reader that holds one of them writes
-// as null the pages it holds already.
+// as null the pages it holds already; and which revision's document the
+// session holds, so that a next request may send only what changed.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "vmr/core/ids.hpp"
+#include "vmr/engine/shared_document.hpp"
 
 namespace vmr::app {
 
@@ -22,9 +24,22 @@ class AnswerRevisions {
   // The digests of `revision`, when it is still kept and was an answer for
   // the document `document`; null otherwise.
   PageDigestList find(std::uint64_t revision, const std::optional<core::Ulid>& document) const;
-  // The next revision number, given to these digests; the oldest beyond
+  // The next revision number. Numbers are taken under the session's lock,
+  // so that they rise in the order the session typeset.
+  std::uint64_t next_revision();
+  // The digests of a revision taken by next_revision; the oldest beyond
   // kKept are forgotten.
-  std::uint64_t add(std::optional<core::Ulid> document, std::vector<std::uint64_t> digests);
+  void add(std::uint64_t revision, std::optional<core::Ulid> document,
+           std::vector<std::uint64_t> digests);
+
+  // The session typeset `document` as `revision`; the document is kept
+  // until the next revision is held.
+  void hold(std::uint64_t revision, engine::SharedDocument document);
+  // The document typeset as `revision`, while that is the last revision
+  // held and the session's document now (`current`) is still that
+  // document: typeset, saved or opened again under its id, but not another
+  // document opened or the session cleared. Null otherwise.
+  engine::SharedDocument held(std::uint64_t revision, const engine::SharedDocument& current) const;
 
  private:
   struct Entry {
@@ -34,6 +49,8 @@ class AnswerRevisions {
   };
   std::uint64_t last_ = 0;
   std::deque<Entry> entries_;
+  std::uint64_t held_revision_ = 0;
+  engine::SharedDocument held_document_;
 };
 
 }  // namespace vmr::app

@@ -52,6 +52,7 @@ inline constexpr auto kCommandArgs = std::to_array<CommandArg>({
     {"vmr_typeset_document", "payload", ArgKind::kRecord, true},
     {"vmr_typeset_document", "glyphs", ArgKind::kText, false},
     {"vmr_typeset_document", "since", ArgKind::kUnsigned, false},
+    {"vmr_typeset_document", "change", ArgKind::kRecord, false},
     {"vmr_run_preflight", "payload", ArgKind::kRecord, true},
     {"vmr_inspect_font", "fontPath", ArgKind::kText, true},
     {"vmr_install_font", "fontPath", ArgKind::kText, true},
