@@ -187,18 +187,21 @@ def main():
             patient_wait(s, "return !window.vmrApp.loop.activeTypesetAbortController")
             whole = s.run("return performance.now() - window.__t1")
             all_pages = s.run("return window.vmrApp.pages.length")
-            switches = [(mode, s.run(SWITCH, mode, asynchronous=True)) for mode in ("split", "story", "canvas")]
-            time.sleep(1)
-            sampler.running = False
             print(f"file chosen to template question\t{asked / 1000:.1f} s")
             print(f"template chosen to first spread\t{drawn / 1000:.1f} s\t({pages} pages, title {title!r})")
             print(f"file chosen to first spread, less the choice\t{(asked + drawn) / 1000:.1f} s")
             print(f"template chosen to the whole layout\t{whole / 1000:.1f} s\t({all_pages} pages)")
+            print("busy item said:", " → ".join(s.run("return window.__busyLog")), flush=True)
+            for mode in ("split", "story", "canvas"):
+                try:
+                    print(f"switch to {mode}\t{s.run(SWITCH, mode, asynchronous=True):.0f} ms", flush=True)
+                except (TimeoutError, urllib.error.URLError):
+                    print(f"switch to {mode}\tmore than the driver's 60 s; left there", flush=True)
+                    break
+            time.sleep(1)
+            sampler.running = False
             print(f"peak resident, program and web processes\t{sampler.peak / 1048576:.2f} GiB sampled\t{sampler.hwm / 1048576:.2f} GiB summed high-water marks")
             print("high-water mark per process:", ", ".join(f"{n} {k / 1048576:.2f} GiB" for n, k in sorted(sampler.by_name.items(), key=lambda x: -x[1])))
-            print("busy item said:", " → ".join(s.run("return window.__busyLog")))
-            for mode, ms in switches:
-                print(f"switch to {mode}\t{ms:.0f} ms")
             print(f"load {' '.join(f'{l:.1f}' for l in os.getloadavg())}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
