@@ -13,9 +13,12 @@ the sum of the resident sizes of the program and every process under it
 (the WebKit web and network processes), and each one's own high-water mark
 is summed too (an upper bound). Prints each figure with the load.
 
+--file imports a file of one's own instead (a Markdown file of one line of
+some megabytes, say).
+
 Run under a display, or as
   xvfb-run -a dbus-run-session -- python3 ui/bench/import_spread.py \\
-      --velmora build/release/app/velmora [--megabytes 60]
+      --velmora build/release/app/velmora [--megabytes 60 | --file PATH]
 """
 import argparse
 import os
@@ -148,6 +151,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--velmora", required=True)
     parser.add_argument("--megabytes", type=int, default=60)
+    parser.add_argument("--file", help="a text or Markdown file to import instead of the generated book")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="vmr-import-spread-")
     try:
@@ -158,9 +162,14 @@ def main():
         with open(os.path.join(work, "data", "settings.json"), "w") as f:
             f.write('{"vmr_updates_state_v1":"{\\"lastSeenVersion\\":\\"0.37.0\\",\\"lastSeenMajorVersion\\":\\"0.37.0\\",\\"dismissedVersions\\":[]}"}')
         os.environ.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), VMR_USER_DATA_DIR=os.path.join(work, "data"))
-        book = os.path.join(projects, "book.txt")
-        size = write_book(book, args.megabytes)
-        print(f"load {' '.join(f'{l:.1f}' for l in os.getloadavg())}; text file {size / 1e6:.1f} MB")
+        if args.file:
+            book = os.path.join(projects, os.path.basename(args.file))
+            shutil.copyfile(args.file, book)
+            size = os.path.getsize(book)
+        else:
+            book = os.path.join(projects, "book.txt")
+            size = write_book(book, args.megabytes)
+        print(f"load {' '.join(f'{l:.1f}' for l in os.getloadavg())}; {os.path.basename(book)} {size / 1e6:.1f} MB")
         with session(os.path.abspath(args.velmora)) as s:
             s.wait_for("the start screen", "return !!document.querySelector('.vmr-welcome-overlay.vmr-open')", timeout=60)
             sampler = MemorySampler(program_pid(s.driver_pid))
@@ -178,18 +187,21 @@ def main():
             patient_wait(s, "return !window.vmrApp.loop.activeTypesetAbortController")
             whole = s.run("return performance.now() - window.__t1")
             all_pages = s.run("return window.vmrApp.pages.length")
-            switches = [(mode, s.run(SWITCH, mode, asynchronous=True)) for mode in ("split", "story", "canvas")]
-            time.sleep(1)
-            sampler.running = False
             print(f"file chosen to template question\t{asked / 1000:.1f} s")
             print(f"template chosen to first spread\t{drawn / 1000:.1f} s\t({pages} pages, title {title!r})")
             print(f"file chosen to first spread, less the choice\t{(asked + drawn) / 1000:.1f} s")
             print(f"template chosen to the whole layout\t{whole / 1000:.1f} s\t({all_pages} pages)")
+            print("busy item said:", " → ".join(s.run("return window.__busyLog")), flush=True)
+            for mode in ("split", "story", "canvas"):
+                try:
+                    print(f"switch to {mode}\t{s.run(SWITCH, mode, asynchronous=True):.0f} ms", flush=True)
+                except (TimeoutError, urllib.error.URLError):
+                    print(f"switch to {mode}\tmore than the driver's 60 s; left there", flush=True)
+                    break
+            time.sleep(1)
+            sampler.running = False
             print(f"peak resident, program and web processes\t{sampler.peak / 1048576:.2f} GiB sampled\t{sampler.hwm / 1048576:.2f} GiB summed high-water marks")
             print("high-water mark per process:", ", ".join(f"{n} {k / 1048576:.2f} GiB" for n, k in sorted(sampler.by_name.items(), key=lambda x: -x[1])))
-            print("busy item said:", " → ".join(s.run("return window.__busyLog")))
-            for mode, ms in switches:
-                print(f"switch to {mode}\t{ms:.0f} ms")
             print(f"load {' '.join(f'{l:.1f}' for l in os.getloadavg())}")
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -1,7 +1,9 @@
 // The structure bar's pages tab in Chromium given the estimated pages of a
 // generated 600-page prose book: the time from setPages to the tab laid out
 // (median of 15 after 3 warm-up runs), and how many miniatures were built
-// once the view settled.
+// once the view settled. Then the panel closed and opened again on a book of
+// 9,437 pages (the 600 pages over and over), as a switch of view between the
+// split view and another does: the time from opening to the tab laid out.
 //   node bench/structureBar.mjs [<build>/ui]
 // The page is the structure bar's component test page, served from the build
 // with the page's policy header.
@@ -41,7 +43,25 @@ const result = await page.evaluate(async (state) => {
   await frame();
   await frame();
   await new Promise((resolve) => setTimeout(resolve, 200));
-  return { pages: items.length, median: measured[Math.floor(measured.length / 2)], built: document.querySelectorAll(".vmr-thumb-mini").length, cards: document.querySelectorAll(".vmr-page-card").length };
+  const opened = { pages: items.length, median: measured[Math.floor(measured.length / 2)], built: document.querySelectorAll(".vmr-thumb-mini").length, cards: document.querySelectorAll(".vmr-page-card").length };
+
+  const many = Array.from({ length: 9437 }, (_, i) => ({ ...items[i % items.length], pageIndex: i }));
+  bar.setPages(many, 0);
+  await frame();
+  const reopen = [];
+  for (let i = 0; i < 8; i++) {
+    bar.setPanelOpen(false);
+    document.body.getBoundingClientRect();
+    await frame();
+    const start = performance.now();
+    bar.setPanelOpen(true);
+    document.body.getBoundingClientRect();
+    reopen.push(performance.now() - start);
+    await frame();
+  }
+  const reopened = reopen.slice(3).sort((a, b) => a - b);
+  return { ...opened, many: many.length, reopen: reopened[Math.floor(reopened.length / 2)], manyCards: document.querySelectorAll(".vmr-page-card").length };
 }, proseBookState());
 console.log(`pages tab\t${result.pages} pages, ${result.cards} cards\tmedian ${result.median.toFixed(1)} ms (target 100 ms)\t${result.built} miniatures built after opening`);
+console.log(`panel reopened\t${result.many} pages, ${result.manyCards} cards\tmedian ${result.reopen.toFixed(1)} ms`);
 await browser.close();

@@ -1,5 +1,8 @@
 #include "vmr/base/utf8.hpp"
 
+#include <algorithm>
+#include <numeric>
+
 namespace vmr::utf8 {
 
 bool is_scalar_value(char32_t cp) { return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF); }
@@ -77,6 +80,25 @@ std::optional<std::size_t> byte_offset(std::string_view text, std::size_t index)
     i += decode(text, i).length;
   }
   return i;
+}
+
+std::vector<std::size_t> byte_offsets(std::string_view text, std::span<const std::size_t> indexes) {
+  std::vector<std::size_t> order(indexes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (!std::is_sorted(indexes.begin(), indexes.end()))
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return indexes[a] < indexes[b]; });
+  std::vector<std::size_t> out(indexes.size(), text.size());
+  std::size_t byte = 0;
+  std::size_t n = 0;
+  for (const std::size_t k : order) {
+    while (n < indexes[k] && byte < text.size()) {
+      byte += decode(text, byte).length;
+      ++n;
+    }
+    out[k] = byte;
+  }
+  return out;
 }
 
 std::size_t code_point_index(std::string_view text, std::size_t offset) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vmr/base/error.hpp"
 
 namespace {
@@ -52,6 +54,32 @@ TEST(Utf8, ConvertsBetweenCodePointAndByteOffsets) {
   EXPECT_EQ(slice(text, 3, 99), "z");
   EXPECT_EQ(from_u32(to_u32(text)), text);
   EXPECT_EQ(encode(0xD800), "\xEF\xBF\xBD");
+}
+
+// Many indexes at once give what each gives alone, in any order, repeated
+// or past the end (where the text's size stands for byte_offset's nullopt).
+TEST(Utf8, ConvertsManyCodePointIndexesInOneWalk) {
+  // a, bet, qamats, a three-byte and a four-byte character, a stray byte, z
+  const std::string text = "a\xD7\x91\xD6\xB8\xE2\x80\x8F\xF0\x9F\x98\x80\x80z";
+  const std::size_t count = count_code_points(text);
+  ASSERT_EQ(count, 7u);
+  const std::vector<std::vector<std::size_t>> cases = {
+      {},
+      {0},
+      {0, 1, 2, 3, 4, 5, 6, 7},
+      {7, 6, 5, 4, 3, 2, 1, 0},
+      {3, 3, 1, 3, 0},
+      {2, 99, 5, 8, 7},
+      {static_cast<std::size_t>(-1), 4},
+  };
+  for (const auto& indexes : cases) {
+    SCOPED_TRACE(testing::PrintToString(indexes));
+    const std::vector<std::size_t> got = byte_offsets(text, indexes);
+    ASSERT_EQ(got.size(), indexes.size());
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+      EXPECT_EQ(got[i], byte_offset(text, indexes[i]).value_or(text.size())) << i;
+  }
+  EXPECT_EQ(byte_offsets("", std::vector<std::size_t>{0, 3}), (std::vector<std::size_t>{0, 0}));
 }
 
 enum class SampleKind { NotFound };

@@ -79,8 +79,7 @@ bool family_counts(std::string_view family) {
 // byte at a time, so each such byte begins a character of its own: the
 // scan looks at those pairs alone (a book is megabytes of text, read on
 // every typeset), and stops once nothing more can be learnt.
-void count_text(FamilyUsage& usage, std::string_view text) {
-  ++usage.paragraphs;
+void scan_text(FamilyUsage& usage, std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   for (std::size_t at = 0; at + 1 < size; ++at) {
@@ -94,13 +93,54 @@ void count_text(FamilyUsage& usage, std::string_view text) {
   }
 }
 
-// Characters [start, end) of the text, cut at its end.
-std::string_view span_text(std::string_view text, std::size_t start, std::size_t end) {
-  if (start >= end) return {};
-  const std::size_t count = utf8::count_code_points(text);
-  const auto from = utf8::byte_offset(text, std::min(start, count));
-  const auto to = utf8::byte_offset(text, std::min(end, count));
-  return text.substr(*from, *to - *from);
+void count_text(FamilyUsage& usage, std::string_view text) {
+  ++usage.paragraphs;
+  scan_text(usage, text);
+}
+
+// The paragraph's spans that name a face of their own: each counts for its
+// family, whose characters are those of its spans. The span bounds are found
+// in one walk over the text, and the spans of one family are joined before
+// their text is scanned, so that neither many spans nor spans over each
+// other make a long paragraph cost more than a walk or two over it.
+void count_family_spans(std::map<std::string, FamilyUsage>& families,
+                        const core::ParagraphNode& paragraph) {
+  struct Range {
+    const std::string* family;
+    std::size_t from, to;  // bytes
+  };
+  std::vector<const std::string*> named;
+  std::vector<std::size_t> bounds;  // characters: start and end of each named span
+  for (const core::TextSpan& span : paragraph.spans) {
+    const auto& family = span.format.font_family;
+    if (!family || !family_counts(*family)) continue;
+    named.push_back(&*family);
+    bounds.push_back(span.start);
+    bounds.push_back(std::max(span.start, span.end));
+  }
+  if (named.empty()) return;
+  const std::vector<std::size_t> bytes = utf8::byte_offsets(paragraph.text, bounds);
+  std::vector<Range> ranges;
+  ranges.reserve(named.size());
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    ++families[*named[i]].paragraphs;
+    if (bytes[2 * i] < bytes[2 * i + 1])
+      ranges.push_back({named[i], bytes[2 * i], bytes[2 * i + 1]});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
+    if (*a.family != *b.family) return *a.family < *b.family;
+    return a.from < b.from;
+  });
+  for (std::size_t i = 0; i < ranges.size();) {
+    const Range& first = ranges[i];
+    std::size_t to = first.to;
+    std::size_t j = i + 1;
+    while (j < ranges.size() && *ranges[j].family == *first.family && ranges[j].from <= to)
+      to = std::max(to, ranges[j++].to);
+    scan_text(families[*first.family],
+              std::string_view(paragraph.text).substr(first.from, to - first.from));
+    i = j;
+  }
 }
 
 CheckStatus worst(CheckStatus a, CheckStatus b) {
@@ -382,11 +422,7 @@ std::vector<FontCoverageIssue> analyze_glyph_coverage(const typeset::FontStore& 
             core::resolve_paragraph_style(paragraph, document.paragraph_styles);
         if (family_counts(style.font_family))
           count_text(families[style.font_family], paragraph.text);
-        for (const core::TextSpan& span : paragraph.spans) {
-          const auto& family = span.format.font_family;
-          if (!family || !family_counts(*family)) continue;
-          count_text(families[*family], span_text(paragraph.text, span.start, span.end));
-        }
+        count_family_spans(families, paragraph);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "image_fixtures.hpp"
 #include "vmr/base/utf8.hpp"
@@ -219,6 +220,69 @@ TEST(Preflight, HebrewUsageOfAnyBytes) {
       ASSERT_EQ(issues.size(), 1u);
       EXPECT_EQ(issues[0], decoded(text));
     }
+  }
+}
+
+// A span in a face of its own counts for that family with its characters
+// alone, whatever the spans' order, overlaps and bounds: the family's flags
+// are those of decoding each span's characters, and each span counts once
+// (as a paragraph, as the report has always counted them).
+TEST(Preflight, SpanFamiliesReadTheirOwnCharacters) {
+  // x, alef, sheva, etnahta, y: characters 0 to 4.
+  const std::string text = "x\xD7\x90\xD6\xB0\xD6\x91y";
+  const auto span = [](std::size_t start, std::size_t end, const char* family) {
+    core::TextSpan s{start, end, {}};
+    s.format.font_family = family;
+    return s;
+  };
+  std::vector<core::TextSpan> many;  // a book's worth of one-letter spans
+  std::string long_text;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    long_text += i % 1000 == 999 ? "\xD6\x91" : "\xD7\x90 ";
+    if (i % 3 == 0) many.push_back(span(long_text.size() / 2, long_text.size() / 2 + 1, "Nope"));
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<core::TextSpan> spans;
+  };
+  const std::vector<Case> cases = {
+      {"the letter alone", text, {span(1, 2, "Nope")}},
+      {"the marks alone, last span first", text, {span(3, 4, "Nope"), span(2, 3, "Nope")}},
+      {"over each other and nested",
+       text,
+       {span(0, 3, "Nope"), span(1, 2, "Nope"), span(2, 4, "Nope")}},
+      {"past the end, empty and reversed",
+       text,
+       {span(4, 99, "Nope"), span(2, 2, "Nope"), span(3, 1, "Nope"), span(99, 120, "Nope")}},
+      {"two families in turn",
+       text,
+       {span(3, 5, "Gone"), span(1, 2, "Nope"), span(0, 1, "Gone"), span(2, 3, "Nope")}},
+      {"thousands of spans", long_text, many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, FontCoverageIssue> expected;
+    for (const core::TextSpan& s : c.spans) {
+      const std::string family = *s.format.font_family;
+      auto [it, added] =
+          expected.try_emplace(family, FontCoverageIssue{family, true, false, false, false, 0});
+      ++it->second.affected_paragraphs;
+      const std::string_view chars = utf8::slice(c.text, s.start, std::max(s.start, s.end));
+      for (std::size_t at = 0; at < chars.size();) {
+        const char32_t ch = utf8::decode(chars, at).code_point;
+        at += utf8::decode(chars, at).length;
+        it->second.missing_hebrew_coverage |= ch >= 0x05D0 && ch <= 0x05EA;
+        it->second.missing_niqqud_coverage |=
+            (ch >= 0x05B0 && ch <= 0x05BC) || ch == 0x05C1 || ch == 0x05C2 || ch == 0x05C7;
+        it->second.missing_taamim_coverage |= ch >= 0x0591 && ch <= 0x05AF;
+      }
+    }
+    const auto issues = analyze_glyph_coverage(
+        store(), document({style("s", "Noto Serif Hebrew")}, {paragraph("s", c.text, c.spans)}));
+    ASSERT_EQ(issues.size(), expected.size());
+    for (const FontCoverageIssue& issue : issues)
+      EXPECT_EQ(issue, expected.at(issue.family_name)) << issue.family_name;
   }
 }
 

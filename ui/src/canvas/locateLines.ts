@@ -1,6 +1,9 @@
 // Finding each engine line in the text of its paragraph, so that the page can
 // draw the paragraph's own span formatting on the engine's lines. One forward
-// cursor per paragraph: each paragraph's text is scanned about once.
+// cursor per paragraph: each paragraph's text is scanned about once. A line
+// is looked for where the line before it ended first; a line not there is
+// searched for in a stretch ahead only, so that a paragraph of thousands of
+// lines costs a walk over its text, not one for each line.
 import type { StorySpan } from "../document/types.ts";
 import type { EngineLine } from "./typesetAnswer.ts";
 
@@ -62,9 +65,11 @@ function matchCollapsedAt(text: readonly string[], needle: readonly string[], at
   return { start: at, end: i, lineAt };
 }
 
-function searchCollapsed(text: readonly string[], needle: readonly string[], from: number): CollapsedMatch | undefined {
+function searchCollapsed(text: readonly string[], needle: readonly string[], from: number, to = text.length): CollapsedMatch | undefined {
   if (needle.length === 0) return undefined;
-  for (let at = Math.max(0, from); at < text.length; at++) {
+  const first = isBlank(needle[0]) ? undefined : needle[0];
+  for (let at = Math.max(0, from); at < Math.min(to, text.length); at++) {
+    if (first !== undefined && text[at] !== first) continue;
     const match = matchCollapsedAt(text, needle, at);
     if (match) return match;
   }
@@ -81,13 +86,20 @@ export function findWithCollapsedSpaces(text: string, needle: string, from: numb
   return match ? { start: match.start, end: match.end } : undefined;
 }
 
-// A paragraph's search state: its text and a cursor in both units.
+// A paragraph's search state: its text and a cursor in both units, and how
+// much text the lines not found since the last one found stood for.
 interface Cursor {
   source: LineSource;
   units: number;
   codePoints: number;
   chars?: string[];
+  lag: number;
 }
+
+// How far past the cursor (and the lines not found since) a line is looked
+// for when it does not begin there, in code points and at most.
+const SEARCH_AHEAD = 4096;
+const SEARCH_AHEAD_MOST = 65536;
 
 function codePointsBetween(text: string, from: number, to: number): number {
   let count = 0;
@@ -110,27 +122,53 @@ export function locateLines(lines: Iterable<EngineLine>, lookup: LineLookup): Ma
     let cursor = cursors.get(id);
     if (cursor === undefined) {
       const source = lookup(id);
-      cursor = source && typeof source.text === "string" ? { source, units: 0, codePoints: 0 } : null;
+      cursor = source && typeof source.text === "string" ? { source, units: 0, codePoints: 0, lag: 0 } : null;
       cursors.set(id, cursor);
     }
     if (cursor === null) continue;
     const paragraph = cursor.source.text;
-    const found = paragraph.indexOf(text, cursor.units);
+    // Where the line begins when it follows the line before: past the blanks
+    // that ended that one (each blank is one UTF-16 unit).
+    const leadsWithBlank = isBlank(text[0]);
+    let nextUnits = cursor.units;
+    let nextPoints = cursor.codePoints;
+    if (!leadsWithBlank) {
+      while (nextUnits < paragraph.length && isBlank(paragraph[nextUnits])) {
+        nextUnits++;
+        nextPoints++;
+      }
+    }
+    let found = !leadsWithBlank && paragraph.startsWith(text, nextUnits) ? nextUnits : -1;
+    let match: CollapsedMatch | undefined;
+    if (found < 0) {
+      const chars = (cursor.chars ??= Array.from(paragraph));
+      const needle = Array.from(text);
+      if (!leadsWithBlank) match = matchCollapsedAt(chars, needle, nextPoints);
+      if (!match) {
+        const ahead = Math.min(SEARCH_AHEAD + cursor.lag + needle.length, SEARCH_AHEAD_MOST);
+        const at = paragraph.slice(cursor.units, cursor.units + 2 * ahead).indexOf(text);
+        if (at >= 0) found = cursor.units + at;
+        else match = searchCollapsed(chars, needle, cursor.codePoints, cursor.codePoints + ahead);
+      }
+    }
     if (found >= 0) {
       const start = cursor.codePoints + codePointsBetween(paragraph, cursor.units, found);
       const length = codePointsBetween(text, 0, text.length);
       located.set(line, { source: cursor.source, start, end: start + length });
       cursor.units = found + text.length;
       cursor.codePoints = start + length;
+      cursor.lag = 0;
       continue;
     }
-    cursor.chars ??= Array.from(paragraph);
-    const match = searchCollapsed(cursor.chars, Array.from(text), cursor.codePoints);
-    if (!match) continue;
+    if (!match) {
+      cursor.lag += codePointsBetween(text, 0, text.length);
+      continue;
+    }
     const { start, end, lineAt } = match;
     located.set(line, { source: cursor.source, start, end, toLine: (offset) => lineAt[Math.min(Math.max(offset, start), end) - start]! });
+    for (let k = cursor.codePoints; k < end; k++) cursor.units += cursor.chars![k]!.length;
     cursor.codePoints = end;
-    cursor.units = cursor.chars.slice(0, end).join("").length;
+    cursor.lag = 0;
   }
   return located;
 }

@@ -119,13 +119,21 @@ export class StructureBar {
   private layers: LayerEntry[] = defaultStructureLayers();
   private observer: IntersectionObserver | undefined;
   private readonly waiting = new Map<Element, PageItem>();
+  // The tab whose content the panel holds, while nothing shown in it has
+  // changed: closing the panel only hides it, and opening it again on that
+  // tab shows it as it was, so that a view switch on a book of thousands of
+  // pages does not build every card again.
+  private builtTab: StructureTab | undefined;
 
   constructor(private readonly callbacks: StructureBarCallbacks) {
     this.element = el("div", "vmr-structure");
     this.rail = el("nav", "vmr-rail");
     this.panel = el("aside", "vmr-structure-bar", { id: "vmr-side-panel" });
     this.element.append(this.rail, this.panel);
-    getI18n().onChange(() => this.render());
+    getI18n().onChange(() => {
+      this.builtTab = undefined;
+      this.render();
+    });
     this.render();
   }
 
@@ -179,6 +187,7 @@ export class StructureBar {
     if (this.flows.some((f) => f.id === entry.id)) return;
     this.flows.push({ ...entry });
     this.setActiveFlow(entry.id);
+    this.renderTab("styles");  // the styles shown are those of the flows
   }
 
   setFlows(list: readonly FlowEntry[]): void {
@@ -225,7 +234,9 @@ export class StructureBar {
   }
 
   private renderTab(tab: StructureTab): void {
-    if (this.activeTab === tab && this.panelOpen) this.renderPanel();
+    if (this.activeTab !== tab) return;
+    this.builtTab = undefined;
+    if (this.panelOpen) this.renderPanel();
   }
 
   private clickTab(tab: StructureTab): void {
@@ -280,12 +291,17 @@ export class StructureBar {
   }
 
   private renderPanel(): void {
+    this.panel.hidden = !this.panelOpen;
+    if (!this.panelOpen) return;
+    if (this.builtTab === this.activeTab) {
+      if (this.activeTab === "pages") this.highlightActivePage();
+      return;
+    }
     this.observer?.disconnect();
     this.observer = undefined;
     this.waiting.clear();
     this.panel.replaceChildren();
-    this.panel.hidden = !this.panelOpen;
-    if (!this.panelOpen) return;
+    this.builtTab = this.activeTab;
     const title = t(PANEL_TITLES[this.activeTab]);
     this.panel.setAttribute("aria-label", title);
     const head = el("div", "vmr-panel-head");

@@ -108,6 +108,60 @@ test("the open tab's button closes the panel and opens it again on the same tab"
   await page.close();
 });
 
+test("a closed panel keeps its cards: opened again it shows them as they were, with what changed meanwhile", async () => {
+  const page = await openBar(12);
+  const look = () =>
+    page.evaluate(() => ({
+      hidden: document.getElementById("vmr-side-panel")!.hidden,
+      kept: document.querySelector('.vmr-page-card[data-page-index="0"]') === (window as any).__first,
+      cards: document.querySelectorAll(".vmr-page-card").length,
+      current: document.querySelector("[aria-current=page]")?.getAttribute("data-page-index") ?? null,
+      badge: document.querySelector(".vmr-count-badge")?.textContent ?? null,
+      title: document.querySelector(".vmr-panel-title")?.textContent ?? null,
+    }));
+  await page.evaluate(() => {
+    const w = window as any;
+    w.__bar.setPages(w.__items, 0);
+    w.__first = document.querySelector('.vmr-page-card[data-page-index="0"]');
+  });
+  // Closed and opened again, as a switch to the split view and back does;
+  // the page chosen meanwhile is the one marked.
+  await page.evaluate(() => {
+    const bar = (window as any).__bar;
+    bar.setPanelOpen(false);
+    bar.setActivePage(7);
+  });
+  assert.equal((await look()).hidden, true);
+  await page.evaluate(() => (window as any).__bar.setPanelOpen(true));
+  assert.deepEqual(await look(), { hidden: false, kept: true, cards: 12, current: "7", badge: "12", title: "Pages" });
+  // New pages, a new language or another tab while closed: built again.
+  const cases: Array<[string, { cards: number; badge: string; title: string }]> = [
+    ["new pages", { cards: 3, badge: "3", title: "Pages" }],
+    ["another language", { cards: 3, badge: "3", title: "עמודים" }],
+    ["another tab and back", { cards: 3, badge: "3", title: "עמודים" }],
+  ];
+  for (const [name, expected] of cases) {
+    await page.evaluate((change) => {
+      const w = window as any;
+      const bar = w.__bar;
+      w.__first = document.querySelector('.vmr-page-card[data-page-index="0"]');
+      bar.setPanelOpen(false);
+      if (change === "new pages") bar.setPages(w.__items.slice(0, 3), 1);
+      else if (change === "another language") w.__VMR_PAGE__.getI18n().setLanguage("he");
+      else {
+        bar.showTab("layers");
+        bar.setPanelOpen(false);
+      }
+      bar.setPanelOpen(true);
+      if (change === "another tab and back") bar.showTab("pages");
+    }, name);
+    const seen = await look();
+    assert.deepEqual({ cards: seen.cards, badge: seen.badge, title: seen.title, kept: seen.kept }, { ...expected, kept: false }, name);
+  }
+  assert.deepEqual((page as any).__errors, []);
+  await page.close();
+});
+
 test("flow rows: template flows, counts, selection and adding", async () => {
   const page = await openBar(1);
   await page.evaluate(() => {

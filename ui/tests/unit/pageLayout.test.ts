@@ -138,6 +138,35 @@ describe("locating lines", () => {
     assert.deepEqual([lines.map((l) => located.get(l)?.start)], [[2, 5, undefined]]);
   });
 
+  // A paragraph of many lines, as the engine sets them (single spaces), over
+  // a text whose words stand two blanks apart: each line is found where the
+  // one before ended, and lines that are not in the text leave the others
+  // found.
+  test("the lines of a long paragraph are found in turn, across collapsed blanks and past lines not in it", () => {
+    const words = Array.from({ length: 3000 }, (_, i) => `מלה${i % 10 === 0 ? "𝔸" : ""}${i}`);
+    const source: LineSource = { text: words.join("  "), spans: [] };
+    const texts: string[] = [];
+    for (let i = 0; i < words.length; i += 7) texts.push(words.slice(i, i + 7).join(" "));
+    const cases: Array<[string, number[]]> = [
+      ["every line", []],
+      ["a line not in the text", [4]],
+      ["a hundred lines in a row not in it", Array.from({ length: 100 }, (_, k) => 200 + k)],
+    ];
+    for (const [name, missing] of cases) {
+      const lines = texts.map((text, k) => line({ paragraph_id: "p", text: missing.includes(k) ? `${text}ז` : text }));
+      const located = locateLines(lines, () => source);
+      const chars = Array.from(source.text);
+      texts.forEach((text, k) => {
+        const at = located.get(lines[k]!);
+        if (missing.includes(k)) return assert.equal(at, undefined, `${name}: line ${k}`);
+        const first = Array.from(text.split(" ")[0]!);
+        assert.ok(at, `${name}: line ${k} found`);
+        assert.equal(chars.slice(at.start, at.start + first.length).join(""), first.join(""), `${name}: line ${k} start`);
+        assert.equal(at.end - at.start, Array.from(text).length + (text.split(" ").length - 1), `${name}: line ${k} end`);
+      });
+    }
+  });
+
   test("drop caps, lines without a paragraph and unknown paragraphs stay unlocated", () => {
     const lines = [line({ paragraph_id: "p", is_drop_cap: true }), line({ text: "א" }), line({ paragraph_id: "q" }), line({ paragraph_id: "p", text: "" })];
     const located = locateLines(lines, (id) => (id === "p" ? { text: "א", spans: [] } : undefined));

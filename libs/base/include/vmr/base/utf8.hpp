@@ -3,8 +3,10 @@
 // values; these convert between that count and byte offsets at each boundary.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vmr::utf8 {
 
@@ -51,6 +53,12 @@ std::size_t count_code_points(std::string_view text);
 // Byte offset of the code point with index `index`; `index` equal to the
 // count gives text.size(); beyond it gives nullopt.
 std::optional<std::size_t> byte_offset(std::string_view text, std::size_t index);
+
+// The byte offsets of many code-point indexes in one walk over the text,
+// whatever their order: entry i is byte_offset(text, indexes[i]), an index
+// beyond the text's count giving text.size(). Converting a paragraph's span
+// bounds one by one would walk the text once for each.
+std::vector<std::size_t> byte_offsets(std::string_view text, std::span<const std::size_t> indexes);
 
 // Number of code points that start before byte `offset`.
 std::size_t code_point_index(std::string_view text, std::size_t offset);
