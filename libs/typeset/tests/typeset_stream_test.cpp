@@ -289,35 +289,43 @@ TEST(TypesetStreamed, TheFirstPagesGoOutBeforeTheTextIsLaidOut) {
   EXPECT_EQ(pages, typeset_document(*engine, document).size());
 }
 
+const struct {
+  const char* name;
+  StreamCaller caller;
+} kCallers[] = {{"any caller", StreamCaller::Any},
+                {"a caller outside the pool", StreamCaller::OutsideThePool}};
+
 TEST(TypesetStreamed, TheSinkRunsOnTheCallersThreadAndNeverInsideItself) {
   // A sink with parallel work of its own, nested, as a writer's page pass
   // has: waiting in it must not take up the typesetter's stages.
   const core::DocumentRoot document = bench::generate_running_text_book(60);
-  const auto engine = new_typeset_engine(read_page_setup(document));
-  const std::thread::id caller = std::this_thread::get_id();
-  std::atomic<bool> inside{false};
-  std::size_t pages = 0;
-  std::size_t foreign = 0;
-  std::size_t nested = 0;
-  typeset_document_streamed(
-      *engine, document,
-      [&](std::vector<PageLayout>&& batch) {
-        if (inside.exchange(true)) ++nested;
-        if (std::this_thread::get_id() != caller) ++foreign;
-        std::atomic<std::size_t> glyphs{0};
-        tbb::parallel_for(std::size_t{0}, batch.size(), [&](std::size_t i) {
-          tbb::parallel_for(std::size_t{0}, batch[i].frames.size(), [&](std::size_t f) {
-            for (const LineLayout& line : batch[i].frames[f].lines) glyphs += line.glyphs.size();
+  for (const auto& [name, how] : kCallers) {
+    const auto engine = new_typeset_engine(read_page_setup(document));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> inside{false};
+    std::size_t pages = 0;
+    std::size_t foreign = 0;
+    std::size_t nested = 0;
+    typeset_document_streamed(
+        *engine, document,
+        [&](std::vector<PageLayout>&& batch) {
+          if (inside.exchange(true)) ++nested;
+          if (std::this_thread::get_id() != caller) ++foreign;
+          std::atomic<std::size_t> glyphs{0};
+          tbb::parallel_for(std::size_t{0}, batch.size(), [&](std::size_t i) {
+            tbb::parallel_for(std::size_t{0}, batch[i].frames.size(), [&](std::size_t f) {
+              for (const LineLayout& line : batch[i].frames[f].lines) glyphs += line.glyphs.size();
+            });
           });
-        });
-        EXPECT_GT(glyphs.load(), 0u);
-        pages += batch.size();
-        inside = false;
-      },
-      StreamWindow{2, SIZE_MAX});
-  EXPECT_EQ(nested, 0u);
-  EXPECT_EQ(foreign, 0u);
-  EXPECT_EQ(pages, typeset_document(*engine, document).size());
+          EXPECT_GT(glyphs.load(), 0u) << name;
+          pages += batch.size();
+          inside = false;
+        },
+        StreamWindow{2, SIZE_MAX}, how);
+    EXPECT_EQ(nested, 0u) << name;
+    EXPECT_EQ(foreign, 0u) << name;
+    EXPECT_EQ(pages, typeset_document(*engine, document).size()) << name;
+  }
 }
 
 TEST(TypesetStreamed, CallersInsideThePoolOrAnArenaOfOneGetTheirPages) {
@@ -352,16 +360,19 @@ TEST(TypesetStreamed, CallersInsideThePoolOrAnArenaOfOneGetTheirPages) {
 
 TEST(TypesetStreamed, ASinkThatThrowsStopsTheRun) {
   const core::DocumentRoot document = keeps();
-  const auto engine = new_typeset_engine(read_page_setup(document));
-  std::size_t calls = 0;
-  EXPECT_THROW(typeset_document_streamed(
-                   *engine, document,
-                   [&](std::vector<PageLayout>&&) {
-                     if (++calls == 2) throw std::runtime_error("disk full");
-                   },
-                   StreamWindow{2, SIZE_MAX}),
-               std::runtime_error);
-  EXPECT_EQ(calls, 2u);
+  for (const auto& [name, how] : kCallers) {
+    const auto engine = new_typeset_engine(read_page_setup(document));
+    std::size_t calls = 0;
+    EXPECT_THROW(typeset_document_streamed(
+                     *engine, document,
+                     [&](std::vector<PageLayout>&&) {
+                       if (++calls == 2) throw std::runtime_error("disk full");
+                     },
+                     StreamWindow{2, SIZE_MAX}, how),
+                 std::runtime_error)
+        << name;
+    EXPECT_EQ(calls, 2u) << name;
+  }
 }
 
 TEST(TypesetStreamed, ARunStoppedHalfWayLeavesNoHalfLaidParagraphsInTheCache) {
