@@ -36,6 +36,33 @@ bool separates_words(char32_t c) {
   return is_white_space(c) && c != 0x00A0 && c != 0x2007 && c != 0x202F;
 }
 
+// The characters that end a line inside a paragraph: line feed, carriage
+// return, next line and the line and paragraph separators.
+bool breaks_line(char32_t c) {
+  return c == 0x000A || c == 0x000D || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
+// The style of a forced break at a byte offset: the paragraph's own.
+RunStyle closing_style(const WordContext& ctx, std::size_t offset, std::uint16_t weight, bool is_rtl) {
+  RunStyle style;
+  style.offset = static_cast<std::uint32_t>(offset);
+  style.font_size = ctx.font_size;
+  style.font_index = ctx.primary_font_index;
+  style.color_index = 0;
+  style.weight = weight;
+  style.is_rtl = is_rtl ? 1 : 0;
+  return style;
+}
+
+// Whether a line was ended by a line break inside its paragraph: such a line
+// is set as a last line is, not stretched to the measure.
+bool ends_at_line_break(const std::vector<KnuthPlassItem>& items, const LineBreak& line) {
+  // The break that ends a line is its own last item.
+  if (line.end == 0 || line.end > items.size()) return false;
+  const auto* penalty = std::get_if<Penalty>(&items[line.end - 1]);
+  return penalty != nullptr && penalty->value <= -10000;
+}
+
 // For every byte, the index of the first span that covers it.
 std::vector<std::uint32_t> span_map(std::string_view text, std::span<const core::TextSpan> spans) {
   std::vector<std::uint32_t> map(text.size(), kNoSpan);
@@ -130,13 +157,27 @@ std::vector<LineLayout> layout_paragraph_in_shape(const FontChain& chain,
   ctx.run_styles.reserve(room);
 
   bool first = true;
+  bool line_broken = false;  // a line break between the last word and the next
   std::size_t previous_end = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const auto d = utf8::decode(text, pos);
     if (d.valid && separates_words(d.code_point)) {
+      // A line break inside the paragraph (Shift+Enter in the story) ends
+      // the line there; the words after it start the next one.
+      if (!first && !line_broken && breaks_line(d.code_point)) {
+        line_broken = true;
+        // As at the paragraph's end, the line is filled with white rather
+        // than stretched: no break before the filling glue, then the break.
+        const RunStyle style = closing_style(ctx, pos, props.weight, bidi.is_rtl);
+        ctx.items.emplace_back(Penalty{0, 10000, false});
+        ctx.items.emplace_back(Glue{0, kLineBreakFill, 0});
+        ctx.items.emplace_back(Penalty{0, -10000, false});
+        ctx.run_styles.insert(ctx.run_styles.end(), 3, style);
+      }
       pos += d.length;
       continue;
     }
+    line_broken = false;
     const std::size_t start = pos;
     while (pos < text.size()) {
       const auto w = utf8::decode(text, pos);
@@ -148,15 +189,13 @@ std::vector<LineLayout> layout_paragraph_in_shape(const FontChain& chain,
     previous_end = pos;
   }
 
+  if (line_broken) {
+    // A break after the last word gives no empty last line.
+    ctx.items.resize(ctx.items.size() - 3);
+    ctx.run_styles.resize(ctx.run_styles.size() - 3);
+  }
   ctx.items.emplace_back(Penalty{0, -10000, false});
-  RunStyle closing;
-  closing.offset = static_cast<std::uint32_t>(text.size());
-  closing.font_size = font_size;
-  closing.font_index = ctx.primary_font_index;
-  closing.color_index = 0;
-  closing.weight = props.weight;
-  closing.is_rtl = bidi.is_rtl ? 1 : 0;
-  ctx.run_styles.push_back(closing);
+  ctx.run_styles.push_back(closing_style(ctx, text.size(), props.weight, bidi.is_rtl));
 
   const LineBreaksWithDemerits breaks =
       knuth_plass_break_with_demerits(ctx.items, shape, kParagraphTolerance);
@@ -172,8 +211,9 @@ std::vector<LineLayout> layout_paragraph_in_shape(const FontChain& chain,
   if (trace) trace->assign(breaks.lines.size(), LineBreakTrace{});
   for (std::size_t i = 0; i < breaks.lines.size(); ++i) {
     LineBreakTrace* line_trace = trace ? &(*trace)[i] : nullptr;
-    lines.push_back(
-        assemble_line(material, breaks.lines[i], i, i + 1 == breaks.lines.size(), line_trace));
+    lines.push_back(assemble_line(material, breaks.lines[i], i,
+                                  i + 1 == breaks.lines.size() || ends_at_line_break(ctx.items, breaks.lines[i]),
+                                  line_trace));
     if (line_trace) {
       line_trace->adjustment_ratio = breaks.lines[i].adjustment_ratio;
       if (i < breaks.demerits.size()) line_trace->demerits = breaks.demerits[i];

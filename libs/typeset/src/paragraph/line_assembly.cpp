@@ -138,6 +138,7 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   std::size_t glyph_count = 0;
   for (std::size_t i = line.start; i < end; ++i) {
     if (std::holds_alternative<Penalty>(m.items[i])) continue;
+    if (const auto* glue = std::get_if<Glue>(&m.items[i]); glue && glue->stretch >= kLineBreakFill) continue;
     members.push_back({i, m.run_styles[i].is_rtl});
     text_size += member_text(m, members.back()).size();
     const auto* box = std::get_if<Box>(&m.items[i]);

@@ -17,6 +17,10 @@
 
 namespace vmr::typeset {
 
+// The stretch of the glue that fills a line ended by a line break inside its
+// paragraph; such glue draws nothing.
+inline constexpr float kLineBreakFill = 1e6f;
+
 // What every line of one paragraph is built from.
 struct LineMaterial {
   std::span<const KnuthPlassItem> items;

@@ -263,6 +263,48 @@ TEST(LayoutParagraph, NoBreakSpacesStayInsideWords) {
   EXPECT_EQ(lines[0].text, "אב\u00A0גד הו");
 }
 
+TEST(LayoutParagraph, LineBreaksInsideAParagraphEndTheirLines) {
+  // At 10 pt a word of three Hebrew letters is 16.5 pt and a space 2.8 pt;
+  // the 57 pt measure holds three words a line.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::string w = "אבג";
+  const Case cases[] = {
+      {"a line feed", w + " " + w + "\n" + w, {w + " " + w, w}},
+      {"a line separator", w + "\u2028" + w + " " + w, {w, w + " " + w}},
+      {"a carriage return and line feed", w + "\r\n" + w, {w, w}},
+      {"two in a row make no empty line", w + "\n\n" + w, {w, w}},
+      {"spaces around the break", w + " \n " + w, {w, w}},
+      {"one at the end makes no empty last line", w + " " + w + "\n", {w + " " + w}},
+      {"after a line that wrapped", repeat_words(w, 4) + "\n" + w, {repeat_words(w, 3), w, w}},
+  };
+  // One before any word makes no empty first line either (the direction of
+  // such a paragraph is its own matter: only the lines are compared).
+  const auto leading = layout_paragraph(kNoFaces, paragraph("\n" + w), nullptr, uniform_line_shape(57), 10, 13, nullptr);
+  ASSERT_EQ(leading.size(), 1u);
+  EXPECT_EQ(leading[0].text, w);
+  const auto style = body_with(core::Alignment::Justified);
+  for (const auto& c : cases) {
+    const auto lines =
+        layout_paragraph(kNoFaces, paragraph(c.text), &style, uniform_line_shape(57), 10, 13, nullptr);
+    std::vector<std::string> texts;
+    for (const auto& line : lines) texts.push_back(line.text);
+    EXPECT_EQ(texts, c.lines) << c.name;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      // A line ended by a break is set at its natural width, flush with the
+      // right edge, as a last line is; only a wrapped line fills the measure.
+      const bool wrapped = lines[i].text == repeat_words(w, 3);
+      const float natural = wrapped ? 57.0f : 16.5f * (lines[i].text == w ? 1 : 2) + (lines[i].text == w ? 0 : 2.8f);
+      EXPECT_NEAR(advance_sum(lines[i]), natural, 0.01) << c.name << " line " << i;
+      EXPECT_NEAR(lines[i].glyphs.front().x + advance_sum(lines[i]), 57, 0.01) << c.name << " line " << i;
+      for (const auto& g : lines[i].glyphs) EXPECT_NE(g.character, U'\n') << c.name;
+    }
+  }
+}
+
 TEST(LayoutParagraph, VisualRunsMergeNearlyEqualSizesAndGlue) {
   auto p = paragraph("אבג דהו זחט");
   core::TextSpan nearly;
