@@ -12,6 +12,7 @@ import {
   renderLineText,
 } from "../../src/canvas/lineHtml.ts";
 import { findWithCollapsedSpaces, locateLines, type LineLookup, type LineSource } from "../../src/canvas/locateLines.ts";
+import { patchPageLines } from "../../src/canvas/linePatch.ts";
 import { PageDescriptorCache } from "../../src/canvas/pageDescriptorCache.ts";
 import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
 import { readTypesetResponse, withHeldPages, type EngineLine, type EnginePage } from "../../src/canvas/typesetAnswer.ts";
@@ -526,6 +527,39 @@ describe("an edit's pages located again, the others passed over", () => {
     const editedLines = edited.reduce((n, page) => n + page.frames![0]!.lines!.length, 0);
     assert.equal(counter.reads, paragraphs + editedLines + 2);
   });
+});
+
+describe("a mounted page given a new layout of it", () => {
+  const lines = (texts: string[]) => texts.map((text, i) => line({ line_index: i, paragraph_id: "p", text, baseline_y: 20 + 16 * i }));
+  const html = (texts: string[], width = 100) =>
+    layoutToPageDescriptors([{ page_index: 0, frames: [{ frame_id: "f", flow_id: "gemara", rect: { x: 0, y: 0, width, height: 100 }, lines: lines(texts) }] }])[0]!.htmlContent;
+  const before = html(["בראשית ברא", "אלהים את", "השמים ואת"]);
+  const cases: Array<[string, string, number[] | null]> = [
+    ["a letter in one line: that line alone is replaced", html(["בראשית ברא", "אלהים אתה", "השמים ואת"]), [1]],
+    ["nothing changed", before, []],
+    ["a line more: the page is built again", html(["בראשית ברא", "אלהים את", "השמים ואת", "הארץ"]), null],
+    ["another frame width: the page is built again", html(["בראשית ברא", "אלהים את", "השמים ואת"], 120), null],
+  ];
+  for (const [name, after, replaced] of cases) {
+    test(name, () => {
+      const mounted = pageDom(before);
+      const root = mounted.firstElementChild!;
+      // The canvas's own wiring on the frame stays.
+      const frame = root.querySelector<HTMLElement>(".vmr-interactive-frame")!;
+      frame.dataset.layer = "text-main";
+      const old = [...root.querySelectorAll(".vmr-line")];
+      assert.equal(patchPageLines(root, before, after), replaced !== null);
+      const now = [...root.querySelectorAll(".vmr-line")];
+      if (replaced === null) {
+        assert.deepEqual(now, old);
+        return;
+      }
+      assert.deepEqual(now.flatMap((element, i) => (element === old[i] ? [] : [i])), replaced);
+      assert.equal(root.querySelector(".vmr-interactive-frame"), frame);
+      const fresh = pageDom(after).firstElementChild!.querySelector(".vmr-frame-inner")!.innerHTML;
+      assert.equal(root.querySelector(".vmr-frame-inner")!.innerHTML, fresh);
+    });
+  }
 });
 
 describe("a notes page as the engine placed it", () => {
