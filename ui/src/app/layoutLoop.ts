@@ -7,7 +7,7 @@
 // known by its revision: a request sends only the paragraphs changed since
 // (found by the paragraphs' identity, the editor's edits and any other),
 // and the whole document when the host holds another.
-import { buildLineRunLookup } from "../canvas/lineRunLookup.ts";
+import { buildLineRunLookup, LineRunLookups } from "../canvas/lineRunLookup.ts";
 import { PageDescriptorCache } from "../canvas/pageDescriptorCache.ts";
 import { enginePageList } from "../canvas/pageHtml.ts";
 import type { PageDescriptor } from "../document/pageDescriptor.ts";
@@ -52,6 +52,8 @@ export class LayoutLoopState {
   /** The typeset request on its way: the next waits for it, so that it knows what the host holds. */
   inFlight: Promise<unknown> | null = null;
   readonly descriptors = new PageDescriptorCache();
+  /** The line lookups of the layouts, an unchanged paragraph's record kept from one to the next. */
+  readonly lineSources = new LineRunLookups();
 }
 
 interface EngineLayout {
@@ -315,7 +317,7 @@ export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise
           if (layout === LEFT_OUT) throw new Error("the typeset answer left out pages");
         }
         if (layout) {
-          pages = loop.descriptors.build(layout.pages, buildLineRunLookup(app.documentState, app.idMap));
+          pages = loop.descriptors.build(layout.pages, loop.lineSources.build(app.documentState, app.idMap));
           if (reset) applyPreflight(app, layout.preflight);
           else schedulePreflight(app);
           applied = layout;

@@ -110,65 +110,129 @@ function codePointsBetween(text: string, from: number, to: number): number {
   return count;
 }
 
+/** Where a paragraph's search stands: its record (null: none to search) and its cursor. */
+export interface CursorState {
+  source: LineSource | null;
+  units: number;
+  codePoints: number;
+  lag: number;
+}
+
+/** The state of a paragraph without a record: nothing is searched in it. */
+const NO_SEARCH: CursorState = Object.freeze({ source: null, units: 0, codePoints: 0, lag: 0 });
+
+/** The paragraph a line is looked for in, or undefined for a line that is never looked for. */
+export function searchedParagraph(line: EngineLine): string | undefined {
+  if (line.paragraph_id === undefined || line.paragraph_id === null || line.is_drop_cap) return undefined;
+  if (typeof line.text !== "string" || line.text === "") return undefined;
+  return String(line.paragraph_id);
+}
+
+/**
+ * The search of `locateLines` one line at a time, with one cursor per
+ * paragraph; a paragraph's cursor can be read and set, so that a stretch of
+ * lines whose paragraphs' cursors stand where they stood before can be
+ * passed over with the cursors set to where they were after it.
+ */
+export class LineLocator {
+  private readonly cursors = new Map<string, Cursor | null>();
+
+  constructor(private readonly lookup: LineLookup) {}
+
+  private cursorOf(id: string): Cursor | null {
+    let cursor = this.cursors.get(id);
+    if (cursor === undefined) {
+      const source = this.lookup(id);
+      cursor = source && typeof source.text === "string" ? { source, units: 0, codePoints: 0, lag: 0 } : null;
+      this.cursors.set(id, cursor);
+    }
+    return cursor;
+  }
+
+  /** Where the search of a paragraph stands now. */
+  state(id: string): CursorState {
+    const cursor = this.cursorOf(id);
+    return cursor ? { source: cursor.source, units: cursor.units, codePoints: cursor.codePoints, lag: cursor.lag } : NO_SEARCH;
+  }
+
+  /** True when the paragraph's search stands where `state` says. */
+  standsAt(id: string, state: CursorState): boolean {
+    const cursor = this.cursorOf(id);
+    if (!cursor) return state.source === null;
+    return cursor.source === state.source && cursor.units === state.units && cursor.codePoints === state.codePoints && cursor.lag === state.lag;
+  }
+
+  /** Puts the paragraph's search where `state` says (as `state` read it). */
+  setState(id: string, state: CursorState): void {
+    const cursor = this.cursorOf(id);
+    if ((cursor?.source ?? null) !== state.source) throw new Error(`no search of paragraph ${id} from that record`);
+    if (!cursor) return;
+    cursor.units = state.units;
+    cursor.codePoints = state.codePoints;
+    cursor.lag = state.lag;
+  }
+
+  /** Where the line stands in its paragraph, the paragraph's cursor moved past it. */
+  locate(line: EngineLine): LocatedLine | undefined {
+    const id = searchedParagraph(line);
+    if (id === undefined) return undefined;
+    const cursor = this.cursorOf(id);
+    return cursor ? locateOne(cursor, line.text as string) : undefined;
+  }
+}
+
+function locateOne(cursor: Cursor, text: string): LocatedLine | undefined {
+  const paragraph = cursor.source.text;
+  // Where the line begins when it follows the line before: past the blanks
+  // that ended that one (each blank is one UTF-16 unit).
+  const leadsWithBlank = isBlank(text[0]);
+  let nextUnits = cursor.units;
+  let nextPoints = cursor.codePoints;
+  if (!leadsWithBlank) {
+    while (nextUnits < paragraph.length && isBlank(paragraph[nextUnits])) {
+      nextUnits++;
+      nextPoints++;
+    }
+  }
+  let found = !leadsWithBlank && paragraph.startsWith(text, nextUnits) ? nextUnits : -1;
+  let match: CollapsedMatch | undefined;
+  if (found < 0) {
+    const chars = (cursor.chars ??= Array.from(paragraph));
+    const needle = Array.from(text);
+    if (!leadsWithBlank) match = matchCollapsedAt(chars, needle, nextPoints);
+    if (!match) {
+      const ahead = Math.min(SEARCH_AHEAD + cursor.lag + needle.length, SEARCH_AHEAD_MOST);
+      const at = paragraph.slice(cursor.units, cursor.units + 2 * ahead).indexOf(text);
+      if (at >= 0) found = cursor.units + at;
+      else match = searchCollapsed(chars, needle, cursor.codePoints, cursor.codePoints + ahead);
+    }
+  }
+  if (found >= 0) {
+    const start = cursor.codePoints + codePointsBetween(paragraph, cursor.units, found);
+    const length = codePointsBetween(text, 0, text.length);
+    cursor.units = found + text.length;
+    cursor.codePoints = start + length;
+    cursor.lag = 0;
+    return { source: cursor.source, start, end: start + length };
+  }
+  if (!match) {
+    cursor.lag += codePointsBetween(text, 0, text.length);
+    return undefined;
+  }
+  const { start, end, lineAt } = match;
+  for (let k = cursor.codePoints; k < end; k++) cursor.units += cursor.chars![k]!.length;
+  cursor.codePoints = end;
+  cursor.lag = 0;
+  return { source: cursor.source, start, end, toLine: (offset) => lineAt[Math.min(Math.max(offset, start), end) - start]! };
+}
+
 /** Locates the lines, given in page, frame and line order, in their paragraphs. */
 export function locateLines(lines: Iterable<EngineLine>, lookup: LineLookup): Map<EngineLine, LocatedLine> {
   const located = new Map<EngineLine, LocatedLine>();
-  const cursors = new Map<string, Cursor | null>();
+  const locator = new LineLocator(lookup);
   for (const line of lines) {
-    if (line.paragraph_id === undefined || line.paragraph_id === null || line.is_drop_cap) continue;
-    const text = typeof line.text === "string" ? line.text : "";
-    if (text === "") continue;
-    const id = String(line.paragraph_id);
-    let cursor = cursors.get(id);
-    if (cursor === undefined) {
-      const source = lookup(id);
-      cursor = source && typeof source.text === "string" ? { source, units: 0, codePoints: 0, lag: 0 } : null;
-      cursors.set(id, cursor);
-    }
-    if (cursor === null) continue;
-    const paragraph = cursor.source.text;
-    // Where the line begins when it follows the line before: past the blanks
-    // that ended that one (each blank is one UTF-16 unit).
-    const leadsWithBlank = isBlank(text[0]);
-    let nextUnits = cursor.units;
-    let nextPoints = cursor.codePoints;
-    if (!leadsWithBlank) {
-      while (nextUnits < paragraph.length && isBlank(paragraph[nextUnits])) {
-        nextUnits++;
-        nextPoints++;
-      }
-    }
-    let found = !leadsWithBlank && paragraph.startsWith(text, nextUnits) ? nextUnits : -1;
-    let match: CollapsedMatch | undefined;
-    if (found < 0) {
-      const chars = (cursor.chars ??= Array.from(paragraph));
-      const needle = Array.from(text);
-      if (!leadsWithBlank) match = matchCollapsedAt(chars, needle, nextPoints);
-      if (!match) {
-        const ahead = Math.min(SEARCH_AHEAD + cursor.lag + needle.length, SEARCH_AHEAD_MOST);
-        const at = paragraph.slice(cursor.units, cursor.units + 2 * ahead).indexOf(text);
-        if (at >= 0) found = cursor.units + at;
-        else match = searchCollapsed(chars, needle, cursor.codePoints, cursor.codePoints + ahead);
-      }
-    }
-    if (found >= 0) {
-      const start = cursor.codePoints + codePointsBetween(paragraph, cursor.units, found);
-      const length = codePointsBetween(text, 0, text.length);
-      located.set(line, { source: cursor.source, start, end: start + length });
-      cursor.units = found + text.length;
-      cursor.codePoints = start + length;
-      cursor.lag = 0;
-      continue;
-    }
-    if (!match) {
-      cursor.lag += codePointsBetween(text, 0, text.length);
-      continue;
-    }
-    const { start, end, lineAt } = match;
-    located.set(line, { source: cursor.source, start, end, toLine: (offset) => lineAt[Math.min(Math.max(offset, start), end) - start]! });
-    for (let k = cursor.codePoints; k < end; k++) cursor.units += cursor.chars![k]!.length;
-    cursor.codePoints = end;
-    cursor.lag = 0;
+    const place = locator.locate(line);
+    if (place) located.set(line, place);
   }
   return located;
 }

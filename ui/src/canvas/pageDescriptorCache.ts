@@ -5,9 +5,17 @@
 // descriptor reads besides the page record. A line's place can move without
 // its page changing (an earlier page's lines of its paragraph changed), and
 // formatting comes from the document, not the page, so both are compared.
+//
+// Lines are located page by page. A page's lines move only the searches of
+// their own paragraphs, so a kept page whose paragraphs' searches stand
+// where they stood when it was built (the same paragraph records, the same
+// cursors) would find every line where it found it then: the page is passed
+// over, its descriptor kept and the searches set to where they were after
+// it. An edit thus locates the lines of the pages it changed, and of those
+// after them that its paragraphs' lines run into.
 import type { PageDescriptor } from "../document/pageDescriptor.ts";
-import { allLines, enginePageList, pageDescriptor } from "./pageHtml.ts";
-import { locateLines, type LineLookup, type LineSource, type LocatedLine } from "./locateLines.ts";
+import { enginePageList, pageDescriptor } from "./pageHtml.ts";
+import { LineLocator, searchedParagraph, type CursorState, type LineLookup, type LineSource, type LocatedLine } from "./locateLines.ts";
 import type { StorySpan } from "../document/types.ts";
 import { listOf, type EngineFrame, type EngineLine, type EnginePage } from "./typesetAnswer.ts";
 
@@ -18,15 +26,53 @@ type Places = (LocatedLine | undefined)[];
 interface Kept {
   places: Places;
   descriptor: PageDescriptor;
+  /**
+   * The paragraphs the page's lines were looked for in, and the search of
+   * each before and after them (index by index); a paragraph without a
+   * record stays where it was, and is only asked whether it still has none.
+   */
+  searched: string[];
+  before: CursorState[];
+  after: CursorState[];
 }
 
-function placesOf(page: EnginePage, located: ReadonlyMap<EngineLine, LocatedLine> | undefined): Places {
-  const places: Places = [];
-  for (const frame of listOf<EngineFrame>(page.frames)) {
-    for (const line of listOf<EngineLine>(frame?.lines)) places.push(line ? located?.get(line) : undefined);
-  }
-  return places;
+interface Located {
+  places: Places;
+  located: Map<EngineLine, LocatedLine>;
+  searched: string[];
+  before: CursorState[];
+  after: CursorState[];
 }
+
+// The page's lines located from where the searches stand.
+function locatePage(page: EnginePage, locator: LineLocator): Located {
+  const places: Places = [];
+  const located = new Map<EngineLine, LocatedLine>();
+  const seen = new Set<string>();
+  const searched: string[] = [];
+  const before: CursorState[] = [];
+  for (const frame of listOf<EngineFrame>(page.frames)) {
+    for (const line of listOf<EngineLine>(frame?.lines)) {
+      if (!line) {
+        places.push(undefined);
+        continue;
+      }
+      const id = searchedParagraph(line);
+      if (id !== undefined && !seen.has(id)) {
+        seen.add(id);
+        searched.push(id);
+        before.push(locator.state(id));
+      }
+      const place = locator.locate(line);
+      places.push(place);
+      if (place) located.set(line, place);
+    }
+  }
+  const after = searched.map((id) => locator.state(id));
+  return { places, located, searched, before, after };
+}
+
+const NO_LOOKUP: LineLookup = () => undefined;
 
 // Formats are flat records of plain values; anything else counts as changed.
 function sameFormat(a: object, b: object): boolean {
@@ -39,13 +85,18 @@ function sameSpans(a: readonly StorySpan[], b: readonly StorySpan[]): boolean {
   return a.length === b.length && a.every((span, i) => span.start === b[i]!.start && span.end === b[i]!.end && sameFormat(span.format, b[i]!.format));
 }
 
+function everySearchStandsAt(locator: LineLocator, kept: Kept): boolean {
+  for (let i = 0; i < kept.searched.length; i++) if (!locator.standsAt(kept.searched[i]!, kept.before[i]!)) return false;
+  return true;
+}
+
 export class PageDescriptorCache {
   private readonly kept = new WeakMap<EnginePage, Kept>();
 
   /** The descriptors `layoutToPageDescriptors` gives, those of unchanged pages kept from before. */
   build(pages: unknown, lookup?: LineLookup): PageDescriptor[] {
     const list = enginePageList(pages);
-    const located = lookup ? locateLines(allLines(list), lookup) : undefined;
+    const locator = new LineLocator(lookup ?? NO_LOOKUP);
     // A paragraph's record is compared once a layout: the last verdict for each kept record.
     const verdicts = new Map<LineSource, { now: LineSource; same: boolean }>();
     const sameSource = (before: LineSource, now: LineSource): boolean => {
@@ -65,14 +116,19 @@ export class PageDescriptorCache {
         !before.toLine === !now.toLine &&
         sameSource(before.source, now.source));
     return list.map((page) => {
-      const places = placesOf(page, located);
       const kept = this.kept.get(page);
-      if (kept && kept.places.length === places.length && kept.places.every((place, i) => samePlace(place, places[i]))) {
-        kept.places = places;  // equal; the older records can go
+      if (kept && everySearchStandsAt(locator, kept)) {
+        for (let i = 0; i < kept.searched.length; i++) if (kept.after[i] !== kept.before[i]) locator.setState(kept.searched[i]!, kept.after[i]!);
         return kept.descriptor;
       }
-      const descriptor = pageDescriptor(page, located);
-      this.kept.set(page, { places, descriptor });
+      const { places, located, searched, before, after } = locatePage(page, locator);
+      if (kept && kept.places.length === places.length && kept.places.every((place, i) => samePlace(place, places[i]))) {
+        // Equal; the older records can go.
+        Object.assign(kept, { places, searched, before, after });
+        return kept.descriptor;
+      }
+      const descriptor = pageDescriptor(page, lookup ? located : undefined);
+      this.kept.set(page, { places, descriptor, searched, before, after });
       return descriptor;
     });
   }

@@ -12,6 +12,7 @@ import { alignFrames, frameRect, type FrameRect } from "./alignment.ts";
 import { CORNERS, dragFrame, pixelsToPoints, resizeFrame, type Corner } from "./frameDrag.ts";
 import { readFlow } from "./frameHtml.ts";
 import { frameRecord, geometryFromRecord, type FrameRecord } from "./frameRecord.ts";
+import { patchPageLines } from "./linePatch.ts";
 import { marginGuideInsets } from "../document/pageMargins.ts";
 import type { PageDescriptor } from "../document/pageDescriptor.ts";
 import { computeActiveWindow, groupIntoSpreads, inWindow, isRectoPage, isRightHandPage, widenWindow, type PageWindow } from "./spreads.ts";
@@ -313,20 +314,40 @@ export class SpreadCanvas {
   }
 
   // The rows stay; a changed page's sheet is put in its old one's place, and
-  // is filled by the window update when it lies in the window.
+  // is filled by the window update when it lies in the window. A filled
+  // sheet whose page changed only in some of its lines keeps its sheet and
+  // frames, and takes the new lines in place of the old.
   private replaceChangedSheets(before: readonly PageDescriptor[]): void {
     let resized = false;
+    let patched = false;
     for (let index = 0; index < this.pages.length; index++) {
       const page = this.pages[index]!;
       const old = before[index]!;
       if (page === old) continue;
-      const previous = this.sheets.get(index)!.sheet;
+      const entry = this.sheets.get(index)!;
+      if (entry.hydrated && this.patchLines(entry, old, page)) {
+        patched = true;
+        continue;
+      }
+      const previous = entry.sheet;
       previous.replaceWith(this.makeSheet(index));
       if (page.widthPt !== old.widthPt || page.heightPt !== old.heightPt) resized = true;
     }
     if (this.pages[0] !== before[0]) this.sizeRow(this.rows[0]!.row, this.rows[0]!.pages);
     if (resized) this.applyZoom();
+    if (patched && this.showBaseline) this.applyGuides();
     this.updateWindow();
+  }
+
+  // The page's new lines in its filled sheet, when its size, number and
+  // everything but lines stayed; false leaves the sheet as it was.
+  private patchLines(entry: SheetEntry, old: PageDescriptor, page: PageDescriptor): boolean {
+    if (page.widthPt !== old.widthPt || page.heightPt !== old.heightPt || page.gematriaNumber !== old.gematriaNumber || page.pageIndex !== old.pageIndex) return false;
+    if (entry.page !== old || !old.htmlContent || !page.htmlContent) return false;
+    const root = entry.sheet.querySelector(":scope > .vmr-page-content > .vmr-page-layout-engine");
+    if (!root || !patchPageLines(root, old.htmlContent, page.htmlContent)) return false;
+    entry.page = page;
+    return true;
   }
 
   private makeSheet(index: number): HTMLElement {

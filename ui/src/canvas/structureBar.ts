@@ -105,6 +105,9 @@ const styleSize = (style: StyleEntry): string =>
 // Cards are given their miniature once they come this near the visible window.
 const MINIATURE_MARGIN = "200px";
 
+const PAGE_ITEM_KEYS = ["pageIndex", "gematria", "label", "side", "isSpreadRight", "htmlContent", "widthPt", "heightPt"] as const;
+const samePageItem = (a: PageItem, b: PageItem): boolean => PAGE_ITEM_KEYS.every((key) => a[key] === b[key]);
+
 export class StructureBar {
   readonly element: HTMLElement;
   private readonly rail: HTMLElement;
@@ -119,6 +122,11 @@ export class StructureBar {
   private layers: LayerEntry[] = defaultStructureLayers();
   private observer: IntersectionObserver | undefined;
   private readonly waiting = new Map<Element, PageItem>();
+  // Cards whose miniature was built and whose page changed since: the
+  // observer's next word on them builds it again where the card is near the
+  // view, after the frame that showed the change, and puts the placeholder
+  // back elsewhere.
+  private readonly stale = new Set<Element>();
   // The tab whose content the panel holds, while nothing shown in it has
   // changed: closing the panel only hides it, and opening it again on that
   // tab shows it as it was, so that a view switch on a book of thousands of
@@ -142,9 +150,56 @@ export class StructureBar {
   }
 
   setPages(items: readonly PageItem[], activeIndex = 0): void {
+    const before = this.pages;
     this.pages = items.map((item) => ({ ...item }));
+    const moved = activeIndex !== this.activePageIndex;
     this.activePageIndex = activeIndex;
+    // The same number of pages keeps the spreads: only the cards of pages
+    // that changed are written again, open or closed.
+    if (this.activeTab === "pages" && this.builtTab === "pages" && before.length === this.pages.length) {
+      this.updateCards(before);
+      if (moved && this.panelOpen) this.highlightActivePage();
+      return;
+    }
     this.renderTab("pages");
+  }
+
+  private updateCards(before: readonly PageItem[]): void {
+    const list = this.panel.querySelector(".vmr-spread-list");
+    if (!list) return;
+    const cards = list.querySelectorAll<HTMLElement>(".vmr-page-card");
+    const labels = new Set<number>();
+    this.pages.forEach((item, index) => {
+      const old = before[index]!;
+      if (samePageItem(old, item)) return;
+      const card = cards[index];
+      if (!card) return;
+      const description = this.pageDescription(item);
+      card.setAttribute("aria-label", description);
+      card.title = description;
+      const height = thumbHeightPx(item);
+      // Written as the list's markup writes it.
+      if (height !== undefined) card.setAttribute("style", `height: ${height}px`);
+      else card.removeAttribute("style");
+      if (old.gematria !== item.gematria) labels.add(index);
+      if (old.htmlContent === item.htmlContent && old.widthPt === item.widthPt && old.heightPt === item.heightPt) return;
+      this.waiting.set(card, item);
+      if (!this.observer) {
+        if (!mountPageMiniature(card, item)) card.innerHTML = pageThumbDrawing();
+        this.waiting.delete(card);
+        return;
+      }
+      this.stale.add(card);
+      // Observed again, the card is reported once more, near the view or not.
+      this.observer.unobserve(card);
+      this.observer.observe(card);
+    });
+    for (const index of labels) {
+      const spread = cards[index]?.closest(".vmr-spread-card");
+      const label = spread?.querySelector(".vmr-spread-label");
+      const indices = spread?.getAttribute("data-spread")?.split("-").map(Number) ?? [];
+      if (label) label.textContent = indices.map((i) => this.pages[i]!.gematria).join(" – ");
+    }
   }
 
   setActivePage(index: number): void {
@@ -300,6 +355,7 @@ export class StructureBar {
     this.observer?.disconnect();
     this.observer = undefined;
     this.waiting.clear();
+    this.stale.clear();
     this.panel.replaceChildren();
     this.builtTab = this.activeTab;
     const title = t(PANEL_TITLES[this.activeTab]);
@@ -390,11 +446,17 @@ export class StructureBar {
 
   private reveal(entries: IntersectionObserverEntry[]): void {
     for (const entry of entries) {
-      if (!entry.isIntersecting) continue;
-      const item = this.waiting.get(entry.target);
-      this.observer?.unobserve(entry.target);
-      this.waiting.delete(entry.target);
-      if (item) mountPageMiniature(entry.target as HTMLElement, item);
+      const card = entry.target as HTMLElement;
+      if (!entry.isIntersecting) {
+        // A changed page's card away from the view waits with the placeholder, as a new card does.
+        if (this.stale.delete(card)) card.innerHTML = pageThumbDrawing();
+        continue;
+      }
+      const item = this.waiting.get(card);
+      this.observer?.unobserve(card);
+      this.waiting.delete(card);
+      this.stale.delete(card);
+      if (item && !mountPageMiniature(card, item)) card.innerHTML = pageThumbDrawing();
     }
   }
 

@@ -217,7 +217,9 @@ test("dragging by the tag and resizing by a corner move the frame in points; a l
 // New pages for a canvas that shows the generated 40-page book at page 10:
 // the pages whose descriptors are new objects (the others stay the same
 // objects), a new size for some, a new count, and the active page.
-const repeatCases: Array<{ name: string; changed?: number[]; resized?: number[]; count?: number; active: number }> = [
+// `lines`: pages whose first line took a letter, as an edit leaves a page;
+// a filled sheet of such a page stays, with the new line in it.
+const repeatCases: Array<{ name: string; changed?: number[]; resized?: number[]; lines?: number[]; count?: number; active: number }> = [
   { name: "nothing changed", active: 10 },
   { name: "the active page changed", changed: [10], active: 10 },
   { name: "a page at the window's edge changed", changed: [12], active: 10 },
@@ -225,6 +227,8 @@ const repeatCases: Array<{ name: string; changed?: number[]; resized?: number[];
   { name: "the first page changed its size", resized: [0], active: 10 },
   { name: "the active page moved", active: 30 },
   { name: "the active page moved onto changed pages", changed: [20, 21], active: 20 },
+  { name: "a line of the active page and of a page beside it changed", lines: [10, 11], active: 10 },
+  { name: "a line of a page far from the window changed", lines: [30], active: 10 },
   { name: "a page was added at the end", count: 41, active: 10 },
   { name: "a page was removed at the end", count: 39, active: 10 },
 ];
@@ -247,6 +251,11 @@ test("new pages on a canvas show what a canvas given them once shows, and only c
         const before = pages[i] ?? longer[i];
         if (c.changed?.includes(i)) return { ...before, gematriaNumber: `${before.gematriaNumber}׳`, htmlContent: `${before.htmlContent}<span class="edited"></span>` };
         if (c.resized?.includes(i)) return { ...before, widthPt: before.widthPt + 40, heightPt: before.heightPt + 20 };
+        if (c.lines?.includes(i)) {
+          const htmlContent = before.htmlContent.replace(/(<div class="vmr-line-box vmr-line"[^>]*>)/, "$1א");
+          if (htmlContent === before.htmlContent) throw new Error(`page ${i} has no line`);
+          return { ...before, htmlContent };
+        }
         return before;
       });
       canvas.setPages(next, c.active);
@@ -277,8 +286,10 @@ test("new pages on a canvas show what a canvas given them once shows, and only c
     assert.deepEqual(result.hydrated, [-3, -2, -1, 0, 1, 2, 3].map((k) => entry.active + k), entry.name);
     if (entry.count === undefined) {
       const remade = [...(entry.changed ?? []), ...(entry.resized ?? [])];
-      assert.deepEqual(result.sheetsRemade, remade, entry.name);
-      assert.deepEqual(result.placeholdersRemade, remade, entry.name);
+      const lines = entry.lines ?? [];
+      const filled = (i: number) => Math.abs(i - entry.active) <= 3;
+      assert.deepEqual(result.sheetsRemade, [...remade, ...lines.filter((i) => !filled(i))].sort((a, b) => a - b), entry.name);
+      assert.deepEqual(result.placeholdersRemade, [...remade, ...lines].sort((a, b) => a - b), entry.name);
     }
   }
   assert.deepEqual(errors, []);

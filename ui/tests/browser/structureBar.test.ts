@@ -84,6 +84,70 @@ test("miniatures are built only near the view, and never answer the canvas's sel
   await page.close();
 });
 
+// The frames after which the observer has reported every card it was given.
+const settled = (page: Page) =>
+  page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => requestAnimationFrame(() => setTimeout(resolve, 30)), 0)))));
+
+test("new pages of the same count rewrite the changed cards only, their miniatures after the frame, as a full rebuild shows them", async () => {
+  const page = await openBar(60);
+  await page.setViewportSize({ width: 1200, height: 700 });
+  await page.evaluate(() => (window as any).__bar.setPages((window as any).__items, 0));
+  await settled(page);
+  // Pages 2 (near the view) and 50 (far from it) get other text, page 3 another number and size.
+  const kept = await page.evaluate(() => {
+    const w = window as any;
+    const changed = w.__items.map((item: any) => ({ ...item }));
+    changed[2].htmlContent = changed[2].htmlContent.replace(/מלה/g, "תיבה");
+    changed[50].htmlContent = changed[50].htmlContent.replace(/מלה/g, "תיבה");
+    changed[3] = { ...changed[3], gematria: "ג׳א", heightPt: changed[3].heightPt * 1.2 };
+    w.__changed = changed;
+    const cards = () => Array.from(document.querySelectorAll(".vmr-page-card"));
+    const before = cards();
+    const mini = (i: number) => before[i]!.querySelector(".vmr-page-content")?.innerHTML ?? null;
+    const was = [mini(1), mini(2)];
+    w.__bar.setPages(changed, 0);
+    const now = cards();
+    return {
+      sameCards: now.length === before.length && now.every((card, i) => card === before[i]),
+      // The change's own task leaves the miniatures as they were.
+      untouched: [mini(1), mini(2)].every((html, i) => html !== null && html === was[i]),
+      label: now[3]!.closest(".vmr-spread-card")!.querySelector(".vmr-spread-label")!.textContent,
+    };
+  });
+  assert.deepEqual(kept, { sameCards: true, untouched: true, label: "ג׳א – ה׳" });
+  await settled(page);
+  const list = () => page.evaluate(() => document.querySelector(".vmr-spread-list")!.innerHTML);
+  const incremental = await list();
+  assert.match(incremental, /תיבה/);
+  // The same pages built from nothing.
+  await page.evaluate(() => {
+    const bar = (window as any).__bar;
+    bar.setPages([], 0);
+    bar.setPages((window as any).__changed, 0);
+  });
+  await settled(page);
+  assert.ok(incremental === (await list()), "the incremental list differs from the full rebuild");
+  // A closed panel takes the change too, and shows it when opened.
+  await page.evaluate(() => {
+    const w = window as any;
+    w.__bar.setPanelOpen(false);
+    w.__bar.setPages(w.__items, 0);
+    w.__bar.setPanelOpen(true);
+  });
+  await settled(page);
+  const reopened = await list();
+  await page.evaluate(() => {
+    const bar = (window as any).__bar;
+    bar.setPages([], 0);
+    bar.setPages((window as any).__items, 0);
+  });
+  await settled(page);
+  assert.ok(reopened === (await list()), "the reopened list differs from the full rebuild");
+  assert.doesNotMatch(reopened, /תיבה/);
+  assert.deepEqual((page as any).__errors, []);
+  await page.close();
+});
+
 test("the open tab's button closes the panel and opens it again on the same tab", async () => {
   const page = await openBar(1);
   const state = () => page.evaluate(() => ({ tab: (window as any).__bar.getActiveTab(), open: (window as any).__bar.isPanelOpen(), hidden: document.getElementById("vmr-side-panel")!.hidden }));

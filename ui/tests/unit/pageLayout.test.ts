@@ -3,14 +3,16 @@
 import "../support/dom.ts";
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { buildLineRunLookup } from "../../src/canvas/lineRunLookup.ts";
+import { buildLineRunLookup, LineRunLookups } from "../../src/canvas/lineRunLookup.ts";
+import { freezeParagraph } from "../../src/document/frozenParagraph.ts";
 import {
   cssForFormat,
   formatEngineFont,
   hasVisibleFormat,
   renderLineText,
 } from "../../src/canvas/lineHtml.ts";
-import { findWithCollapsedSpaces, locateLines, type LineSource } from "../../src/canvas/locateLines.ts";
+import { findWithCollapsedSpaces, locateLines, type LineLookup, type LineSource } from "../../src/canvas/locateLines.ts";
+import { patchPageLines } from "../../src/canvas/linePatch.ts";
 import { PageDescriptorCache } from "../../src/canvas/pageDescriptorCache.ts";
 import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
 import { readTypesetResponse, withHeldPages, type EngineLine, type EnginePage } from "../../src/canvas/typesetAnswer.ts";
@@ -402,6 +404,160 @@ describe("descriptors kept between layouts", () => {
         after.flatMap((d, i) => (d === before[i] ? [i] : [])),
         kept,
       );
+    });
+  }
+});
+
+describe("an edit's pages located again, the others passed over", () => {
+  // A stand-in engine over two flows: each word a line, four lines a page, the
+  // main text's pages first. Verses with their commentary, catchwords in bold
+  // and a coloured note on every few verses, as a commentary's pages are.
+  const engineLines = (flow: string, paragraphs: readonly StoryParagraph[]): EngineLine[] =>
+    paragraphs.flatMap((p) => p.text.split(" ").map((word, i) => line({ line_index: i, paragraph_id: p.id, text: word })));
+  function layOut(flows: Flows): EnginePage[] {
+    const pages: EnginePage[] = [];
+    for (const [flow, paragraphs] of Object.entries(flows)) {
+      const lines = engineLines(flow, paragraphs);
+      for (let i = 0; i < lines.length; i += 4) {
+        const page = lines.slice(i, i + 4).map((l, k) => ({ ...l, baseline_y: 20 + 16 * k }));
+        pages.push({ page_index: pages.length, frames: [{ frame_id: `${flow}-${pages.length}`, flow_id: flow, rect: { x: 0, y: 0, width: 100, height: 100 }, lines: page }] });
+      }
+    }
+    return pages;
+  }
+  type Flows = { gemara: StoryParagraph[]; notes: StoryParagraph[] };
+  const held = (pages: EnginePage[], before: EnginePage[]) => pages.map((p, i) => (before[i] && JSON.stringify(before[i]) === JSON.stringify(p) ? before[i]! : p));
+  const bold = (start: number, end: number) => ({ start, end, format: { fontWeight: 700 } });
+  const verse = (n: number): StoryParagraph =>
+    freezeParagraph({ id: `v${n}`, text: `פסוק ${n} וידבר משה אל העם לאמר`, spans: [bold(0, 4)], ...(n % 3 === 0 ? { patch: { color: "#8a1c1c" } } : {}) });
+  const note = (n: number): StoryParagraph => freezeParagraph({ id: `n${n}`, text: `הערה ${n} עיין שם`, spans: [{ start: 5, end: 7, format: { italic: true } }] });
+  const base: Flows = { gemara: Array.from({ length: 24 }, (_, i) => verse(i + 1)), notes: Array.from({ length: 12 }, (_, i) => note(i + 1)) };
+  const spliced = (list: readonly StoryParagraph[], at: number, out: number, ...put: StoryParagraph[]) => [...list.slice(0, at), ...put, ...list.slice(at + out)];
+  const replaced = (flows: Flows, flow: keyof Flows, at: number, ...put: StoryParagraph[]): Flows => ({ ...flows, [flow]: spliced(flows[flow], at, 1, ...put) });
+  const steps: Array<[string, (flows: Flows, history: Flows[]) => Flows]> = [
+    ["a letter", (f) => replaced(f, "gemara", 5, freezeParagraph({ ...f.gemara[5]!, text: f.gemara[5]!.text.replace("משה", "משהה") }))],
+    ["Enter", (f) => replaced(f, "gemara", 8, freezeParagraph({ id: "v9", text: "פסוק 9 וידבר", spans: [bold(0, 4)] }), freezeParagraph({ id: "v9b", text: "משה אל העם לאמר" }))],
+    ["a paste of paragraphs", (f) => ({ ...f, gemara: spliced(f.gemara, 12, 0, ...Array.from({ length: 20 }, (_, i) => freezeParagraph({ ...verse(100 + i), id: `pasted${i}` }))) })],
+    ["a paragraph moved between flows", (f) => ({ gemara: f.gemara.filter((p) => p.id !== "v3"), notes: [f.gemara.find((p) => p.id === "v3")!, ...f.notes] })],
+    ["a style change", (f) => replaced(f, "gemara", 20, freezeParagraph({ ...f.gemara[20]!, spans: [bold(0, 4), { start: 8, end: 14, format: { underline: true } }] }))],
+    ["undo of the style change", (_f, history) => history.at(-2)!],
+    ["undo of the move", (_f, history) => history.at(-4)!],
+  ];
+
+  // Counts the reads of the paragraphs' texts: one as a paragraph's search
+  // starts, one for each line looked for, and two where an old and a new
+  // record are compared. The same record is wrapped once.
+  function counting(): { wrap: (lookup: LineLookup) => LineLookup; reads: number } {
+    const wrapped = new WeakMap<LineSource, LineSource>();
+    const counter = {
+      reads: 0,
+      wrap: (lookup: LineLookup): LineLookup => (id) => {
+        const source = lookup(id);
+        if (!source) return undefined;
+        let w = wrapped.get(source);
+        if (!w) {
+          w = { spans: source.spans, color: source.color, get text() { counter.reads++; return source.text; } };
+          wrapped.set(source, w);
+        }
+        return w;
+      },
+    };
+    return counter;
+  }
+
+  test("each edit of the table gives the full rebuild's pages, the pages it left as they were kept", () => {
+    const cache = new PageDescriptorCache();
+    const lookups = new LineRunLookups();
+    let flows = base;
+    const history = [base];
+    let pages = layOut(base);
+    let descriptors = cache.build(pages, lookups.build({ flows }));
+    for (const [name, edit] of steps) {
+      flows = edit(flows, history);
+      history.push(flows);
+      const next = held(layOut(flows), pages);
+      const after = cache.build(next, lookups.build({ flows }));
+      assert.deepEqual(after, layoutToPageDescriptors(layOut(flows), buildLineRunLookup({ flows })), name);
+      // A page the answer left as it was, whose paragraphs stayed, keeps its descriptor.
+      const before = history.at(-2)!;
+      const stayed = new Set([...flows.gemara, ...flows.notes].filter((p) => before.gemara.includes(p) || before.notes.includes(p)).map((p) => p.id));
+      next.forEach((page, i) => {
+        if (page === pages[i] && page.frames![0]!.lines!.every((l) => stayed.has(l.paragraph_id!))) assert.equal(after[i], descriptors[i], `${name}: page ${i}`);
+      });
+      pages = next;
+      descriptors = after;
+    }
+  });
+
+  test("a page the answer kept, whose paragraph's search now reaches it elsewhere, is looked at again", () => {
+    // A refrain: the same word four times, the third in bold. The second
+    // answer drops a line of the first page, so the kept second page's lines
+    // stand one word earlier and its bold moves from the first line to the second.
+    const flows = { gemara: [freezeParagraph({ id: "r", text: "אמן אמן אמן אמן", spans: [bold(8, 11)] })] };
+    const page = (index: number, words: string[]): EnginePage => ({
+      page_index: index,
+      frames: [{ frame_id: `f${index}`, flow_id: "gemara", rect: { x: 0, y: 0, width: 100, height: 100 }, lines: words.map((text, i) => line({ line_index: i, paragraph_id: "r", text, baseline_y: 20 + 16 * i })) }],
+    });
+    const second = page(1, ["אמן", "אמן"]);
+    const cache = new PageDescriptorCache();
+    const lookups = new LineRunLookups();
+    const before = cache.build([page(0, ["אמן", "אמן"]), second], lookups.build({ flows }));
+    const after = cache.build([page(0, ["אמן"]), second], lookups.build({ flows }));
+    assert.deepEqual(after, layoutToPageDescriptors([page(0, ["אמן"]), second], buildLineRunLookup({ flows })));
+    assert.notEqual(after[1]!.htmlContent, before[1]!.htmlContent);
+  });
+
+  test("a letter looks for the lines of its paragraph's pages only", () => {
+    const cache = new PageDescriptorCache();
+    const lookups = new LineRunLookups();
+    const counter = counting();
+    const pages = layOut(base);
+    cache.build(pages, counter.wrap(lookups.build({ flows: base })));
+    const everything = counter.reads;
+    const flows = steps[0]![1](base, [base]);
+    const next = held(layOut(flows), pages);
+    counter.reads = 0;
+    const after = cache.build(next, counter.wrap(lookups.build({ flows })));
+    assert.deepEqual(after, layoutToPageDescriptors(layOut(flows), buildLineRunLookup({ flows })));
+    const paragraphs = base.gemara!.length + base.notes!.length;
+    const edited = next.filter((page) => page.frames![0]!.lines!.some((l) => l.paragraph_id === "v6"));
+    assert.ok(edited.length >= 2 && edited.length < next.length / 4, `${edited.length} pages of ${next.length}`);
+    assert.equal(everything, paragraphs + next.reduce((n, page) => n + page.frames![0]!.lines!.length, 0));
+    // The edited paragraph's pages' lines, and its old and new record compared once for the kept page among them.
+    const editedLines = edited.reduce((n, page) => n + page.frames![0]!.lines!.length, 0);
+    assert.equal(counter.reads, paragraphs + editedLines + 2);
+  });
+});
+
+describe("a mounted page given a new layout of it", () => {
+  const lines = (texts: string[]) => texts.map((text, i) => line({ line_index: i, paragraph_id: "p", text, baseline_y: 20 + 16 * i }));
+  const html = (texts: string[], width = 100) =>
+    layoutToPageDescriptors([{ page_index: 0, frames: [{ frame_id: "f", flow_id: "gemara", rect: { x: 0, y: 0, width, height: 100 }, lines: lines(texts) }] }])[0]!.htmlContent;
+  const before = html(["בראשית ברא", "אלהים את", "השמים ואת"]);
+  const cases: Array<[string, string, number[] | null]> = [
+    ["a letter in one line: that line alone is replaced", html(["בראשית ברא", "אלהים אתה", "השמים ואת"]), [1]],
+    ["nothing changed", before, []],
+    ["a line more: the page is built again", html(["בראשית ברא", "אלהים את", "השמים ואת", "הארץ"]), null],
+    ["another frame width: the page is built again", html(["בראשית ברא", "אלהים את", "השמים ואת"], 120), null],
+  ];
+  for (const [name, after, replaced] of cases) {
+    test(name, () => {
+      const mounted = pageDom(before);
+      const root = mounted.firstElementChild!;
+      // The canvas's own wiring on the frame stays.
+      const frame = root.querySelector<HTMLElement>(".vmr-interactive-frame")!;
+      frame.dataset.layer = "text-main";
+      const old = [...root.querySelectorAll(".vmr-line")];
+      assert.equal(patchPageLines(root, before, after), replaced !== null);
+      const now = [...root.querySelectorAll(".vmr-line")];
+      if (replaced === null) {
+        assert.deepEqual(now, old);
+        return;
+      }
+      assert.deepEqual(now.flatMap((element, i) => (element === old[i] ? [] : [i])), replaced);
+      assert.equal(root.querySelector(".vmr-interactive-frame"), frame);
+      const fresh = pageDom(after).firstElementChild!.querySelector(".vmr-frame-inner")!.innerHTML;
+      assert.equal(root.querySelector(".vmr-frame-inner")!.innerHTML, fresh);
     });
   }
 });
