@@ -174,6 +174,7 @@ export class SpreadCanvas {
   private hydratedWindow: PageWindow = { start: 0, end: -1 };
   private lastReported = -1;
   private programmatic = false;
+  private scrollTarget: number | null = null;  // where a programmatic smooth scroll goes
   private settleTimer: ReturnType<typeof setTimeout> | undefined;
   private scrollFrame = 0;
   private afterPagesFrame = 0;
@@ -1071,28 +1072,30 @@ export class SpreadCanvas {
     }
   }
 
-  private markProgrammatic(): void {
+  private markProgrammatic(wait = 200): void {
     this.programmatic = true;
     clearTimeout(this.settleTimer);
     this.settleTimer = setTimeout(() => {
       this.programmatic = false;
-    }, 200);
+      this.scrollTarget = null;
+    }, wait);
   }
 
   scrollToPage(index: number): void {
     if (!(index >= 0 && index < this.pages.length)) return;
     this.markProgrammatic();
     this.setActive(Math.floor(index));
-    this.revealActive("center", true);
+    this.scrollTarget = this.revealActive("center", true);
   }
 
   centerActivePage(smooth = false): void {
     this.revealActive("center", smooth);
   }
 
-  private revealActive(block: "center" | "nearest", smooth: boolean): void {
+  // Scrolls the active page into view; answers the height it scrolls to.
+  private revealActive(block: "center" | "nearest", smooth: boolean): number | null {
     const sheet = this.sheets.get(this.activeIndex)?.sheet;
-    if (!sheet) return;
+    if (!sheet) return null;
     const view = this.scroller.getBoundingClientRect();
     const box = sheet.getBoundingClientRect();
     const left = this.scroller.scrollLeft + (box.left + box.width / 2) - (view.left + view.width / 2);
@@ -1105,11 +1108,15 @@ export class SpreadCanvas {
       top += Math.min(box.bottom - view.bottom + 16, box.top - view.top - 16);
     }
     this.scroller.scrollTo({ left, top, behavior: smooth ? "smooth" : "auto" });
+    return Math.max(0, Math.min(top, this.scroller.scrollHeight - this.scroller.clientHeight));
   }
 
   private readonly onScroll = (): void => {
     if (this.programmatic) {
-      this.markProgrammatic();
+      // A smooth scroll on its way to its page stays the program's own even
+      // when a busy page leaves a long gap between its frames.
+      const target = this.scrollTarget;
+      this.markProgrammatic(target !== null && Math.abs(this.scroller.scrollTop - target) > 1.5 ? 1000 : 200);
       return;
     }
     if (this.scrollFrame !== 0) return;
