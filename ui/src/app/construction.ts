@@ -14,7 +14,13 @@ import { CommandPalette } from "../ui/commandPalette.ts";
 import { StatusBar } from "../ui/statusBar.ts";
 import { TopSystemBar } from "../ui/topSystemBar.ts";
 import { getSeams } from "./seams.ts";
+import { Drafts, type DraftsHost } from "./autosave.ts";
+import { AppDialogs, type DialogsHost } from "./dialogs.ts";
+import { Lifecycle, type LifecycleHost } from "./lifecycle.ts";
 import { listenForShortcuts, type ShortcutHost } from "./shortcuts.ts";
+import { initStartupState, type StartupHost } from "./startup.ts";
+import { createSystemActions, type SystemActionsHost } from "./systemActions.ts";
+import { unrenderParkedStoryPanel } from "./viewModes.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export function styleRoot(root: HTMLElement): void {
@@ -34,17 +40,17 @@ export function styleRoot(root: HTMLElement): void {
 
 export function createTopBar(app: VelmoraApp): TopSystemBar {
   const bar = new TopSystemBar({
-    onMenuAction: (action) => void app.handleSystemAction(action),
+    onMenuAction: (action) => void app.system.handleSystemAction(action),
     onOpenCommandPalette: () => app.commandPalette.show(),
     onViewModeChange: (mode) => app.setViewMode(mode),
-    onOpenProjects: () => app.showStartScreen(),
+    onOpenProjects: () => app.dialogs.showStartScreen(),
     onUndo: () => app.undoOrRedo(false),
     onRedo: () => app.undoOrRedo(true),
-    onRenameDocument: (title) => void app.renameDocument(title),
-    onExportPdf: () => void app.handleSystemAction("export-pdf"),
-    onOpenSettings: () => app.openSettings(),
-    onOpenAbout: () => app.openAbout(),
-    onOpenWhatsNew: () => app.openWhatsNew(),
+    onRenameDocument: (title) => void app.files.renameDocument(title),
+    onExportPdf: () => void app.system.handleSystemAction("export-pdf"),
+    onOpenSettings: () => app.dialogs.openSettings(),
+    onOpenAbout: () => app.dialogs.openAbout(),
+    onOpenWhatsNew: () => app.dialogs.openWhatsNew(),
   });
   app.root.append(bar.element);
   return bar;
@@ -78,8 +84,8 @@ export function createStructureBar(app: VelmoraApp): StructureBar {
       app.showToast(tf("toastLayerToggled", { name: layer ? layerLabel(layer) : layerId, state: t(visible ? "appLayerShown" : "appLayerHidden") }));
     },
     onLockLayer: (layerId, locked) => app.canvas.setLayerLocked(layerId as never, locked),
-    onChangeTemplate: () => app.promptChangeDocumentTemplate(),
-    onOpenAbout: () => app.openAbout(),
+    onChangeTemplate: () => app.files.promptChangeDocumentTemplate(),
+    onOpenAbout: () => app.dialogs.openAbout(),
     onPanelToggle: () => app.story.panel.refreshToolbar(),
     onActiveTabChange: () => app.story.panel.refreshToolbar(),
   });
@@ -151,10 +157,10 @@ export function createInspector(app: VelmoraApp): ContextualInspector {
   const inspector = new ContextualInspector(
     {
       ...app.story.routes.inspector,
-      onNormalizeNiqqud: () => void app.handleSystemAction("normalize-hebrew"),
-      onOpenTextCleanup: () => void app.handleSystemAction("open-text-cleanup"),
-      onOpenSettings: () => app.openSettings(),
-      onOpenWhatsNew: () => app.openWhatsNew(),
+      onNormalizeNiqqud: () => void app.system.handleSystemAction("normalize-hebrew"),
+      onOpenTextCleanup: () => void app.system.handleSystemAction("open-text-cleanup"),
+      onOpenSettings: () => app.dialogs.openSettings(),
+      onOpenWhatsNew: () => app.dialogs.openWhatsNew(),
     },
     {
       getAvailableFonts,
@@ -179,7 +185,7 @@ export function createStatusBar(app: VelmoraApp): StatusBar {
     onPageClick: () => {
       if (app.currentViewMode !== "canvas") app.switchView("canvas");
     },
-    onExportPdf: () => void app.handleSystemAction("export-pdf"),
+    onExportPdf: () => void app.system.handleSystemAction("export-pdf"),
   });
   app.root.append(bar.element);
   app.activeFlowId = MAIN_FLOW;
@@ -214,7 +220,7 @@ function shortcutHost(app: VelmoraApp): ShortcutHost {
   return {
     isFindBarShown: () => app.story.panel.isFindBarShown(),
     isStoryShown: () => app.currentViewMode !== "canvas",
-    runAction: (action) => void app.handleSystemAction(action),
+    runAction: (action) => void app.system.handleSystemAction(action),
     showFindBar: (withReplace) => app.story.panel.showFindBar(withReplace),
     hideFindBar: () => app.story.panel.hideFindBar(),
     switchEditorFocus: () => {
@@ -222,8 +228,8 @@ function shortcutHost(app: VelmoraApp): ShortcutHost {
       if (editorElement.contains(document.activeElement)) app.canvas.focus();
       else editorElement.focus();
     },
-    showStartScreen: () => app.showStartScreen(),
-    closeDocument: () => void app.closeDocument(),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    closeDocument: () => void app.files.closeDocument(),
     undoOrRedo: (redo) => app.undoOrRedo(redo),
     switchView: (mode) => app.switchView(mode),
     getZoom: () => app.canvas.getZoom(),
@@ -236,4 +242,111 @@ function shortcutHost(app: VelmoraApp): ShortcutHost {
 /** The shortcuts, listening on the window until the returned function is called. */
 export function wireShortcuts(app: VelmoraApp): () => void {
   return listenForShortcuts(window, shortcutHost(app));
+}
+
+// ---- the document's parts: dialogs, lifecycle, drafts, system actions, start ----
+
+/**
+ * An object whose properties read and write the named fields of the app at
+ * the moment of use: a part's host sees the page as it stands, not as it
+ * stood when the part was built.
+ */
+function liveFields<K extends keyof VelmoraApp>(app: VelmoraApp, keys: readonly K[]): Pick<VelmoraApp, K> {
+  const fields = {};
+  for (const key of keys) {
+    Object.defineProperty(fields, key, {
+      get: () => app[key],
+      set: (value: unknown) => Reflect.set(app, key, value),
+      enumerable: true,
+    });
+  }
+  return fields as Pick<VelmoraApp, K>;
+}
+
+function dialogsHost(app: VelmoraApp): DialogsHost {
+  return Object.assign(liveFields(app, ["hasOpenDocument", "pluginEngine", "canvas"]), {
+    runAction: (action, data) => void app.system.handleSystemAction(action, data),
+    promptNewDocumentTemplate: () => app.files.promptNewDocumentTemplate(),
+    handleTemplateSelect: (template) => app.files.handleTemplateSelect(template),
+    chooseImportTemplate: (template) => app.files.chooseImportTemplate(template),
+    cancelImportTemplate: () => app.files.cancelImportTemplate(),
+    applyFontSubstitutions: (map) => app.files.applyFontSubstitutions(map),
+    addCustomFlow: (definition) => app.story.routes.addCustomFlow(definition),
+    runExport: (options) => app.runExport(options),
+    setZoom: (percent) => app.setZoom(percent),
+  } satisfies Partial<DialogsHost>);
+}
+
+function lifecycleHost(app: VelmoraApp): LifecycleHost {
+  const fields = liveFields(app, [
+    "bridge", "documentState", "documentTitle", "currentFilePath", "hasOpenDocument", "isDirty", "activeFlowId", "activePageIndex",
+    "pages", "idMap", "paragraphNodes", "topBar", "inspector", "structureBar", "statusBar", "canvas", "storyEditor", "actionHud", "dialogs",
+  ]);
+  return Object.assign(fields, {
+    repaginateAndSync: (reset) => app.repaginateAndSync(reset),
+    cancelPendingRepaginate: () => app.cancelPendingRepaginate(),
+    loadDocumentPages: (pages) => app.loadDocumentPages(pages),
+    copyStoryIntoDocument: () => app.copyStoryIntoDocument(),
+    flowDisplayName: (flowId) => app.flowDisplayName(flowId),
+    hideFindBar: () => app.story.panel.hideFindBar(),
+    refreshStoryToolbar: () => app.story.panel.refreshToolbar(),
+    unrenderParkedStoryPanel: () => unrenderParkedStoryPanel(app.story.panel.element),
+    scheduleAutosave: () => app.drafts.scheduleAutosave(),
+    clearDraftRecovery: () => app.drafts.clearDraftRecovery(),
+    saveInProjectsFolder: (options) => app.drafts.saveInProjectsFolder(options),
+  } satisfies Partial<LifecycleHost>);
+}
+
+function draftsHost(app: VelmoraApp): DraftsHost {
+  const fields = liveFields(app, ["bridge", "hasOpenDocument", "isDirty", "documentTitle", "currentFilePath", "statusBar", "documentState", "idMap", "paragraphNodes"]);
+  return Object.assign(fields, {
+    copyStoryIntoDocument: () => app.copyStoryIntoDocument(),
+    saveDocumentToFile: (path, options) => app.files.saveDocumentToFile(path, options),
+    loadDocumentRoot: (root, path, title) => app.files.loadDocumentRoot(root, path, title),
+    setDirty: (dirty) => app.files.setDirty(dirty),
+  } satisfies Partial<DraftsHost>);
+}
+
+function systemActionsHost(app: VelmoraApp): SystemActionsHost {
+  return {
+    requestCloseOrExit: (mode) => app.files.requestCloseOrExit(mode),
+    closeDocument: () => app.files.closeDocument(),
+    confirmDiscardUnsaved: () => app.files.confirmDiscardUnsaved(),
+    markProjectClosed: () => app.files.markProjectClosed(),
+    promptNewDocumentTemplate: () => app.files.promptNewDocumentTemplate(),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    openSettings: () => app.dialogs.openSettings(),
+    openAbout: () => app.dialogs.openAbout(),
+    openWhatsNew: () => app.dialogs.openWhatsNew(),
+    openAnyFile: (path) => app.files.openAnyFile(path),
+    openWithDialog: () => app.files.openWithDialog(),
+    promptAndImportDocument: (path) => app.files.promptAndImportDocument(path),
+    saveDocument: () => app.files.saveDocument(),
+    saveDocumentAs: () => app.files.saveDocumentAs(),
+    openExportDialog: () => app.openExportDialog(),
+    startRenaming: () => app.topBar.startRenaming(),
+    recalculateGematria: () => app.recalculateGematria(),
+    runHebrewAction: (action) => app.story.hebrew.run(action),
+  };
+}
+
+/** The dialogs, the lifecycle, the drafts and the system actions, each on its host, stored on the app. */
+export function wireDocumentParts(app: VelmoraApp): void {
+  app.dialogs = new AppDialogs(dialogsHost(app));
+  app.files = new Lifecycle(lifecycleHost(app));
+  app.drafts = new Drafts(draftsHost(app));
+  app.system = createSystemActions(systemActionsHost(app));
+}
+
+/** The start once the workbench stands: plugins, the start-up file or the start screen, autosave, drafts, handed-over paths. */
+export function startUp(app: VelmoraApp): void {
+  const host: StartupHost = Object.assign(liveFields(app, ["bridge", "pluginEngine", "hasOpenDocument"]), {
+    openProjectFile: (path) => app.files.openProjectFile(path),
+    openHandedOverFile: (path) => app.files.openHandedOverFile(path),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    openMajorUpdate: (version) => app.dialogs.openMajorUpdate(version),
+    initAutosave: () => app.drafts.initAutosave(),
+    checkDraftRecoveryOnStartup: () => app.drafts.checkDraftRecoveryOnStartup(),
+  } satisfies Partial<StartupHost>);
+  initStartupState(host);
 }

@@ -247,7 +247,7 @@ export function switchActiveFlow(app: VelmoraApp, flowId: string): void {
 
 export function syncAndScheduleRepaginate(app: VelmoraApp, reset = false, delay = FORMATTING_DELAY_MS): void {
   app.copyStoryIntoDocument();
-  app.setDirty(true);
+  app.files.setDirty(true);
   scheduleWordCount(app);
   scheduleRepaginate(app, delay, reset);
 }
@@ -387,7 +387,7 @@ export async function addNewPage(app: VelmoraApp): Promise<void> {
   const flow = (app.documentState.flows[flowId] ??= []);
   flow.push({ id: `p-${Date.now()}`, text: "", styleId: flowId === MAIN_FLOW ? "style-gemara-main" : COMMENTARY_STYLE_ID });
   app.storyEditor.loadStory(flow, true);
-  app.setDirty(true);
+  app.files.setDirty(true);
   await repaginateAndSync(app, false);
   const last = Math.max(0, app.pages.length - 1);
   app.canvas.scrollToPage(last);

@@ -4,7 +4,7 @@ import type { PaletteCommandHandlers } from "../ui/paletteCommands.ts";
 import type { VelmoraApp } from "./velmoraApp.ts";
 
 export function paletteHandlers(app: VelmoraApp): PaletteCommandHandlers {
-  const action = (name: string) => () => void app.handleSystemAction(name);
+  const action = (name: string) => () => void app.system.handleSystemAction(name);
   return {
     "cmd-whats-new": action("open-whats-new"),
     "cmd-full-justify": action("apply-justification"),
@@ -14,8 +14,8 @@ export function paletteHandlers(app: VelmoraApp): PaletteCommandHandlers {
     "cmd-recalc-gematria": action("recalculate-gematria"),
     "cmd-export-pdf": action("export-pdf"),
     "cmd-import-doc": action("import-document"),
-    "cmd-change-template": () => app.promptChangeDocumentTemplate(),
-    "cmd-close-document": () => void app.closeDocument(),
+    "cmd-change-template": () => app.files.promptChangeDocumentTemplate(),
+    "cmd-close-document": () => void app.files.closeDocument(),
     "cmd-quit-app": action("quit-app"),
     "cmd-new-page": () => app.addNewPage(),
     "cmd-toggle-margins": () => {

@@ -46,7 +46,7 @@ export function recalculateGematria(app: VelmoraApp): void {
   app.canvas.setPages(app.pages, app.activePageIndex);
   refreshMiniatures(app);
   updatePageStats(app, app.activePageIndex);
-  app.setDirty(true);
+  app.files.setDirty(true);
   app.showToast(t("toastGematriaSynced"));
 }
 

@@ -46,7 +46,7 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
     setActiveFlowId: (flowId) => {
       app.activeFlowId = flowId;
     },
-    markDirty: () => app.setDirty(true),
+    markDirty: () => app.files.setDirty(true),
     scheduleWordCount: () => app.scheduleWordCount(),
     scheduleLayout: (delayMs) => app.scheduleRepaginate(delayMs),
     layoutNow: () => app.scheduleRepaginate(0, true),
@@ -109,7 +109,7 @@ export function appStoryHost(app: VelmoraApp): AppStoryHost {
     setInspectorTextEdit: () => app.inspector?.setMode("text-edit"),
     setTemplateFlows: (list: FlowEntry[]) => app.structureBar.setFlows(list),
     templateFlows: () => app.structureBar.getFlows(),
-    runAction: (action) => void app.handleSystemAction(action),
+    runAction: (action) => void app.system.handleSystemAction(action),
   };
   hosts.set(app, host);
   return host;

@@ -25,21 +25,20 @@ import { getThemeManager } from "../ui/themeManager.ts";
 import type { TopSystemBar, ViewMode } from "../ui/topSystemBar.ts";
 import { clampZoom } from "../canvas/zoom.ts";
 import * as build from "./construction.ts";
-import { AppDialogs } from "./dialogs.ts";
+import type { AppDialogs } from "./dialogs.ts";
 import { createFormattingRoutes } from "./formattingRoutes.ts";
 import { createHebrewActions } from "./hebrewActions.ts";
 import * as layout from "./layoutLoop.ts";
-import * as lifecycle from "./lifecycle.ts";
-import { AutosaveState, checkDraftRecoveryOnStartup, initAutosave, saveDraftRecovery, triggerAutosave } from "./autosave.ts";
+import type { Lifecycle } from "./lifecycle.ts";
+import type { Drafts } from "./autosave.ts";
 import { paletteHandlers } from "./paletteHandlers.ts";
 import * as stats from "./statistics.ts";
 import { loadUserInstalledFonts } from "./userFonts.ts";
 import { initPluginEngine } from "./pluginDelegate.ts";
 import type { PluginEngineLike } from "./seams.ts";
-import { initStartupState } from "./startup.ts";
 import type { FormattingRoutes, HebrewActions, StoryPanel } from "./storyHooks.ts";
 import { createStoryPanel } from "./storyPanel.ts";
-import { handleSystemAction } from "./systemActions.ts";
+import type { SystemActions } from "./systemActions.ts";
 import { showToast } from "./toasts.ts";
 import { applyLanguage, flowDisplayName, setViewMode, switchView } from "./viewModes.ts";
 
@@ -51,7 +50,14 @@ export function initialDocumentState(): DocumentState {
 
 export class VelmoraApp {
   readonly bridge: HostBridge = getHostBridge();
-  readonly dialogs = new AppDialogs(this);
+  /** The dialogs, each made on first use. */
+  dialogs!: AppDialogs;
+  /** The document's lifecycle: open, save, import, templates, rename, close, the dirty flag. */
+  files!: Lifecycle;
+  /** Autosave and the draft kept where no file can be written. */
+  drafts!: Drafts;
+  /** The one vocabulary of actions. */
+  system!: SystemActions;
   pluginEngine: PluginEngineLike | null = null;
   topBar!: TopSystemBar;
   workbench!: HTMLElement;
@@ -80,11 +86,9 @@ export class VelmoraApp {
   pages: PageDescriptor[] = [];
   activePageIndex = 0;
   activeFlowId: string | null = null;
-  readonly lifecycleFlags = new lifecycle.LifecycleFlags();
   readonly loop = new layout.LayoutLoopState();
-  readonly autosave = new AutosaveState();
 
-  private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => lifecycle.handleBeforeUnload(this, event);
+  private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => this.files.handleBeforeUnload(event);
   private readonly unsubscribeLanguage: () => void;
   private readonly stopShortcuts: () => void;
 
@@ -92,6 +96,7 @@ export class VelmoraApp {
     build.styleRoot(root);
     getThemeManager().applyTheme();
     purgeAllDemoProjects();
+    build.wireDocumentParts(this);
     this.pluginEngine = initPluginEngine(this);
     this.topBar = build.createTopBar(this);
     this.workbench = build.createWorkbench(root);
@@ -105,7 +110,7 @@ export class VelmoraApp {
     this.actionHud = build.createActionHud(this);
     this.commandPalette = build.createPalette(this);
     this.stopShortcuts = build.wireShortcuts(this);
-    initStartupState(this);
+    build.startUp(this);
     void loadUserInstalledFonts(this.bridge);
     this.unsubscribeLanguage = getI18n().onChange(() => applyLanguage(this));
     const scope = window as unknown as Record<string, unknown>;
@@ -115,9 +120,6 @@ export class VelmoraApp {
   }
 
   // ---- actions, views, toasts ----
-  handleSystemAction(action: string, data?: unknown): unknown {
-    return handleSystemAction(this, action, data);
-  }
   paletteItems(): PaletteItem[] {
     return buildCommands(paletteHandlers(this), t);
   }
@@ -146,31 +148,6 @@ export class VelmoraApp {
     else this.storyEditor.undo();
   }
 
-  // ---- dialogs ----
-  showStartScreen(): void {
-    const welcome = this.dialogs.welcomeModal();
-    welcome.setHasOpenDocument(this.hasOpenDocument);
-    welcome.show();
-  }
-  showStartScreenIfNoDocument(): void {
-    if (!this.hasOpenDocument) this.showStartScreen();
-  }
-  openWelcome(): void {
-    this.showStartScreen();
-  }
-  openSettings(tab?: string): void {
-    this.dialogs.showOrLog(this.dialogs.settingsModal(), "open-settings", tab);
-  }
-  openAbout(): void {
-    this.dialogs.showOrLog(this.dialogs.aboutModal(), "open-about");
-  }
-  openWhatsNew(version?: string): void {
-    this.dialogs.showOrLog(this.dialogs.updatesDrawer(), "open-whats-new", version);
-  }
-  openMajorUpdate(version: string): void {
-    this.dialogs.showOrLog(this.dialogs.majorUpdateModal(), "open-major-update", version);
-  }
-
   // ---- the document ----
   /** The page document as it stands; the editor's latest paragraphs reach it through `copyStoryIntoDocument`. */
   getDocumentState(): DocumentState {
@@ -191,79 +168,6 @@ export class VelmoraApp {
   }
   switchActiveFlow(flowId: string): void {
     layout.switchActiveFlow(this, flowId);
-  }
-  openAnyFile(path: string): Promise<void> {
-    return lifecycle.openAnyFile(this, path);
-  }
-  openProjectFile(path: string): Promise<void> {
-    return lifecycle.openProjectFile(this, path);
-  }
-  openWithDialog(): Promise<void> {
-    return lifecycle.openWithDialog(this);
-  }
-  promptAndImportDocument(path?: string): Promise<void> {
-    return lifecycle.promptAndImportDocument(this, path);
-  }
-  chooseImportTemplate(template: string): Promise<void> {
-    return lifecycle.chooseImportTemplate(this, template);
-  }
-  cancelImportTemplate(): void {
-    lifecycle.cancelImportTemplate(this);
-  }
-  applyFontSubstitutions(map: Record<string, string>): void {
-    lifecycle.applyFontSubstitutions(this, map);
-  }
-  promptNewDocumentTemplate(): void {
-    lifecycle.promptNewDocumentTemplate(this);
-  }
-  promptChangeDocumentTemplate(): void {
-    lifecycle.promptChangeDocumentTemplate(this);
-  }
-  handleTemplateSelect(template: string): Promise<void> {
-    return lifecycle.handleTemplateSelect(this, template);
-  }
-  saveDocument(): Promise<boolean> {
-    return lifecycle.saveDocument(this);
-  }
-  saveDocumentAs(): Promise<boolean> {
-    return lifecycle.saveDocumentAs(this);
-  }
-  renameDocument(title: string): Promise<void> {
-    return lifecycle.renameDocument(this, title);
-  }
-  setDirty(dirty: boolean): void {
-    lifecycle.setDirty(this, dirty);
-  }
-  confirmDiscardUnsaved(): Promise<boolean> {
-    return lifecycle.confirmDiscardUnsaved(this);
-  }
-  closeDocument(): Promise<boolean> {
-    return lifecycle.closeDocument(this);
-  }
-  requestCloseOrExit(mode: "quit" | "close"): Promise<boolean> {
-    return lifecycle.requestCloseOrExit(this, mode);
-  }
-  /** A path handed over by a second start or a file drop. */
-  openHandedOverFile(path: string): Promise<void> {
-    return lifecycle.openHandedOverFile(this, path);
-  }
-  initAutosave(): void {
-    initAutosave(this);
-  }
-  triggerAutosave(): Promise<void> {
-    return triggerAutosave(this);
-  }
-  saveDraftRecovery(): Promise<void> {
-    return saveDraftRecovery(this);
-  }
-  checkDraftRecoveryOnStartup(): Promise<void> {
-    return checkDraftRecoveryOnStartup(this);
-  }
-  loadDocumentRoot(root: unknown, path: string, title?: string): Promise<void> {
-    return lifecycle.loadDocumentRoot(this, root, path, title);
-  }
-  saveDocumentToFile(path: string, options?: lifecycle.SaveOptions): Promise<boolean> {
-    return lifecycle.saveDocumentToFile(this, path, options).then((outcome) => outcome === "saved");
   }
 
   // ---- layout, statistics, export ----

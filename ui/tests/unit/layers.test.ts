@@ -30,9 +30,9 @@ const LAYERS: readonly (readonly string[])[] = [
 // the page's state. Each file here must lie on a circle (drop it once it no
 // longer does); no other file may.
 const CONTROLLER_CIRCLE = new Set([
-  "app/autosave.ts", "app/construction.ts", "app/dialogs.ts", "app/formattingRoutes.ts", "app/hebrewActions.ts",
-  "app/layoutLoop.ts", "app/lifecycle.ts", "app/paletteHandlers.ts", "app/pluginDelegate.ts",
-  "app/startup.ts", "app/statistics.ts", "app/storyHost.ts", "app/storyPanel.ts", "app/systemActions.ts",
+  "app/construction.ts", "app/formattingRoutes.ts", "app/hebrewActions.ts",
+  "app/layoutLoop.ts", "app/paletteHandlers.ts", "app/pluginDelegate.ts",
+  "app/statistics.ts", "app/storyHost.ts", "app/storyPanel.ts",
   "app/velmoraApp.ts", "app/viewModes.ts",
 ]);
 
