@@ -50,9 +50,23 @@ void mark_text(UsageTable<Usage>& table, const sfnt::CharMap& cmap, std::string_
   }
 }
 
+// The units per em of the face a glyph of the line is drawn from, 0 for a
+// glyph looked up in the fallback face or beyond the glyph table.
+template <class Usage>
+auto glyph_units(UsageTable<Usage>& table, const typeset::LineLayout& line,
+                 const std::vector<std::size_t>& records) {
+  return [&table, &line, &records](const typeset::PositionedGlyph& g) -> std::uint16_t {
+    if (g.glyph_id > 0xFFFF) return 0;
+    if (line.fonts.empty()) return units_per_em(table.usages[custom_font_slot(table)]);
+    if (g.font_index >= records.size()) return 0;
+    return units_per_em(table.usages[records[g.font_index]]);
+  };
+}
+
 // Per glyph of a line that may hold ligatures, the cluster it draws alone
-// (empty for every other glyph).
-struct LigatureScan {
+// (empty for every other glyph); of a line that may hold marks, the shift of
+// the copy it is drawn from.
+struct LineScan {
   std::vector<typeset::PositionedGlyph> glyphs;
   LineWords words;
   std::vector<LineWords::Cluster> clusters;
@@ -68,12 +82,21 @@ struct LigatureScan {
         if (clusters[i].alone) alone[word.first + i] = clusters[i].text;
     }
   }
+
+  // The copies the line's marks are drawn from: glyphs of the line's own
+  // fonts (a character looked up in the fallback face is drawn as it is).
+  std::vector<std::optional<MarkShift>> shift;
+  template <class Usage>
+  void shifts(UsageTable<Usage>& table, const typeset::LineLayout& line,
+              const std::vector<std::size_t>& records) {
+    glyphs.assign(line.glyphs.begin(), line.glyphs.end());
+    mark_shifts(glyphs, glyph_units(table, line, records), shift);
+  }
 };
 
 template <class Usage>
 std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfnt::CharMap& cmap,
-                                             const typeset::LineLayout& line,
-                                             LigatureScan& scan) {
+                                             const typeset::LineLayout& line, LineScan& scan) {
   if (line.glyphs.empty()) {
     mark_text(table, cmap, line.text);
     return {};
@@ -88,13 +111,21 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
   }
   const bool ligatures = may_hold_ligatures(line);
   if (ligatures) scan.run(line);
+  const bool marks = may_hold_marks(line);
+  if (marks) scan.shifts(table, line, records);
   std::size_t index = 0;
   for (const typeset::PositionedGlyph& g : line.glyphs) {
     const std::uint32_t character = g.character ? *g.character : kNoCodePoint;
     const std::string_view cluster = ligatures ? scan.alone[index] : std::string_view();
+    const std::optional<MarkShift> shift = marks ? scan.shift[index] : std::nullopt;
     ++index;
     if (draws_nothing(g)) continue;
-    if (line.fonts.empty()) {
+    if (shift) {
+      // Only glyphs of the line's own fonts are moved (see LineScan::shifts).
+      const std::size_t record =
+          line.fonts.empty() ? custom_font_slot(table) : records[g.font_index];
+      table.usages[record].mark_moved(static_cast<std::uint16_t>(g.glyph_id), character, *shift);
+    } else if (line.fonts.empty()) {
       const std::size_t slot = custom_font_slot(table);
       if (g.glyph_id <= 0xFFFF) table.usages[slot].mark(g.glyph_id, character, cluster);
     } else if (g.font_index < records.size()) {
@@ -122,7 +153,7 @@ struct StretchMarks {
 
 void mark_stretch(std::span<const typeset::PageLayout> pages, const sfnt::CharMap& cmap,
                   bool page_numbers, StretchMarks& out) {
-  LigatureScan scan;
+  LineScan scan;
   for (const typeset::PageLayout& page : pages) {
     for (const typeset::FrameLayout& frame : page.frames)
       for (const typeset::LineLayout& line : frame.lines)
@@ -167,6 +198,7 @@ std::expected<PdfFontResource, PdfWriteError> font_resource(const PdfFontUsage& 
         embedding_error(usage.name, "Failed to parse font for subsetting: unitsPerEm is zero"));
   PdfFontResource resource;
   resource.resource_name = fmt::format("F{}", index + 1);
+  resource.units_per_em = upem;
   const std::uint16_t count = face->glyph_count();
   resource.subset_ids.assign(count, 0);
   const float scale = 1000.0f / static_cast<float>(upem);
@@ -200,7 +232,8 @@ void give_subset_ids(const PdfFontUsage& usage, PdfFontResource& resource) {
     if (code.second == kNoCodePoint)
       resource.subset_ids[g] = id;
     else
-      resource.second_ids.emplace(std::pair{g, code.second}, id);
+      resource.second_ids.emplace(code, id);
+    if (code.shift != MarkShift{}) resource.shifted.emplace(id, code.shift);
     resource.widths.push_back(resource.face_widths[g]);
   }
 }
@@ -262,8 +295,9 @@ std::expected<void, PdfWriteError> subset_fonts(FontResources& fonts) {
     // gave their ids; a second code lists its glyph again, for its character.
     std::vector<GlyphUse> glyphs;
     for (const SubsetCode code : usage.order)
-      glyphs.emplace_back(
-          code.glyph, code.second == kNoCodePoint ? usage.glyph_unicode[code.glyph] : code.second);
+      glyphs.push_back({code.glyph,
+                        code.second == kNoCodePoint ? usage.glyph_unicode[code.glyph] : code.second,
+                        code.shift.dx, code.shift.dy});
     auto subset = subset_font_for_pdf(usage.face_data, glyphs);
     if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
     if (subset->widths.size() != resource.widths.size())

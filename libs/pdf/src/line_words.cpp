@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "vmr/base/utf8.hpp"
 
@@ -159,6 +160,70 @@ void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
       // Reversed once the line is read backwards; a right-to-left cluster
       // wants its visual order reversed.
       if (rtl != backwards) std::reverse(order.begin() + first, order.begin() + end);
+    }
+    first = end;
+  }
+}
+
+}  // namespace vmr::pdf
+
+namespace vmr::pdf {
+namespace {
+
+bool is_mark(const typeset::PositionedGlyph& g) {
+  if (!g.character) return false;
+  const char32_t c = *g.character;
+  if (c < 0x0300) return false;
+  return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+}
+
+std::optional<std::int16_t> font_units(double points, float size, std::uint16_t upem,
+                                       bool round_up) {
+  const double units = points * upem / size;
+  const double whole = round_up ? std::ceil(units) : std::round(units);
+  if (!std::isfinite(whole) || std::fabs(whole) > 32767) return std::nullopt;
+  return static_cast<std::int16_t>(whole);
+}
+
+}  // namespace
+
+bool may_hold_marks(const typeset::LineLayout& line) {
+  return std::any_of(line.glyphs.begin(), line.glyphs.end(), is_mark);
+}
+
+void mark_shifts(std::span<const typeset::PositionedGlyph> glyphs,
+                 const std::function<std::uint16_t(const typeset::PositionedGlyph&)>& units_per_em,
+                 std::vector<std::optional<MarkShift>>& out) {
+  out.assign(glyphs.size(), std::nullopt);
+  for (std::size_t first = 0; first < glyphs.size();) {
+    std::size_t end = first + 1;
+    while (end < glyphs.size() && glyphs[end].cluster == glyphs[first].cluster) ++end;
+    // A cluster of one right-to-left letter and its marks.
+    std::optional<std::size_t> letter;
+    bool one_letter = true, marks = false;
+    for (std::size_t i = first; i < end; ++i) {
+      if (is_mark(glyphs[i])) {
+        marks = true;
+      } else if (letter) {
+        one_letter = false;
+      } else {
+        letter = i;
+      }
+    }
+    if (marks && letter && one_letter && right_to_left(glyphs[*letter])) {
+      const float letter_x = glyphs[*letter].x;
+      for (std::size_t i = first; i < end; ++i) {
+        const typeset::PositionedGlyph& g = glyphs[i];
+        if (i == *letter || !is_mark(g) || !std::isfinite(g.height) || !(g.height > 0)) continue;
+        const std::uint16_t upem = units_per_em(g);
+        if (upem == 0) continue;
+        const auto dx = font_units(static_cast<double>(g.x) - letter_x + kMarkShiftMargin, g.height,
+                                   upem, true);
+        const auto dy = font_units(g.y, g.height, upem, false);
+        if (!dx || !dy) continue;
+        const MarkShift shift{*dx, *dy};
+        if (shift != MarkShift{}) out[i] = shift;
+      }
     }
     first = end;
   }

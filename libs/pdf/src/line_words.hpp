@@ -6,7 +6,10 @@
 // the runs taken by their first cluster meet the words in turn. A run whose
 // glyphs do not fit its word (a line whose text and glyphs do not tell the
 // same words) gets no text: nothing is claimed for it.
+#include <compare>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -76,5 +79,35 @@ bool draws_nothing(const typeset::PositionedGlyph& g);
 // a base letter comes before its marks, as in the text.
 void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
                    std::vector<std::size_t>& order);
+
+// How far, in its face's units, the outline of a copy of a mark glyph is
+// moved so that the copy's origin can stand just left of its letter's while
+// its ink stays where the layout put it. Readers that order a right-to-left
+// line's glyphs by their origins and then reverse it give a mark lying right
+// of its letter's origin before the letter; one lying left of it comes after.
+// One whose origin lies well left of it reads as a word of its own. A mark
+// raised off the baseline is raised in the outline as well, so that it stays
+// on its letter's line for readers that part lines by baseline.
+struct MarkShift {
+  std::int16_t dx = 0, dy = 0;
+  friend auto operator<=>(const MarkShift&, const MarkShift&) = default;
+};
+
+// The copy's origin lies at least this far left of its letter's, more than
+// the two glyphs may each stand off their places in the content.
+inline constexpr double kMarkShiftMargin = 0.04;
+
+// For each glyph of a line (visual order): the shift of the copy that draws
+// it, for a mark of a right-to-left letter that does not already stand just
+// left of its letter's origin on the baseline; none for every other glyph.
+// `units_per_em` gives the glyph's face's units per em, 0 where the glyph is
+// not to be drawn from a copy.
+void mark_shifts(std::span<const typeset::PositionedGlyph> glyphs,
+                 const std::function<std::uint16_t(const typeset::PositionedGlyph&)>& units_per_em,
+                 std::vector<std::optional<MarkShift>>& out);
+
+// Whether a line may hold a mark that mark_shifts moves: a glyph whose
+// character is a combining mark.
+bool may_hold_marks(const typeset::LineLayout& line);
 
 }  // namespace vmr::pdf
