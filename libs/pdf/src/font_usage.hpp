@@ -11,6 +11,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,15 @@ struct SubsetCode {
   MarkShift shift;
 
   friend auto operator<=>(const SubsetCode&, const SubsetCode&) = default;
+};
+
+struct SubsetCodeHash {
+  std::size_t operator()(const SubsetCode& c) const {
+    const std::uint64_t shift = std::uint64_t{static_cast<std::uint16_t>(c.shift.dx)} << 16 |
+                                static_cast<std::uint16_t>(c.shift.dy);
+    return std::hash<std::uint64_t>{}(
+        (std::uint64_t{c.second} << 32 | shift) * 0x9E3779B97F4A7C15u ^ c.glyph);
+  }
 };
 
 struct PdfFontUsage {
@@ -78,7 +88,7 @@ struct FontUsageMarks {
   std::vector<std::pair<std::uint16_t, std::uint32_t>> mirrored_uses;
   // Each moved copy of a mark, once, in the order of first use.
   std::vector<SubsetCode> moved_uses;
-  std::set<SubsetCode> moved_seen;
+  std::unordered_set<SubsetCode, SubsetCodeHash> moved_seen;
   std::uint16_t units_per_em = 0;  // of the face, read when a mark is first moved
   std::vector<std::uint64_t> used_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
   std::vector<std::uint64_t> character_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);

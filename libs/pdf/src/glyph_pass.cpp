@@ -50,30 +50,18 @@ void mark_text(UsageTable<Usage>& table, const sfnt::CharMap& cmap, std::string_
   }
 }
 
-// The units per em of the face a glyph of the line is drawn from, 0 for a
-// glyph looked up in the fallback face or beyond the glyph table.
-template <class Usage>
-auto glyph_units(UsageTable<Usage>& table, const typeset::LineLayout& line,
-                 const std::vector<std::size_t>& records) {
-  return [&table, &line, &records](const typeset::PositionedGlyph& g) -> std::uint16_t {
-    if (g.glyph_id > 0xFFFF) return 0;
-    if (line.fonts.empty()) return units_per_em(table.usages[custom_font_slot(table)]);
-    if (g.font_index >= records.size()) return 0;
-    return units_per_em(table.usages[records[g.font_index]]);
-  };
-}
-
-// Per glyph of a line that may hold ligatures, the cluster it draws alone
-// (empty for every other glyph); of a line that may hold marks, the shift of
-// the copy it is drawn from.
+// A line's glyphs, read out once; per glyph of a line that may hold
+// ligatures, the cluster it draws alone (empty for every other glyph); per
+// glyph of a line with marks, the shift of the copy it is drawn from.
 struct LineScan {
   std::vector<typeset::PositionedGlyph> glyphs;
   LineWords words;
   std::vector<LineWords::Cluster> clusters;
   std::vector<std::string_view> alone;
+  std::vector<std::optional<MarkShift>> shift;
+  std::vector<std::uint16_t> units;
 
-  void run(const typeset::LineLayout& line) {
-    glyphs.assign(line.glyphs.begin(), line.glyphs.end());
+  void ligatures(const typeset::LineLayout& line) {
     words.find(line, glyphs);
     alone.assign(glyphs.size(), {});
     for (const LineWord& word : words.words()) {
@@ -85,12 +73,20 @@ struct LineScan {
 
   // The copies the line's marks are drawn from: glyphs of the line's own
   // fonts (a character looked up in the fallback face is drawn as it is).
-  std::vector<std::optional<MarkShift>> shift;
   template <class Usage>
-  void shifts(UsageTable<Usage>& table, const typeset::LineLayout& line,
-              const std::vector<std::size_t>& records) {
-    glyphs.assign(line.glyphs.begin(), line.glyphs.end());
-    mark_shifts(glyphs, glyph_units(table, line, records), shift);
+  bool marks(UsageTable<Usage>& table, const typeset::LineLayout& line,
+             const std::vector<std::size_t>& records) {
+    FaceUnits faces;
+    units.clear();
+    if (line.fonts.empty()) {
+      // The fallback record as the glyphs would make it, and no other.
+      if (std::all_of(glyphs.begin(), glyphs.end(), draws_nothing)) return false;
+      faces.all = units_per_em(table.usages[custom_font_slot(table)]);
+    } else {
+      for (const std::size_t record : records) units.push_back(units_per_em(table.usages[record]));
+      faces.by_font = units;
+    }
+    return mark_shifts(glyphs, faces, shift);
   }
 };
 
@@ -109,12 +105,12 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
       return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnregisteredFont, family, {}});
     records.push_back(*record);
   }
+  scan.glyphs.assign(line.glyphs.begin(), line.glyphs.end());
   const bool ligatures = may_hold_ligatures(line);
-  if (ligatures) scan.run(line);
-  const bool marks = may_hold_marks(line);
-  if (marks) scan.shifts(table, line, records);
+  if (ligatures) scan.ligatures(line);
+  const bool marks = scan.marks(table, line, records);
   std::size_t index = 0;
-  for (const typeset::PositionedGlyph& g : line.glyphs) {
+  for (const typeset::PositionedGlyph& g : scan.glyphs) {
     const std::uint32_t character = g.character ? *g.character : kNoCodePoint;
     const std::string_view cluster = ligatures ? scan.alone[index] : std::string_view();
     const std::optional<MarkShift> shift = marks ? scan.shift[index] : std::nullopt;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct PdfFontResource {
   // A glyph's second codes: (source glyph, the mirrored character it is
   // drawn for, or the mark's character and the shift of its moved copy) ->
   // the subset id of its copy.
-  std::map<SubsetCode, std::uint16_t> second_ids;
+  std::unordered_map<SubsetCode, std::uint16_t, SubsetCodeHash> second_ids;
   // Subset id -> the shift of a moved copy's outline, in the face's units.
   std::map<std::uint16_t, MarkShift> shifted;
   std::uint16_t units_per_em = 0;

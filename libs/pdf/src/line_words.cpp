@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "vmr/base/utf8.hpp"
@@ -128,6 +129,7 @@ namespace {
 
 bool right_to_left(const typeset::PositionedGlyph& g) {
   if (!g.character) return false;
+  if (*g.character >= 0x05D0 && *g.character <= 0x05EA) return true;  // Hebrew letters
   const UCharDirection d = u_charDirection(static_cast<UChar32>(*g.character));
   return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
@@ -170,10 +172,19 @@ void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
 namespace vmr::pdf {
 namespace {
 
+// Hebrew points and accents (U+0591 to U+05C7) answer from a table, since
+// pointed text asks for every glyph.
 bool is_mark(const typeset::PositionedGlyph& g) {
   if (!g.character) return false;
   const char32_t c = *g.character;
   if (c < 0x0300) return false;
+  static const std::array<bool, 0x80> hebrew = [] {
+    std::array<bool, 0x80> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = u_charType(static_cast<UChar32>(0x0580 + i)) == U_NON_SPACING_MARK;
+    return out;
+  }();
+  if (c >= 0x0580 && c < 0x0600) return hebrew[c - 0x0580];
   return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
 }
 
@@ -187,15 +198,17 @@ std::optional<std::int16_t> font_units(double points, float size, std::uint16_t 
 
 }  // namespace
 
-bool may_hold_marks(const typeset::LineLayout& line) {
-  return std::any_of(line.glyphs.begin(), line.glyphs.end(), is_mark);
-}
-
-void mark_shifts(std::span<const typeset::PositionedGlyph> glyphs,
-                 const std::function<std::uint16_t(const typeset::PositionedGlyph&)>& units_per_em,
+bool mark_shifts(std::span<const typeset::PositionedGlyph> glyphs, const FaceUnits& units,
                  std::vector<std::optional<MarkShift>>& out) {
+  out.clear();
+  const auto first_mark = std::find_if(glyphs.begin(), glyphs.end(), is_mark);
+  if (first_mark == glyphs.end()) return false;
   out.assign(glyphs.size(), std::nullopt);
-  for (std::size_t first = 0; first < glyphs.size();) {
+  bool any = false;
+  // From the cluster of the first mark.
+  std::size_t from = static_cast<std::size_t>(first_mark - glyphs.begin());
+  while (from > 0 && glyphs[from - 1].cluster == glyphs[from].cluster) --from;
+  for (std::size_t first = from; first < glyphs.size();) {
     std::size_t end = first + 1;
     while (end < glyphs.size() && glyphs[end].cluster == glyphs[first].cluster) ++end;
     // A cluster of one right-to-left letter and its marks.
@@ -215,18 +228,22 @@ void mark_shifts(std::span<const typeset::PositionedGlyph> glyphs,
       for (std::size_t i = first; i < end; ++i) {
         const typeset::PositionedGlyph& g = glyphs[i];
         if (i == *letter || !is_mark(g) || !std::isfinite(g.height) || !(g.height > 0)) continue;
-        const std::uint16_t upem = units_per_em(g);
+        const std::uint16_t upem = units.of(g);
         if (upem == 0) continue;
         const auto dx = font_units(static_cast<double>(g.x) - letter_x + kMarkShiftMargin, g.height,
                                    upem, true);
         const auto dy = font_units(g.y, g.height, upem, false);
         if (!dx || !dy) continue;
         const MarkShift shift{*dx, *dy};
-        if (shift != MarkShift{}) out[i] = shift;
+        if (shift == MarkShift{}) continue;
+        out[i] = shift;
+        any = true;
       }
     }
     first = end;
   }
+  if (!any) out.clear();
+  return any;
 }
 
 }  // namespace vmr::pdf

@@ -8,7 +8,6 @@
 // same words) gets no text: nothing is claimed for it.
 #include <compare>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -97,17 +96,26 @@ struct MarkShift {
 // the two glyphs may each stand off their places in the content.
 inline constexpr double kMarkShiftMargin = 0.04;
 
+// The units per em of the faces a line's glyphs are drawn from: `all` for
+// every glyph when not 0, otherwise by the glyph's font index; 0 where a
+// glyph is not to be drawn from a copy (a glyph looked up in the fallback
+// face, or beyond the list).
+struct FaceUnits {
+  std::span<const std::uint16_t> by_font;
+  std::uint16_t all = 0;
+
+  std::uint16_t of(const typeset::PositionedGlyph& g) const {
+    if (g.glyph_id > 0xFFFF) return 0;
+    if (all != 0) return all;
+    return g.font_index < by_font.size() ? by_font[g.font_index] : 0;
+  }
+};
+
 // For each glyph of a line (visual order): the shift of the copy that draws
 // it, for a mark of a right-to-left letter that does not already stand just
 // left of its letter's origin on the baseline; none for every other glyph.
-// `units_per_em` gives the glyph's face's units per em, 0 where the glyph is
-// not to be drawn from a copy.
-void mark_shifts(std::span<const typeset::PositionedGlyph> glyphs,
-                 const std::function<std::uint16_t(const typeset::PositionedGlyph&)>& units_per_em,
+// Whether any glyph has one (`out` is then filled, else left empty).
+bool mark_shifts(std::span<const typeset::PositionedGlyph> glyphs, const FaceUnits& units,
                  std::vector<std::optional<MarkShift>>& out);
-
-// Whether a line may hold a mark that mark_shifts moves: a glyph whose
-// character is a combining mark.
-bool may_hold_marks(const typeset::LineLayout& line);
 
 }  // namespace vmr::pdf

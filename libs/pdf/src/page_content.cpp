@@ -507,16 +507,15 @@ class PageWriter {
     }
     glyphs_.assign(line.glyphs.begin(), line.glyphs.end());
     drawn_.clear();
-    shifts_.clear();
-    if (may_hold_marks(line))
-      mark_shifts(
-          glyphs_,
-          [&](const typeset::PositionedGlyph& g) -> std::uint16_t {
-            if (line.fonts.empty())
-              return fallback_record() ? font(*fallback_record()).units_per_em : 0;
-            return g.font_index < resolved.size() ? font(resolved[g.font_index]).units_per_em : 0;
-          },
-          shifts_);
+    units_.clear();
+    FaceUnits faces;
+    if (line.fonts.empty()) {
+      faces.all = fallback_record() ? font(*fallback_record()).units_per_em : 0;
+    } else {
+      for (const std::size_t position : resolved) units_.push_back(font(position).units_per_em);
+      faces.by_font = units_;
+    }
+    mark_shifts(glyphs_, faces, shifts_);
     for (std::size_t i = 0; i < glyphs_.size(); ++i)
       drawn_.push_back(
           draws_nothing(glyphs_[i])
@@ -793,6 +792,7 @@ class PageWriter {
   std::vector<typeset::PositionedGlyph> glyphs_;
   std::vector<std::optional<DrawnGlyph>> drawn_;
   std::vector<std::optional<MarkShift>> shifts_;  // empty for a line without marks
+  std::vector<std::uint16_t> units_;              // units per em by the line's font index
   std::vector<std::size_t> order_;    // drawing order
   std::vector<std::size_t> word_of_;  // per glyph, its word, or kNoWord
   LineWords words_;

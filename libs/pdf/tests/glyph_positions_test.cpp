@@ -281,14 +281,10 @@ std::vector<Placed> layout_glyphs(const PageLayout& page, const FontResources& f
       const std::vector<typeset::PositionedGlyph> glyphs(line.glyphs.begin(), line.glyphs.end());
       logical_order(glyphs, order);
       std::vector<std::optional<MarkShift>> shifts;
-      mark_shifts(
-          glyphs,
-          [&](const typeset::PositionedGlyph& g) -> std::uint16_t {
-            return g.font_index < resolved.size()
-                       ? fonts.resources[resolved[g.font_index]].units_per_em
-                       : 0;
-          },
-          shifts);
+      std::vector<std::uint16_t> units;
+      for (const std::size_t position : resolved)
+        units.push_back(fonts.resources[position].units_per_em);
+      mark_shifts(glyphs, FaceUnits{units}, shifts);
       for (const std::size_t i : order) {
         const typeset::PositionedGlyph& g = glyphs[i];
         if (draws_nothing(g) || !(g.height > 0) || !std::isfinite(g.height)) continue;
@@ -309,7 +305,7 @@ std::vector<Placed> layout_glyphs(const PageLayout& page, const FontResources& f
         std::optional<std::uint32_t> code = font.subset_id(old_id);
         if (!code) continue;
         bool moved = false;
-        if (shifts[i] && g.character) {
+        if (!shifts.empty() && shifts[i] && g.character) {
           const auto copy = font.second_id(old_id, *g.character, *shifts[i]);
           EXPECT_TRUE(copy.has_value()) << "a mark without its moved copy: " << line.text;
           code = copy.value_or(*code);

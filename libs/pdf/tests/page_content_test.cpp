@@ -681,14 +681,14 @@ TEST(PageContent, AMarkOfARightToLeftLetterIsDrawnFromACopyStandingJustLeftOfIt)
   const std::uint16_t upem = noto().head().units_per_em;
   for (const Case& c : cases) {
     std::vector<std::optional<MarkShift>> shifts;
-    mark_shifts(
-        c.glyphs, [&](const PositionedGlyph&) { return upem; }, shifts);
+    const bool any = mark_shifts(c.glyphs, FaceUnits{{}, upem}, shifts);
+    ASSERT_EQ(any, c.mark != kNone) << c.what;
+    if (!any) continue;
     for (std::size_t i = 0; i < c.glyphs.size(); ++i) {
       if (i != c.mark) {
         EXPECT_FALSE(shifts[i].has_value()) << c.what << ", glyph " << i;
       }
     }
-    if (c.mark == kNone) continue;
     ASSERT_TRUE(shifts[c.mark].has_value()) << c.what;
     const PositionedGlyph& mark = c.glyphs[c.mark];
     const PositionedGlyph& letter = c.glyphs[1 - c.mark];
