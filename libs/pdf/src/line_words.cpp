@@ -209,25 +209,22 @@ bool mark_shifts(std::span<const typeset::PositionedGlyph> glyphs, const FaceUni
   std::size_t from = static_cast<std::size_t>(first_mark - glyphs.begin());
   while (from > 0 && glyphs[from - 1].cluster == glyphs[from].cluster) --from;
   for (std::size_t first = from; first < glyphs.size();) {
-    std::size_t end = first + 1;
-    while (end < glyphs.size() && glyphs[end].cluster == glyphs[first].cluster) ++end;
     // A cluster of one right-to-left letter and its marks.
-    std::optional<std::size_t> letter;
-    bool one_letter = true, marks = false;
-    for (std::size_t i = first; i < end; ++i) {
-      if (is_mark(glyphs[i])) {
+    std::size_t end = first, letters = 0, letter = 0;
+    bool marks = false;
+    for (; end < glyphs.size() && glyphs[end].cluster == glyphs[first].cluster; ++end) {
+      if (is_mark(glyphs[end])) {
         marks = true;
-      } else if (letter) {
-        one_letter = false;
       } else {
-        letter = i;
+        letter = end;
+        ++letters;
       }
     }
-    if (marks && letter && one_letter && right_to_left(glyphs[*letter])) {
-      const float letter_x = glyphs[*letter].x;
+    if (marks && letters == 1 && right_to_left(glyphs[letter])) {
+      const float letter_x = glyphs[letter].x;
       for (std::size_t i = first; i < end; ++i) {
         const typeset::PositionedGlyph& g = glyphs[i];
-        if (i == *letter || !is_mark(g) || !std::isfinite(g.height) || !(g.height > 0)) continue;
+        if (i == letter || !std::isfinite(g.height) || !(g.height > 0)) continue;
         const std::uint16_t upem = units.of(g);
         if (upem == 0) continue;
         const auto dx = font_units(static_cast<double>(g.x) - letter_x + kMarkShiftMargin, g.height,
