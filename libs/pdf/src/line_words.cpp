@@ -172,19 +172,16 @@ void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
 namespace vmr::pdf {
 namespace {
 
-// Hebrew points and accents (U+0591 to U+05C7) answer from a table, since
-// pointed text asks for every glyph.
+// Hebrew points and accents (the nonspacing marks from U+0591 to U+05C7)
+// answer without a property lookup, since pointed text asks for every glyph.
 bool is_mark(const typeset::PositionedGlyph& g) {
   if (!g.character) return false;
   const char32_t c = *g.character;
-  if (c < 0x0300) return false;
-  static const std::array<bool, 0x80> hebrew = [] {
-    std::array<bool, 0x80> out{};
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = u_charType(static_cast<UChar32>(0x0580 + i)) == U_NON_SPACING_MARK;
-    return out;
-  }();
-  if (c >= 0x0580 && c < 0x0600) return hebrew[c - 0x0580];
+  if (c < 0x0591) return c >= 0x0300 && u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+  if (c <= 0x05C7)
+    return c <= 0x05BD || c == 0x05BF || c == 0x05C1 || c == 0x05C2 || c == 0x05C4 || c == 0x05C5 ||
+           c == 0x05C7;
+  if (c < 0x0600) return false;
   return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
 }
 
@@ -212,7 +209,8 @@ bool mark_shifts(std::span<const typeset::PositionedGlyph> glyphs, const FaceUni
     // A cluster of one right-to-left letter and its marks.
     std::size_t end = first, letters = 0, letter = 0;
     bool marks = false;
-    for (; end < glyphs.size() && glyphs[end].cluster == glyphs[first].cluster; ++end) {
+    const std::uint32_t cluster = glyphs[first].cluster;
+    for (; end < glyphs.size() && glyphs[end].cluster == cluster; ++end) {
       if (is_mark(glyphs[end])) {
         marks = true;
       } else {
