@@ -134,25 +134,33 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
   // the character it stands for (one glyph drawing both parentheses).
   std::vector<std::uint16_t> order{0};
   std::vector<std::uint32_t> characters{kNoCodePoint};
+  std::vector<GlyphShift> shifts;
+  std::vector<bool> moved{false};
   std::vector<std::int32_t> first_place(face->glyph_count(), -1);
   first_place[0] = 0;
   std::set<GlyphUse> copies;
-  for (const auto& [glyph, cp] : glyphs) {
+  for (const GlyphUse& use : glyphs) {
+    const std::uint16_t glyph = use.glyph;
     if (glyph == 0 || glyph >= face->glyph_count()) continue;
-    const std::uint32_t character = cp > 0x10FFFF ? kNoCodePoint : cp;  // none to map to
-    if (const std::int32_t first = first_place[glyph]; first >= 0) {
+    const std::uint32_t character = use.code_point > 0x10FFFF ? kNoCodePoint : use.code_point;
+    if (use.moved()) {
+      // A moved copy is a place of its own whatever its character.
+      if (!copies.insert({glyph, character, use.dx, use.dy}).second) continue;
+      shifts.push_back({static_cast<std::uint16_t>(order.size()), use.dx, use.dy});
+    } else if (const std::int32_t first = first_place[glyph]; first >= 0) {
       std::uint32_t& first_character = characters[static_cast<std::size_t>(first)];
       if (first_character == kNoCodePoint) first_character = character;
       if (character == kNoCodePoint || character == first_character ||
-          !copies.emplace(glyph, character).second)
+          !copies.insert({glyph, character}).second)
         continue;
     } else {
       first_place[glyph] = static_cast<std::int32_t>(order.size());
     }
     order.push_back(glyph);
     characters.push_back(character);
+    moved.push_back(use.moved());
   }
-  auto program = build_truetype_subset(*face, order);
+  auto program = build_truetype_subset(*face, order, shifts);
   if (!program) return std::unexpected(fmt::format("Font subsetting failed: {}", program.error()));
 
   SubsetFont out;
@@ -163,7 +171,7 @@ std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::
   out.base_font = fmt::format("{}+{}", subset_tag(name, order), name);
   for (std::size_t i = 0; i < order.size(); ++i) {
     const auto id = static_cast<std::uint16_t>(i);
-    out.glyph_map.emplace(order[i], id);  // a copy keeps the first place
+    if (!moved[i]) out.glyph_map.emplace(order[i], id);  // a copy keeps the first place
     const auto advance = face->advance_width(order[i]);
     const std::uint16_t units = advance ? *advance : static_cast<std::uint16_t>(upem / 2);
     out.widths.push_back(static_cast<float>(units) * scale);

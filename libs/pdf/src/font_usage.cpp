@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vmr/base/utf8.hpp"
+#include "vmr/typeset/fonts/sfnt.hpp"
 
 namespace vmr::pdf {
 
@@ -26,13 +27,25 @@ bool mirrored(std::uint32_t c) {
   return c <= 0x10FFFF && u_isMirrored(static_cast<UChar32>(c));
 }
 
-void PdfFontUsage::add_second_code(std::uint16_t glyph, std::uint32_t character) {
-  if (second_codes.emplace(glyph, character).second) order.push_back({glyph, character});
+void PdfFontUsage::add_second_code(const SubsetCode& code) {
+  if (second_codes.insert(code).second) order.push_back(code);
+}
+
+void FontUsageMarks::mark_moved(std::uint16_t glyph, std::uint32_t character, MarkShift shift) {
+  mark(glyph, character);
+  const SubsetCode code{glyph, character, shift};
+  if (glyph != 0 && moved_seen.insert(code).second) moved_uses.push_back(code);
+}
+
+std::uint16_t face_units_per_em(std::span<const std::uint8_t> face) {
+  const auto parsed = typeset::sfnt::Face::parse(face);
+  return parsed ? parsed->head().units_per_em : 0;
 }
 
 void PdfFontUsage::mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster) {
   if (glyph == 0 || glyph >= kGlyphSlots) return;
-  if (used_glyphs[glyph] == 0) order.push_back({static_cast<std::uint16_t>(glyph)});
+  if (used_glyphs[glyph] == 0)
+    order.push_back({static_cast<std::uint16_t>(glyph), kNoCharacter, {}});
   if (used_glyphs[glyph] == 0 && several_characters(cluster)) {
     used_glyphs[glyph] = kGlyphDrawsCluster;
     cluster_text.emplace(static_cast<std::uint16_t>(glyph), std::string(cluster));
@@ -42,7 +55,7 @@ void PdfFontUsage::mark(std::uint32_t glyph, std::uint32_t character, std::strin
   if (glyph_unicode[glyph] == 0xFFFFFFFF)
     glyph_unicode[glyph] = character;
   else if (character != glyph_unicode[glyph] && mirrored(character))
-    add_second_code(static_cast<std::uint16_t>(glyph), character);
+    add_second_code({static_cast<std::uint16_t>(glyph), character, {}});
 }
 
 namespace {
@@ -79,19 +92,21 @@ void FontUsageMarks::mark(std::uint32_t glyph, std::uint32_t character, std::str
 void FontUsageMarks::seal() {
   used_bits = {};
   character_bits = {};
+  moved_seen = {};
 }
 
 void FontUsageMarks::merge_into(PdfFontUsage& into) const {
   for (const FirstUse& use : uses) {
     if (into.used_glyphs[use.glyph] != 0) continue;
     into.used_glyphs[use.glyph] = use.state;
-    into.order.push_back({use.glyph});
+    into.order.push_back({use.glyph, kNoCharacter, {}});
     if (use.state == kGlyphDrawsCluster) into.cluster_text.emplace(use.glyph, use.cluster);
   }
   for (const auto& [glyph, character] : characters)
     if (into.glyph_unicode[glyph] == 0xFFFFFFFF) into.glyph_unicode[glyph] = character;
   for (const auto& [glyph, character] : mirrored_uses)
-    if (into.glyph_unicode[glyph] != character) into.add_second_code(glyph, character);
+    if (into.glyph_unicode[glyph] != character) into.add_second_code({glyph, character, {}});
+  for (const SubsetCode& code : moved_uses) into.add_second_code(code);
 }
 
 }  // namespace vmr::pdf

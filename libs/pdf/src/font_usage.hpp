@@ -3,17 +3,19 @@
 // pages use and the first character seen for each, in two fixed tables so a
 // glyph is marked in constant time; the glyphs first seen drawing a whole
 // cluster of several characters (ligatures), with those characters; and the
-// glyphs drawn for a second, mirrored character, each of which gets a code of
-// its own.
+// glyphs drawn for a second, mirrored character, and the marks drawn from a
+// copy whose outline is moved, each of which gets a code of its own.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "line_words.hpp"
 #include "vmr/typeset/fonts/font_store.hpp"
 
 namespace vmr::pdf {
@@ -31,10 +33,25 @@ inline constexpr std::uint8_t kGlyphDrawsCluster = 2;  // used, with an entry in
 bool mirrored(std::uint32_t character);
 
 // One code of a subset, in the order codes are given: a glyph at its first
-// use, or a second code of a glyph already used.
+// use, or a second code of a glyph already used: for a mirrored character,
+// or a copy of a mark whose outline is moved (with the mark's character).
+inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFF;
+
 struct SubsetCode {
   std::uint16_t glyph = 0;
-  std::uint32_t second = 0xFFFFFFFF;  // a second code's character; none for a glyph's first
+  std::uint32_t second = kNoCharacter;  // a second code's character; none for a glyph's first
+  MarkShift shift;
+
+  friend auto operator<=>(const SubsetCode&, const SubsetCode&) = default;
+};
+
+struct SubsetCodeHash {
+  std::size_t operator()(const SubsetCode& c) const {
+    const std::uint64_t shift = std::uint64_t{static_cast<std::uint16_t>(c.shift.dx)} << 16 |
+                                static_cast<std::uint16_t>(c.shift.dy);
+    return std::hash<std::uint64_t>{}(
+        (std::uint64_t{c.second} << 32 | shift) * 0x9E3779B97F4A7C15u ^ c.glyph);
+  }
 };
 
 struct PdfFontUsage {
@@ -45,14 +62,14 @@ struct PdfFontUsage {
 
   std::map<std::uint16_t, std::string> cluster_text;  // by source glyph id, UTF-8
   std::vector<SubsetCode> order;  // the used glyphs and second codes, in the order of first use
-  std::set<std::pair<std::uint16_t, std::uint32_t>> second_codes;  // glyph, character
+  std::set<SubsetCode> second_codes;
 
   // Glyph 0 marks nothing; the first character seen for a glyph stays, and
   // so does the cluster it was first seen drawing alone, when that holds
   // more than one character. A mirrored character other than the first
   // gets a second code.
   void mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster = {});
-  void add_second_code(std::uint16_t glyph, std::uint32_t character);
+  void add_second_code(const SubsetCode& code);
 };
 
 // One stretch of pages' marks, made beside the others' and merged into the
@@ -69,6 +86,10 @@ struct FontUsageMarks {
   // Each glyph and mirrored character it was drawn for, once: the merge
   // gives a second code to those that are not the glyph's first character.
   std::vector<std::pair<std::uint16_t, std::uint32_t>> mirrored_uses;
+  // Each moved copy of a mark, once, in the order of first use.
+  std::vector<SubsetCode> moved_uses;
+  std::unordered_set<SubsetCode, SubsetCodeHash> moved_seen;
+  std::uint16_t units_per_em = 0;  // of the face, read when a mark is first moved
   std::vector<std::uint64_t> used_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
   std::vector<std::uint64_t> character_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
   std::string name;
@@ -76,12 +97,23 @@ struct FontUsageMarks {
 
   // The same rules as PdfFontUsage::mark.
   void mark(std::uint32_t glyph, std::uint32_t character, std::string_view cluster = {});
+  // A mark drawn from a copy moved by `shift`: the glyph marked, and the copy.
+  void mark_moved(std::uint16_t glyph, std::uint32_t character, MarkShift shift);
   // Frees the bit tables once the stretch is marked.
   void seal();
   // Each first use, character and second code this stretch saw that `into`
   // has not. A stretch's second codes come after its first uses.
   void merge_into(PdfFontUsage& into) const;
 };
+
+// The face's units per em (0 when its head table cannot be read), read once
+// per record.
+std::uint16_t face_units_per_em(std::span<const std::uint8_t> face);
+template <class Usage>
+std::uint16_t units_per_em(Usage& usage) {
+  if (usage.units_per_em == 0) usage.units_per_em = face_units_per_em(usage.face_data);
+  return usage.units_per_em;
+}
 
 template <class Usage>
 struct UsageTable {

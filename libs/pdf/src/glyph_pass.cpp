@@ -50,16 +50,18 @@ void mark_text(UsageTable<Usage>& table, const sfnt::CharMap& cmap, std::string_
   }
 }
 
-// Per glyph of a line that may hold ligatures, the cluster it draws alone
-// (empty for every other glyph).
-struct LigatureScan {
+// A line's glyphs, read out once; per glyph of a line that may hold
+// ligatures, the cluster it draws alone (empty for every other glyph); per
+// glyph of a line with marks, the shift of the copy it is drawn from.
+struct LineScan {
   std::vector<typeset::PositionedGlyph> glyphs;
   LineWords words;
   std::vector<LineWords::Cluster> clusters;
   std::vector<std::string_view> alone;
+  std::vector<std::optional<MarkShift>> shift;
+  std::vector<std::uint16_t> units;
 
-  void run(const typeset::LineLayout& line) {
-    glyphs.assign(line.glyphs.begin(), line.glyphs.end());
+  void ligatures(const typeset::LineLayout& line) {
     words.find(line, glyphs);
     alone.assign(glyphs.size(), {});
     for (const LineWord& word : words.words()) {
@@ -68,12 +70,29 @@ struct LigatureScan {
         if (clusters[i].alone) alone[word.first + i] = clusters[i].text;
     }
   }
+
+  // The copies the line's marks are drawn from: glyphs of the line's own
+  // fonts (a character looked up in the fallback face is drawn as it is).
+  template <class Usage>
+  bool marks(UsageTable<Usage>& table, const typeset::LineLayout& line,
+             const std::vector<std::size_t>& records) {
+    FaceUnits faces;
+    units.clear();
+    if (line.fonts.empty()) {
+      // The fallback record as the glyphs would make it, and no other.
+      if (std::all_of(glyphs.begin(), glyphs.end(), draws_nothing)) return false;
+      faces.all = units_per_em(table.usages[custom_font_slot(table)]);
+    } else {
+      for (const std::size_t record : records) units.push_back(units_per_em(table.usages[record]));
+      faces.by_font = units;
+    }
+    return mark_shifts(glyphs, faces, shift);
+  }
 };
 
 template <class Usage>
 std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfnt::CharMap& cmap,
-                                             const typeset::LineLayout& line,
-                                             LigatureScan& scan) {
+                                             const typeset::LineLayout& line, LineScan& scan) {
   if (line.glyphs.empty()) {
     mark_text(table, cmap, line.text);
     return {};
@@ -86,15 +105,23 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
       return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnregisteredFont, family, {}});
     records.push_back(*record);
   }
+  scan.glyphs.assign(line.glyphs.begin(), line.glyphs.end());
   const bool ligatures = may_hold_ligatures(line);
-  if (ligatures) scan.run(line);
+  if (ligatures) scan.ligatures(line);
+  const bool marks = scan.marks(table, line, records);
   std::size_t index = 0;
-  for (const typeset::PositionedGlyph& g : line.glyphs) {
+  for (const typeset::PositionedGlyph& g : scan.glyphs) {
     const std::uint32_t character = g.character ? *g.character : kNoCodePoint;
     const std::string_view cluster = ligatures ? scan.alone[index] : std::string_view();
+    const std::optional<MarkShift> shift = marks ? scan.shift[index] : std::nullopt;
     ++index;
     if (draws_nothing(g)) continue;
-    if (line.fonts.empty()) {
+    if (shift) {
+      // Only glyphs of the line's own fonts are moved (see LineScan::shifts).
+      const std::size_t record =
+          line.fonts.empty() ? custom_font_slot(table) : records[g.font_index];
+      table.usages[record].mark_moved(static_cast<std::uint16_t>(g.glyph_id), character, *shift);
+    } else if (line.fonts.empty()) {
       const std::size_t slot = custom_font_slot(table);
       if (g.glyph_id <= 0xFFFF) table.usages[slot].mark(g.glyph_id, character, cluster);
     } else if (g.font_index < records.size()) {
@@ -122,7 +149,7 @@ struct StretchMarks {
 
 void mark_stretch(std::span<const typeset::PageLayout> pages, const sfnt::CharMap& cmap,
                   bool page_numbers, StretchMarks& out) {
-  LigatureScan scan;
+  LineScan scan;
   for (const typeset::PageLayout& page : pages) {
     for (const typeset::FrameLayout& frame : page.frames)
       for (const typeset::LineLayout& line : frame.lines)
@@ -167,6 +194,7 @@ std::expected<PdfFontResource, PdfWriteError> font_resource(const PdfFontUsage& 
         embedding_error(usage.name, "Failed to parse font for subsetting: unitsPerEm is zero"));
   PdfFontResource resource;
   resource.resource_name = fmt::format("F{}", index + 1);
+  resource.units_per_em = upem;
   const std::uint16_t count = face->glyph_count();
   resource.subset_ids.assign(count, 0);
   const float scale = 1000.0f / static_cast<float>(upem);
@@ -200,7 +228,8 @@ void give_subset_ids(const PdfFontUsage& usage, PdfFontResource& resource) {
     if (code.second == kNoCodePoint)
       resource.subset_ids[g] = id;
     else
-      resource.second_ids.emplace(std::pair{g, code.second}, id);
+      resource.second_ids.emplace(code, id);
+    if (code.shift != MarkShift{}) resource.shifted.emplace(id, code.shift);
     resource.widths.push_back(resource.face_widths[g]);
   }
 }
@@ -262,8 +291,9 @@ std::expected<void, PdfWriteError> subset_fonts(FontResources& fonts) {
     // gave their ids; a second code lists its glyph again, for its character.
     std::vector<GlyphUse> glyphs;
     for (const SubsetCode code : usage.order)
-      glyphs.emplace_back(
-          code.glyph, code.second == kNoCodePoint ? usage.glyph_unicode[code.glyph] : code.second);
+      glyphs.push_back({code.glyph,
+                        code.second == kNoCodePoint ? usage.glyph_unicode[code.glyph] : code.second,
+                        code.shift.dx, code.shift.dy});
     auto subset = subset_font_for_pdf(usage.face_data, glyphs);
     if (!subset) return std::unexpected(embedding_error(usage.name, subset.error()));
     if (subset->widths.size() != resource.widths.size())

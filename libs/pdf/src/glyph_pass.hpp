@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,18 +39,24 @@ struct PdfFontResource {
   bool face_is_bold = false;
   bool face_is_italic = false;
   // A glyph's second codes: (source glyph, the mirrored character it is
-  // drawn for) -> the subset id of its copy.
-  std::map<std::pair<std::uint16_t, std::uint32_t>, std::uint16_t> second_ids;
+  // drawn for, or the mark's character and the shift of its moved copy) ->
+  // the subset id of its copy.
+  std::unordered_map<SubsetCode, std::uint16_t, SubsetCodeHash> second_ids;
+  // Subset id -> the shift of a moved copy's outline, in the face's units.
+  std::map<std::uint16_t, MarkShift> shifted;
+  std::uint16_t units_per_em = 0;
 
   // The subset id of a source glyph, or nullopt when it is not in the subset.
   std::optional<std::uint32_t> subset_id(std::uint32_t glyph) const {
     if (glyph >= subset_ids.size() || (glyph != 0 && subset_ids[glyph] == 0)) return std::nullopt;
     return subset_ids[glyph];
   }
-  // The subset id of a glyph's code for a character that is not its first.
-  std::optional<std::uint16_t> second_id(std::uint32_t glyph, std::uint32_t character) const {
+  // The subset id of a glyph's code for a character that is not its first,
+  // or of its copy moved by `shift`.
+  std::optional<std::uint16_t> second_id(std::uint32_t glyph, std::uint32_t character,
+                                         MarkShift shift = {}) const {
     if (second_ids.empty() || glyph > 0xFFFF) return std::nullopt;
-    const auto it = second_ids.find({static_cast<std::uint16_t>(glyph), character});
+    const auto it = second_ids.find({static_cast<std::uint16_t>(glyph), character, shift});
     if (it == second_ids.end()) return std::nullopt;
     return it->second;
   }

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "vmr/base/utf8.hpp"
 
@@ -127,6 +129,7 @@ namespace {
 
 bool right_to_left(const typeset::PositionedGlyph& g) {
   if (!g.character) return false;
+  if (*g.character >= 0x05D0 && *g.character <= 0x05EA) return true;  // Hebrew letters
   const UCharDirection d = u_charDirection(static_cast<UChar32>(*g.character));
   return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
@@ -162,6 +165,80 @@ void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
     }
     first = end;
   }
+}
+
+}  // namespace vmr::pdf
+
+namespace vmr::pdf {
+namespace {
+
+// Hebrew points and accents (the nonspacing marks from U+0591 to U+05C7)
+// answer without a property lookup, since pointed text asks for every glyph.
+bool is_mark(const typeset::PositionedGlyph& g) {
+  if (!g.character) return false;
+  const char32_t c = *g.character;
+  if (c < 0x0591) return c >= 0x0300 && u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+  if (c <= 0x05C7)
+    return c <= 0x05BD || c == 0x05BF || c == 0x05C1 || c == 0x05C2 || c == 0x05C4 || c == 0x05C5 ||
+           c == 0x05C7;
+  if (c < 0x0600) return false;
+  return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+}
+
+std::optional<std::int16_t> font_units(double points, float size, std::uint16_t upem,
+                                       bool round_up) {
+  const double units = points * upem / size;
+  const double whole = round_up ? std::ceil(units) : std::round(units);
+  if (!std::isfinite(whole) || std::fabs(whole) > 32767) return std::nullopt;
+  return static_cast<std::int16_t>(whole);
+}
+
+}  // namespace
+
+bool mark_shifts(std::span<const typeset::PositionedGlyph> glyphs, const FaceUnits& units,
+                 std::vector<std::optional<MarkShift>>& out) {
+  out.clear();
+  const auto first_mark = std::find_if(glyphs.begin(), glyphs.end(), is_mark);
+  if (first_mark == glyphs.end()) return false;
+  out.assign(glyphs.size(), std::nullopt);
+  bool any = false;
+  // From the cluster of the first mark.
+  std::size_t from = static_cast<std::size_t>(first_mark - glyphs.begin());
+  while (from > 0 && glyphs[from - 1].cluster == glyphs[from].cluster) --from;
+  for (std::size_t first = from; first < glyphs.size();) {
+    // A cluster of one right-to-left letter and its marks.
+    std::size_t end = first, letters = 0, letter = 0;
+    bool marks = false;
+    const std::uint32_t cluster = glyphs[first].cluster;
+    for (; end < glyphs.size() && glyphs[end].cluster == cluster; ++end) {
+      if (is_mark(glyphs[end])) {
+        marks = true;
+      } else {
+        letter = end;
+        ++letters;
+      }
+    }
+    if (marks && letters == 1 && right_to_left(glyphs[letter])) {
+      const float letter_x = glyphs[letter].x;
+      for (std::size_t i = first; i < end; ++i) {
+        const typeset::PositionedGlyph& g = glyphs[i];
+        if (i == letter || !std::isfinite(g.height) || !(g.height > 0)) continue;
+        const std::uint16_t upem = units.of(g);
+        if (upem == 0) continue;
+        const auto dx = font_units(static_cast<double>(g.x) - letter_x + kMarkShiftMargin, g.height,
+                                   upem, true);
+        const auto dy = font_units(g.y, g.height, upem, false);
+        if (!dx || !dy) continue;
+        const MarkShift shift{*dx, *dy};
+        if (shift == MarkShift{}) continue;
+        out[i] = shift;
+        any = true;
+      }
+    }
+    first = end;
+  }
+  if (!any) out.clear();
+  return any;
 }
 
 }  // namespace vmr::pdf

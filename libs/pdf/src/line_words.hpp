@@ -6,7 +6,9 @@
 // the runs taken by their first cluster meet the words in turn. A run whose
 // glyphs do not fit its word (a line whose text and glyphs do not tell the
 // same words) gets no text: nothing is claimed for it.
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -76,5 +78,44 @@ bool draws_nothing(const typeset::PositionedGlyph& g);
 // a base letter comes before its marks, as in the text.
 void logical_order(std::span<const typeset::PositionedGlyph> glyphs,
                    std::vector<std::size_t>& order);
+
+// How far, in its face's units, the outline of a copy of a mark glyph is
+// moved so that the copy's origin can stand just left of its letter's while
+// its ink stays where the layout put it. Readers that order a right-to-left
+// line's glyphs by their origins and then reverse it give a mark lying right
+// of its letter's origin before the letter; one lying left of it comes after.
+// One whose origin lies well left of it reads as a word of its own. A mark
+// raised off the baseline is raised in the outline as well, so that it stays
+// on its letter's line for readers that part lines by baseline.
+struct MarkShift {
+  std::int16_t dx = 0, dy = 0;
+  friend auto operator<=>(const MarkShift&, const MarkShift&) = default;
+};
+
+// The copy's origin lies at least this far left of its letter's, more than
+// the two glyphs may each stand off their places in the content.
+inline constexpr double kMarkShiftMargin = 0.04;
+
+// The units per em of the faces a line's glyphs are drawn from: `all` for
+// every glyph when not 0, otherwise by the glyph's font index; 0 where a
+// glyph is not to be drawn from a copy (a glyph looked up in the fallback
+// face, or beyond the list).
+struct FaceUnits {
+  std::span<const std::uint16_t> by_font;
+  std::uint16_t all = 0;
+
+  std::uint16_t of(const typeset::PositionedGlyph& g) const {
+    if (g.glyph_id > 0xFFFF) return 0;
+    if (all != 0) return all;
+    return g.font_index < by_font.size() ? by_font[g.font_index] : 0;
+  }
+};
+
+// For each glyph of a line (visual order): the shift of the copy that draws
+// it, for a mark of a right-to-left letter that does not already stand just
+// left of its letter's origin on the baseline; none for every other glyph.
+// Whether any glyph has one (`out` is then filled, else left empty).
+bool mark_shifts(std::span<const typeset::PositionedGlyph> glyphs, const FaceUnits& units,
+                 std::vector<std::optional<MarkShift>>& out);
 
 }  // namespace vmr::pdf

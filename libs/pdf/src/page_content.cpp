@@ -160,6 +160,10 @@ struct DrawnGlyph {
   std::size_t position;
   std::uint32_t old_id, new_id;
   std::uint32_t second = kNoCodePoint;
+  // A moved copy's origin stands this far left of, and this far below, the
+  // glyph's place (points); its outline is moved back by as much.
+  double shift_x = 0;
+  float shift_y = 0;
 };
 
 // Positions [first, end) of a line's drawing order drawn as a word's text.
@@ -264,7 +268,8 @@ class PageWriter {
   // Where glyph i is drawn from, or nullopt when it is left out.
   std::optional<DrawnGlyph> resolve(const typeset::LineLayout& line,
                                     const std::vector<std::size_t>& resolved,
-                                    const typeset::PositionedGlyph& g) const {
+                                    const typeset::PositionedGlyph& g,
+                                    const std::optional<MarkShift>& shift) const {
     std::size_t position = 0;
     std::uint32_t old_id = g.glyph_id;
     if (line.fonts.empty()) {
@@ -281,6 +286,18 @@ class PageWriter {
     const auto id = new_id(position, old_id);
     if (!id || !drawable_size(g.height)) return std::nullopt;
     DrawnGlyph drawn{position, old_id, *id};
+    if (shift && g.character) {
+      // A mark of a right-to-left letter, drawn from its moved copy.
+      const PdfFontResource& f = font(position);
+      if (const auto copy = f.second_id(old_id, *g.character, *shift)) {
+        drawn.new_id = *copy;
+        drawn.second = *g.character;
+        const double points = static_cast<double>(g.height) / f.units_per_em;
+        drawn.shift_x = shift->dx * points;
+        drawn.shift_y = static_cast<float>(shift->dy * points);
+        return drawn;
+      }
+    }
     // A glyph drawn for another character than its first, a mirrored
     // parenthesis, is shown by the code the glyph pass gave it for that.
     if (g.character && *g.character != ctx_.usage->usages[position].glyph_unicode[old_id])
@@ -490,8 +507,20 @@ class PageWriter {
     }
     glyphs_.assign(line.glyphs.begin(), line.glyphs.end());
     drawn_.clear();
-    for (const typeset::PositionedGlyph& g : glyphs_)
-      drawn_.push_back(draws_nothing(g) ? std::nullopt : resolve(line, resolved, g));
+    units_.clear();
+    FaceUnits faces;
+    if (line.fonts.empty()) {
+      faces.all = fallback_record() ? font(*fallback_record()).units_per_em : 0;
+    } else {
+      for (const std::size_t position : resolved) units_.push_back(font(position).units_per_em);
+      faces.by_font = units_;
+    }
+    mark_shifts(glyphs_, faces, shifts_);
+    for (std::size_t i = 0; i < glyphs_.size(); ++i)
+      drawn_.push_back(
+          draws_nothing(glyphs_[i])
+              ? std::nullopt
+              : resolve(line, resolved, glyphs_[i], shifts_.empty() ? std::nullopt : shifts_[i]));
     logical_order(glyphs_, order_);
     spans_.clear();
     if (some_glyph_reads_otherwise()) {
@@ -534,14 +563,20 @@ class PageWriter {
     const std::size_t position = d.position;
     const std::uint32_t id = d.new_id;
     const float size = g.height;
-    const float x = state.frame.rect.x + ox_ + g.x;
+    const float place = state.frame.rect.x + ox_ + g.x;
+    const double x = static_cast<double>(place) - d.shift_x;
+    // What is left of the rise once a moved copy's outline carries it, when
+    // that stays within the tolerance of its place, is none.
+    float rise = g.y - d.shift_y;
+    if (d.shift_y != 0 && std::fabs(rise) <= kPlaceTolerance) rise = 0;
     double& pen = state.pen;
     TextArray& tj = state.tj;
     const SyntheticStyle synthetic = synthetic_style(g, font(position));
     if (!state.matrix_set || synthetic.slant != state.synthetic.slant) {
       tj.flush(out_);
-      op(out_, {1, 0, synthetic.slant, 1, x, state.baseline}, "Tm");
-      pen = x;
+      const float start = static_cast<float>(x);
+      op(out_, {1, 0, synthetic.slant, 1, start, state.baseline}, "Tm");
+      pen = start;
       state.matrix_set = true;
       state.synthetic.slant = synthetic.slant;
     }
@@ -558,13 +593,13 @@ class PageWriter {
       tj.flush(out_);
       set_font(position, size);
     }
-    if (g.y != state.rise) {
+    if (rise != state.rise) {
       tj.flush(out_);
-      op(out_, {g.y}, "Ts");
-      state.rise = g.y;
+      op(out_, {rise}, "Ts");
+      state.rise = rise;
     }
     if (g.underline && g.width > 0)
-      add_underline(state.underlines, g, x, state.baseline, size, color);
+      add_underline(state.underlines, g, place, state.baseline, size, color);
 
     if (const float a = adjustment(pen - x, unit_); a != 0) {
       tj.number(a);
@@ -756,6 +791,8 @@ class PageWriter {
   // One line's working room, reused from line to line.
   std::vector<typeset::PositionedGlyph> glyphs_;
   std::vector<std::optional<DrawnGlyph>> drawn_;
+  std::vector<std::optional<MarkShift>> shifts_;  // empty for a line without marks
+  std::vector<std::uint16_t> units_;              // units per em by the line's font index
   std::vector<std::size_t> order_;    // drawing order
   std::vector<std::size_t> word_of_;  // per glyph, its word, or kNoWord
   LineWords words_;

@@ -15,6 +15,7 @@ constexpr std::uint32_t kTagPrep = sfnt::make_tag("prep");
 
 // Composite glyph flags.
 constexpr std::uint16_t kArgsAreWords = 0x0001;
+constexpr std::uint16_t kArgsAreXYValues = 0x0002;
 constexpr std::uint16_t kHaveScale = 0x0008;
 constexpr std::uint16_t kMoreComponents = 0x0020;
 constexpr std::uint16_t kHaveXYScale = 0x0040;
@@ -174,21 +175,56 @@ Bytes copy_of(sfnt::Bytes bytes) {
 
 }  // namespace
 
+// A composite glyph of `component` alone, moved by (dx, dy), its bounding
+// box the component's moved; an empty glyph stays empty.
+Bytes moved_glyph(sfnt::Bytes outline, std::uint16_t component, std::int16_t dx, std::int16_t dy) {
+  Bytes out;
+  if (outline.size() < 10) return out;
+  put16(out, 0xFFFF);  // -1 contours: composite
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::int32_t v = *sfnt::read_i16(outline, 2 + 2 * k) + (k % 2 == 0 ? dx : dy);
+    put16(out, static_cast<std::uint16_t>(std::clamp(v, -32768, 32767)));
+  }
+  put16(out, kArgsAreWords | kArgsAreXYValues);
+  put16(out, component);
+  put16(out, static_cast<std::uint16_t>(dx));
+  put16(out, static_cast<std::uint16_t>(dy));
+  return out;
+}
+
 std::expected<TrueTypeSubset, std::string> build_truetype_subset(
-    const sfnt::Face& face, std::span<const std::uint16_t> order) {
+    const sfnt::Face& face, std::span<const std::uint16_t> order,
+    std::span<const GlyphShift> shifts) {
   const auto source = GlyphSource::open(face);
   if (!source) return std::unexpected(std::string("unknown font kind"));
 
   // The glyph order, closed over composite components.
   TrueTypeSubset result;
   std::vector<std::int32_t> new_id(source->count(), -1);
-  for (const std::uint16_t g : order) {
+  std::vector<std::optional<GlyphShift>> shift_at;
+  std::size_t next_shift = 0;
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const std::uint16_t g = order[place];
     if (g >= source->count()) continue;
-    // A glyph listed twice is written twice; components refer to its first place.
-    if (new_id[g] < 0) new_id[g] = static_cast<std::int32_t>(result.glyphs.size());
+    std::optional<GlyphShift> shift;
+    if (next_shift < shifts.size() && shifts[next_shift].place == place)
+      shift = shifts[next_shift++];
+    // A glyph listed twice is written twice; components refer to its first
+    // place that is not moved.
+    if (new_id[g] < 0 && !shift) new_id[g] = static_cast<std::int32_t>(result.glyphs.size());
+    result.glyphs.push_back(g);
+    shift_at.push_back(shift);
+  }
+  const std::size_t listed = result.glyphs.size();
+  // A moved copy's glyph is its component.
+  for (std::size_t i = 0; i < listed; ++i) {
+    const std::uint16_t g = result.glyphs[i];
+    if (!shift_at[i] || new_id[g] >= 0) continue;
+    new_id[g] = static_cast<std::int32_t>(result.glyphs.size());
     result.glyphs.push_back(g);
   }
   for (std::size_t i = 0; i < result.glyphs.size(); ++i) {
+    if (i < listed && shift_at[i]) continue;
     const auto glyph = source->glyph(result.glyphs[i]);
     if (!glyph) return std::unexpected(std::string("malformed font"));
     if (!is_composite(*glyph)) continue;
@@ -208,12 +244,21 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
   Bytes glyf;
   std::vector<std::uint32_t> offsets;
   offsets.reserve(glyph_count + 1);
-  for (const std::uint16_t old : result.glyphs) {
+  bool moved = false;
+  for (std::size_t i = 0; i < result.glyphs.size(); ++i) {
+    const std::uint16_t old = result.glyphs[i];
     offsets.push_back(static_cast<std::uint32_t>(glyf.size()));
     const sfnt::Bytes outline = *source->glyph(old);
     const std::size_t start = glyf.size();
-    glyf.insert(glyf.end(), outline.begin(), outline.end());
-    if (is_composite(outline)) {
+    if (i < listed && shift_at[i]) {
+      const Bytes copy = moved_glyph(outline, static_cast<std::uint16_t>(new_id[old]),
+                                     shift_at[i]->dx, shift_at[i]->dy);
+      moved = moved || !copy.empty();
+      glyf.insert(glyf.end(), copy.begin(), copy.end());
+    } else {
+      glyf.insert(glyf.end(), outline.begin(), outline.end());
+    }
+    if (!(i < listed && shift_at[i]) && is_composite(outline)) {
       const auto positions = component_positions(outline);
       for (const std::size_t at : *positions) {
         const std::uint16_t component = *sfnt::read_u16(outline, at);
@@ -234,10 +279,13 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
   }
 
   Bytes hmtx;
-  for (const std::uint16_t old : result.glyphs) {
-    const Metric m = horizontal_metric(face, old);
+  for (std::size_t i = 0; i < result.glyphs.size(); ++i) {
+    const Metric m = horizontal_metric(face, result.glyphs[i]);
     put16(hmtx, m.advance);
-    put16(hmtx, static_cast<std::uint16_t>(m.lsb));
+    // A moved copy's side bearing is its moved outline's, as a rasteriser
+    // that places the outline by its side bearing expects.
+    const std::int32_t dx = i < listed && shift_at[i] ? shift_at[i]->dx : 0;
+    put16(hmtx, static_cast<std::uint16_t>(std::clamp<std::int32_t>(m.lsb + dx, -32768, 32767)));
   }
 
   std::vector<Table> tables;
@@ -250,6 +298,12 @@ std::expected<TrueTypeSubset, std::string> build_truetype_subset(
   tables.push_back({sfnt::kTagHhea, std::move(hhea)});
   Bytes maxp = copy_of(*face.table(sfnt::kTagMaxp));
   set16(maxp, 4, glyph_count);
+  if (moved && maxp.size() >= 32) {
+    // maxComponentElements at least 1, maxComponentDepth one more than the
+    // deepest component a copy may hold.
+    set16(maxp, 28, std::max<std::uint32_t>(*sfnt::read_u16(maxp, 28), 1));
+    set16(maxp, 30, *sfnt::read_u16(maxp, 30) + 1u);
+  }
   tables.push_back({sfnt::kTagMaxp, std::move(maxp)});
   tables.push_back({sfnt::kTagHmtx, std::move(hmtx)});
   tables.push_back({sfnt::kTagGlyf, std::move(glyf)});

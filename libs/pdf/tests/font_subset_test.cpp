@@ -47,10 +47,10 @@ TEST(FontSubset, KeepsTheGivenGlyphOrderAndTheOutlines) {
   ASSERT_TRUE(composite.has_value());
   const sfnt::CharMap cmap = source->char_map();
   std::vector<GlyphUse> uses;
-  for (const char32_t cp : {U'ש', U'ל', U'ו', U'ם'}) uses.emplace_back(*cmap.glyph_for(cp), cp);
+  for (const char32_t cp : {U'ש', U'ל', U'ו', U'ם'}) uses.push_back({*cmap.glyph_for(cp), cp});
   std::sort(uses.begin(), uses.end());
-  uses.emplace_back(*composite, kNoCodePoint);
-  uses.emplace_back(source->glyph_count(), U'x');  // beyond the face: left out
+  uses.push_back({*composite, kNoCodePoint});
+  uses.push_back({source->glyph_count(), U'x'});  // beyond the face: left out
 
   const auto subset = subset_font_for_pdf(noto(), uses);
   ASSERT_TRUE(subset.has_value()) << subset.error();
@@ -59,8 +59,8 @@ TEST(FontSubset, KeepsTheGivenGlyphOrderAndTheOutlines) {
   EXPECT_EQ(subset->glyph_map.at(0), 0);
   EXPECT_FALSE(subset->glyph_map.contains(source->glyph_count()));
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(subset->glyph_map.at(uses[i].first), i + 1);
-    EXPECT_EQ(subset->to_unicode.at(static_cast<std::uint16_t>(i + 1)), uses[i].second);
+    EXPECT_EQ(subset->glyph_map.at(uses[i].glyph), i + 1);
+    EXPECT_EQ(subset->to_unicode.at(static_cast<std::uint16_t>(i + 1)), uses[i].code_point);
   }
   EXPECT_EQ(subset->to_unicode.size(), 4u);
   EXPECT_EQ(subset->units_per_em, source->head().units_per_em);
@@ -93,6 +93,98 @@ TEST(FontSubset, KeepsTheGivenGlyphOrderAndTheOutlines) {
   EXPECT_EQ(hb_face_get_glyph_count(face), sub->glyph_count());
   hb_face_destroy(face);
   hb_blob_destroy(blob);
+}
+
+// The points of a glyph's outline as a rasteriser draws them (HarfBuzz's
+// outline reader), composite glyphs resolved.
+std::vector<std::pair<float, float>> outline_points(std::span<const std::uint8_t> font,
+                                                    std::uint16_t glyph) {
+  hb_blob_t* blob =
+      hb_blob_create(reinterpret_cast<const char*>(font.data()), static_cast<unsigned>(font.size()),
+                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* hb = hb_font_create(face);
+  hb_draw_funcs_t* funcs = hb_draw_funcs_create();
+  const auto point = [](hb_draw_funcs_t*, void* out, hb_draw_state_t*, float x, float y, void*) {
+    static_cast<std::vector<std::pair<float, float>>*>(out)->emplace_back(x, y);
+  };
+  hb_draw_funcs_set_move_to_func(funcs, point, nullptr, nullptr);
+  hb_draw_funcs_set_line_to_func(funcs, point, nullptr, nullptr);
+  hb_draw_funcs_set_quadratic_to_func(
+      funcs,
+      [](hb_draw_funcs_t*, void* out, hb_draw_state_t*, float cx, float cy, float x, float y,
+         void*) {
+        auto* points = static_cast<std::vector<std::pair<float, float>>*>(out);
+        points->emplace_back(cx, cy);
+        points->emplace_back(x, y);
+      },
+      nullptr, nullptr);
+  std::vector<std::pair<float, float>> points;
+  hb_font_get_glyph_shape(hb, glyph, funcs, &points);
+  hb_draw_funcs_destroy(funcs);
+  hb_font_destroy(hb);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return points;
+}
+
+// A mark listed with a shift is a copy of its own: a composite glyph of the
+// mark alone whose outline stands moved by the shift, with the mark's advance,
+// a side bearing moved with it and the mark's character. Each (glyph,
+// character, shift) once; a mark listed only moved is carried as the copy's
+// component.
+TEST(FontSubset, AMovedMarkIsACopyWhoseOutlineStandsShifted) {
+  const auto source = sfnt::Face::parse(noto());
+  ASSERT_TRUE(source.has_value());
+  const sfnt::CharMap cmap = source->char_map();
+  const std::uint16_t alef = *cmap.glyph_for(U'א'), hiriq = *cmap.glyph_for(0x05B4),
+                      qamats = *cmap.glyph_for(0x05B8);
+  const std::vector<GlyphUse> uses{{alef, U'א'},
+                                   {hiriq, 0x05B4},
+                                   {hiriq, 0x05B4, 120, -40},
+                                   {hiriq, 0x05B4, 120, -40},
+                                   {hiriq, 0x05B4, -35, 0},
+                                   {qamats, 0x05B8, 0, 250}};
+  const auto subset = subset_font_for_pdf(noto(), uses);
+  ASSERT_TRUE(subset.has_value()) << subset.error();
+  // Glyph 0, alef, hiriq, its two copies, qamats's copy; qamats follows.
+  ASSERT_EQ(subset->widths.size(), 6u);
+  EXPECT_EQ(subset->glyph_map.at(hiriq), 2);
+  EXPECT_FALSE(subset->glyph_map.contains(qamats));
+  for (std::uint16_t id = 2; id < 5; ++id) {
+    EXPECT_EQ(subset->to_unicode.at(id), 0x05B4u) << id;
+    EXPECT_EQ(subset->widths[id], subset->widths[2]) << id;
+  }
+  EXPECT_EQ(subset->to_unicode.at(5), 0x05B8u);
+  const auto sub = sfnt::Face::parse(subset->font_data);
+  ASSERT_TRUE(sub.has_value());
+  ASSERT_EQ(sub->glyph_count(), 7u);
+
+  struct Copy {
+    std::uint16_t id, of;
+    float dx, dy;
+  };
+  for (const Copy& c :
+       {Copy{3, hiriq, 120, -40}, Copy{4, hiriq, -35, 0}, Copy{5, qamats, 0, 250}}) {
+    const auto moved = outline_points(subset->font_data, c.id);
+    const auto plain = outline_points(noto(), c.of);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(moved.size(), plain.size()) << c.id;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      EXPECT_FLOAT_EQ(moved[k].first, plain[k].first + c.dx) << c.id;
+      EXPECT_FLOAT_EQ(moved[k].second, plain[k].second + c.dy) << c.id;
+    }
+    EXPECT_EQ(sub->advance_width(c.id), source->advance_width(c.of));
+    // The side bearing is the moved outline's left edge.
+    const auto box = outline(*sub, c.id);
+    ASSERT_TRUE(box && box->size() >= 10);
+    const auto hmtx = sub->table(sfnt::kTagHmtx);
+    EXPECT_EQ(*sfnt::read_i16(*hmtx, std::size_t{c.id} * 4 + 2), *sfnt::read_i16(*box, 2));
+    EXPECT_EQ(*sfnt::read_i16(*box, 2), *sfnt::read_i16(*outline(*source, c.of), 2) + c.dx);
+  }
+  // A depth of components one more than the face's.
+  const auto maxp = sub->table(sfnt::kTagMaxp);
+  EXPECT_EQ(*sfnt::read_u16(*maxp, 30), *sfnt::read_u16(*source->table(sfnt::kTagMaxp), 30) + 1u);
 }
 
 // A glyph listed again for another character is a copy with a place of its
@@ -244,7 +336,7 @@ TEST(FontSubset, AMirroredSecondCharacterGetsASecondCode) {
   usage.mark(9, U'[');
   usage.mark(9, 0x2264);  // less-than or equal to, mirrored outside the first blocks
   EXPECT_EQ(usage.glyph_unicode[7], U')');
-  const std::set<std::pair<std::uint16_t, std::uint32_t>> seconds{{7, U'('}, {9, 0x2264}};
+  const std::set<SubsetCode> seconds{{7, U'(', {}}, {9, 0x2264, {}}};
   EXPECT_EQ(usage.second_codes, seconds);
   ASSERT_EQ(usage.order.size(), 5u);
   EXPECT_EQ(usage.order[1].glyph, 7);

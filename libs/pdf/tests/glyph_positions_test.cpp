@@ -38,12 +38,15 @@ constexpr double kPlaceTolerance = 0.015;
 constexpr double kReadingSlack = 1e-4;
 
 // One glyph as a reader draws it: font resource, two-byte code, where its
-// origin stands on the text line (before any slant) and its size.
+// ink stands on the text line (before any slant: its origin, plus the shift
+// of a moved copy's outline) and its size.
 struct Placed {
   std::string font;
   std::uint32_t code = 0;
   double x = 0, y = 0, size = 0;
-  double rise = 0;  // off the baseline, as the layout has it
+  double rise = 0;     // off the baseline, as the layout has it
+  double origin = 0;   // where the glyph's origin stands (x)
+  bool moved = false;  // drawn from a moved copy
 };
 
 // What the interpreter saw besides the glyphs.
@@ -200,7 +203,15 @@ class ContentReader {
     for (std::size_t k = 0; k + 1 < codes.size(); k += 2) {
       const std::uint32_t code = static_cast<std::uint8_t>(codes[k]) << 8 |
                                  static_cast<std::uint8_t>(codes[k + 1]);
-      reading_.glyphs.push_back({font_, code, line_x_ + tx_, line_y_ + rise_, size_, rise_});
+      Placed placed{font_, code, line_x_ + tx_, line_y_ + rise_, size_, rise_, line_x_ + tx_};
+      if (const auto it = f->shifted.find(static_cast<std::uint16_t>(code));
+          it != f->shifted.end()) {
+        const double unit = size_ / f->units_per_em;
+        placed.x += it->second.dx * unit * scale_;
+        placed.y += it->second.dy * unit;
+        placed.moved = true;
+      }
+      reading_.glyphs.push_back(placed);
       const double w = code < f->widths.size() ? f->widths[code] : 0.0;
       tx_ += w / 1000.0 * size_ * scale_;
     }
@@ -269,6 +280,11 @@ std::vector<Placed> layout_glyphs(const PageLayout& page, const FontResources& f
       const float baseline = page.dimensions.height - (frame.rect.y + line.baseline_y) + kTrim;
       const std::vector<typeset::PositionedGlyph> glyphs(line.glyphs.begin(), line.glyphs.end());
       logical_order(glyphs, order);
+      std::vector<std::optional<MarkShift>> shifts;
+      std::vector<std::uint16_t> units;
+      for (const std::size_t position : resolved)
+        units.push_back(fonts.resources[position].units_per_em);
+      mark_shifts(glyphs, FaceUnits{units}, shifts);
       for (const std::size_t i : order) {
         const typeset::PositionedGlyph& g = glyphs[i];
         if (draws_nothing(g) || !(g.height > 0) || !std::isfinite(g.height)) continue;
@@ -288,10 +304,18 @@ std::vector<Placed> layout_glyphs(const PageLayout& page, const FontResources& f
         const PdfFontResource& font = fonts.resources[position];
         std::optional<std::uint32_t> code = font.subset_id(old_id);
         if (!code) continue;
-        if (g.character && *g.character != fonts.usage.usages[position].glyph_unicode[old_id])
+        bool moved = false;
+        if (!shifts.empty() && shifts[i] && g.character) {
+          const auto copy = font.second_id(old_id, *g.character, *shifts[i]);
+          EXPECT_TRUE(copy.has_value()) << "a mark without its moved copy: " << line.text;
+          code = copy.value_or(*code);
+          moved = copy.has_value();
+        } else if (g.character &&
+                   *g.character != fonts.usage.usages[position].glyph_unicode[old_id]) {
           if (const auto second = font.second_id(old_id, *g.character)) code = *second;
+        }
         out.push_back({font.resource_name, *code, frame.rect.x + kTrim + g.x, baseline + g.y,
-                       g.height, g.y});
+                       g.height, g.y, 0, moved});
       }
     }
   return out;
@@ -349,7 +373,7 @@ TEST(GlyphPositions, EveryGlyphOfABookStandsWhereTheLayoutPutsIt) {
   ctx.usage = &fonts->usage;
   ctx.fallback_cmap = &fonts->fallback_cmap;
 
-  std::size_t glyphs = 0, lines = 0, switches = 0, numbers = 0, rises = 0;
+  std::size_t glyphs = 0, lines = 0, switches = 0, numbers = 0, rises = 0, moved = 0;
   double worst = 0;
   for (const PageLayout& page : pages) {
     if (page.is_blank) continue;
@@ -360,13 +384,27 @@ TEST(GlyphPositions, EveryGlyphOfABookStandsWhereTheLayoutPutsIt) {
     const std::vector<Placed> want = layout_glyphs(page, *fonts);
     const std::string where = "page " + std::to_string(page.page_index + 1);
     ASSERT_EQ(reading.glyphs.size(), want.size()) << where;
+    const Placed* letter = nullptr;  // the last glyph drawn as it is
     for (std::size_t k = 0; k < want.size(); ++k) {
       const Placed& got = reading.glyphs[k];
       const Placed& w = want[k];
       ASSERT_EQ(got.font, w.font) << where << ", glyph " << k;
       ASSERT_EQ(got.code, w.code) << where << ", glyph " << k;
+      ASSERT_EQ(got.moved, w.moved) << where << ", glyph " << k;
       EXPECT_EQ(got.size, static_cast<double>(static_cast<float>(w.size))) << where;
-      EXPECT_NEAR(got.y, w.y, 1e-3) << where << ", glyph " << k;
+      // A moved copy's outline carries its rise in whole units of its face.
+      EXPECT_NEAR(got.y, w.y, got.moved ? kPlaceTolerance : 1e-3) << where << ", glyph " << k;
+      if (got.moved) {
+        // Its letter drawn just before it: the copy's origin lies left of the
+        // letter's, on the baseline.
+        ++moved;
+        ASSERT_NE(letter, nullptr) << where << ", glyph " << k;
+        EXPECT_LT(got.origin, letter->origin) << where << ", glyph " << k;
+        EXPECT_GT(got.origin, letter->origin - 0.2) << where << ", glyph " << k;
+        EXPECT_EQ(got.rise, 0) << where << ", glyph " << k;
+      } else {
+        letter = &got;
+      }
       EXPECT_NEAR(got.x, w.x, kPlaceTolerance + kReadingSlack) << where << ", glyph " << k;
       worst = std::max(worst, std::fabs(got.x - w.x));
       if (w.rise != 0) ++rises;
@@ -387,6 +425,7 @@ TEST(GlyphPositions, EveryGlyphOfABookStandsWhereTheLayoutPutsIt) {
   // baseline, several faces and sizes, justified lines that move glyphs.
   EXPECT_GT(glyphs, 20000u);
   EXPECT_GT(rises, 100u);
+  EXPECT_GT(moved, glyphs / 10);
   EXPECT_GT(fonts->resources.size(), 3u);
   EXPECT_GT(numbers, lines);
   EXPECT_LT(worst, kPlaceTolerance + kReadingSlack);

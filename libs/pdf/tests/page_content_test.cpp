@@ -7,6 +7,7 @@
 
 #include "fixture_book.hpp"
 #include "glyph_pass.hpp"
+#include "line_words.hpp"
 #include "vmr/pdf/object_writer.hpp"
 #include "vmr/typeset/fonts/builtin_fonts.hpp"
 
@@ -409,10 +410,21 @@ TEST(PageContent, WidenedLettersAreDrawnWide) {
 // counts at its first place).
 std::u32string drawn_order(std::string_view content, std::u32string_view characters) {
   std::vector<std::pair<std::size_t, char32_t>> at;
+  const PdfFontResource& font = last_fonts->resources[0];
   for (const char32_t ch : characters) {
-    const std::string operand = shown(0, std::u32string(1, ch));
-    const std::size_t where = content.find(operand.substr(1, operand.size() - 2));
-    if (where != std::string_view::npos) at.emplace_back(where, ch);
+    // Its glyph's own code, or a code of a copy of the glyph (a moved mark).
+    std::vector<std::string> operands{shown(0, std::u32string(1, ch))};
+    const std::uint32_t glyph = *noto().char_map().glyph_for(ch);
+    for (const auto& [code, id] : font.second_ids) {
+      if (code.glyph != glyph) continue;
+      std::string operand;
+      append_byte_string(operand, std::string{static_cast<char>(id >> 8), static_cast<char>(id)});
+      operands.push_back(operand);
+    }
+    std::size_t first = std::string_view::npos;
+    for (const std::string& operand : operands)
+      first = std::min(first, content.find(operand.substr(1, operand.size() - 2)));
+    if (first != std::string_view::npos) at.emplace_back(first, ch);
   }
   std::sort(at.begin(), at.end());
   std::u32string out;
@@ -611,8 +623,9 @@ TEST(PageContent, AGlyphDrawnForBothParenthesesHasACodeForEach) {
 
   const PdfFontResource& font = last_fonts->resources[0];
   ASSERT_EQ(font.second_ids.size(), 2u);
-  const std::uint16_t open_again = font.second_ids.at({static_cast<std::uint16_t>(open), U'('});
-  const std::uint16_t close_again = font.second_ids.at({static_cast<std::uint16_t>(close), U')'});
+  const std::uint16_t open_again = font.second_ids.at({static_cast<std::uint16_t>(open), U'(', {}});
+  const std::uint16_t close_again =
+      font.second_ids.at({static_cast<std::uint16_t>(close), U')', {}});
   const auto& to_unicode = font.subset.to_unicode;
   EXPECT_EQ(to_unicode.at(*font.subset_id(close)), U'(');
   EXPECT_EQ(to_unicode.at(*font.subset_id(open)), U')');
@@ -632,6 +645,69 @@ TEST(PageContent, AGlyphDrawnForBothParenthesesHasACodeForEach) {
   EXPECT_NE(content.find("[" + second_line + "] TJ"), std::string::npos) << content;
   // Every word reads back from its codes: no span is needed.
   EXPECT_EQ(content.find("ActualText"), std::string::npos) << content;
+}
+
+// Readers that order a right-to-left line by the glyphs' origins and then
+// reverse it give a mark whose origin lies right of its letter's before the
+// letter, and one far left of it after a space. A mark of a right-to-left
+// letter is drawn from a copy whose outline is moved so that its origin
+// stands just left of the letter's; the ink stays where the layout put it,
+// a raised mark's rise in the outline too. Other marks are drawn as they are.
+TEST(PageContent, AMarkOfARightToLeftLetterIsDrawnFromACopyStandingJustLeftOfIt) {
+  const auto cluster_of = [](std::vector<PositionedGlyph> glyphs) {
+    for (PositionedGlyph& g : glyphs) g.cluster = 0;
+    return glyphs;
+  };
+  const auto at = [](PositionedGlyph g, float y) {
+    g.y = y;
+    return g;
+  };
+  struct Case {
+    const char* what;
+    std::vector<PositionedGlyph> glyphs;  // visual order
+    std::size_t mark;                     // the mark's index, or npos for no copy
+  };
+  constexpr std::size_t kNone = std::string::npos;
+  const Case cases[] = {
+      {"a point under the letter", cluster_of({glyph(0x05B8, 2.5f), glyph(U'ב', 0)}), 0},
+      {"a point left of the letter's origin", cluster_of({glyph(0x05B9, -1.2f), glyph(U'ר', 0)}),
+       0},
+      {"a raised accent", cluster_of({at(glyph(0x0599, 0.4f), 1.75f), glyph(U'ת', 0)}), 0},
+      {"a lowered point", cluster_of({glyph(U'ל', 0), at(glyph(0x05B0, 2), -0.3f)}), 1},
+      {"a Latin accent", cluster_of({glyph(U'e', 0), glyph(0x0301, 2.2f)}), kNone},
+      {"two letters in one cluster", cluster_of({glyph(0x05B4, 2), glyph(U'ב', 0), glyph(U'א', 6)}),
+       kNone},
+  };
+  const std::uint16_t upem = noto().head().units_per_em;
+  for (const Case& c : cases) {
+    std::vector<std::optional<MarkShift>> shifts;
+    const bool any = mark_shifts(c.glyphs, FaceUnits{{}, upem}, shifts);
+    ASSERT_EQ(any, c.mark != kNone) << c.what;
+    if (!any) continue;
+    for (std::size_t i = 0; i < c.glyphs.size(); ++i) {
+      if (i != c.mark) {
+        EXPECT_FALSE(shifts[i].has_value()) << c.what << ", glyph " << i;
+      }
+    }
+    ASSERT_TRUE(shifts[c.mark].has_value()) << c.what;
+    const PositionedGlyph& mark = c.glyphs[c.mark];
+    const PositionedGlyph& letter = c.glyphs[1 - c.mark];
+    const double unit = mark.height / upem;
+    const double origin = mark.x - shifts[c.mark]->dx * unit;
+    EXPECT_LE(origin, letter.x - kMarkShiftMargin + 1e-6) << c.what;
+    EXPECT_GT(origin, letter.x - kMarkShiftMargin - unit) << c.what;
+    EXPECT_NEAR(shifts[c.mark]->dy * unit, mark.y, unit / 2) << c.what;
+
+    // Drawn: the copy's code, whose ToUnicode entry is the mark, and no rise.
+    LineLayout l = line(c.glyphs);
+    const std::string content = render(page({l}));
+    const PdfFontResource& font = last_fonts->resources[0];
+    const auto copy = font.second_id(mark.glyph_id, *mark.character, *shifts[c.mark]);
+    ASSERT_TRUE(copy.has_value()) << c.what;
+    EXPECT_EQ(font.shifted.at(*copy), *shifts[c.mark]) << c.what;
+    EXPECT_EQ(font.subset.to_unicode.at(*copy), *mark.character) << c.what;
+    EXPECT_EQ(content.find("Ts"), std::string::npos) << c.what << "\n" << content;
+  }
 }
 
 TEST(PrinterMarks, NoteSeparatorAndColumnRules) {

@@ -77,15 +77,16 @@ RAW = ("pdftotext -raw keeps the order of drawing but ends a line wherever a gly
        "left of the one before, so a right-to-left line comes out a glyph or two a line")
 POPPLER = ("pdftotext orders a line's glyphs by position and reverses a right-to-left line "
            "except runs it takes for numbers, and '.' and ',' count as number characters")
-MARKS = ("a mark whose glyph origin lies right of its letter's comes out before the letter, "
-         "and one that stands off its letter reads as a space")
 PDFJS = ("PDF.js makes its text of pieces of glyphs drawn left to right and reverses each "
          "right-to-left piece; drawn in reading order each letter of a right-to-left line is "
-         "a piece, and PDF.js puts a space only between glyphs drawn left to right (drawn "
+         "a piece, and PDF.js puts a space only between glyphs drawn left to right (the word "
+         "space's own glyph is drawn, but PDF.js takes a space glyph as a move alone and "
+         "forgets it when the next glyph, lying left, starts a piece, however wide the gap; drawn "
          "left to right instead, the pieces come in visual order wherever PDF.js cuts a line, "
          "at a font change or a wide space, and MuPDF reads every letter backwards)")
 PDFJS_MARKS = ("PDF.js puts a zero-width mark into the piece of the glyph drawn before it, "
-               "its letter, so reversing the piece puts the mark first (a marked-content "
+               "its letter, wherever the mark stands, so reversing the piece puts the mark "
+               "first (a marked-content "
                "sequence round each mark would part them, at a tenth more of the export's "
                "time on a pointed book)")
 MUPDF_TURN = "MuPDF starts a new line wherever the drawing turns the other way"
@@ -93,15 +94,9 @@ JOINER_SPAN = ("a word joiner draws nothing (shaping gives it the space glyph, w
                "stay a space), so only the ActualText of the stretch about it carries it")
 LIMITS = {
     **{("poppler-raw", c): ("letters", True, RAW) for c in CASES},
-    ("poppler-raw", "pointed"): ("base letters", True, f"{RAW}; {MARKS}"),
-    ("poppler-raw", "cantillated"): ("base letters", True, f"{RAW}; {MARKS}"),
     ("poppler-raw", "divine-name"): ("base letters", True,
                                      f"{RAW}; a span's right-to-left characters come reversed, "
                                      "so the joiners about a maqaf both come before it"),
-    ("poppler", "pointed"): ("base letters", True, f"{POPPLER}; {MARKS}"),
-    ("poppler", "cantillated"): ("none", True,
-                                 f"{POPPLER}; {MARKS}; marks raised off the baseline are put "
-                                 "on lines of their own, so the line comes apart"),
     ("poppler", "commentary"): ("base letters", True,
                                 f"{POPPLER}, so the space after a full stop or comma comes out "
                                 "before it"),

@@ -4,6 +4,7 @@
 // metrics in 1000-unit glyph space, the glyph-to-Unicode map). Glyph ids in
 // page content and W arrays are always the subset's.
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -28,13 +29,23 @@ struct SubsetFont {
   std::uint16_t units_per_em = 0;
 };
 
-// (old glyph id, code point or kNoCodePoint)
-using GlyphUse = std::pair<std::uint16_t, std::uint32_t>;
+// A glyph of the subset: old glyph id, code point or kNoCodePoint, and for a
+// moved copy the shift of its outline in the face's units.
+struct GlyphUse {
+  std::uint16_t glyph = 0;
+  std::uint32_t code_point = kNoCodePoint;
+  std::int16_t dx = 0, dy = 0;
+
+  bool moved() const { return dx != 0 || dy != 0; }
+  friend auto operator<=>(const GlyphUse&, const GlyphUse&) = default;
+};
 
 // Glyph 0 first, then each listed glyph below the face's glyph count, once, in
 // list order, and again as a copy wherever it is listed for another character
-// than its first (each copy once); composite glyphs' components follow. The
-// error is the text the export shows.
+// than its first or with a shift (each copy once): a moved copy is a
+// composite glyph of the glyph alone, shifted, with its advance.
+// Composite glyphs' components follow. The error is the text the export
+// shows.
 std::expected<SubsetFont, std::string> subset_font_for_pdf(std::span<const std::uint8_t> face_data,
                                                            std::span<const GlyphUse> glyphs);
 
