@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <span>
 
-#include "vmr/base/utf8.hpp"
 
 namespace vmr::typeset {
 namespace {
@@ -43,11 +42,16 @@ std::vector<FeatureRequest> typography_features(const TypographySettings& settin
 
 void add_typography_features(const TypographySettings& settings, std::string_view run_text,
                              std::vector<FeatureRequest>& out) {
+  // The block's characters are the two-byte sequences D6 90 to D7 8F, and
+  // neither lead byte can stand inside another sequence, so the bytes are
+  // read without decoding the run.
   std::uint64_t seen = 0;
-  for (std::size_t pos = 0; pos < run_text.size();) {
-    const auto d = utf8::decode(run_text, pos);
-    pos += d.length;
-    const char32_t c = d.code_point;
+  for (std::size_t pos = 0; pos + 1 < run_text.size(); ++pos) {
+    const auto lead = static_cast<unsigned char>(run_text[pos]);
+    if ((lead & 0xFE) != 0xD6) continue;
+    const auto trail = static_cast<unsigned char>(run_text[pos + 1]);
+    if ((trail & 0xC0) != 0x80) continue;
+    const char32_t c = (char32_t{lead & 0x1Fu} << 6) | (trail & 0x3Fu);
     if (c >= kMarkBlock && c - kMarkBlock < 64) seen |= std::uint64_t{1} << (c - kMarkBlock);
   }
   const bool has_ss01 = (seen & kSs01Bits) != 0;
