@@ -67,10 +67,11 @@ std::uint64_t hash_of(const Key& k) {
 // One generation of the memo. Its entries' texts, feature lists and glyphs
 // sit end to end in three arrays, and an open-addressed table of hashes finds
 // them, so that a look-up touches one small table and one entry and a stored
-// run costs no allocation of its own. An emptied generation keeps its arrays'
-// room for the runs that fill it next.
+// run costs no allocation of its own.
 class Generation {
  public:
+  static constexpr std::size_t kCapacity = kShapedWordCacheEntries / 2;
+
   // What a look-up compares first comes first.
   struct Entry {
     std::uint64_t hash;
@@ -85,33 +86,13 @@ class Generation {
     ChainFaces faces;
   };
 
-  explicit Generation(std::size_t capacity)
-      : capacity_(capacity), slots_(std::bit_ceil(2 * capacity)) {
-    entries_.reserve(capacity);
-  }
+  Generation() : slots_(kSlots) { entries_.reserve(kCapacity); }
 
-  bool full() const { return entries_.size() >= capacity_; }
-
-  void clear() {
-    entries_.clear();
-    texts_.clear();
-    features_.clear();
-    glyphs_.clear();
-    pieces_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{});
-    alive_.clear();
-  }
-
-  // Gives the memory back.
-  void release() {
-    Generation empty(capacity_);
-    std::swap(*this, empty);
-  }
+  bool full() const { return entries_.size() >= kCapacity; }
 
   const Entry* find(const Key& key, std::uint64_t hash) const {
     const std::uint32_t tag = tag_of(hash);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
       const Slot slot = slots_[at];
       if (slot.entry == 0) return nullptr;
       if (slot.tag != tag) continue;
@@ -120,12 +101,9 @@ class Generation {
     }
   }
 
-  // Not called when full, so the table is never more than half taken; the
-  // entries never move (their room is reserved), the glyphs may.
-  const Entry& insert(const FontChain& chain, const Key& key, std::uint64_t hash,
-                      std::span<const ShapedGlyph> glyphs, std::span<const FacePiece> pieces,
-                      float width, FaceUsed face_used) {
-    keep_alive(chain);
+  // Not called when full, so the table is never more than half taken.
+  const Entry& insert(const Key& key, std::uint64_t hash, std::span<const ShapedGlyph> glyphs,
+                      std::span<const FacePiece> pieces, float width, FaceUsed face_used) {
     Entry e{hash,
             static_cast<std::uint32_t>(texts_.size()),
             static_cast<std::uint32_t>(key.text.size()),
@@ -145,9 +123,8 @@ class Generation {
     glyphs_.insert(glyphs_.end(), glyphs.begin(), glyphs.end());
     pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
     entries_.push_back(e);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
-    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    std::size_t at = hash & (kSlots - 1);
+    while (slots_[at].entry != 0) at = (at + 1) & (kSlots - 1);
     slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
     return entries_.back();
   }
@@ -160,7 +137,12 @@ class Generation {
     return {pieces_.data() + e.pieces_at, e.pieces_size};
   }
 
- private:
+  // An entry of another generation, with its key and glyphs.
+  const Entry& adopt(const Generation& from, const Entry& e) {
+    const Key key{e.faces, from.text(e), e.font_size, e.rtl, from.features(e)};
+    return insert(key, e.hash, from.glyphs(e), from.pieces(e), e.width, e.face_used);
+  }
+
   // An entry's face pointers must never come to stand for another face, so
   // each generation holds the faces its keys name: one reference per face,
   // taken once, rather than one per entry (references are shared between
@@ -175,6 +157,10 @@ class Generation {
     if (chain.primary) hold(chain.primary->shaping);
     for (const ChainEntry& entry : chain.fallbacks) hold(entry.shaping);
   }
+
+ private:
+  static constexpr std::size_t kSlots = 2 * kCapacity;  // a power of two
+  static_assert(std::has_single_bit(kSlots));
 
   // The slot's entry (index + 1; 0 is free) with the high half of its hash,
   // so that a probe reads an entry only when the tags agree.
@@ -199,77 +185,22 @@ class Generation {
            std::equal(features(e).begin(), features(e).end(), k.features.begin(), k.features.end());
   }
 
-  std::size_t capacity_;
   std::vector<Entry> entries_;
   std::vector<char> texts_;
   std::vector<FeatureRequest> features_;
   std::vector<ShapedGlyph> glyphs_;
   std::vector<FacePiece> pieces_;
-  std::vector<Slot> slots_;  // a power of two, at least twice the capacity
+  std::vector<Slot> slots_;
   std::vector<std::shared_ptr<const ShapingFace>> alive_;
 };
 
+ShapedRunView view_of(const Generation& generation, const Generation::Entry& e) {
+  return ShapedRunView{generation.glyphs(e), e.width, e.face_used, generation.pieces(e)};
+}
+
 // Two generations: a full current one becomes the previous one, so the runs
 // met again since the last turn survive it; a run found in the previous
-// generation is copied into the current one. The generation a turn drops is
-// emptied and becomes the new current one, keeping its room.
-class Generations {
- public:
-  using Entry = Generation::Entry;
-
-  explicit Generations(std::size_t capacity) : current_(capacity), previous_(capacity) {}
-
-  // The run of `key` in the current generation, or null when neither
-  // generation holds it.
-  const Entry* find(const FontChain& chain, const Key& key, std::uint64_t hash) {
-    if (const Entry* e = current_.find(key, hash)) return e;
-    const Entry* e = previous_.find(key, hash);
-    if (e == nullptr) return nullptr;
-    if (!current_.full()) {
-      return &current_.insert(chain, key, hash, previous_.glyphs(*e), previous_.pieces(*e),
-                              e->width, e->face_used);
-    }
-    // The turn empties the generation that holds the entry: its glyphs are
-    // set aside first.
-    moving_glyphs_.assign(previous_.glyphs(*e).begin(), previous_.glyphs(*e).end());
-    moving_pieces_.assign(previous_.pieces(*e).begin(), previous_.pieces(*e).end());
-    const float width = e->width;
-    const FaceUsed face_used = e->face_used;
-    turn();
-    return &current_.insert(chain, key, hash, moving_glyphs_, moving_pieces_, width, face_used);
-  }
-
-  const Entry& insert(const FontChain& chain, const Key& key, std::uint64_t hash,
-                      std::span<const ShapedGlyph> glyphs, std::span<const FacePiece> pieces,
-                      float width, FaceUsed face_used) {
-    if (current_.full()) turn();
-    return current_.insert(chain, key, hash, glyphs, pieces, width, face_used);
-  }
-
-  // An entry that find or insert answered, until the next call.
-  ShapedRunView view(const Entry& e) const {
-    return ShapedRunView{current_.glyphs(e), e.width, e.face_used, current_.pieces(e)};
-  }
-
-  void release() {
-    current_.release();
-    previous_.release();
-    moving_glyphs_ = {};
-    moving_pieces_ = {};
-  }
-
- private:
-  void turn() {
-    std::swap(current_, previous_);
-    current_.clear();
-  }
-
-  Generation current_;
-  Generation previous_;
-  std::vector<ShapedGlyph> moving_glyphs_;
-  std::vector<FacePiece> moving_pieces_;
-};
-
+// generation is copied into the current one.
 class Memo;
 
 // Every thread's memo, for release_shaped_word_memos; never destroyed, as
@@ -299,18 +230,45 @@ class Memo {
   Memo(const Memo&) = delete;
   Memo& operator=(const Memo&) = delete;
 
-  void release() { runs_.release(); }
+  void release() {
+    current_ = Generation{};
+    previous_ = Generation{};
+  }
 
   ShapedRunView find_or_shape(const FontChain& chain, const Key& key) {
     const std::uint64_t hash = hash_of(key);
-    if (const auto* e = runs_.find(chain, key, hash)) return runs_.view(*e);
+    if (const auto* e = current_.find(key, hash)) return view_of(current_, *e);
+    if (const auto* e = previous_.find(key, hash)) {
+      if (current_.full()) {
+        // A turn drops the generation that holds the entry: it is kept until
+        // the entry is copied (a moved generation keeps its arrays where
+        // they were, so the entry stays where it is).
+        const Generation dropped = turn();
+        current_.keep_alive(chain);
+        return view_of(current_, current_.adopt(dropped, *e));
+      }
+      current_.keep_alive(chain);
+      return view_of(current_, current_.adopt(previous_, *e));
+    }
     ShapedRun run = shape_or_estimate_run(chain, key.text, key.font_size, key.rtl, key.features);
-    return runs_.view(
-        runs_.insert(chain, key, hash, run.glyphs, run.pieces, run.width, run.face_used));
+    if (current_.full()) turn();
+    current_.keep_alive(chain);
+    return view_of(current_,
+                   current_.insert(key, hash, run.glyphs, run.pieces, run.width, run.face_used));
   }
 
  private:
-  Generations runs_{kShapedWordCacheEntries / 2};
+  // Makes the current generation the previous one and starts a new one;
+  // answers the generation that was dropped.
+  Generation turn() {
+    Generation dropped = std::move(previous_);
+    previous_ = std::move(current_);
+    current_ = Generation{};
+    return dropped;
+  }
+
+  Generation current_;
+  Generation previous_;
 };
 
 }  // namespace
