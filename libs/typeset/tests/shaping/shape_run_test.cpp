@@ -292,6 +292,10 @@ TEST(RunFeatures, TypographySettingsAddFeaturesForTheMarksPresent) {
       {"segol U+0592", defaults, "\xD7\x90\xD6\x92", "calt ss01 ss04"},
       {"U+05A2 in both sets", defaults, "\xD7\x90\xD6\xA2", "calt ss01 ss04 ss02"},
       {"geresh U+059C", defaults, "\xD6\x9C", "calt ss02"},
+      // U+05D2 lies 64 past segol and U+0552 before the marks' block.
+      {"letters outside the marks' block", defaults, "\xD7\x92\xD5\x92\xD7\x9C", "calt"},
+      {"segol after an ill-formed byte", defaults, "\xE0\xD6\x92", "calt ss01 ss04"},
+      {"lead bytes without their second byte", defaults, "\xD6" "A\xD7", "calt"},
       {"always ss02", ss02, "a", "calt ss02"},
       {"cantillation off", no_cantillation, "\xD6\xA2", "calt"},
       {"nun hafukha", defaults, "\xD7\x86", "calt ss05"},
