@@ -10,6 +10,8 @@ export const GROUP_CLASS = "vmr-story-group";
 export const DEFAULT_GROUP_SIZE = 64;
 // Groups laid out whole, whatever the screen shows: see openGroupsAround.
 export const OPEN_GROUP_CLASS = "vmr-story-group-open";
+// Groups not rendered at all, far from the view, the selection and the story's ends (see ItemWindow).
+export const HIDDEN_GROUP_CLASS = "vmr-story-group-hidden";
 
 export const isParagraphNode = (node: Node): node is HTMLElement =>
   node.nodeType === 1 && (node as HTMLElement).tagName === "P" && (node as HTMLElement).hasAttribute("data-para-id");

@@ -14,8 +14,8 @@ import { renderParagraphDom } from "./paragraphDom.ts";
 import { cloneParagraph, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
 import { insertParagraphsAt, paragraphsFromMarkup, paragraphsFromText } from "./paste.ts";
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
-import { GroupWindow } from "./groupWindow.ts";
-import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, groupsBetween, isParagraphNode, nextParagraph, openGroupsAround, openLastGroup, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
+import { ItemWindow } from "../ui/itemWindow.ts";
+import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, groupsBetween, HIDDEN_GROUP_CLASS, isGroupNode, isParagraphNode, nextParagraph, openGroupsAround, openLastGroup, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
 import { pointAt, readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
@@ -85,7 +85,7 @@ export class StoryEditor {
   private readonly onSelectionChange = (): void => this.selectionChanged();
   private readonly groupSize: number;
   private openGroups: ReadonlySet<Element> = new Set();
-  private readonly window: GroupWindow;
+  private readonly window: ItemWindow;
 
   constructor(container: HTMLElement, options: StoryEditorOptions = {}) {
     this.groupSize = Math.max(1, Math.floor(options.groupSize ?? DEFAULT_GROUP_SIZE));
@@ -112,7 +112,7 @@ export class StoryEditor {
     container.append(surface);
     this.surface = surface;
     this.tracker = new SurfaceTracker(surface);
-    this.window = new GroupWindow(surface);
+    this.window = new ItemWindow(surface, { isItem: isGroupNode, hiddenClass: HIDDEN_GROUP_CLASS });
   }
 
   destroy(): void {
@@ -417,7 +417,7 @@ export class StoryEditor {
 
   /** The paragraph elements that are rendered now: those of the groups near the view, the selection and the story's ends. */
   renderedParagraphCount(): number {
-    return this.window.renderedParagraphs();
+    return this.window.renderedChildren();
   }
 
   /** Renders the paragraph's group at once (before a scroll to it, say). */

@@ -88,7 +88,7 @@ const CLASS_FAMILIES: Record<string, string> = {
     "vmr-win-btn vmr-win-close vmr-quick-menu vmr-quick-menu-item vmr-quick-menu-sep vmr-doc-title-input",
   workbench:
     "vmr-workbench-main vmr-rail vmr-rail-btn vmr-rail-spacer vmr-structure-bar vmr-structure-body vmr-structure-bottom " +
-    "vmr-structure-bottom-toggle vmr-panel-head vmr-panel-collapse-btn vmr-panel-note vmr-grow vmr-spread-card " +
+    "vmr-structure-bottom-toggle vmr-panel-head vmr-panel-collapse-btn vmr-panel-note vmr-grow vmr-spread-card vmr-spread-card-hidden " +
     "vmr-spread-pages vmr-spread-label vmr-thumb vmr-thumb-mini vmr-thumb-empty vmr-list-row vmr-list-main vmr-list-title " +
     "vmr-list-sub vmr-list-meta vmr-swatch",
   canvas:
