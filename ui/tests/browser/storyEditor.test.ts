@@ -9,18 +9,20 @@ import { useBrowserSession } from "../support/browserSession.ts";
 const session = useBrowserSession();
 const SHMA = "שְׁמַע";
 
-// A page with a fresh editor on `story`, reachable in the page as `window.ed`.
-async function editorPage(story: StoryParagraph[]): Promise<{ page: Page; errors: string[] }> {
+// A page with a fresh editor on `story`, reachable in the page as `window.ed`;
+// `hostStyle` makes its host a scroller of a size, `groupSize` its groups small.
+async function editorPage(story: StoryParagraph[], options: { hostStyle?: string; groupSize?: number } = {}): Promise<{ page: Page; errors: string[] }> {
   const opened = await session.openPage("bars", { harness: true });
-  await opened.page.evaluate((paragraphs) => {
+  await opened.page.evaluate(([paragraphs, { hostStyle, groupSize }]) => {
     const w = window as any;
     const host = document.createElement("div");
     host.id = "editor-host";
+    if (hostStyle) host.style.cssText = hostStyle;
     document.body.replaceChildren(host);
-    w.ed = new w.__VMR_HARNESS__.StoryEditor(host);
+    w.ed = new w.__VMR_HARNESS__.StoryEditor(host, groupSize ? { groupSize } : {});
     w.ed.loadStory(paragraphs);
     w.ed.getElement().focus();
-  }, story);
+  }, [story, options] as const);
   return opened;
 }
 
@@ -418,15 +420,7 @@ describe("story editor: a long story renders what is near the view", () => {
       return { rendered, centre: at ? Number(at.getAttribute("data-para-id")!.slice(1)) : -1, scrollTop: host.scrollTop };
     });
   async function longPage(): Promise<{ page: Page; errors: string[] }> {
-    const opened = await editorPage([]);
-    await opened.page.evaluate((paragraphs) => {
-      const w = window as any;
-      w.ed.destroy();
-      const host = document.getElementById("editor-host")!;
-      host.style.cssText = "height: 400px; overflow: auto; width: 520px;";
-      w.ed = new w.__VMR_HARNESS__.StoryEditor(host, { groupSize: 8 });
-      w.ed.loadStory(paragraphs);
-    }, book);
+    const opened = await editorPage(book, { hostStyle: "height: 400px; overflow: auto; width: 520px;", groupSize: 8 });
     await frames(opened.page);
     return opened;
   }
@@ -504,16 +498,7 @@ describe("story editor: where the next letters go", () => {
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      const { page, errors } = await editorPage([]);
-      await page.evaluate((paragraphs) => {
-        const w = window as any;
-        w.ed.destroy();
-        const host = document.getElementById("editor-host")!;
-        host.style.cssText = "height: 600px; overflow: auto; width: 500px;";
-        w.ed = new w.__VMR_HARNESS__.StoryEditor(host, { groupSize: 2 });
-        w.ed.loadStory(paragraphs);
-        w.ed.getElement().focus();
-      }, initial());
+      const { page, errors } = await editorPage(initial(), { hostStyle: "height: 600px; overflow: auto; width: 500px;", groupSize: 2 });
       if (c.caret) await select(page, `p${c.caret[0]}`, c.caret[1] < 0 ? [...T[c.caret[0]]!].length : c.caret[1]);
       for (const step of c.steps) {
         // Letters are typed (Hebrew has no key on the driver's layout), named keys pressed.
