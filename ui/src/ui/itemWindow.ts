@@ -146,7 +146,7 @@ export class ItemWindow {
     const viewTop = viewTopInWindow - surfaceBox.top;
     // The anchor is taken again after a scroll (the user's or the platform's), else it is the one taken before.
     const current = this.anchor && this.surface.contains(this.anchor.element) && !this.anchor.element.parentElement?.classList.contains(this.hiddenClass);
-    if (this.scrolled || !current) this.anchor = this.findAnchor(items, viewTopInWindow);
+    if (this.scrolled || !current) this.anchor = this.findAnchor(items, viewTopInWindow, viewBottomInWindow);
     this.scrolled = false;
     const anchor = this.anchor;
     const viewHeight = Math.max(0, viewBottomInWindow - viewTopInWindow);
@@ -206,13 +206,19 @@ export class ItemWindow {
     return changed;
   }
 
-  // The view's anchor: the first rendered child reaching into the view, and how far below the view's top it starts.
-  private findAnchor(items: readonly HTMLElement[], viewTopInWindow: number): { element: Element; offset: number } | undefined {
+  // The view's anchor: the first rendered child reaching into the view, and
+  // how far below the view's top it starts; none when nothing rendered is in
+  // view (a scroll into what stands for items not rendered), and the view
+  // then keeps its scroll position.
+  private findAnchor(items: readonly HTMLElement[], viewTopInWindow: number, viewBottomInWindow: number): { element: Element; offset: number } | undefined {
     for (const item of items) {
-      if (item.classList.contains(this.hiddenClass) || item.getBoundingClientRect().bottom <= viewTopInWindow) continue;
+      if (item.classList.contains(this.hiddenClass)) continue;
+      const box = item.getBoundingClientRect();
+      if (box.bottom <= viewTopInWindow) continue;
+      if (box.top >= viewBottomInWindow) return undefined;
       for (let p = item.firstElementChild; p; p = p.nextElementSibling) {
-        const box = p.getBoundingClientRect();
-        if (box.bottom > viewTopInWindow) return { element: p, offset: box.top - viewTopInWindow };
+        const child = p.getBoundingClientRect();
+        if (child.bottom > viewTopInWindow) return child.top < viewBottomInWindow ? { element: p, offset: child.top - viewTopInWindow } : undefined;
       }
     }
     return undefined;

@@ -96,7 +96,7 @@ const CLASS_FAMILIES: Record<string, string> = {
     "vmr-page-spine vmr-page-head vmr-page-foot vmr-talmud-grid vmr-interactive-frame vmr-selected vmr-frame-engine " +
     "vmr-frame-text vmr-frame-gemara vmr-frame-comm vmr-frame-notes vmr-frame-label vmr-frame-tag vmr-resize-handle " +
     "vmr-line vmr-line-box vmr-guides-layer vmr-guide-margin-rect vmr-guide-baseline vmr-zoom-pill vmr-zoom-value",
-  story: "vmr-story-panel vmr-story-toolbar vmr-story-scroll vmr-story-editor-content vmr-story-group vmr-story-group-open vmr-story-group-hidden vmr-current vmr-split vmr-split-divider",
+  story: "vmr-story-panel vmr-story-toolbar vmr-story-scroll vmr-story-editor-content vmr-story-group vmr-story-group-hidden vmr-current vmr-split vmr-split-divider",
   inspector:
     "vmr-inspector-bar vmr-inspector-top-bar vmr-inspector-body vmr-inspector-collapsed-strip vmr-inspector-footer " +
     "vmr-inspector-card vmr-inspector-card-header vmr-inspector-sub vmr-insp-toggle vmr-insp-header-title " +
