@@ -53,7 +53,11 @@ export class ItemWindow {
   private readonly resize: ResizeObserver | undefined;
   private anchor: { element: Element; offset: number } | undefined;
   private scrolled = false;
+  // Where the window's own correction left the scroller: its scroll event is not a move of the view.
+  private correctedTop: number | undefined;
   private readonly onScroll = (): void => {
+    if (this.scroller && this.scroller.scrollTop === this.correctedTop) return;
+    this.correctedTop = undefined;
     this.scrolled = true;
     this.schedule();
   };
@@ -197,8 +201,10 @@ export class ItemWindow {
     if (anchor) {
       const moved = anchor.element.getBoundingClientRect().top - viewTopInWindow - anchor.offset;
       if (Math.abs(moved) >= 1) {
-        if (this.scroller && this.scroller.scrollHeight > this.scroller.clientHeight) this.scroller.scrollTop += moved;
-        else view.scrollBy(0, moved);
+        if (this.scroller && this.scroller.scrollHeight > this.scroller.clientHeight) {
+          this.scroller.scrollTop += moved;
+          this.correctedTop = this.scroller.scrollTop;
+        } else view.scrollBy(0, moved);
       }
     }
     // Items rendered now for the first time have their true heights only now.

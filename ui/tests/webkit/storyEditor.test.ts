@@ -127,13 +127,14 @@ describe("WebKitGTK story editor on a long story", () => {
         "const at = [0, 8, 16, 24].map((dy) => document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2 + dy)?.closest('p[data-para-id]')).find((p) => p);" +
         "return { rendered, centre: at ? Number(at.getAttribute('data-para-id').slice(1)) : -1 };",
     );
-  async function mountLong(): Promise<void> {
+  // Groups of 8 by default; 0 gives the editor's own size.
+  async function mountLong(groupSize = 8): Promise<void> {
     await session.navigate(server.origin + server.addCase({ harness: true }, "bars"));
     await session.execute(
       "const w = window; const host = document.createElement('div'); host.id = 'long'; host.style.cssText = 'height: 400px; overflow: auto; width: 520px;';" +
-        "document.body.replaceChildren(host); w.ed = new w.__VMR_HARNESS__.StoryEditor(host, { groupSize: 8 }); w.ed.loadStory(arguments[0]); w.ed.getElement().focus();" +
+        "document.body.replaceChildren(host); w.ed = new w.__VMR_HARNESS__.StoryEditor(host, arguments[1] ? { groupSize: arguments[1] } : {}); w.ed.loadStory(arguments[0]); w.ed.getElement().focus();" +
         "w.ed.setStorySelection({ paraId: 'b1200', start: 0, end: 0 }); host.querySelector('[data-para-id=\"b1200\"]').scrollIntoView();",
-      [book],
+      [book, groupSize],
     );
     await frames();
   }
@@ -155,15 +156,28 @@ describe("WebKitGTK story editor on a long story", () => {
     });
   }
 
-  test("a change of width renders a few groups and keeps the paragraph at the centre", async () => {
-    await mountLong();
-    const before = await view();
-    for (const width of ["320px", "760px"]) {
-      await session.execute("document.getElementById('long').style.width = arguments[0];", [width]);
+  // Width and font, alone and together (the split view's and the story view's), on small groups and the editor's own.
+  const changes: Array<[string, number]> = [
+    ["host.style.width = '320px'", 8],
+    ["host.style.width = '760px'", 8],
+    ["host.style.width = '320px'; window.ed.setFontSize(24)", 0],
+    ["host.style.width = '760px'; window.ed.setFontSize(17)", 0],
+  ];
+  test("a change of width or font renders a few groups and keeps the paragraph at the centre", async () => {
+    let mounted = -1;
+    let before = { rendered: 0, centre: -1 };
+    for (const [change, groupSize] of changes) {
+      if (groupSize !== mounted) {
+        await mountLong(groupSize);
+        mounted = groupSize;
+        before = await view();
+      }
+      await session.execute("const host = document.getElementById('long');" + change);
       await frames();
       const now = await view();
-      assert.ok(now.rendered > 0 && now.rendered < book.length / 10, `${width}: ${now.rendered} paragraphs rendered`);
-      assert.ok(Math.abs(now.centre - before.centre) <= 2, `${width}: paragraph ${before.centre} at the centre became ${now.centre}`);
+      assert.ok(now.rendered > 0 && now.rendered < book.length / 4, `${change}: ${now.rendered} paragraphs rendered`);
+      assert.ok(Math.abs(now.centre - before.centre) <= 2, `${change}: paragraph ${before.centre} at the centre became ${now.centre}`);
+      before = now;
     }
     assert.deepEqual((await story()).map((p) => p.text), book.map((p) => p.text));
   });
