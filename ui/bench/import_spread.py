@@ -132,6 +132,13 @@ app.switchView(arguments[0]);
 requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
 """
 
+PANEL = r"""
+const done = arguments[arguments.length - 1];
+const t0 = performance.now();
+window.vmrApp.structureBar.setPanelOpen(arguments[0]);
+requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+"""
+
 
 def patient_wait(s, script, timeout=900):
     """Like wait_for, but a page thread busy past the driver's script time is asked again."""
@@ -192,9 +199,14 @@ def main():
             print(f"file chosen to first spread, less the choice\t{(asked + drawn) / 1000:.1f} s")
             print(f"template chosen to the whole layout\t{whole / 1000:.1f} s\t({all_pages} pages)")
             print("busy item said:", " → ".join(s.run("return window.__busyLog")), flush=True)
-            for mode in ("split", "story", "canvas"):
+            # The first split is the story's first showing; then each view again, and the structure panel closed and opened.
+            for mode in ("split", "story", "canvas", "split", "canvas", "story", "canvas", "panel:close", "panel:open"):
                 try:
-                    print(f"switch to {mode}\t{s.run(SWITCH, mode, asynchronous=True):.0f} ms", flush=True)
+                    if mode.startswith("panel:"):
+                        ms = s.run(PANEL, mode == "panel:open", asynchronous=True)
+                    else:
+                        ms = s.run(SWITCH, mode, asynchronous=True)
+                    print(f"switch to {mode}\t{ms:.0f} ms", flush=True)
                 except (TimeoutError, urllib.error.URLError):
                     print(f"switch to {mode}\tmore than the driver's 60 s; left there", flush=True)
                     break

@@ -572,6 +572,7 @@ export class StoryPanel {
     const target = [...surface.querySelectorAll<HTMLElement>("[data-para-id]")].find((p) => p.getAttribute("data-para-id") === paragraphId);
     if (!target) return undefined;
     target.classList.add("vmr-current");
+    this.host.editor.revealParagraph(paragraphId);
     target.scrollIntoView?.({ block: "center", behavior: "smooth" });
     return target;
   }

@@ -7,6 +7,7 @@ import { styleListEntries } from "../document/styleSheet.ts";
 import { getFlowsForTemplate, type FlowEntry } from "../document/templates/templateFlows.ts";
 import { getI18n, t, tf } from "../i18n/i18n.ts";
 import { el, icon, iconButton, kbd } from "../ui/kit.ts";
+import { ItemWindow } from "../ui/itemWindow.ts";
 import { mountPageMiniature, pageThumbDrawing, thumbHeightPx } from "./pageMiniature.ts";
 import { escapeHtml } from "../document/escape.ts";
 import { groupIntoSpreads, isRightHandPage } from "./spreads.ts";
@@ -104,6 +105,9 @@ const styleSize = (style: StyleEntry): string =>
 
 // Cards are given their miniature once they come this near the visible window.
 const MINIATURE_MARGIN = "200px";
+// Spread cards out of the rendering (see ItemWindow), and those rendered from the start.
+const SPREAD_HIDDEN_CLASS = "vmr-spread-card-hidden";
+const OPENING_SPREADS = 12;
 
 const PAGE_ITEM_KEYS = ["pageIndex", "gematria", "label", "side", "isSpreadRight", "htmlContent", "widthPt", "heightPt"] as const;
 const samePageItem = (a: PageItem, b: PageItem): boolean => PAGE_ITEM_KEYS.every((key) => a[key] === b[key]);
@@ -132,6 +136,10 @@ export class StructureBar {
   // tab shows it as it was, so that a view switch on a book of thousands of
   // pages does not build every card again.
   private builtTab: StructureTab | undefined;
+  // The spread cards rendered: those near the list's view and the active one
+  // (a book of thousands of pages opens the panel, or changes its height, at
+  // the cost of what it shows).
+  private cardWindow: ItemWindow | undefined;
 
   constructor(private readonly callbacks: StructureBarCallbacks) {
     this.element = el("div", "vmr-structure");
@@ -354,6 +362,8 @@ export class StructureBar {
     }
     this.observer?.disconnect();
     this.observer = undefined;
+    this.cardWindow?.disconnect();
+    this.cardWindow = undefined;
     this.waiting.clear();
     this.stale.clear();
     this.panel.replaceChildren();
@@ -432,6 +442,8 @@ export class StructureBar {
       this.callbacks.onSelectPage(index);
     });
     body.append(list);
+    this.cardWindow = new ItemWindow(list, { isItem: (e) => e.classList.contains("vmr-spread-card"), hiddenClass: SPREAD_HIDDEN_CLASS, openingItems: OPENING_SPREADS });
+    this.cardWindow.reset(new Set());
     const cards = list.querySelectorAll<HTMLElement>(".vmr-page-card");
     if (typeof IntersectionObserver === "function") {
       const observer = new IntersectionObserver((entries) => this.reveal(entries), { rootMargin: MINIATURE_MARGIN });
@@ -467,8 +479,10 @@ export class StructureBar {
     if (!card) return;
     card.setAttribute("aria-current", "page");
     const spread = card.closest(".vmr-spread-card");
-    spread?.classList.add("vmr-active");
-    spread?.scrollIntoView?.({ block: "nearest" });
+    if (!spread) return;
+    spread.classList.add("vmr-active");
+    this.cardWindow?.pin(new Set([spread]));
+    spread.scrollIntoView?.({ block: "nearest" });
   }
 
   private renderFlows(body: HTMLElement): void {

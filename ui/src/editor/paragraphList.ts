@@ -10,6 +10,8 @@ export const GROUP_CLASS = "vmr-story-group";
 export const DEFAULT_GROUP_SIZE = 64;
 // Groups laid out whole, whatever the screen shows: see openGroupsAround.
 export const OPEN_GROUP_CLASS = "vmr-story-group-open";
+// Groups not rendered at all, far from the view, the selection and the story's ends (see ItemWindow).
+export const HIDDEN_GROUP_CLASS = "vmr-story-group-hidden";
 
 export const isParagraphNode = (node: Node): node is HTMLElement =>
   node.nodeType === 1 && (node as HTMLElement).tagName === "P" && (node as HTMLElement).hasAttribute("data-para-id");
@@ -117,6 +119,27 @@ export function openLastGroup(surface: HTMLElement, before: ReadonlySet<Element>
   if (last) open.add(last);
   last?.classList.add(OPEN_GROUP_CLASS);
   return open;
+}
+
+/** The groups from the one that holds `a` to the one that holds `b`, in the story's order, whichever comes first. */
+export function groupsBetween(surface: HTMLElement, a: Node | null, b: Node | null): HTMLElement[] {
+  const groupOf = (node: Node | null): Node | null | undefined => {
+    const level = paragraphLevelNode(surface, node);
+    return level && isTopGroup(surface, level) ? level : level?.parentNode;
+  };
+  const ends = [groupOf(a), groupOf(b)];
+  if (!ends.every((g) => isTopGroup(surface, g ?? null)) || ends[0] === ends[1]) return [];
+  const out: HTMLElement[] = [];
+  let inside = false;
+  for (let child = surface.firstElementChild; child; child = child.nextElementSibling) {
+    const end = child === ends[0] || child === ends[1];
+    if (end || inside) if (isGroupNode(child)) out.push(child);
+    if (end) {
+      if (inside) break;
+      inside = true;
+    }
+  }
+  return out;
 }
 
 function newGroup(doc: Document): HTMLElement {

@@ -14,7 +14,8 @@ import { renderParagraphDom } from "./paragraphDom.ts";
 import { cloneParagraph, mergeParagraphs, splitParagraph } from "./paragraphs.ts";
 import { insertParagraphsAt, paragraphsFromMarkup, paragraphsFromText } from "./paste.ts";
 import { nonOverlappingMatches, replaceRangeInParagraph } from "./replace.ts";
-import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, isParagraphNode, nextParagraph, openGroupsAround, openLastGroup, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
+import { ItemWindow } from "../ui/itemWindow.ts";
+import { balanceGroups, DEFAULT_GROUP_SIZE, findParagraphElement, groupsBetween, HIDDEN_GROUP_CLASS, isGroupNode, isParagraphNode, nextParagraph, openGroupsAround, openLastGroup, paragraphElementOf, paragraphElements, paragraphIndex, previousParagraph, showInGroups } from "./paragraphList.ts";
 import { pointAt, readStorySelection, writeStorySelection } from "./selection.ts";
 import type { StorySelection } from "./selectionTypes.ts";
 import { splitIdFor } from "./splitId.ts";
@@ -84,6 +85,7 @@ export class StoryEditor {
   private readonly onSelectionChange = (): void => this.selectionChanged();
   private readonly groupSize: number;
   private openGroups: ReadonlySet<Element> = new Set();
+  private readonly window: ItemWindow;
 
   constructor(container: HTMLElement, options: StoryEditorOptions = {}) {
     this.groupSize = Math.max(1, Math.floor(options.groupSize ?? DEFAULT_GROUP_SIZE));
@@ -110,10 +112,12 @@ export class StoryEditor {
     container.append(surface);
     this.surface = surface;
     this.tracker = new SurfaceTracker(surface);
+    this.window = new ItemWindow(surface, { isItem: isGroupNode, hiddenClass: HIDDEN_GROUP_CLASS });
   }
 
   destroy(): void {
     this.tracker.disconnect();
+    this.window.disconnect();
     this.surface.ownerDocument.removeEventListener("selectionchange", this.onSelectionChange);
     this.surface.remove();
   }
@@ -277,7 +281,7 @@ export class StoryEditor {
     this.executeTransaction("פיצול פסקה", () => {
       const secondElement = renderParagraphDom(second, this.doc);
       element.replaceWith(renderParagraphDom(first, this.doc), secondElement);
-      writeStorySelection(this.surface, { paraId: second.id, start: 0, end: 0 });
+      this.select({ paraId: second.id, start: 0, end: 0 });
     });
   }
 
@@ -292,7 +296,7 @@ export class StoryEditor {
     const broken = replaceRangeInParagraph(paragraph, selection.start, end, "\n");
     this.executeTransaction("שבירת שורה", () => {
       element.replaceWith(renderParagraphDom(broken, this.doc));
-      writeStorySelection(this.surface, { paraId: broken.id, start: selection.start + 1, end: selection.start + 1 });
+      this.select({ paraId: broken.id, start: selection.start + 1, end: selection.start + 1 });
     });
   }
 
@@ -333,7 +337,7 @@ export class StoryEditor {
     this.executeTransaction("מיזוג פסקאות", () => {
       previousElement.replaceWith(renderParagraphDom(merged, this.doc));
       element.remove();
-      writeStorySelection(this.surface, { paraId: merged.id, start: join, end: join });
+      this.select({ paraId: merged.id, start: join, end: join });
     });
   }
 
@@ -381,7 +385,7 @@ export class StoryEditor {
     this.executeTransaction("החלפה", () => {
       element.replaceWith(renderParagraphDom(replaced, this.doc));
       const end = found.start + codePointLength(replacement);
-      writeStorySelection(this.surface, { paraId: found.paraId, start: found.start, end, anchorOffset: found.start, focusOffset: end });
+      this.select({ paraId: found.paraId, start: found.start, end, anchorOffset: found.start, focusOffset: end });
     });
     return true;
   }
@@ -411,8 +415,18 @@ export class StoryEditor {
     return readStorySelection(this.surface);
   }
 
+  /** The paragraph elements that are rendered now: those of the groups near the view, the selection and the story's ends. */
+  renderedParagraphCount(): number {
+    return this.window.renderedChildren();
+  }
+
+  /** Renders the paragraph's group at once (before a scroll to it, say). */
+  revealParagraph(paraId: string): void {
+    this.window.reveal([findParagraphElement(this.surface, paraId)]);
+  }
+
   setStorySelection(selection: StorySelection): void {
-    writeStorySelection(this.surface, selection);
+    this.select(selection);
     this.keepSelectionLaidOut();
   }
 
@@ -420,6 +434,17 @@ export class StoryEditor {
 
   private get doc(): Document {
     return this.surface.ownerDocument;
+  }
+
+  // The selection written, its paragraphs' groups rendered first: a point in
+  // content that is not rendered is not one the platform keeps.
+  private select(selection: Partial<StorySelection> & { paraId: string }): void {
+    const ends = [selection.anchorParaId || selection.paraId, selection.focusParaId || selection.paraId];
+    this.window.reveal(ends.map((id) => findParagraphElement(this.surface, id)));
+    writeStorySelection(this.surface, selection);
+    // WebKit keeps the positions it resolved when the selection was set; groups
+    // rendered or taken out around it since then are resolved again.
+    if (this.keepSelectionLaidOut()) writeStorySelection(this.surface, selection);
   }
 
   // Shows the paragraphs, as the surface reads them back, as the model: a
@@ -436,6 +461,7 @@ export class StoryEditor {
     });
     const elements = model.map((p) => renderParagraphDom(p, this.doc));
     showInGroups(this.surface, elements, this.groupSize);
+    this.window.reset(new Set());
     this.lastSavedParagraphs = model;
     this.tracker.settle(elements, model);
     this.keepSelectionLaidOut();
@@ -593,7 +619,7 @@ export class StoryEditor {
     event.preventDefault();
     this.surface.focus({ preventScroll: true });
     const end = codePointLength(this.readElement(last).text);
-    writeStorySelection(this.surface, { paraId: last.getAttribute("data-para-id")!, start: end, end });
+    this.select({ paraId: last.getAttribute("data-para-id")!, start: end, end });
     this.keepSelectionLaidOut();
   }
 
@@ -620,7 +646,7 @@ export class StoryEditor {
     const before = this.lastSavedParagraphs;
     this.show(step.paragraphs);
     if (step.selection) {
-      writeStorySelection(this.surface, step.selection);
+      this.select(step.selection);
       this.lastSelection = step.selection;
       this.keepSelectionLaidOut();
     }
@@ -662,7 +688,7 @@ export class StoryEditor {
         if (selection.anchorParaId === selection.focusParaId) break;
         if (!inside) break;
       }
-      writeStorySelection(this.surface, selection);
+      this.select(selection);
     });
   }
 
@@ -674,7 +700,7 @@ export class StoryEditor {
       const paragraph = { ...this.readElement(element) };
       change(paragraph);
       element.replaceWith(renderParagraphDom(paragraph, this.doc));
-      if (selection) writeStorySelection(this.surface, selection);
+      if (selection) this.select(selection);
     });
   }
 
@@ -686,7 +712,7 @@ export class StoryEditor {
   }
 
   private selectMatch(match: FindMatch): void {
-    writeStorySelection(this.surface, {
+    this.select({
       paraId: match.paraId,
       start: match.start,
       end: match.end,
@@ -700,13 +726,17 @@ export class StoryEditor {
 
   // The groups around the selection's ends are laid out whole (see openGroupsAround), and so is `also`'s;
   // with the selection elsewhere, those marked stay, and the last group is marked from the start.
-  private keepSelectionLaidOut(also: Node | null = null): void {
+  // Answers whether groups were rendered or taken out.
+  private keepSelectionLaidOut(also: Node | null = null): boolean {
     const selection = this.doc.getSelection();
     if (!selection || selection.rangeCount === 0 || !this.surface.contains(selection.anchorNode)) {
       this.openGroups = openLastGroup(this.surface, this.openGroups);
-      return;
+      return this.window.pin(this.openGroups);
     }
     this.openGroups = openGroupsAround(this.surface, [selection.anchorNode, selection.focusNode, also], this.openGroups);
+    // A selection over groups is rendered whole, so that what the platform copies or deletes is all there.
+    const between = selection.isCollapsed ? [] : groupsBetween(this.surface, selection.anchorNode, selection.focusNode);
+    return this.window.pin(between.length > 0 ? new Set([...this.openGroups, ...between]) : this.openGroups);
   }
 
   private notifyHistory(): void {

@@ -47,6 +47,8 @@ export class SurfaceTracker {
 
   private note(records: readonly MutationRecord[]): void {
     for (const record of records) {
+      // A group's own attributes are its rendering (see ItemWindow), never the story.
+      if (record.type === "attributes" && record.attributeName !== "data-para-id" && isGroupNode(record.target) && record.target.parentNode === this.surface) continue;
       if (record.target === this.surface || (record.type === "attributes" && record.attributeName === "data-para-id")) {
         this.structural = true;
         continue;

@@ -9,18 +9,20 @@ import { useBrowserSession } from "../support/browserSession.ts";
 const session = useBrowserSession();
 const SHMA = "שְׁמַע";
 
-// A page with a fresh editor on `story`, reachable in the page as `window.ed`.
-async function editorPage(story: StoryParagraph[]): Promise<{ page: Page; errors: string[] }> {
+// A page with a fresh editor on `story`, reachable in the page as `window.ed`;
+// `hostStyle` makes its host a scroller of a size, `groupSize` its groups small.
+async function editorPage(story: StoryParagraph[], options: { hostStyle?: string; groupSize?: number } = {}): Promise<{ page: Page; errors: string[] }> {
   const opened = await session.openPage("bars", { harness: true });
-  await opened.page.evaluate((paragraphs) => {
+  await opened.page.evaluate(([paragraphs, { hostStyle, groupSize }]) => {
     const w = window as any;
     const host = document.createElement("div");
     host.id = "editor-host";
+    if (hostStyle) host.style.cssText = hostStyle;
     document.body.replaceChildren(host);
-    w.ed = new w.__VMR_HARNESS__.StoryEditor(host);
+    w.ed = new w.__VMR_HARNESS__.StoryEditor(host, groupSize ? { groupSize } : {});
     w.ed.loadStory(paragraphs);
     w.ed.getElement().focus();
-  }, story);
+  }, [story, options] as const);
   return opened;
 }
 
@@ -393,6 +395,88 @@ describe("story editor paragraph groups", () => {
   });
 });
 
+// A long commentary in a scroller: only the groups near the view, the
+// selection and the story's ends are rendered, whatever the view does, and
+// what is not rendered is still the story.
+describe("story editor: a long story renders what is near the view", () => {
+  const VERSE = "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃";
+  const COMMENT = "רש״י: בראשית — אין המקרא הזה אומר אלא דרשני, כמו שדרשוהו רבותינו: בשביל התורה שנקראת ראשית דרכו, ובשביל ישראל שנקראו ראשית תבואתו.";
+  const NOTE = "הערה: ראה בראשית רבה א, ו; ועיין עוד בדברי הרמב״ן על אתר.";
+  const book: StoryParagraph[] = Array.from({ length: 2400 }, (_, i) => ({
+    id: `b${i}`,
+    styleId: "",
+    text: i % 3 === 0 ? `פרק ${i / 3 + 1}\n${VERSE}` : i % 3 === 1 ? `${COMMENT} (${i})` : NOTE,
+    ...(i % 3 === 1 ? { spans: [{ start: 0, end: 4, format: { fontWeight: 700 } }] } : {}),
+  }));
+  const frames = (page: Page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))));
+  // Paragraphs the engine renders (none of their ancestors out of the rendering), and the one at the view's centre.
+  const view = (page: Page) =>
+    page.evaluate(() => {
+      const host = document.getElementById("editor-host")!;
+      const rendered = Array.from(host.querySelectorAll("p[data-para-id]")).filter((p) => (p as HTMLElement).checkVisibility()).length;
+      const box = host.getBoundingClientRect();
+      // The first paragraph found at or just below the centre (the point may fall between two).
+      const at = [0, 8, 16, 24].map((dy) => document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2 + dy)?.closest("p[data-para-id]")).find((p) => p);
+      return { rendered, centre: at ? Number(at.getAttribute("data-para-id")!.slice(1)) : -1, scrollTop: host.scrollTop };
+    });
+  async function longPage(): Promise<{ page: Page; errors: string[] }> {
+    const opened = await editorPage(book, { hostStyle: "height: 400px; overflow: auto; width: 520px;", groupSize: 8 });
+    await frames(opened.page);
+    return opened;
+  }
+
+  // Each change of the view, in order, and the paragraph at the centre after it: "same" as before, or a place.
+  const changes: Array<{ name: string; run: string; centre: "same" | [number, number] }> = [
+    { name: "the story shown", run: "", centre: [0, 12] },
+    { name: "scrolled to the middle", run: "host.scrollTop = host.scrollHeight / 2", centre: [400, 2000] },
+    { name: "narrowed", run: "host.style.width = '320px'", centre: "same" },
+    { name: "widened", run: "host.style.width = '760px'", centre: "same" },
+    { name: "a larger font", run: "window.ed.setFontSize(24)", centre: "same" },
+    { name: "out of the layout and back", run: "host.style.display = 'none'; host.offsetHeight; host.style.display = 'block'", centre: "same" },
+    { name: "scrolled near the end", run: "host.scrollTop = host.scrollHeight - 2 * host.clientHeight", centre: [2100, 2399] },
+  ];
+  test("each change of the view renders a few groups, and the view keeps its paragraph", async () => {
+    const { page, errors } = await longPage();
+    let before = await view(page);
+    for (const change of changes) {
+      await page.evaluate((code) => new Function("host", code)(document.getElementById("editor-host")), change.run);
+      await frames(page);
+      const now = await view(page);
+      assert.ok(now.rendered > 0 && now.rendered < book.length / 10, `${change.name}: ${now.rendered} paragraphs rendered`);
+      assert.equal(await page.evaluate(() => (window as any).ed.renderedParagraphCount()), now.rendered, change.name);
+      if (change.centre === "same") assert.ok(Math.abs(now.centre - before.centre) <= 2, `${change.name}: paragraph ${before.centre} at the centre became ${now.centre}`);
+      else assert.ok(now.centre >= change.centre[0] && now.centre <= change.centre[1], `${change.name}: paragraph ${now.centre} at the centre`);
+      before = now;
+    }
+    assert.deepEqual(await story(page), book);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Edits that reach paragraphs far from the view, from the middle of the story.
+  const edits: Array<{ name: string; at?: [string, number]; keys: string[]; expected: (texts: string[]) => boolean }> = [
+    { name: "a caret put in a paragraph far away, then a letter", at: ["b2000", 0], keys: ["Z"], expected: (t) => t.length === book.length && t[2000] === `Z${NOTE}` },
+    { name: "select all, then a letter", keys: ["Control+A", "Z"], expected: (t) => t.length === 1 && t[0] === "Z" },
+    { name: "to the end with Shift, then Backspace", keys: ["Control+Shift+End", "Backspace"], expected: (t) => t.length === 1201 && t[1200] === "" },
+  ];
+  for (const edit of edits) {
+    test(`${edit.name}: the whole story answers`, async () => {
+      const { page, errors } = await longPage();
+      await page.evaluate(() => (window as any).ed.getElement().focus());
+      await page.evaluate(() => (window as any).ed.setStorySelection({ paraId: "b1200", start: 0, end: 0 }));
+      await page.evaluate(() => (document.getElementById("editor-host")!.querySelector('[data-para-id="b1200"]') as HTMLElement).scrollIntoView());
+      await frames(page);
+      if (edit.at) await select(page, edit.at[0], edit.at[1]);
+      for (const key of edit.keys) await (key.length === 1 ? page.keyboard.type(key) : page.keyboard.press(key));
+      const after = texts(await story(page));
+      assert.ok(edit.expected(after), `${edit.name}: ${after.length} paragraphs, ${JSON.stringify(after.slice(0, 2))}…`);
+      if (edit.at) assert.deepEqual(await selection(page).then((s) => [s.paraId, s.start]), [edit.at[0], edit.at[1] + 1]);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
 // What a typesetter types after Enter, Shift+Enter, a paste or a click below
 // the story lands where they see the caret: each sequence against the
 // paragraphs a user expects, the same table as the real window's.
@@ -414,16 +498,7 @@ describe("story editor: where the next letters go", () => {
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      const { page, errors } = await editorPage([]);
-      await page.evaluate((paragraphs) => {
-        const w = window as any;
-        w.ed.destroy();
-        const host = document.getElementById("editor-host")!;
-        host.style.cssText = "height: 600px; overflow: auto; width: 500px;";
-        w.ed = new w.__VMR_HARNESS__.StoryEditor(host, { groupSize: 2 });
-        w.ed.loadStory(paragraphs);
-        w.ed.getElement().focus();
-      }, initial());
+      const { page, errors } = await editorPage(initial(), { hostStyle: "height: 600px; overflow: auto; width: 500px;", groupSize: 2 });
       if (c.caret) await select(page, `p${c.caret[0]}`, c.caret[1] < 0 ? [...T[c.caret[0]]!].length : c.caret[1]);
       for (const step of c.steps) {
         // Letters are typed (Hebrew has no key on the driver's layout), named keys pressed.

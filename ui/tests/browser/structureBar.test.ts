@@ -285,3 +285,48 @@ test("layers: the eye flips visibility, the lock flips locking, decorations have
   assert.equal(await page.getAttribute('[data-layer-id="decorations"] .vmr-layer-eye', "aria-pressed"), "false");
   await page.close();
 });
+
+// A book of thousands of pages: the panel renders the spread cards near its
+// view and the active one, whatever opens, closes or resizes it.
+test("a long book's panel renders the cards near its view and the active one", async () => {
+  const page = await openBar(3000);
+  await page.setViewportSize({ width: 1200, height: 700 });
+  await page.evaluate(() => {
+    // The list scrolls in a body of the window's height, as in the workbench.
+    document.head.append(Object.assign(document.createElement("style"), { textContent: ".vmr-structure-body { height: 600px; flex: none; }" }));
+    (window as any).__bar.setPages((window as any).__items, 1500);
+  });
+  const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))));
+  // Cards rendered, whether the active one is among them and in the list's view, and the spread at the view's centre.
+  const seen = () =>
+    page.evaluate(() => {
+      const body = document.querySelector(".vmr-structure-body")!.getBoundingClientRect();
+      const cards = Array.from(document.querySelectorAll<HTMLElement>(".vmr-spread-card"));
+      const active = document.querySelector<HTMLElement>(".vmr-spread-card.vmr-active")!;
+      const box = active.getBoundingClientRect();
+      const middle = body.top + body.height / 2;
+      const centre = cards.find((c) => c.checkVisibility() && c.getBoundingClientRect().top <= middle && c.getBoundingClientRect().bottom > middle);
+      return {
+        cards: cards.length,
+        rendered: cards.filter((c) => c.checkVisibility()).length,
+        activeInView: active.checkVisibility() && box.top >= body.top - 1 && box.bottom <= body.bottom + 1,
+        centre: centre ? cards.indexOf(centre) : -1,
+      };
+    });
+  const steps: Array<[string, string, (s: Awaited<ReturnType<typeof seen>>) => boolean]> = [
+    ["opened on page 1500", "", (s) => s.activeInView && Math.abs(s.centre - 750) < 10],
+    ["closed and opened", "bar.setPanelOpen(false); document.body.offsetHeight; bar.setPanelOpen(true)", (s) => s.activeInView],
+    ["scrolled to the top", "document.querySelector('.vmr-structure-body').scrollTop = 0", (s) => s.centre >= 0 && s.centre < 10],
+    ["scrolled to the end", "const b = document.querySelector('.vmr-structure-body'); b.scrollTop = b.scrollHeight", (s) => s.centre > 1480],
+  ];
+  for (const [name, run, expected] of steps) {
+    await page.evaluate((code) => new Function("bar", code)((window as any).__bar), run);
+    await frames();
+    const now = await seen();
+    assert.equal(now.cards, 1501, name);
+    assert.ok(now.rendered > 0 && now.rendered < now.cards / 10, `${name}: ${now.rendered} cards rendered`);
+    assert.ok(expected(now), `${name}: ${JSON.stringify(now)}`);
+  }
+  assert.deepEqual((page as any).__errors, []);
+  await page.close();
+});

@@ -88,7 +88,7 @@ const CLASS_FAMILIES: Record<string, string> = {
     "vmr-win-btn vmr-win-close vmr-quick-menu vmr-quick-menu-item vmr-quick-menu-sep vmr-doc-title-input",
   workbench:
     "vmr-workbench-main vmr-rail vmr-rail-btn vmr-rail-spacer vmr-structure-bar vmr-structure-body vmr-structure-bottom " +
-    "vmr-structure-bottom-toggle vmr-panel-head vmr-panel-collapse-btn vmr-panel-note vmr-grow vmr-spread-card " +
+    "vmr-structure-bottom-toggle vmr-panel-head vmr-panel-collapse-btn vmr-panel-note vmr-grow vmr-spread-card vmr-spread-card-hidden " +
     "vmr-spread-pages vmr-spread-label vmr-thumb vmr-thumb-mini vmr-thumb-empty vmr-list-row vmr-list-main vmr-list-title " +
     "vmr-list-sub vmr-list-meta vmr-swatch",
   canvas:
@@ -96,7 +96,7 @@ const CLASS_FAMILIES: Record<string, string> = {
     "vmr-page-spine vmr-page-head vmr-page-foot vmr-talmud-grid vmr-interactive-frame vmr-selected vmr-frame-engine " +
     "vmr-frame-text vmr-frame-gemara vmr-frame-comm vmr-frame-notes vmr-frame-label vmr-frame-tag vmr-resize-handle " +
     "vmr-line vmr-line-box vmr-guides-layer vmr-guide-margin-rect vmr-guide-baseline vmr-zoom-pill vmr-zoom-value",
-  story: "vmr-story-panel vmr-story-toolbar vmr-story-scroll vmr-story-editor-content vmr-story-group vmr-story-group-open vmr-current vmr-split vmr-split-divider",
+  story: "vmr-story-panel vmr-story-toolbar vmr-story-scroll vmr-story-editor-content vmr-story-group vmr-story-group-hidden vmr-current vmr-split vmr-split-divider",
   inspector:
     "vmr-inspector-bar vmr-inspector-top-bar vmr-inspector-body vmr-inspector-collapsed-strip vmr-inspector-footer " +
     "vmr-inspector-card vmr-inspector-card-header vmr-inspector-sub vmr-insp-toggle vmr-insp-header-title " +
