@@ -100,7 +100,7 @@ export async function triggerAutosave(app: VelmoraApp): Promise<void> {
 
 export async function saveDraftRecovery(app: VelmoraApp): Promise<void> {
   try {
-    app.copyStoryIntoDocument();
+    app.layout.copyStoryIntoDocument();
     const snapshot: DraftRecoverySnapshot = {
       savedAt: new Date().toISOString(),
       title: app.documentTitle || "פרויקט ללא שם",

@@ -72,7 +72,7 @@ export class AppDialogs {
   }
 
   exportDialogModal(): ExportDialog {
-    this.exportDialog ??= new ExportDialog((options) => void this.app.runExport(options));
+    this.exportDialog ??= new ExportDialog((options) => void this.app.output.runExport(options));
     return this.exportDialog;
   }
 
@@ -92,7 +92,7 @@ export class AppDialogs {
           else app.canvas.toggleBaselineGuide();
         },
         getZoom: () => app.canvas.getZoom(),
-        setZoom: (percent) => app.setZoom(percent),
+        setZoom: (percent) => app.views.setZoom(percent),
         openWhatsNew: () => app.openWhatsNew(),
       });
     }

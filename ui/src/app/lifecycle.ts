@@ -99,7 +99,7 @@ export function convertDocument(app: VelmoraApp, purpose: ConversionPurpose): Js
 }
 
 export function resetDocumentSession(app: VelmoraApp): void {
-  app.cancelPendingRepaginate();
+  app.layout.cancelPendingRepaginate();
   app.story.panel.hideFindBar();
   app.inspector.setMode("zero");
   app.actionHud.hide();
@@ -128,7 +128,7 @@ function activateFlow(app: VelmoraApp, flowId: string): void {
   unrenderParkedStoryPanel(app.story.panel.element);
   app.activeFlowId = flowId;
   app.structureBar.setActiveFlow(flowId);
-  app.statusBar.updateStats({ activeFlow: app.flowDisplayName(flowId) });
+  app.statusBar.updateStats({ activeFlow: app.views.flowDisplayName(flowId) });
   app.storyEditor.loadStory(app.documentState.flows[flowId] ?? [], true);
   app.story.panel.refreshToolbar();
 }
@@ -209,7 +209,7 @@ export async function handleTemplateSelect(app: VelmoraApp, requested: string): 
   const written = app.bridge.has("saveDocument") ? await saveInProjectsFolder(app, { reportFailure: true }) : "no-file";
   if (written === "failed") setDirty(app, true);
   else app.showToast(tf("toastProjectCreated", { name: title }));
-  await app.repaginateAndSync(true);
+  await app.layout.repaginateAndSync(true);
 }
 
 export function promptChangeDocumentTemplate(app: VelmoraApp): void {
@@ -241,7 +241,7 @@ const TEMPLATE_NAME_KEYS: Readonly<Record<string, string>> = {
 };
 
 export async function changeDocumentTemplate(app: VelmoraApp, template: string): Promise<void> {
-  app.copyStoryIntoDocument();
+  app.layout.copyStoryIntoDocument();
   app.documentState.templateType = template;
   const flows = getFlowsForTemplate(template);
   for (const flow of flows) app.documentState.flows[flow.id] ??= [];
@@ -250,7 +250,7 @@ export async function changeDocumentTemplate(app: VelmoraApp, template: string):
   activateFlow(app, active);
   if (app.currentFilePath) rememberImportTemplate(app.currentFilePath, template);
   setDirty(app, true);
-  const layout = app.repaginateAndSync(true);
+  const layout = app.layout.repaginateAndSync(true);
   app.showToast(tf("toastTemplateSwitched", { name: Object.hasOwn(TEMPLATE_NAME_KEYS, template) ? t(TEMPLATE_NAME_KEYS[template]!) : template }));
   await layout;
 }
@@ -313,7 +313,7 @@ export async function openProjectFile(app: VelmoraApp, path: string): Promise<vo
   showDocumentTitle(app, title, false);
   app.currentFilePath = path;
   if (app.pages.length === 0) {
-    app.loadDocumentPages([{ pageIndex: 0, gematriaNumber: "א׳", widthPt: 480, heightPt: 678, htmlContent: "" }]);
+    app.layout.loadDocumentPages([{ pageIndex: 0, gematriaNumber: "א׳", widthPt: 480, heightPt: 678, htmlContent: "" }]);
     app.storyEditor.loadStory([], true);
   }
   enterDocument(app);
@@ -343,7 +343,7 @@ export async function loadDocumentRoot(app: VelmoraApp, root: unknown, path: str
     setFlowList(app, String(state.templateType));
     activateFlow(app, active);
     app.activePageIndex = 0;
-    await app.repaginateAndSync(true);
+    await app.layout.repaginateAndSync(true);
     enterDocument(app);
     app.canvas.scrollToPage(0);
     recentEntry(app, app.documentTitle, path, false);
@@ -449,7 +449,7 @@ export async function applyImportedDocument(app: VelmoraApp, result: ImportResul
   app.statusBar.setBusy(true, BUSY_PLACING);
   await nextPaint();
   // The old document's pages go before the new title comes, so the two are never seen together.
-  app.loadDocumentPages([]);
+  app.layout.loadDocumentPages([]);
   app.documentState = importResultToDocumentState(result, template);
   app.documentTitle = result.title;
   app.currentFilePath = path || "";
@@ -461,7 +461,7 @@ export async function applyImportedDocument(app: VelmoraApp, result: ImportResul
   app.inspector.setGrepRules(app.documentState.grepRules);
   if (app.documentState.footnoteApparatuses) app.inspector.setFootnoteApparatuses?.(app.documentState.footnoteApparatuses);
   app.activePageIndex = 0;
-  const layout = app.repaginateAndSync(true);
+  const layout = app.layout.repaginateAndSync(true);
   // The list gets the project this import becomes once it is written, never the source file.
   app.showToast(importSuccessText(result));
   const missing = missingFontFamilies(result.referencedFonts ?? []);
@@ -483,11 +483,11 @@ export function importSuccessText(result: ImportResult): string {
 
 export function applyFontSubstitutions(app: VelmoraApp, map: Record<string, string>): void {
   if (Object.keys(map).length === 0) return;
-  app.copyStoryIntoDocument();
+  app.layout.copyStoryIntoDocument();
   substituteFonts(app.documentState, map);
   app.storyEditor.loadStory(app.documentState.flows[app.activeFlowId ?? MAIN_FLOW] ?? [], true);
   setDirty(app, true);
-  void app.repaginateAndSync(true);
+  void app.layout.repaginateAndSync(true);
 }
 
 // ---- saving ----
@@ -516,7 +516,7 @@ export function isProjectPath(path: string | null): path is string {
 export async function saveDocumentToFile(app: VelmoraApp, requested: string, options: SaveOptions = {}): Promise<SaveOutcome> {
   if (!options.silent) app.statusBar.setBusy(true, t("statusBusySaving"));
   try {
-    app.copyStoryIntoDocument();
+    app.layout.copyStoryIntoDocument();
     const path = withProjectExtension(requested);
     app.documentState.title = app.documentTitle || fileNameOf(path).replace(VMR_SUFFIX, "");
     app.documentState.filePath = path;

@@ -49,9 +49,9 @@ const ACTIONS: Readonly<Record<string, ActionRun>> = {
   },
   "save-document": (app) => app.saveDocument(),
   "save-as": (app) => app.saveDocumentAs(),
-  "export-pdf": (app) => app.openExportDialog(),
+  "export-pdf": (app) => app.output.openExportDialog(),
   "rename-document": (app) => app.topBar.startRenaming(),
-  "recalculate-gematria": (app) => app.recalculateGematria(),
+  "recalculate-gematria": (app) => app.output.recalculateGematria(),
 };
 
 export function handleSystemAction(app: VelmoraApp, action: string, data?: unknown): unknown {

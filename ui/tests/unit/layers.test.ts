@@ -29,12 +29,7 @@ const LAYERS: readonly (readonly string[])[] = [
 // The controller's modules still reach each other through the class that holds
 // the page's state. Each file here must lie on a circle (drop it once it no
 // longer does); no other file may.
-const CONTROLLER_CIRCLE = new Set([
-  "app/autosave.ts", "app/construction.ts", "app/dialogs.ts", "app/formattingRoutes.ts", "app/hebrewActions.ts",
-  "app/layoutLoop.ts", "app/lifecycle.ts", "app/paletteHandlers.ts", "app/pluginDelegate.ts",
-  "app/startup.ts", "app/statistics.ts", "app/storyHost.ts", "app/storyPanel.ts", "app/systemActions.ts",
-  "app/velmoraApp.ts", "app/viewModes.ts",
-]);
+const CONTROLLER_CIRCLE = new Set(["app/autosave.ts", "app/dialogs.ts", "app/lifecycle.ts", "app/systemActions.ts", "app/velmoraApp.ts"]);
 
 type Graph = Map<string, string[]>;
 
@@ -164,7 +159,7 @@ describe("the page's layers", () => {
     const folders = fs.readdirSync(sourceRoot, { withFileTypes: true }).filter((entry) => entry.isDirectory()).map((entry) => entry.name);
     assert.deepEqual(folders.filter((folder) => !LAYERS.flat().includes(folder)), []);
     assert.ok(graph.size > 100, "the sources of ui/src are found");
-    assert.ok(graph.get("app/velmoraApp.ts")!.includes("dialogs/exportDialog.ts"), "an import in a type counts");
+    assert.ok(graph.get("app/velmoraApp.ts")!.includes("canvas/spreadCanvas.ts"), "an import of a type alone counts");
   });
 
   test("no file imports a folder of its own layer or of a higher one", () => {
