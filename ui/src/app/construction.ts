@@ -1,31 +1,23 @@
 // Building and wiring the page: the controller's state, then each part over
 // its own host (closures that read the controller's fields at the moment of
-// use), then the workbench: the top bar, the row of structure bar, story
-// panel, divider, canvas and inspector, the status bar, the HUD and the
-// palette. Every component reports to a part; none decides about documents.
-import { SpreadCanvas, type CanvasHudRequest } from "../canvas/spreadCanvas.ts";
-import { layerLabel, StructureBar } from "../canvas/structureBar.ts";
+// use), then the workbench's components, the shortcuts and the start-up.
+// This is the one file that knows both the controller and the parts.
+import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
 import { purgeAllDemoProjects } from "../dialogs/recentProjects.ts";
 import { TextCleanupModal } from "../dialogs/textCleanupModal.ts";
-import { canonicalFlowId, MAIN_FLOW } from "../document/flowIds.ts";
-import { resolveParagraphStyle } from "../document/styleSheet.ts";
-import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
+import { MAIN_FLOW } from "../document/flowIds.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
-import { StoryEditor } from "../editor/storyEditor.ts";
-import { getI18n, t, tf } from "../i18n/i18n.ts";
-import { ContextualInspector, defaultInspectorSettings, type TextAlignment } from "../inspector/contextualInspector.ts";
-import { ActionHud, type HudStartState } from "../ui/actionHud.ts";
-import { CommandPalette } from "../ui/commandPalette.ts";
-import { StatusBar } from "../ui/statusBar.ts";
+import type { StoryEditor } from "../editor/storyEditor.ts";
+import { getI18n } from "../i18n/i18n.ts";
+import { defaultInspectorSettings, type TextAlignment } from "../inspector/contextualInspector.ts";
+import type { CommandPalette } from "../ui/commandPalette.ts";
 import { getThemeManager } from "../ui/themeManager.ts";
-import { TopSystemBar } from "../ui/topSystemBar.ts";
 import { openTextCleanupWizard, type CleanupRequest } from "./hebrewActions.ts";
 import { LayoutLoop, type LayoutHost } from "./layoutLoop.ts";
 import { convertDocument, fileNameOf, joinFolder, projectsFolder, refreshRecentFacts } from "./lifecycle.ts";
 import { createPalette, type PaletteHost } from "./paletteHandlers.ts";
 import { initPluginEngine, type PluginHost } from "./pluginDelegate.ts";
-import { getSeams } from "./seams.ts";
 import { listenForShortcuts, type ShortcutHost } from "./shortcuts.ts";
 import { initStartupState } from "./startup.ts";
 import { PageOutput, type OutputHost } from "./statistics.ts";
@@ -35,6 +27,19 @@ import { showToast } from "./toasts.ts";
 import { loadUserInstalledFonts } from "./userFonts.ts";
 import { Views, type ViewsHost } from "./viewModes.ts";
 import { VelmoraApp } from "./velmoraApp.ts";
+import {
+  createActionHud,
+  createCanvas,
+  createCommandPalette,
+  createInspector,
+  createStatusBar,
+  createStoryEditor,
+  createStructureBar,
+  createTopBar,
+  createWorkbench,
+  styleRoot,
+  type WorkbenchHost,
+} from "./workbench.ts";
 
 /** The page's controller on `root`: its parts made and wired, the workbench built, the start-up begun. */
 export function createVelmoraApp(root: HTMLElement): VelmoraApp {
@@ -47,17 +52,18 @@ export function createVelmoraApp(root: HTMLElement): VelmoraApp {
   app.layout = new LayoutLoop(layoutHost(app));
   app.output = new PageOutput(outputHost(app));
   app.pluginEngine = initPluginEngine(pluginHost(app));
-  app.topBar = createTopBar(app);
+  const workbench = workbenchHost(app);
+  app.topBar = createTopBar(workbench);
   app.workbench = createWorkbench(root);
-  app.structureBar = createStructureBar(app);
-  app.canvas = createCanvas(app);
+  app.structureBar = createStructureBar(workbench);
+  app.canvas = createCanvas(workbench);
   app.story = createStory(app);
   app.workbench.append(app.structureBar.element, app.story.panel.element, app.story.panel.divider, app.canvas.element);
-  app.storyEditor = createStoryEditor(app);
-  app.inspector = createInspector(app);
-  app.statusBar = createStatusBar(app);
-  app.actionHud = createActionHud(app);
-  app.commandPalette = createCommandPalette(app);
+  app.storyEditor = createStoryEditor(workbench);
+  app.inspector = createInspector(workbench);
+  app.statusBar = createStatusBar(workbench);
+  app.actionHud = createActionHud(workbench);
+  app.commandPalette = createCommandPalette(workbench);
   app.stopShortcuts = wireShortcuts(app);
   initStartupState(app);
   void loadUserInstalledFonts(app.bridge);
@@ -366,196 +372,69 @@ function createStory(app: VelmoraApp): VelmoraApp["story"] {
   return createStorySide(host, panel);
 }
 
-export function styleRoot(root: HTMLElement): void {
-  root.classList.add("vmr-workbench-root");
-  root.dir = getI18n().getDirection();
-  Object.assign(root.style, {
-    display: "flex",
-    flexDirection: "column",
-    height: "100vh",
-    overflow: "hidden",
-    position: "relative",
-    background: "var(--vmr-bg-app)",
-    color: "var(--vmr-text-primary)",
-    fontFamily: "var(--vmr-font-system)",
-  });
-}
-
-export function createTopBar(app: VelmoraApp): TopSystemBar {
-  const bar = new TopSystemBar({
-    onMenuAction: (action) => void app.handleSystemAction(action),
-    onOpenCommandPalette: () => app.commandPalette.show(),
-    onViewModeChange: (mode) => app.views.setViewMode(mode),
-    onOpenProjects: () => app.showStartScreen(),
-    onUndo: () => app.story.undoOrRedo(false),
-    onRedo: () => app.story.undoOrRedo(true),
-    onRenameDocument: (title) => void app.renameDocument(title),
-    onExportPdf: () => void app.handleSystemAction("export-pdf"),
-    onOpenSettings: () => app.openSettings(),
-    onOpenAbout: () => app.openAbout(),
-    onOpenWhatsNew: () => app.openWhatsNew(),
-  });
-  app.root.append(bar.element);
-  return bar;
-}
-
-export function createWorkbench(root: HTMLElement): HTMLElement {
-  const workbench = document.createElement("div");
-  workbench.className = "vmr-workbench-main";
-  workbench.dir = getI18n().getDirection();
-  Object.assign(workbench.style, { display: "flex", flexDirection: "row", flex: "1", overflow: "hidden", position: "relative" });
-  root.append(workbench);
-  return workbench;
-}
-
-export function createStructureBar(app: VelmoraApp): StructureBar {
-  return new StructureBar({
-    onSelectPage: (index) => {
-      app.canvas.scrollToPage(index);
-      app.output.updatePageStats(index);
+/** The workbench's host: the components as they are built, and the parts' operations. */
+function workbenchHost(app: VelmoraApp): WorkbenchHost {
+  return {
+    root: app.root,
+    get workbench() {
+      return app.workbench;
     },
-    onAddPage: () => app.layout.addNewPage(),
-    onAddFlow: () => app.dialogs.customFlowModal().show(),
-    onSelectFlow: (flowId) => {
-      app.story.routes.switchActiveFlow(flowId);
-      showToast(tf("toastFlowSelected", { name: app.views.flowDisplayName(flowId) }));
+    get canvas() {
+      return app.canvas;
     },
-    onSelectStyle: (styleId) => app.story.routes.applyStyle(styleId),
-    onToggleLayer: (layerId, visible) => {
-      app.canvas.setLayerVisibility(layerId as never, visible);
-      const layer = app.structureBar.getLayers().find((entry) => entry.id === layerId);
-      showToast(tf("toastLayerToggled", { name: layer ? layerLabel(layer) : layerId, state: t(visible ? "appLayerShown" : "appLayerHidden") }));
+    get inspector() {
+      return app.inspector;
     },
-    onLockLayer: (layerId, locked) => app.canvas.setLayerLocked(layerId as never, locked),
-    onChangeTemplate: () => app.promptChangeDocumentTemplate(),
-    onOpenAbout: () => app.openAbout(),
-    onPanelToggle: () => app.story.panel.refreshToolbar(),
-    onActiveTabChange: () => app.story.panel.refreshToolbar(),
-  });
-}
-
-// The extent of the line with the caret (or the selection), in viewport pixels.
-function caretLine(): { top: number; bottom: number } | undefined {
-  const selection = window.getSelection();
-  if (!selection || selection.rangeCount === 0) return undefined;
-  const range = selection.getRangeAt(0);
-  const rects = Array.from(range.getClientRects()).filter((rect) => rect.height > 0);
-  if (rects.length > 0) return { top: Math.min(...rects.map((r) => r.top)), bottom: Math.max(...rects.map((r) => r.bottom)) };
-  // A caret in an empty paragraph has no rectangle of its own: its paragraph's stands for it.
-  const node = range.startContainer;
-  const element = node instanceof Element ? node : node.parentElement;
-  const box = element?.closest("[data-para-id], p, div")?.getBoundingClientRect();
-  return box && box.height > 0 ? { top: box.top, bottom: box.bottom } : undefined;
-}
-
-// The page's own id of a paragraph the engine's lines name by the id it was sent with.
-function pageParagraphId(app: VelmoraApp, sent: string | undefined): string | undefined {
-  if (sent === undefined) return undefined;
-  for (const [pageId, id] of app.idMap) if (id === sent) return pageId;
-  return sent;
-}
-
-// The toolbar shows what the page sets the selected paragraph in: its style with its patch over it.
-function hudState(app: VelmoraApp, request: CanvasHudRequest): HudStartState {
-  const flowId = canonicalFlowId(request.flowId);
-  const paragraphId = pageParagraphId(app, request.paragraphId);
-  const paragraph = paragraphId === undefined ? undefined : app.documentState.flows[flowId]?.find((p) => p.id === paragraphId);
-  const style = resolveParagraphStyle(app.documentState, paragraph?.styleId, flowId);
-  const patch = paragraph?.patch ?? {};
-  const state: HudStartState = {
-    size: patch.fontSizePt ?? style.font_size_pt,
-    bold: (patch.fontWeight ?? style.font_weight) >= 600,
-    align: patch.alignment === "Center" ? "center" : patch.alignment === "Right" ? "right" : "justify",
-    style: style.id,
-    font: patch.fontFamily ?? style.font_family,
+    get actionHud() {
+      return app.actionHud;
+    },
+    get statusBar() {
+      return app.statusBar;
+    },
+    get structureBar() {
+      return app.structureBar;
+    },
+    get commandPalette() {
+      return app.commandPalette;
+    },
+    get storyEditor() {
+      return app.storyEditor;
+    },
+    set storyEditor(editor) {
+      app.storyEditor = editor;
+    },
+    get story() {
+      return app.story;
+    },
+    get currentViewMode() {
+      return app.currentViewMode;
+    },
+    idMap: app.idMap,
+    get documentState() {
+      return app.documentState;
+    },
+    get activeFlowId() {
+      return app.activeFlowId;
+    },
+    set activeFlowId(flowId) {
+      app.activeFlowId = flowId;
+    },
+    runAction: (action) => void app.handleSystemAction(action),
+    setViewMode: (mode) => app.views.setViewMode(mode),
+    switchView: (mode) => app.views.switchView(mode),
+    flowDisplayName: (flowId) => app.views.flowDisplayName(flowId),
+    updatePageStats: (index) => app.output.updatePageStats(index),
+    addNewPage: () => app.layout.addNewPage(),
+    openTextStats: () => app.output.openTextStats(),
+    paletteItems: () => app.palette.items(),
+    showStartScreen: () => app.showStartScreen(),
+    renameDocument: (title) => void app.renameDocument(title),
+    openSettings: () => app.openSettings(),
+    openAbout: () => app.openAbout(),
+    openWhatsNew: () => app.openWhatsNew(),
+    promptChangeDocumentTemplate: () => app.promptChangeDocumentTemplate(),
+    showCustomFlowDialog: () => app.dialogs.customFlowModal().show(),
   };
-  if (request.line) state.line = request.line;
-  return state;
-}
-
-export function createCanvas(app: VelmoraApp): SpreadCanvas {
-  return new SpreadCanvas({
-    onSelectionModeChange: (mode, record) => app.inspector.setMode(mode, record as never),
-    onRequestActionHud: (x, y, hud) => app.actionHud.showAt(x, y, hudState(app, hud)),
-    onDismissActionHud: () => app.actionHud.hide(),
-    onPageChange: (index) => app.output.updatePageStats(index),
-    onZoomChange: (percent) => app.statusBar.updateStats({ zoom: percent }),
-    onSelectFrameFlow: (flowId, paragraphId) => app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId)),
-    onFrameDoubleClick: (flowId, paragraphId) => {
-      app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId));
-      if (app.currentViewMode === "canvas") app.views.switchView("split");
-    },
-    flowName: (flowId) => app.views.flowDisplayName(flowId),
-  });
-}
-
-export function createStoryEditor(app: VelmoraApp): StoryEditor {
-  // The panel wires the editor's change callbacks into the layout loop, the editor stored first for the story host.
-  app.storyEditor = new StoryEditor(app.story.panel.editorHost);
-  app.story.panel.attachEditor();
-  return app.storyEditor;
-}
-
-export function createInspector(app: VelmoraApp): ContextualInspector {
-  const inspector = new ContextualInspector(
-    {
-      ...app.story.routes.inspector,
-      onNormalizeNiqqud: () => void app.handleSystemAction("normalize-hebrew"),
-      onOpenTextCleanup: () => void app.handleSystemAction("open-text-cleanup"),
-      onOpenSettings: () => app.openSettings(),
-      onOpenWhatsNew: () => app.openWhatsNew(),
-    },
-    {
-      getAvailableFonts,
-      flows: app.structureBar.getFlows().map(({ id, name, color }) => ({ id, name, color })),
-      ...(getSeams().bellFactory ? { bellFactory: getSeams().bellFactory } : {}),
-    },
-  );
-  app.workbench.append(inspector.element);
-  const { marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm } = inspector.getDocumentSettings();
-  app.canvas.setMargins({ marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm });
-  return inspector;
-}
-
-export function createStatusBar(app: VelmoraApp): StatusBar {
-  const bar = new StatusBar({
-    onZoomChange: (percent) => app.canvas.setZoom(percent),
-    onPreflightClick: () => {
-      app.inspector.setMode("zero");
-      showToast(t("toastPreflightOk"));
-    },
-    onWordCountClick: () => app.output.openTextStats(),
-    onPageClick: () => {
-      if (app.currentViewMode !== "canvas") app.views.switchView("canvas");
-    },
-    onExportPdf: () => void app.handleSystemAction("export-pdf"),
-  });
-  app.root.append(bar.element);
-  app.activeFlowId = MAIN_FLOW;
-  bar.updateStats({ activeFlow: app.views.flowDisplayName(MAIN_FLOW) });
-  return bar;
-}
-
-export function createActionHud(app: VelmoraApp): ActionHud {
-  const hud = new ActionHud(
-    { ...app.story.routes.hud, onDismiss: () => hud.hide() },
-    {
-      fonts: () => getAvailableFonts().map(({ family, label }) => ({ family, label })),
-      styles: () => app.structureBar.getVisibleStyles().map(({ id, name }) => ({ id, name })),
-    },
-  );
-  app.root.append(hud.element);
-  // Typing or moving the caret in the story editor never happens under the toolbar.
-  document.addEventListener("selectionchange", () => {
-    if (!hud.getIsOpen()) return;
-    const line = caretLine();
-    if (line) hud.keepClearOf(line);
-  });
-  return hud;
-}
-
-export function createCommandPalette(app: VelmoraApp): CommandPalette {
-  return new CommandPalette(app.palette.items());
 }
 
 /** The keyboard shortcuts' host: the controller's parts, read at the moment of the key. */
