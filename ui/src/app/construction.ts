@@ -2,17 +2,17 @@
 // its own host (closures that read the controller's fields at the moment of
 // use), then the workbench's components, the shortcuts and the start-up.
 // This is the one file that knows both the controller and the parts.
-import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
+import type { ExportContext } from "../dialogs/exportDialog.ts";
 import { purgeAllDemoProjects } from "../dialogs/recentProjects.ts";
+import type { TextStatistics } from "../dialogs/textStatsModal.ts";
 import { TextCleanupModal } from "../dialogs/textCleanupModal.ts";
 import { MAIN_FLOW } from "../document/flowIds.ts";
 import type { FlowEntry } from "../document/templates/templateFlows.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
-import type { StoryEditor } from "../editor/storyEditor.ts";
 import { getI18n } from "../i18n/i18n.ts";
 import { defaultInspectorSettings, type TextAlignment } from "../inspector/contextualInspector.ts";
-import type { CommandPalette } from "../ui/commandPalette.ts";
 import { getThemeManager } from "../ui/themeManager.ts";
+import type { ViewMode } from "../ui/topSystemBar.ts";
 import { openTextCleanupWizard, type CleanupRequest } from "./hebrewActions.ts";
 import { LayoutLoop, type LayoutHost } from "./layoutLoop.ts";
 import { convertDocument, fileNameOf, joinFolder, projectsFolder, refreshRecentFacts } from "./lifecycle.ts";
@@ -74,204 +74,93 @@ export function createVelmoraApp(root: HTMLElement): VelmoraApp {
   return app;
 }
 
+/**
+ * Properties that read (and write) the controller's fields of these names at
+ * the moment of use: a part's host sees the components built after it and the
+ * document opened since.
+ */
+function live<K extends keyof VelmoraApp, T extends object>(app: VelmoraApp, names: readonly K[], rest: T): T & { -readonly [P in K]: VelmoraApp[P] } {
+  for (const name of names) {
+    Object.defineProperty(rest, name, {
+      enumerable: true,
+      get: () => app[name],
+      set: (value: VelmoraApp[K]) => {
+        (app as { [P in K]: VelmoraApp[P] })[name] = value;
+      },
+    });
+  }
+  return rest as T & { -readonly [P in K]: VelmoraApp[P] };
+}
+
 /** The layout loop's host: the page's state and components as they stand at each call. */
 function layoutHost(app: VelmoraApp): LayoutHost {
-  return {
-    bridge: app.bridge,
-    loop: app.loop,
-    idMap: app.idMap,
-    paragraphNodes: app.paragraphNodes,
-    get documentState() {
-      return app.documentState;
-    },
-    get currentFilePath() {
-      return app.currentFilePath;
-    },
-    get pages() {
-      return app.pages;
-    },
-    set pages(pages) {
-      app.pages = pages;
-    },
-    get activePageIndex() {
-      return app.activePageIndex;
-    },
-    get activeFlowId() {
-      return app.activeFlowId;
-    },
-    set activeFlowId(flowId) {
-      app.activeFlowId = flowId;
-    },
-    get editor() {
-      return app.storyEditor;
-    },
-    get canvas() {
-      return app.canvas;
-    },
-    get statusBar() {
-      return app.statusBar;
-    },
-    get structureBar() {
-      return app.structureBar;
-    },
-    get inspector() {
-      return app.inspector;
-    },
+  const fields = ["bridge", "loop", "idMap", "paragraphNodes", "documentState", "currentFilePath", "pages", "activePageIndex", "activeFlowId"] as const;
+  const components = ["storyEditor", "canvas", "statusBar", "structureBar", "inspector"] as const;
+  return live(app, [...fields, ...components], {
     refreshStoryToolbar: () => app.story.panel.refreshToolbar(),
-    flowDisplayName: (flowId) => app.views.flowDisplayName(flowId),
-    setDirty: (dirty) => app.setDirty(dirty),
+    flowDisplayName: (flowId: string) => app.views.flowDisplayName(flowId),
+    setDirty: (dirty: boolean) => app.setDirty(dirty),
     refreshRecentFacts: () => refreshRecentFacts(app),
-    updatePageStats: (index) => app.output.updatePageStats(index),
+    updatePageStats: (index: number) => app.output.updatePageStats(index),
     refreshMiniatures: () => app.output.refreshMiniatures(),
-    pageNumber: (index) => app.output.pageNumber(index),
-  };
+    pageNumber: (index: number) => app.output.pageNumber(index),
+  });
 }
 
 /** The statistics' and the export's host. */
 function outputHost(app: VelmoraApp): OutputHost {
-  return {
-    bridge: app.bridge,
-    get documentState() {
-      return app.documentState;
-    },
-    get documentTitle() {
-      return app.documentTitle;
-    },
-    get currentFilePath() {
-      return app.currentFilePath;
-    },
-    get pages() {
-      return app.pages;
-    },
-    set pages(pages) {
-      app.pages = pages;
-    },
-    get activePageIndex() {
-      return app.activePageIndex;
-    },
-    set activePageIndex(index) {
-      app.activePageIndex = index;
-    },
-    get editor() {
-      return app.storyEditor;
-    },
-    get canvas() {
-      return app.canvas;
-    },
-    get statusBar() {
-      return app.statusBar;
-    },
-    get topBar() {
-      return app.topBar;
-    },
-    get structureBar() {
-      return app.structureBar;
-    },
+  const fields = ["bridge", "documentState", "documentTitle", "currentFilePath", "pages", "activePageIndex"] as const;
+  const components = ["storyEditor", "canvas", "statusBar", "topBar", "structureBar"] as const;
+  return live(app, [...fields, ...components], {
     preflightReport: () => app.loop.latestPreflightReport,
-    showTextStats: (stats) => app.dialogs.textStatsModal().show(stats),
-    showExportDialog: (data) => app.dialogs.exportDialogModal().show(data),
-    setDirty: (dirty) => app.setDirty(dirty),
+    showTextStats: (stats: TextStatistics) => app.dialogs.textStatsModal().show(stats),
+    showExportDialog: (data: ExportContext) => app.dialogs.exportDialogModal().show(data),
+    setDirty: (dirty: boolean) => app.setDirty(dirty),
     copyStoryIntoDocument: () => app.layout.copyStoryIntoDocument(),
     exportDocument: () => convertDocument(app, "export"),
     projectsFolder: () => projectsFolder(app),
     joinFolder,
     fileNameOf,
-  };
+  });
 }
 
 /** The views' host. */
 function viewsHost(app: VelmoraApp): ViewsHost {
-  return {
-    get currentViewMode() {
-      return app.currentViewMode;
-    },
-    set currentViewMode(mode) {
-      app.currentViewMode = mode;
-    },
-    get panelOpenBeforeSplit() {
-      return app.panelOpenBeforeSplit;
-    },
-    set panelOpenBeforeSplit(open) {
-      app.panelOpenBeforeSplit = open;
-    },
-    root: app.root,
-    get workbench() {
-      return app.workbench;
-    },
-    get documentState() {
-      return app.documentState;
-    },
-    get activeFlowId() {
-      return app.activeFlowId;
-    },
-    get activePageIndex() {
-      return app.activePageIndex;
-    },
-    get canvas() {
-      return app.canvas;
-    },
+  const fields = ["currentViewMode", "panelOpenBeforeSplit", "root", "documentState", "activeFlowId", "activePageIndex"] as const;
+  const components = ["workbench", "canvas", "structureBar", "topBar", "statusBar"] as const;
+  return live(app, [...fields, ...components], {
     get storyPanel() {
       return app.story.panel;
-    },
-    get structureBar() {
-      return app.structureBar;
-    },
-    get topBar() {
-      return app.topBar;
-    },
-    get statusBar() {
-      return app.statusBar;
     },
     relabelPalette: () => {
       for (const item of app.palette.items()) app.commandPalette.registerItem(item);
     },
     refreshMiniatures: () => app.output.refreshMiniatures(),
-    updatePageStats: (index) => app.output.updatePageStats(index),
-  };
+    updatePageStats: (index: number) => app.output.updatePageStats(index),
+  });
 }
 
 /** The palette entries' host. */
 function paletteHost(app: VelmoraApp): PaletteHost {
-  return {
-    get canvas() {
-      return app.canvas;
-    },
-    runAction: (action) => void app.handleSystemAction(action),
+  return live(app, ["canvas"], {
+    runAction: (action: string) => void app.handleSystemAction(action),
     promptChangeDocumentTemplate: () => app.promptChangeDocumentTemplate(),
     closeDocument: () => void app.closeDocument(),
     addNewPage: () => app.layout.addNewPage(),
-    setZoom: (percent) => app.views.setZoom(percent),
-    switchView: (mode) => app.views.switchView(mode),
-  };
+    setZoom: (percent: number) => app.views.setZoom(percent),
+    switchView: (mode: ViewMode) => app.views.switchView(mode),
+  });
 }
 
 /** The plugins' host; the plugin engine is made before the components it reaches. */
 function pluginHost(app: VelmoraApp): PluginHost {
-  return {
-    get editor() {
-      return app.storyEditor as StoryEditor | undefined;
-    },
-    get canvas() {
-      return app.canvas as SpreadCanvas | undefined;
-    },
-    get commandPalette() {
-      return app.commandPalette as CommandPalette | undefined;
-    },
-    get documentTitle() {
-      return app.documentTitle;
-    },
-    get currentViewMode() {
-      return app.currentViewMode;
-    },
+  return live(app, ["storyEditor", "canvas", "commandPalette", "documentTitle", "currentViewMode", "activePageIndex"], {
     get pageCount() {
       return app.pages.length;
     },
-    get activePageIndex() {
-      return app.activePageIndex;
-    },
-    switchView: (mode) => app.views.switchView(mode),
-    setZoom: (percent) => app.views.setZoom(percent),
-  };
+    switchView: (mode: ViewMode) => app.views.switchView(mode),
+    setZoom: (percent: number) => app.views.setZoom(percent),
+  });
 }
 
 /**
@@ -374,67 +263,25 @@ function createStory(app: VelmoraApp): VelmoraApp["story"] {
 
 /** The workbench's host: the components as they are built, and the parts' operations. */
 function workbenchHost(app: VelmoraApp): WorkbenchHost {
-  return {
-    root: app.root,
-    get workbench() {
-      return app.workbench;
-    },
-    get canvas() {
-      return app.canvas;
-    },
-    get inspector() {
-      return app.inspector;
-    },
-    get actionHud() {
-      return app.actionHud;
-    },
-    get statusBar() {
-      return app.statusBar;
-    },
-    get structureBar() {
-      return app.structureBar;
-    },
-    get commandPalette() {
-      return app.commandPalette;
-    },
-    get storyEditor() {
-      return app.storyEditor;
-    },
-    set storyEditor(editor) {
-      app.storyEditor = editor;
-    },
-    get story() {
-      return app.story;
-    },
-    get currentViewMode() {
-      return app.currentViewMode;
-    },
-    idMap: app.idMap,
-    get documentState() {
-      return app.documentState;
-    },
-    get activeFlowId() {
-      return app.activeFlowId;
-    },
-    set activeFlowId(flowId) {
-      app.activeFlowId = flowId;
-    },
-    runAction: (action) => void app.handleSystemAction(action),
-    setViewMode: (mode) => app.views.setViewMode(mode),
-    switchView: (mode) => app.views.switchView(mode),
-    flowDisplayName: (flowId) => app.views.flowDisplayName(flowId),
-    updatePageStats: (index) => app.output.updatePageStats(index),
+  const fields = ["root", "currentViewMode", "idMap", "documentState", "activeFlowId", "story"] as const;
+  const components = ["workbench", "canvas", "inspector", "actionHud", "statusBar", "structureBar", "commandPalette", "storyEditor"] as const;
+  return live(app, [...fields, ...components], {
+    runAction: (action: string) => void app.handleSystemAction(action),
+    setViewMode: (mode: ViewMode) => app.views.setViewMode(mode),
+    switchView: (mode: ViewMode) => app.views.switchView(mode),
+    flowDisplayName: (flowId: string) => app.views.flowDisplayName(flowId),
+    updatePageStats: (index: number) => app.output.updatePageStats(index),
     addNewPage: () => app.layout.addNewPage(),
     openTextStats: () => app.output.openTextStats(),
     paletteItems: () => app.palette.items(),
     showStartScreen: () => app.showStartScreen(),
-    renameDocument: (title) => void app.renameDocument(title),
+    renameDocument: (title: string) => void app.renameDocument(title),
     openSettings: () => app.openSettings(),
     openAbout: () => app.openAbout(),
     openWhatsNew: () => app.openWhatsNew(),
     promptChangeDocumentTemplate: () => app.promptChangeDocumentTemplate(),
     showCustomFlowDialog: () => app.dialogs.customFlowModal().show(),
-  };
+  });
 }
 
 /** The keyboard shortcuts' host: the controller's parts, read at the moment of the key. */

@@ -71,7 +71,7 @@ export interface LayoutHost {
   pages: PageDescriptor[];
   readonly activePageIndex: number;
   activeFlowId: string | null;
-  readonly editor: Pick<StoryEditor, "loadStory" | "getStory">;
+  readonly storyEditor: Pick<StoryEditor, "loadStory" | "getStory">;
   readonly canvas: Pick<SpreadCanvas, "setBaselineGrid" | "setPageNumbering" | "setPages" | "scrollToPage">;
   readonly statusBar: Pick<StatusBar, "setBusy" | "updateStats">;
   readonly structureBar: Pick<StructureBar, "setActiveFlow" | "updateFlowWordCounts">;
@@ -252,13 +252,13 @@ export class LayoutLoop {
   /** The editor's paragraphs into the flow it shows, before the document is read whole (a layout, a save, an export). */
   copyStoryIntoDocument(): void {
     const host = this.host;
-    if (host.activeFlowId) host.documentState.flows[host.activeFlowId] = host.editor.getStory(true);
+    if (host.activeFlowId) host.documentState.flows[host.activeFlowId] = host.storyEditor.getStory(true);
   }
 
   loadStory(paragraphs: StoryParagraph[]): void {
     const host = this.host;
-    host.editor.loadStory(paragraphs, true);
-    host.documentState.flows[host.activeFlowId ?? MAIN_FLOW] = host.editor.getStory(true);
+    host.storyEditor.loadStory(paragraphs, true);
+    host.documentState.flows[host.activeFlowId ?? MAIN_FLOW] = host.storyEditor.getStory(true);
     host.refreshStoryToolbar();
     this.scheduleWordCount();
     this.scheduleRepaginate();
@@ -278,7 +278,7 @@ export class LayoutLoop {
     const host = this.host;
     this.copyStoryIntoDocument();
     host.activeFlowId = flowId;
-    host.editor.loadStory(host.documentState.flows[flowId] ?? [], true);
+    host.storyEditor.loadStory(host.documentState.flows[flowId] ?? [], true);
     host.structureBar.setActiveFlow(flowId);
     host.statusBar.updateStats({ activeFlow: host.flowDisplayName(flowId) });
     host.refreshStoryToolbar();
@@ -406,7 +406,7 @@ export class LayoutLoop {
     const flowId = host.activeFlowId ?? MAIN_FLOW;
     const flow = (host.documentState.flows[flowId] ??= []);
     flow.push({ id: `p-${Date.now()}`, text: "", styleId: flowId === MAIN_FLOW ? "style-gemara-main" : COMMENTARY_STYLE_ID });
-    host.editor.loadStory(flow, true);
+    host.storyEditor.loadStory(flow, true);
     host.setDirty(true);
     await this.repaginateAndSync(false);
     const last = Math.max(0, host.pages.length - 1);

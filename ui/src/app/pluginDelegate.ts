@@ -13,7 +13,7 @@ import { showToast } from "./toasts.ts";
 
 /** What plugins reach of the page; the components are absent while the page is being built. */
 export interface PluginHost {
-  readonly editor: StoryEditor | undefined;
+  readonly storyEditor: StoryEditor | undefined;
   readonly canvas: Pick<SpreadCanvas, "getZoom" | "scrollToPage" | "toggleMarginsGuide" | "toggleBaselineGuide"> | undefined;
   readonly commandPalette: Pick<CommandPalette, "registerItem" | "unregisterItem"> | undefined;
   readonly documentTitle: string;
@@ -26,13 +26,13 @@ export interface PluginHost {
 
 export function buildPluginDelegate(host: PluginHost): PluginDelegate {
   return {
-    getStory: () => host.editor?.getStory(true) ?? [],
+    getStory: () => host.storyEditor?.getStory(true) ?? [],
     // A plugin's writes are edits of the editor: merged, one undo step, stored and laid out.
-    loadStory: (paragraphs) => applyPluginStory(host.editor, paragraphs),
+    loadStory: (paragraphs) => applyPluginStory(host.storyEditor, paragraphs),
     getSelectedText: () => window.getSelection()?.toString() ?? "",
-    replaceSelection: (text) => replacePluginSelection(host.editor, text),
+    replaceSelection: (text) => replacePluginSelection(host.storyEditor, text),
     getDocumentTitle: () => host.documentTitle,
-    getStats: () => pluginStoryStats(host.editor?.getStory() ?? []),
+    getStats: () => pluginStoryStats(host.storyEditor?.getStory() ?? []),
     getViewMode: () => host.currentViewMode,
     setViewMode: (mode) => host.switchView(mode),
     getTheme: () => getThemeManager().getSettings().paletteId,

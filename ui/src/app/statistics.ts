@@ -24,7 +24,7 @@ export interface OutputHost {
   readonly currentFilePath: string | null;
   pages: PageDescriptor[];
   activePageIndex: number;
-  readonly editor: Pick<StoryEditor, "getStory">;
+  readonly storyEditor: Pick<StoryEditor, "getStory">;
   readonly canvas: Pick<SpreadCanvas, "setPages">;
   readonly statusBar: Pick<StatusBar, "updateStats" | "getPreflightStatus" | "setBusy">;
   readonly topBar: Pick<TopSystemBar, "setPageLabel">;
@@ -97,7 +97,7 @@ export class PageOutput {
 
   textStatistics(): TextStatistics {
     const host = this.host;
-    const story = host.editor.getStory(true);
+    const story = host.storyEditor.getStory(true);
     const text = story.map((paragraph) => paragraph.text).join("\n");
     const totalWords = words(text);
     const page = host.pages[host.activePageIndex];
