@@ -9,7 +9,7 @@ window.__vmrDialogOpening = (name) => {
   const dialogs = {
     palette: [() => app.commandPalette.show(), ".vmr-palette-overlay", ".vmr-palette-modal"],
     export: [() => app.output.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
-    settings: [() => app.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
+    settings: [() => app.dialogs.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
   };
   const [command, overlaySelector, cardSelector] = dialogs[name];
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));

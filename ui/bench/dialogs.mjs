@@ -174,7 +174,7 @@ async function chromiumApp(probe, book, runs) {
   const runIn = (page) => (script) => page.evaluate(`(async () => { ${script} })()`);
   let page = await open();
   console.error("Chromium: a new Talmud-page document");
-  await runIn(page)("window.vmrApp.handleTemplateSelect('gemara'); return true;");
+  await runIn(page)("window.vmrApp.files.handleTemplateSelect('gemara'); return true;");
   await poll(runIn(page), ENGINE_PAGES, 120_000);
   await measureApp("Chromium, Talmud page", runIn(page), runs);
   await page.close();
@@ -184,7 +184,7 @@ async function chromiumApp(probe, book, runs) {
   fs.mkdirSync(host.projectsDir, { recursive: true });
   const inProjects = path.join(host.projectsDir, path.basename(book));
   fs.copyFileSync(book, inProjects);
-  await runIn(page)(`window.vmrApp.openProjectFile(${JSON.stringify(inProjects)}); return true;`);
+  await runIn(page)(`window.vmrApp.files.openProjectFile(${JSON.stringify(inProjects)}); return true;`);
   await poll(runIn(page), ENGINE_PAGES, 600_000);
   await measureApp("Chromium, 571-page book", runIn(page), runs);
   await browser.close();
@@ -236,7 +236,7 @@ async function windowApp(velmora, book, runs) {
   fs.writeFileSync(path.join(data, "settings.json"), JSON.stringify({ vmr_autosave_enabled: "false", vmr_updates_state_v1: seen }));
   Object.assign(process.env, { HOME: home, XDG_CONFIG_HOME: path.join(home, ".config"), VMR_USER_DATA_DIR: data });
   for (const [where, args, start, timeout] of [
-    ["window, Talmud page", [], "window.vmrApp.handleTemplateSelect('gemara'); return true;", 120_000],
+    ["window, Talmud page", [], "window.vmrApp.files.handleTemplateSelect('gemara'); return true;", 120_000],
     ["window, 571-page book", [book], "return true;", 900_000],
   ]) {
     console.error(`${where}: starting`);

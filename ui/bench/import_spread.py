@@ -175,7 +175,7 @@ def main():
             sampler = MemorySampler(program_pid(s.driver_pid))
             sampler.start()
             s.run(BUSY_LOG)
-            s.run("performance.clearMarks('vmr-layout-drawn'); window.__t0 = performance.now(); window.vmrApp.openAnyFile(arguments[0]);", book)
+            s.run("performance.clearMarks('vmr-layout-drawn'); window.__t0 = performance.now(); window.vmrApp.files.openAnyFile(arguments[0]);", book)
             s.wait_for("the template question", "return !!document.querySelector('.vmr-import-template-overlay.vmr-open [data-template=\"prose\"]')", timeout=600)
             asked = s.run("return performance.now() - window.__t0")
             s.run("window.__t1 = performance.now(); document.querySelector('.vmr-import-template-overlay [data-template=\"prose\"]').click();")

@@ -202,7 +202,7 @@ def main():
         velmora = os.path.abspath(args.velmora)
         for name in args.books.split(","):
             if name == "talmud":
-                run_book("Talmud template", velmora, [], lambda s: s.run("return window.vmrApp.handleTemplateSelect('gemara');", ) and None,
+                run_book("Talmud template", velmora, [], lambda s: s.run("return window.vmrApp.files.handleTemplateSelect('gemara');", ) and None,
                          keyboard, args.rate, args.seconds)
             elif name == "book":
                 book = make_book(os.path.abspath(args.probe), args.paragraphs, folder)

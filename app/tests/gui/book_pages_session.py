@@ -37,7 +37,7 @@ def engine_pages(s, what):
 
 
 def new_book(s, template):
-    s.run(f"window.vmrApp.handleTemplateSelect('{template}');")
+    s.run(f"window.vmrApp.files.handleTemplateSelect('{template}');")
     s.wait_for(f"the {template} book", f"return window.vmrApp.getDocumentState().templateType === '{template}'")
     engine_pages(s, f"the {template} book's engine pages")
 
@@ -168,7 +168,7 @@ with session(sys.argv[1]) as s:
 # A Markdown file handed to the program, imported onto the Talmud page: its "#" heading is the
 # page's chapter heading, its "##" one defined from the main text.
 with session(sys.argv[1], [sys.argv[2]]) as s:
-    s.wait_for("the import's template question", "return !!window.vmrApp && !!window.vmrApp.lifecycleFlags.pendingImport", timeout=60)
+    s.wait_for("the import's template question", "return !!window.vmrApp && !!window.vmrApp.files.flags.pendingImport", timeout=60)
     click(s, '.vmr-import-template-choice[data-template="gemara"]')
     engine_pages(s, "the imported book's engine pages")
     SIZE = ("const l = Array.from(document.querySelectorAll('.vmr-page-sheet .vmr-line')).find((x) => x.textContent.includes(arguments[0]));"

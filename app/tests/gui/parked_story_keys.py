@@ -12,7 +12,7 @@ EDITOR = "document.querySelector('.vmr-story-editor-content')"
 
 with session(sys.argv[1]) as s:
     s.wait_for("the start screen", "return !!document.querySelector('.vmr-welcome-overlay.vmr-open')")
-    s.run("window.vmrApp.handleTemplateSelect('prose');")
+    s.run("window.vmrApp.files.handleTemplateSelect('prose');")
     s.wait_for("engine pages", "return window.vmrApp.hasOpenDocument && !!document.querySelector('.vmr-page-layout-engine')", timeout=90)
     s.run("window.vmrApp.views.switchView('split');")
     s.wait_for("the story editor", f"const e = {EDITOR}; return !!e && e.textContent.length > 0")

@@ -61,7 +61,7 @@ def pdf_pages(path):
 projects = sys.argv[2]
 with session(sys.argv[1]) as s:
     s.wait_for("the controller", "return !!window.vmrApp")
-    s.run("window.vmrApp.handleTemplateSelect('gemara');")
+    s.run("window.vmrApp.files.handleTemplateSelect('gemara');")
     s.wait_for("the gemara book", "return window.vmrApp.getDocumentState().templateType === 'gemara'")
     # A tractate longer than its sample: the main text six times over.
     s.run("const f = window.vmrApp.getDocumentState().flows.gemara; const more = [];"

@@ -71,14 +71,14 @@ def shot(name):
 
 with session(sys.argv[1]) as s:
     s.wait_for("the page", "return window.vmrApp !== undefined")
-    s.run("window.vmrApp.handleTemplateSelect('gemara');")
+    s.run("window.vmrApp.files.handleTemplateSelect('gemara');")
     s.wait_for("the workbench", "return !!window.vmrApp.hasOpenDocument")
     for width, height in [(1024, 700), (1920, 1080)]:
         s.call("POST", f"/session/{s.sid}/window/rect", {"x": 0, "y": 0, "width": width, "height": height})
         s.wait_for(f"the window at {width}x{height}",
                    f"return Math.abs(innerWidth - {width}) <= 2 && Math.abs(innerHeight - {height}) <= 40")
         for lang in ["he", "en"]:
-            s.run("window.vmrApp.openSettings('appearance');")
+            s.run("window.vmrApp.dialogs.openSettings('appearance');")
             s.wait_for("the settings", "return !!document.querySelector('.vmr-settings-overlay.vmr-open')")
             press(s, f"language-{lang}")
             want = "rtl" if lang == "he" else "ltr"
@@ -92,7 +92,7 @@ with session(sys.argv[1]) as s:
             shot(f"settings-{width}x{height}-{lang}")
             press(s, "done")
     # The text size: 100 % and 130 % on the same screens.
-    s.run("window.vmrApp.openSettings('accessibility');")
+    s.run("window.vmrApp.dialogs.openSettings('accessibility');")
     s.wait_for("the accessibility tab", "return !!document.querySelector('[data-focus-key=\"scale-100\"]')")
     press(s, "scale-100")
     time.sleep(0.3)
@@ -110,7 +110,7 @@ with session(sys.argv[1]) as s:
     # One language at a time: the labels follow a switch made in the window.
     s.run("window.vmrApp.views.setViewMode('split');")
     for lang in ["en", "he"]:
-        s.run("window.vmrApp.openSettings('appearance');")
+        s.run("window.vmrApp.dialogs.openSettings('appearance');")
         s.wait_for("the settings", "return !!document.querySelector('[data-focus-key=\"language-en\"]')")
         press(s, f"language-{lang}")
         press(s, "done")

@@ -6,8 +6,10 @@ import { getSettingsStore } from "../host/settingsStore.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { isObject } from "../document/types.ts";
 import { titleWithoutSuffix } from "../ui/topSystemBar.ts";
-import { convertDocument, isProjectPath, joinFolder, loadDocumentRoot, projectsFolder, saveDocumentToFile, titleToFileName } from "./lifecycle.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
+import type { HostBridge } from "../host/bridge.ts";
+import type { StatusBar } from "../ui/statusBar.ts";
+import { convertDocument, isProjectPath, joinFolder, projectsFolder, titleToFileName, type ConvertedPage, type SaveOptions, type SaveOutcome } from "./lifecycle.ts";
+import { showToast } from "./toasts.ts";
 
 export const AUTOSAVE_DELAY_MS = 2500;
 export const AUTOSAVE_INTERVAL_MS = 30000;
@@ -16,11 +18,10 @@ export const DRAFT_KEY = "vmr_draft_recovery";
 // How many numbered names an autosave tries before it keeps a draft instead.
 const NUMBERED_NAME_LIMIT = 99;
 
-export class AutosaveState {
-  timer: ReturnType<typeof setTimeout> | null = null;
-  interval: ReturnType<typeof setInterval> | null = null;
-  isAutosaving = false;
-  isAutosaveEnabled = true;
+/** "title.vmr", then "title (2).vmr", "title (3).vmr" and on. */
+export function numberedFileName(title: string, n: number): string {
+  const name = titleToFileName(title);
+  return n <= 1 ? name : `${name.slice(0, -".vmr".length)} (${n}).vmr`;
 }
 
 export interface DraftRecoverySnapshot {
@@ -32,133 +33,149 @@ export interface DraftRecoverySnapshot {
   document: unknown;
 }
 
-export function initAutosave(app: VelmoraApp): void {
-  const state = app.autosave;
-  try {
-    state.isAutosaveEnabled = getSettingsStore().get(AUTOSAVE_KEY) !== "false";
-  } catch {
-    state.isAutosaveEnabled = true;
-  }
-  if (state.interval) clearInterval(state.interval);
-  state.interval = setInterval(() => {
-    if (app.isDirty && !state.isAutosaving) void triggerAutosave(app);
-  }, AUTOSAVE_INTERVAL_MS);
+/** What autosave and the drafts read of the page and the lifecycle's operations they call. */
+export interface DraftsHost extends ConvertedPage {
+  readonly bridge: HostBridge;
+  readonly hasOpenDocument: boolean;
+  readonly isDirty: boolean;
+  readonly documentTitle: string;
+  readonly currentFilePath: string | null;
+  readonly statusBar: Pick<StatusBar, "setTemporaryStatus">;
+  /** The editor's paragraphs into the flow it shows. */
+  copyStoryIntoDocument(): void;
+  saveDocumentToFile(path: string, options?: SaveOptions): Promise<SaveOutcome>;
+  loadDocumentRoot(root: unknown, path: string, title?: string): Promise<void>;
+  setDirty(dirty: boolean): void;
 }
 
-export function scheduleAutosave(app: VelmoraApp): void {
-  const state = app.autosave;
-  if (!state.isAutosaveEnabled) return;
-  if (state.timer) clearTimeout(state.timer);
-  state.timer = setTimeout(() => {
-    state.timer = null;
-    void triggerAutosave(app);
-  }, AUTOSAVE_DELAY_MS);
-}
+/** Autosave's timers and switch, and the draft kept where no file can be written. */
+export class Drafts {
+  timer: ReturnType<typeof setTimeout> | null = null;
+  interval: ReturnType<typeof setInterval> | null = null;
+  isAutosaving = false;
+  isAutosaveEnabled = true;
 
-/** "title.vmr", then "title (2).vmr", "title (3).vmr" and on. */
-export function numberedFileName(title: string, n: number): string {
-  const name = titleToFileName(title);
-  return n <= 1 ? name : `${name.slice(0, -".vmr".length)} (${n}).vmr`;
-}
+  constructor(private readonly host: DraftsHost) {}
 
-/**
- * The document saved silently as a new file in the projects folder, under its
- * title or the first numbered name no other project has. "no-file": no
- * projects folder, or every numbered name taken.
- */
-export async function saveInProjectsFolder(app: VelmoraApp, options: { reportFailure?: boolean } = {}): Promise<"saved" | "failed" | "no-file"> {
-  let folder: string | null = null;
-  try {
-    folder = await projectsFolder(app);
-  } catch (error) {
-    console.warn("[VMR] Failed to resolve projects dir during autosave:", error);
-  }
-  if (!folder) return "no-file";
-  for (let n = 1; n <= NUMBERED_NAME_LIMIT; n++) {
-    const outcome = await saveDocumentToFile(app, joinFolder(folder, numberedFileName(app.documentTitle, n)), { silent: true, createNew: true, ...options });
-    if (outcome !== "exists") return outcome;
-  }
-  return "no-file";
-}
-
-export async function triggerAutosave(app: VelmoraApp): Promise<void> {
-  const state = app.autosave;
-  if (!app.hasOpenDocument || !app.isDirty || state.isAutosaving) return;
-  state.isAutosaving = true;
-  try {
-    if (isProjectPath(app.currentFilePath)) {
-      await saveDocumentToFile(app, app.currentFilePath, { silent: true });
-      return;
+  initAutosave(): void {
+    try {
+      this.isAutosaveEnabled = getSettingsStore().get(AUTOSAVE_KEY) !== "false";
+    } catch {
+      this.isAutosaveEnabled = true;
     }
-    if ((await saveInProjectsFolder(app)) === "no-file") await saveDraftRecovery(app);
-  } catch (error) {
-    console.error("[VMR] Autosave failure:", error);
-  } finally {
-    state.isAutosaving = false;
+    if (this.interval) clearInterval(this.interval);
+    this.interval = setInterval(() => {
+      if (this.host.isDirty && !this.isAutosaving) void this.triggerAutosave();
+    }, AUTOSAVE_INTERVAL_MS);
   }
-}
 
-export async function saveDraftRecovery(app: VelmoraApp): Promise<void> {
-  try {
-    app.layout.copyStoryIntoDocument();
-    const snapshot: DraftRecoverySnapshot = {
-      savedAt: new Date().toISOString(),
-      title: app.documentTitle || "פרויקט ללא שם",
-      templateType: String(app.documentState.templateType),
-      filePath: app.currentFilePath ?? "",
-      document: convertDocument(app, "draft"),
-    };
-    const bridge = app.bridge;
-    if (bridge.has("saveDraftRecovery")) {
-      await bridge.saveDraftRecovery(snapshot).catch((error) => console.warn("[VMR] Failed to save draft recovery snapshot to disk:", error));
-      getSettingsStore().remove(DRAFT_KEY);
-    } else {
-      getSettingsStore().set(DRAFT_KEY, JSON.stringify(snapshot));
+  scheduleAutosave(): void {
+    if (!this.isAutosaveEnabled) return;
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      void this.triggerAutosave();
+    }, AUTOSAVE_DELAY_MS);
+  }
+
+  /**
+   * The document saved silently as a new file in the projects folder, under its
+   * title or the first numbered name no other project has. "no-file": no
+   * projects folder, or every numbered name taken.
+   */
+  async saveInProjectsFolder(options: { reportFailure?: boolean } = {}): Promise<"saved" | "failed" | "no-file"> {
+    let folder: string | null = null;
+    try {
+      folder = await projectsFolder(this.host);
+    } catch (error) {
+      console.warn("[VMR] Failed to resolve projects dir during autosave:", error);
     }
-    app.statusBar.setTemporaryStatus(t("draftSavedStatus"), 2000);
-  } catch (error) {
-    console.error("[VMR] Failed to save draft recovery snapshot:", error);
-  }
-}
-
-export async function clearDraftRecovery(app: VelmoraApp): Promise<void> {
-  const bridge = app.bridge;
-  if (bridge.has("clearDraftRecovery")) {
-    await bridge.clearDraftRecovery().catch((error) => console.warn("[VMR] Failed to clear disk draft recovery:", error));
-  }
-  getSettingsStore().remove(DRAFT_KEY);
-}
-
-async function storedSnapshot(app: VelmoraApp): Promise<unknown> {
-  if (app.bridge.has("loadDraftRecovery")) {
-    const snapshot = await app.bridge.loadDraftRecovery();
-    if (snapshot) return snapshot;
-  }
-  const text = getSettingsStore().get(DRAFT_KEY);
-  return text ? JSON.parse(text) : null;
-}
-
-export async function checkDraftRecoveryOnStartup(app: VelmoraApp): Promise<void> {
-  try {
-    const snapshot = await storedSnapshot(app);
-    if (!isObject(snapshot) || snapshot["document"] === undefined || snapshot["savedAt"] === undefined) return;
-    const title = typeof snapshot["title"] === "string" ? snapshot["title"] : "";
-    // A sample's own title marks a sample; a missing path is a document never saved, not a sample.
-    if (isDemoName(titleWithoutSuffix(title))) {
-      await clearDraftRecovery(app);
-      return;
+    if (!folder) return "no-file";
+    for (let n = 1; n <= NUMBERED_NAME_LIMIT; n++) {
+      const outcome = await this.host.saveDocumentToFile(joinFolder(folder, numberedFileName(this.host.documentTitle, n)), { silent: true, createNew: true, ...options });
+      if (outcome !== "exists") return outcome;
     }
-    if (typeof window.confirm !== "function" || (window as unknown as Record<string, unknown>)["__VMR_TEST_ENV__"]) return;
-    const time = new Date(String(snapshot["savedAt"])).toLocaleTimeString();
-    if (window.confirm(tf("draftRecoveryFound", { time }))) {
-      await loadDocumentRoot(app, snapshot["document"], "", title || "טיוטה משוחזרת");
-      // What came back was never saved.
-      app.setDirty(true);
-      app.showToast(t("draftRecoveredToast"));
-    } else {
-      await clearDraftRecovery(app);
+    return "no-file";
+  }
+
+  async triggerAutosave(): Promise<void> {
+    if (!this.host.hasOpenDocument || !this.host.isDirty || this.isAutosaving) return;
+    this.isAutosaving = true;
+    try {
+      if (isProjectPath(this.host.currentFilePath)) {
+        await this.host.saveDocumentToFile(this.host.currentFilePath, { silent: true });
+        return;
+      }
+      if ((await this.saveInProjectsFolder()) === "no-file") await this.saveDraftRecovery();
+    } catch (error) {
+      console.error("[VMR] Autosave failure:", error);
+    } finally {
+      this.isAutosaving = false;
     }
-  } catch (error) {
-    console.error("[VMR] Error checking draft recovery:", error);
+  }
+
+  async saveDraftRecovery(): Promise<void> {
+    try {
+      this.host.copyStoryIntoDocument();
+      const snapshot: DraftRecoverySnapshot = {
+        savedAt: new Date().toISOString(),
+        title: this.host.documentTitle || "פרויקט ללא שם",
+        templateType: String(this.host.documentState.templateType),
+        filePath: this.host.currentFilePath ?? "",
+        document: convertDocument(this.host, "draft"),
+      };
+      const bridge = this.host.bridge;
+      if (bridge.has("saveDraftRecovery")) {
+        await bridge.saveDraftRecovery(snapshot).catch((error) => console.warn("[VMR] Failed to save draft recovery snapshot to disk:", error));
+        getSettingsStore().remove(DRAFT_KEY);
+      } else {
+        getSettingsStore().set(DRAFT_KEY, JSON.stringify(snapshot));
+      }
+      this.host.statusBar.setTemporaryStatus(t("draftSavedStatus"), 2000);
+    } catch (error) {
+      console.error("[VMR] Failed to save draft recovery snapshot:", error);
+    }
+  }
+
+  async clearDraftRecovery(): Promise<void> {
+    const bridge = this.host.bridge;
+    if (bridge.has("clearDraftRecovery")) {
+      await bridge.clearDraftRecovery().catch((error) => console.warn("[VMR] Failed to clear disk draft recovery:", error));
+    }
+    getSettingsStore().remove(DRAFT_KEY);
+  }
+
+  private async storedSnapshot(): Promise<unknown> {
+    if (this.host.bridge.has("loadDraftRecovery")) {
+      const snapshot = await this.host.bridge.loadDraftRecovery();
+      if (snapshot) return snapshot;
+    }
+    const text = getSettingsStore().get(DRAFT_KEY);
+    return text ? JSON.parse(text) : null;
+  }
+
+  async checkDraftRecoveryOnStartup(): Promise<void> {
+    try {
+      const snapshot = await this.storedSnapshot();
+      if (!isObject(snapshot) || snapshot["document"] === undefined || snapshot["savedAt"] === undefined) return;
+      const title = typeof snapshot["title"] === "string" ? snapshot["title"] : "";
+      // A sample's own title marks a sample; a missing path is a document never saved, not a sample.
+      if (isDemoName(titleWithoutSuffix(title))) {
+        await this.clearDraftRecovery();
+        return;
+      }
+      if (typeof window.confirm !== "function" || (window as unknown as Record<string, unknown>)["__VMR_TEST_ENV__"]) return;
+      const time = new Date(String(snapshot["savedAt"])).toLocaleTimeString();
+      if (window.confirm(tf("draftRecoveryFound", { time }))) {
+        await this.host.loadDocumentRoot(snapshot["document"], "", title || "טיוטה משוחזרת");
+        // What came back was never saved.
+        this.host.setDirty(true);
+        showToast(t("draftRecoveredToast"));
+      } else {
+        await this.clearDraftRecovery();
+      }
+    } catch (error) {
+      console.error("[VMR] Error checking draft recovery:", error);
+    }
   }
 }

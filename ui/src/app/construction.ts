@@ -13,19 +13,22 @@ import { getI18n } from "../i18n/i18n.ts";
 import { defaultInspectorSettings, type TextAlignment } from "../inspector/contextualInspector.ts";
 import { getThemeManager } from "../ui/themeManager.ts";
 import type { ViewMode } from "../ui/topSystemBar.ts";
+import { Drafts, type DraftsHost } from "./autosave.ts";
+import { AppDialogs, type DialogsHost } from "./dialogs.ts";
 import { openTextCleanupWizard, type CleanupRequest } from "./hebrewActions.ts";
 import { LayoutLoop, type LayoutHost } from "./layoutLoop.ts";
-import { convertDocument, fileNameOf, joinFolder, projectsFolder, refreshRecentFacts } from "./lifecycle.ts";
+import { convertDocument, fileNameOf, joinFolder, Lifecycle, projectsFolder, refreshRecentFacts, type LifecycleHost } from "./lifecycle.ts";
 import { createPalette, type PaletteHost } from "./paletteHandlers.ts";
 import { initPluginEngine, type PluginHost } from "./pluginDelegate.ts";
 import { listenForShortcuts, type ShortcutHost } from "./shortcuts.ts";
-import { initStartupState } from "./startup.ts";
+import { initStartupState, type StartupHost } from "./startup.ts";
 import { PageOutput, type OutputHost } from "./statistics.ts";
 import { createStorySide, type AppStoryHost } from "./storyHost.ts";
 import { createStoryPanel, type StoryPanel } from "./storyPanel.ts";
+import { createSystemActions, type SystemActionsHost } from "./systemActions.ts";
 import { showToast } from "./toasts.ts";
 import { loadUserInstalledFonts } from "./userFonts.ts";
-import { Views, type ViewsHost } from "./viewModes.ts";
+import { unrenderParkedStoryPanel, Views, type ViewsHost } from "./viewModes.ts";
 import { VelmoraApp } from "./velmoraApp.ts";
 import {
   createActionHud,
@@ -47,6 +50,7 @@ export function createVelmoraApp(root: HTMLElement): VelmoraApp {
   styleRoot(root);
   getThemeManager().applyTheme();
   purgeAllDemoProjects();
+  wireDocumentParts(app);
   app.views = new Views(viewsHost(app));
   app.palette = createPalette(paletteHost(app));
   app.layout = new LayoutLoop(layoutHost(app));
@@ -65,7 +69,7 @@ export function createVelmoraApp(root: HTMLElement): VelmoraApp {
   app.actionHud = createActionHud(workbench);
   app.commandPalette = createCommandPalette(workbench);
   app.stopShortcuts = wireShortcuts(app);
-  initStartupState(app);
+  startUp(app);
   void loadUserInstalledFonts(app.bridge);
   app.unsubscribeLanguage = getI18n().onChange(() => app.views.applyLanguage());
   const scope = window as unknown as Record<string, unknown>;
@@ -75,31 +79,30 @@ export function createVelmoraApp(root: HTMLElement): VelmoraApp {
 }
 
 /**
- * Properties that read (and write) the controller's fields of these names at
- * the moment of use: a part's host sees the components built after it and the
- * document opened since.
+ * An object whose properties read and write the named fields of the app at
+ * the moment of use: a part's host sees the page as it stands, not as it
+ * stood when the part was built.
  */
-function live<K extends keyof VelmoraApp, T extends object>(app: VelmoraApp, names: readonly K[], rest: T): T & { -readonly [P in K]: VelmoraApp[P] } {
-  for (const name of names) {
-    Object.defineProperty(rest, name, {
+function liveFields<K extends keyof VelmoraApp>(app: VelmoraApp, keys: readonly K[]): Pick<VelmoraApp, K> {
+  const fields = {};
+  for (const key of keys) {
+    Object.defineProperty(fields, key, {
+      get: () => app[key],
+      set: (value: unknown) => Reflect.set(app, key, value),
       enumerable: true,
-      get: () => app[name],
-      set: (value: VelmoraApp[K]) => {
-        (app as { [P in K]: VelmoraApp[P] })[name] = value;
-      },
     });
   }
-  return rest as T & { -readonly [P in K]: VelmoraApp[P] };
+  return fields as Pick<VelmoraApp, K>;
 }
 
 /** The layout loop's host: the page's state and components as they stand at each call. */
 function layoutHost(app: VelmoraApp): LayoutHost {
   const fields = ["bridge", "loop", "idMap", "paragraphNodes", "documentState", "currentFilePath", "pages", "activePageIndex", "activeFlowId"] as const;
   const components = ["storyEditor", "canvas", "statusBar", "structureBar", "inspector"] as const;
-  return live(app, [...fields, ...components], {
+  return Object.assign(liveFields(app, [...fields, ...components]), {
     refreshStoryToolbar: () => app.story.panel.refreshToolbar(),
     flowDisplayName: (flowId: string) => app.views.flowDisplayName(flowId),
-    setDirty: (dirty: boolean) => app.setDirty(dirty),
+    setDirty: (dirty: boolean) => app.files.setDirty(dirty),
     refreshRecentFacts: () => refreshRecentFacts(app),
     updatePageStats: (index: number) => app.output.updatePageStats(index),
     refreshMiniatures: () => app.output.refreshMiniatures(),
@@ -111,11 +114,11 @@ function layoutHost(app: VelmoraApp): LayoutHost {
 function outputHost(app: VelmoraApp): OutputHost {
   const fields = ["bridge", "documentState", "documentTitle", "currentFilePath", "pages", "activePageIndex"] as const;
   const components = ["storyEditor", "canvas", "statusBar", "topBar", "structureBar"] as const;
-  return live(app, [...fields, ...components], {
+  return Object.assign(liveFields(app, [...fields, ...components]), {
     preflightReport: () => app.loop.latestPreflightReport,
     showTextStats: (stats: TextStatistics) => app.dialogs.textStatsModal().show(stats),
     showExportDialog: (data: ExportContext) => app.dialogs.exportDialogModal().show(data),
-    setDirty: (dirty: boolean) => app.setDirty(dirty),
+    setDirty: (dirty: boolean) => app.files.setDirty(dirty),
     copyStoryIntoDocument: () => app.layout.copyStoryIntoDocument(),
     exportDocument: () => convertDocument(app, "export"),
     projectsFolder: () => projectsFolder(app),
@@ -127,11 +130,8 @@ function outputHost(app: VelmoraApp): OutputHost {
 /** The views' host. */
 function viewsHost(app: VelmoraApp): ViewsHost {
   const fields = ["currentViewMode", "panelOpenBeforeSplit", "root", "documentState", "activeFlowId", "activePageIndex"] as const;
-  const components = ["workbench", "canvas", "structureBar", "topBar", "statusBar"] as const;
-  return live(app, [...fields, ...components], {
-    get storyPanel() {
-      return app.story.panel;
-    },
+  const components = ["workbench", "canvas", "story", "structureBar", "topBar", "statusBar"] as const;
+  return Object.assign(liveFields(app, [...fields, ...components]), {
     relabelPalette: () => {
       for (const item of app.palette.items()) app.commandPalette.registerItem(item);
     },
@@ -142,10 +142,10 @@ function viewsHost(app: VelmoraApp): ViewsHost {
 
 /** The palette entries' host. */
 function paletteHost(app: VelmoraApp): PaletteHost {
-  return live(app, ["canvas"], {
-    runAction: (action: string) => void app.handleSystemAction(action),
-    promptChangeDocumentTemplate: () => app.promptChangeDocumentTemplate(),
-    closeDocument: () => void app.closeDocument(),
+  return Object.assign(liveFields(app, ["canvas"]), {
+    runAction: (action: string) => void app.system.handleSystemAction(action),
+    promptChangeDocumentTemplate: () => app.files.promptChangeDocumentTemplate(),
+    closeDocument: () => void app.files.closeDocument(),
     addNewPage: () => app.layout.addNewPage(),
     setZoom: (percent: number) => app.views.setZoom(percent),
     switchView: (mode: ViewMode) => app.views.switchView(mode),
@@ -154,10 +154,7 @@ function paletteHost(app: VelmoraApp): PaletteHost {
 
 /** The plugins' host; the plugin engine is made before the components it reaches. */
 function pluginHost(app: VelmoraApp): PluginHost {
-  return live(app, ["storyEditor", "canvas", "commandPalette", "documentTitle", "currentViewMode", "activePageIndex"], {
-    get pageCount() {
-      return app.pages.length;
-    },
+  return Object.assign(liveFields(app, ["storyEditor", "canvas", "commandPalette", "documentTitle", "currentViewMode", "pages", "activePageIndex"]), {
     switchView: (mode: ViewMode) => app.views.switchView(mode),
     setZoom: (percent: number) => app.views.setZoom(percent),
   });
@@ -184,7 +181,7 @@ function storyHost(app: VelmoraApp, panel: () => StoryPanel): AppStoryHost {
     setActiveFlowId: (flowId) => {
       app.activeFlowId = flowId;
     },
-    markDirty: () => app.setDirty(true),
+    markDirty: () => app.files.setDirty(true),
     scheduleWordCount: () => app.layout.scheduleWordCount(),
     scheduleLayout: (delayMs) => app.layout.scheduleRepaginate(delayMs),
     layoutNow: () => app.layout.scheduleRepaginate(0, true),
@@ -247,7 +244,7 @@ function storyHost(app: VelmoraApp, panel: () => StoryPanel): AppStoryHost {
     setInspectorTextEdit: () => app.inspector?.setMode("text-edit"),
     setTemplateFlows: (list: FlowEntry[]) => app.structureBar.setFlows(list),
     templateFlows: () => app.structureBar.getFlows(),
-    runAction: (action) => void app.handleSystemAction(action),
+    runAction: (action) => void app.system.handleSystemAction(action),
   };
   return host;
 }
@@ -265,8 +262,8 @@ function createStory(app: VelmoraApp): VelmoraApp["story"] {
 function workbenchHost(app: VelmoraApp): WorkbenchHost {
   const fields = ["root", "currentViewMode", "idMap", "documentState", "activeFlowId", "story"] as const;
   const components = ["workbench", "canvas", "inspector", "actionHud", "statusBar", "structureBar", "commandPalette", "storyEditor"] as const;
-  return live(app, [...fields, ...components], {
-    runAction: (action: string) => void app.handleSystemAction(action),
+  return Object.assign(liveFields(app, [...fields, ...components]), {
+    runAction: (action: string) => void app.system.handleSystemAction(action),
     setViewMode: (mode: ViewMode) => app.views.setViewMode(mode),
     switchView: (mode: ViewMode) => app.views.switchView(mode),
     flowDisplayName: (flowId: string) => app.views.flowDisplayName(flowId),
@@ -274,12 +271,12 @@ function workbenchHost(app: VelmoraApp): WorkbenchHost {
     addNewPage: () => app.layout.addNewPage(),
     openTextStats: () => app.output.openTextStats(),
     paletteItems: () => app.palette.items(),
-    showStartScreen: () => app.showStartScreen(),
-    renameDocument: (title: string) => void app.renameDocument(title),
-    openSettings: () => app.openSettings(),
-    openAbout: () => app.openAbout(),
-    openWhatsNew: () => app.openWhatsNew(),
-    promptChangeDocumentTemplate: () => app.promptChangeDocumentTemplate(),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    renameDocument: (title: string) => void app.files.renameDocument(title),
+    openSettings: () => app.dialogs.openSettings(),
+    openAbout: () => app.dialogs.openAbout(),
+    openWhatsNew: () => app.dialogs.openWhatsNew(),
+    promptChangeDocumentTemplate: () => app.files.promptChangeDocumentTemplate(),
     showCustomFlowDialog: () => app.dialogs.customFlowModal().show(),
   });
 }
@@ -289,7 +286,7 @@ function shortcutHost(app: VelmoraApp): ShortcutHost {
   return {
     isFindBarShown: () => app.story.panel.isFindBarShown(),
     isStoryShown: () => app.currentViewMode !== "canvas",
-    runAction: (action) => void app.handleSystemAction(action),
+    runAction: (action) => void app.system.handleSystemAction(action),
     showFindBar: (withReplace) => app.story.panel.showFindBar(withReplace),
     hideFindBar: () => app.story.panel.hideFindBar(),
     switchEditorFocus: () => {
@@ -297,8 +294,8 @@ function shortcutHost(app: VelmoraApp): ShortcutHost {
       if (editorElement.contains(document.activeElement)) app.canvas.focus();
       else editorElement.focus();
     },
-    showStartScreen: () => app.showStartScreen(),
-    closeDocument: () => void app.closeDocument(),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    closeDocument: () => void app.files.closeDocument(),
     undoOrRedo: (redo) => app.story.undoOrRedo(redo),
     switchView: (mode) => app.views.switchView(mode),
     getZoom: () => app.canvas.getZoom(),
@@ -311,4 +308,94 @@ function shortcutHost(app: VelmoraApp): ShortcutHost {
 /** The shortcuts, listening on the window until the returned function is called. */
 export function wireShortcuts(app: VelmoraApp): () => void {
   return listenForShortcuts(window, shortcutHost(app));
+}
+
+// ---- the document's parts: dialogs, lifecycle, drafts, system actions, start ----
+
+function dialogsHost(app: VelmoraApp): DialogsHost {
+  return Object.assign(liveFields(app, ["hasOpenDocument", "pluginEngine", "canvas"]), {
+    runAction: (action, data) => void app.system.handleSystemAction(action, data),
+    promptNewDocumentTemplate: () => app.files.promptNewDocumentTemplate(),
+    handleTemplateSelect: (template) => app.files.handleTemplateSelect(template),
+    chooseImportTemplate: (template) => app.files.chooseImportTemplate(template),
+    cancelImportTemplate: () => app.files.cancelImportTemplate(),
+    applyFontSubstitutions: (map) => app.files.applyFontSubstitutions(map),
+    addCustomFlow: (definition) => app.story.routes.addCustomFlow(definition),
+    runExport: (options) => app.output.runExport(options),
+    setZoom: (percent) => app.views.setZoom(percent),
+  } satisfies Partial<DialogsHost>);
+}
+
+function lifecycleHost(app: VelmoraApp): LifecycleHost {
+  const fields = liveFields(app, [
+    "bridge", "documentState", "documentTitle", "currentFilePath", "hasOpenDocument", "isDirty", "activeFlowId", "activePageIndex",
+    "pages", "idMap", "paragraphNodes", "topBar", "inspector", "structureBar", "statusBar", "canvas", "storyEditor", "actionHud", "dialogs",
+  ]);
+  return Object.assign(fields, {
+    repaginateAndSync: (reset) => app.layout.repaginateAndSync(reset),
+    cancelPendingRepaginate: () => app.layout.cancelPendingRepaginate(),
+    loadDocumentPages: (pages) => app.layout.loadDocumentPages(pages),
+    copyStoryIntoDocument: () => app.layout.copyStoryIntoDocument(),
+    flowDisplayName: (flowId) => app.views.flowDisplayName(flowId),
+    hideFindBar: () => app.story.panel.hideFindBar(),
+    refreshStoryToolbar: () => app.story.panel.refreshToolbar(),
+    unrenderParkedStoryPanel: () => unrenderParkedStoryPanel(app.story.panel.element),
+    scheduleAutosave: () => app.drafts.scheduleAutosave(),
+    clearDraftRecovery: () => app.drafts.clearDraftRecovery(),
+    saveInProjectsFolder: (options) => app.drafts.saveInProjectsFolder(options),
+  } satisfies Partial<LifecycleHost>);
+}
+
+function draftsHost(app: VelmoraApp): DraftsHost {
+  const fields = liveFields(app, ["bridge", "hasOpenDocument", "isDirty", "documentTitle", "currentFilePath", "statusBar", "documentState", "idMap", "paragraphNodes"]);
+  return Object.assign(fields, {
+    copyStoryIntoDocument: () => app.layout.copyStoryIntoDocument(),
+    saveDocumentToFile: (path, options) => app.files.saveDocumentToFile(path, options),
+    loadDocumentRoot: (root, path, title) => app.files.loadDocumentRoot(root, path, title),
+    setDirty: (dirty) => app.files.setDirty(dirty),
+  } satisfies Partial<DraftsHost>);
+}
+
+function systemActionsHost(app: VelmoraApp): SystemActionsHost {
+  return {
+    requestCloseOrExit: (mode) => app.files.requestCloseOrExit(mode),
+    closeDocument: () => app.files.closeDocument(),
+    confirmDiscardUnsaved: () => app.files.confirmDiscardUnsaved(),
+    markProjectClosed: () => app.files.markProjectClosed(),
+    promptNewDocumentTemplate: () => app.files.promptNewDocumentTemplate(),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    openSettings: () => app.dialogs.openSettings(),
+    openAbout: () => app.dialogs.openAbout(),
+    openWhatsNew: () => app.dialogs.openWhatsNew(),
+    openAnyFile: (path) => app.files.openAnyFile(path),
+    openWithDialog: () => app.files.openWithDialog(),
+    promptAndImportDocument: (path) => app.files.promptAndImportDocument(path),
+    saveDocument: () => app.files.saveDocument(),
+    saveDocumentAs: () => app.files.saveDocumentAs(),
+    openExportDialog: () => app.output.openExportDialog(),
+    startRenaming: () => app.topBar.startRenaming(),
+    recalculateGematria: () => app.output.recalculateGematria(),
+    runHebrewAction: (action) => app.story.hebrew.run(action),
+  };
+}
+
+/** The dialogs, the lifecycle, the drafts and the system actions, each on its host, stored on the app. */
+function wireDocumentParts(app: VelmoraApp): void {
+  app.dialogs = new AppDialogs(dialogsHost(app));
+  app.files = new Lifecycle(lifecycleHost(app));
+  app.drafts = new Drafts(draftsHost(app));
+  app.system = createSystemActions(systemActionsHost(app));
+}
+
+/** The start once the workbench stands: plugins, the start-up file or the start screen, autosave, drafts, handed-over paths. */
+function startUp(app: VelmoraApp): void {
+  const host: StartupHost = Object.assign(liveFields(app, ["bridge", "pluginEngine", "hasOpenDocument"]), {
+    openProjectFile: (path) => app.files.openProjectFile(path),
+    openHandedOverFile: (path) => app.files.openHandedOverFile(path),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    openMajorUpdate: (version) => app.dialogs.openMajorUpdate(version),
+    initAutosave: () => app.drafts.initAutosave(),
+    checkDraftRecoveryOnStartup: () => app.drafts.checkDraftRecoveryOnStartup(),
+  } satisfies Partial<StartupHost>);
+  initStartupState(host);
 }

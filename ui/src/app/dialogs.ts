@@ -9,9 +9,28 @@ import { TextStatsModal } from "../dialogs/textStatsModal.ts";
 import { UserGuideModal } from "../dialogs/userGuideModal.ts";
 import { WelcomeModal } from "../dialogs/welcomeModal.ts";
 import { t, tf } from "../i18n/i18n.ts";
-import { getSeams, type InfoDialogDeps, type ShownDialog } from "./seams.ts";
+import { getSeams, type InfoDialogDeps, type PluginEngineLike, type ShownDialog } from "./seams.ts";
+import type { ExportOptions } from "../dialogs/exportDialog.ts";
+import type { CustomFlowDefinition } from "../dialogs/customFlowModal.ts";
+import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
 import { logUnknownAction } from "./systemActions.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
+import { showToast } from "./toasts.ts";
+
+/** What the dialogs' callbacks reach: the page's open-document flag and the other parts' operations. */
+export interface DialogsHost {
+  readonly hasOpenDocument: boolean;
+  readonly pluginEngine: PluginEngineLike | null;
+  readonly canvas: Pick<SpreadCanvas, "getGuides" | "toggleMarginsGuide" | "toggleBaselineGuide" | "getZoom">;
+  runAction(action: string, data?: unknown): void;
+  promptNewDocumentTemplate(): void;
+  handleTemplateSelect(template: string): Promise<void>;
+  chooseImportTemplate(template: string): Promise<void>;
+  cancelImportTemplate(): void;
+  applyFontSubstitutions(map: Record<string, string>): void;
+  addCustomFlow(definition: CustomFlowDefinition): void;
+  runExport(options: ExportOptions): Promise<void>;
+  setZoom(percent: number): void;
+}
 
 export class AppDialogs {
   private welcome?: WelcomeModal;
@@ -26,25 +45,55 @@ export class AppDialogs {
   private drawer?: ShownDialog;
   private major?: ShownDialog;
 
-  constructor(private readonly app: VelmoraApp) {}
+  constructor(private readonly host: DialogsHost) {}
+
+  showStartScreen(): void {
+    const welcome = this.welcomeModal();
+    welcome.setHasOpenDocument(this.host.hasOpenDocument);
+    welcome.show();
+  }
+
+  showStartScreenIfNoDocument(): void {
+    if (!this.host.hasOpenDocument) this.showStartScreen();
+  }
+
+  openWelcome(): void {
+    this.showStartScreen();
+  }
+
+  openSettings(tab?: string): void {
+    this.showOrLog(this.settingsModal(), "open-settings", tab);
+  }
+
+  openAbout(): void {
+    this.showOrLog(this.aboutModal(), "open-about");
+  }
+
+  openWhatsNew(version?: string): void {
+    this.showOrLog(this.updatesDrawer(), "open-whats-new", version);
+  }
+
+  openMajorUpdate(version: string): void {
+    this.showOrLog(this.majorUpdateModal(), "open-major-update", version);
+  }
 
   welcomeModal(): WelcomeModal {
-    const app = this.app;
+    const host = this.host;
     this.welcome ??= new WelcomeModal({
-      onSelectTemplate: (template) => (template === "blank" ? app.promptNewDocumentTemplate() : void app.handleTemplateSelect(template)),
-      onOpenProject: (path) => void app.handleSystemAction("open-document", path),
-      onImportDocument: () => void app.handleSystemAction("import-document"),
+      onSelectTemplate: (template) => (template === "blank" ? host.promptNewDocumentTemplate() : void host.handleTemplateSelect(template)),
+      onOpenProject: (path) => host.runAction("open-document", path),
+      onImportDocument: () => host.runAction("import-document"),
       onClose: () => this.welcome?.hide(),
-      onOpenSettings: () => app.openSettings(),
-      onOpenAbout: () => app.openAbout(),
+      onOpenSettings: () => this.openSettings(),
+      onOpenAbout: () => this.openAbout(),
       onOpenGuide: () => this.userGuideModal().show(),
-      onExitApp: () => void app.handleSystemAction("quit-app"),
+      onExitApp: () => host.runAction("quit-app"),
     });
     return this.welcome;
   }
 
   userGuideModal(): UserGuideModal {
-    this.guide ??= new UserGuideModal(() => this.app.showStartScreenIfNoDocument());
+    this.guide ??= new UserGuideModal(() => this.showStartScreenIfNoDocument());
     return this.guide;
   }
 
@@ -54,46 +103,46 @@ export class AppDialogs {
   }
 
   customFlowModal(): CustomFlowModal {
-    this.customFlow ??= new CustomFlowModal((definition) => this.app.story.routes.addCustomFlow(definition), () => {});
+    this.customFlow ??= new CustomFlowModal((definition) => this.host.addCustomFlow(definition), () => {});
     return this.customFlow;
   }
 
   importTemplateModal(): ImportTemplateModal {
     this.importTemplate ??= new ImportTemplateModal(
-      (template) => void this.app.chooseImportTemplate(template),
-      () => this.app.cancelImportTemplate(),
+      (template) => void this.host.chooseImportTemplate(template),
+      () => this.host.cancelImportTemplate(),
     );
     return this.importTemplate;
   }
 
   missingFontsModal(): MissingFontsModal {
-    this.missingFonts ??= new MissingFontsModal((map) => this.app.applyFontSubstitutions(map), undefined);
+    this.missingFonts ??= new MissingFontsModal((map) => this.host.applyFontSubstitutions(map), undefined);
     return this.missingFonts;
   }
 
   exportDialogModal(): ExportDialog {
-    this.exportDialog ??= new ExportDialog((options) => void this.app.output.runExport(options));
+    this.exportDialog ??= new ExportDialog((options) => void this.host.runExport(options));
     return this.exportDialog;
   }
 
   settingsModal(): ShownDialog | undefined {
     const factory = getSeams().settingsModal;
-    const app = this.app;
+    const host = this.host;
     if (!this.settings && factory) {
       this.settings = factory({
-        pluginEngine: app.pluginEngine,
-        showToast: (text, isError) => app.showToast(text, isError),
-        onLanguageChanged: (language) => app.showToast(tf("toastLangUpdated", { lang: t(language === "en" ? "appLangEnglish" : "appLangHebrew") })),
-        onClose: () => app.showStartScreenIfNoDocument(),
-        getGuides: () => app.canvas.getGuides(),
+        pluginEngine: host.pluginEngine,
+        showToast: (text, isError) => showToast(text, isError),
+        onLanguageChanged: (language) => showToast(tf("toastLangUpdated", { lang: t(language === "en" ? "appLangEnglish" : "appLangHebrew") })),
+        onClose: () => this.showStartScreenIfNoDocument(),
+        getGuides: () => host.canvas.getGuides(),
         setGuide: (kind, on) => {
-          if (app.canvas.getGuides()[kind] === on) return;
-          if (kind === "margins") app.canvas.toggleMarginsGuide();
-          else app.canvas.toggleBaselineGuide();
+          if (host.canvas.getGuides()[kind] === on) return;
+          if (kind === "margins") host.canvas.toggleMarginsGuide();
+          else host.canvas.toggleBaselineGuide();
         },
-        getZoom: () => app.canvas.getZoom(),
-        setZoom: (percent) => app.views.setZoom(percent),
-        openWhatsNew: () => app.openWhatsNew(),
+        getZoom: () => host.canvas.getZoom(),
+        setZoom: (percent) => host.setZoom(percent),
+        openWhatsNew: () => this.openWhatsNew(),
       });
     }
     return this.settings;
@@ -122,9 +171,9 @@ export class AppDialogs {
 
   private infoDeps(): InfoDialogDeps {
     return {
-      onClose: () => this.app.showStartScreenIfNoDocument(),
-      openSettingsUpdates: () => this.app.openSettings("updates"),
-      openWhatsNew: (version) => this.app.openWhatsNew(version),
+      onClose: () => this.showStartScreenIfNoDocument(),
+      openSettingsUpdates: () => this.openSettings("updates"),
+      openWhatsNew: (version) => this.openWhatsNew(version),
     };
   }
 }

@@ -18,7 +18,7 @@ export interface PluginHost {
   readonly commandPalette: Pick<CommandPalette, "registerItem" | "unregisterItem"> | undefined;
   readonly documentTitle: string;
   readonly currentViewMode: ViewMode;
-  readonly pageCount: number;
+  readonly pages: readonly unknown[];
   readonly activePageIndex: number;
   switchView(mode: ViewMode): void;
   setZoom(percent: number): void;
@@ -37,7 +37,7 @@ export function buildPluginDelegate(host: PluginHost): PluginDelegate {
     setViewMode: (mode) => host.switchView(mode),
     getTheme: () => getThemeManager().getSettings().paletteId,
     getLanguage: () => getI18n().getLanguage(),
-    getPageCount: () => host.pageCount,
+    getPageCount: () => host.pages.length,
     getActivePageIndex: () => host.activePageIndex,
     scrollToPage: (index) => host.canvas!.scrollToPage(index),
     getZoom: () => host.canvas?.getZoom() ?? 100,

@@ -17,7 +17,7 @@ export function startPage(doc: Document = document): VelmoraApp | null {
   (window as unknown as Record<string, unknown>)["vmrApp"] = app;
   performance.mark(UI_BUILT_MARK);
   const runAction = (action: unknown, data: unknown): void => {
-    if (typeof action === "string" && action !== "") void app.handleSystemAction(action, data);
+    if (typeof action === "string" && action !== "") void app.system.handleSystemAction(action, data);
   };
   if (app.bridge.isDesktop) {
     app.bridge.onEvent((payload) => {

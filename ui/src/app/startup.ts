@@ -3,12 +3,26 @@
 import { runWhenIdle } from "../document/idle.ts";
 import { warmInterfaceFaces } from "../fonts/interfaceFaces.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
-import { getSeams } from "./seams.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
+import type { HostBridge } from "../host/bridge.ts";
+import { getSeams, type PluginEngineLike } from "./seams.ts";
 
-function bootstrapStartupFile(app: VelmoraApp): string | null {
+/** What the start reads of the page and the operations of the lifecycle, the drafts and the dialogs it runs. */
+export interface StartupHost {
+  readonly bridge: Pick<HostBridge, "getBootstrap" | "has" | "onOpenFile" | "getStartupFile">;
+  readonly pluginEngine: PluginEngineLike | null;
+  hasOpenDocument: boolean;
+  openProjectFile(path: string): Promise<void>;
+  /** A path handed over by a second start. */
+  openHandedOverFile(path: string): Promise<void>;
+  showStartScreen(): void;
+  openMajorUpdate(version: string): void;
+  initAutosave(): void;
+  checkDraftRecoveryOnStartup(): Promise<void>;
+}
+
+function bootstrapStartupFile(host: StartupHost): string | null {
   try {
-    const file = app.bridge.getBootstrap().startupFile;
+    const file = host.bridge.getBootstrap().startupFile;
     return typeof file === "string" && file !== "" ? file : null;
   } catch (error) {
     console.warn("[VMR] Failed to read startup file from host bootstrap:", error);
@@ -16,46 +30,46 @@ function bootstrapStartupFile(app: VelmoraApp): string | null {
   }
 }
 
-export function initStartupState(app: VelmoraApp): void {
+export function initStartupState(host: StartupHost): void {
   runWhenIdle(() => void warmInterfaceFaces());
   runWhenIdle(() => {
-    app.pluginEngine?.loadPlugins().catch((error) => console.error("[VMR] Failed to load plugins:", error));
+    host.pluginEngine?.loadPlugins().catch((error) => console.error("[VMR] Failed to load plugins:", error));
   });
   runWhenIdle(() => {
     void getSettingsStore()
       .syncAndMigrate()
-      .then(() => checkStartupUpdatesPrompt(app));
+      .then(() => checkStartupUpdatesPrompt(host));
   });
-  const startupFile = bootstrapStartupFile(app);
+  const startupFile = bootstrapStartupFile(host);
   if (startupFile) {
-    void app.openProjectFile(startupFile);
+    void host.openProjectFile(startupFile);
   } else {
-    app.hasOpenDocument = false;
-    app.showStartScreen();
+    host.hasOpenDocument = false;
+    host.showStartScreen();
   }
-  app.initAutosave();
-  runWhenIdle(() => void app.checkDraftRecoveryOnStartup());
-  if (app.bridge.has("onOpenFile")) {
-    app.bridge.onOpenFile((path) => {
-      if (typeof path === "string" && path !== "") void app.openHandedOverFile(path);
+  host.initAutosave();
+  runWhenIdle(() => void host.checkDraftRecoveryOnStartup());
+  if (host.bridge.has("onOpenFile")) {
+    host.bridge.onOpenFile((path) => {
+      if (typeof path === "string" && path !== "") void host.openHandedOverFile(path);
     });
   }
-  if (!startupFile && app.bridge.has("getStartupFile")) {
-    app.bridge.getStartupFile().then(
+  if (!startupFile && host.bridge.has("getStartupFile")) {
+    host.bridge.getStartupFile().then(
       (path) => {
-        if (typeof path === "string" && path !== "" && !app.hasOpenDocument) void app.openProjectFile(path);
+        if (typeof path === "string" && path !== "" && !host.hasOpenDocument) void host.openProjectFile(path);
       },
       (error) => console.warn("[VMR] Failed to read async startup file:", error),
     );
   }
 }
 
-async function checkStartupUpdatesPrompt(app: VelmoraApp): Promise<void> {
+async function checkStartupUpdatesPrompt(host: StartupHost): Promise<void> {
   const prompt = getSeams().startupUpdatesPrompt;
   if (!prompt) return;
   try {
     const version = await prompt();
-    if (version) app.openMajorUpdate(version);
+    if (version) host.openMajorUpdate(version);
   } catch (error) {
     console.warn("[UPDATES] Startup check error:", error);
   }

@@ -1,8 +1,9 @@
 // The controller: one per page. It owns the page document and the pages,
 // and holds the workbench's components and the parts that do the work (the
-// layout loop, the output, the views, the story side, the palette), each
-// made in construction.ts over a host of its own. This class keeps the
-// fields and the parts.
+// dialogs, the lifecycle, the drafts, the system actions, the layout loop,
+// the output, the views, the story side, the palette), each made in
+// construction.ts over a host of its own. This class keeps the fields and
+// the parts.
 import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
 import type { StructureBar } from "../canvas/structureBar.ts";
 import type { PageDescriptor } from "../document/pageDescriptor.ts";
@@ -18,17 +19,17 @@ import type { ActionHud } from "../ui/actionHud.ts";
 import type { CommandPalette } from "../ui/commandPalette.ts";
 import type { StatusBar } from "../ui/statusBar.ts";
 import type { TopSystemBar, ViewMode } from "../ui/topSystemBar.ts";
-import { AppDialogs } from "./dialogs.ts";
+import type { AppDialogs } from "./dialogs.ts";
 import { LayoutLoopState, type LayoutLoop } from "./layoutLoop.ts";
-import * as lifecycle from "./lifecycle.ts";
-import { AutosaveState, checkDraftRecoveryOnStartup, initAutosave, saveDraftRecovery, triggerAutosave } from "./autosave.ts";
-import type { PluginEngineLike } from "./seams.ts";
+import type { Lifecycle } from "./lifecycle.ts";
+import type { Drafts } from "./autosave.ts";
 import type { Palette } from "./paletteHandlers.ts";
+import type { PluginEngineLike } from "./seams.ts";
 import type { PageOutput } from "./statistics.ts";
 import type { StorySide } from "./storyHooks.ts";
-import type { Views } from "./viewModes.ts";
-import { handleSystemAction } from "./systemActions.ts";
+import type { SystemActions } from "./systemActions.ts";
 import { showToast } from "./toasts.ts";
+import type { Views } from "./viewModes.ts";
 
 export const DEFAULT_STORY_FONT_PX = 19;
 
@@ -38,7 +39,14 @@ export function initialDocumentState(): DocumentState {
 
 export class VelmoraApp {
   readonly bridge: HostBridge = getHostBridge();
-  readonly dialogs = new AppDialogs(this);
+  /** The dialogs, each made on first use. */
+  dialogs!: AppDialogs;
+  /** The document's lifecycle: open, save, import, templates, rename, close, the dirty flag. */
+  files!: Lifecycle;
+  /** Autosave and the draft kept where no file can be written. */
+  drafts!: Drafts;
+  /** The one vocabulary of actions. */
+  system!: SystemActions;
   pluginEngine: PluginEngineLike | null = null;
   topBar!: TopSystemBar;
   workbench!: HTMLElement;
@@ -75,11 +83,9 @@ export class VelmoraApp {
   pages: PageDescriptor[] = [];
   activePageIndex = 0;
   activeFlowId: string | null = null;
-  readonly lifecycleFlags = new lifecycle.LifecycleFlags();
   readonly loop = new LayoutLoopState();
-  readonly autosave = new AutosaveState();
 
-  private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => lifecycle.handleBeforeUnload(this, event);
+  private readonly onBeforeUnload = (event: BeforeUnloadEvent): void => this.files.handleBeforeUnload(event);
   /** Set where the page is built: the language's and the shortcuts' listeners, stopped by `destroy`. */
   unsubscribeLanguage: () => void = () => {};
   stopShortcuts: () => void = () => {};
@@ -89,116 +95,13 @@ export class VelmoraApp {
     window.addEventListener("beforeunload", this.onBeforeUnload);
   }
 
-  // ---- actions ----
-  handleSystemAction(action: string, data?: unknown): unknown {
-    return handleSystemAction(this, action, data);
-  }
   showToast(text: string, isError = false): void {
     showToast(text, isError);
   }
 
-  // ---- dialogs ----
-  showStartScreen(): void {
-    const welcome = this.dialogs.welcomeModal();
-    welcome.setHasOpenDocument(this.hasOpenDocument);
-    welcome.show();
-  }
-  showStartScreenIfNoDocument(): void {
-    if (!this.hasOpenDocument) this.showStartScreen();
-  }
-  openWelcome(): void {
-    this.showStartScreen();
-  }
-  openSettings(tab?: string): void {
-    this.dialogs.showOrLog(this.dialogs.settingsModal(), "open-settings", tab);
-  }
-  openAbout(): void {
-    this.dialogs.showOrLog(this.dialogs.aboutModal(), "open-about");
-  }
-  openWhatsNew(version?: string): void {
-    this.dialogs.showOrLog(this.dialogs.updatesDrawer(), "open-whats-new", version);
-  }
-  openMajorUpdate(version: string): void {
-    this.dialogs.showOrLog(this.dialogs.majorUpdateModal(), "open-major-update", version);
-  }
-
-  // ---- the document ----
-  /** The page document as it stands; the editor's latest paragraphs reach it through `copyStoryIntoDocument`. */
+  /** The page document as it stands; the editor's latest paragraphs reach it through the layout loop's `copyStoryIntoDocument`. */
   getDocumentState(): DocumentState {
     return this.documentState;
-  }
-  openAnyFile(path: string): Promise<void> {
-    return lifecycle.openAnyFile(this, path);
-  }
-  openProjectFile(path: string): Promise<void> {
-    return lifecycle.openProjectFile(this, path);
-  }
-  openWithDialog(): Promise<void> {
-    return lifecycle.openWithDialog(this);
-  }
-  promptAndImportDocument(path?: string): Promise<void> {
-    return lifecycle.promptAndImportDocument(this, path);
-  }
-  chooseImportTemplate(template: string): Promise<void> {
-    return lifecycle.chooseImportTemplate(this, template);
-  }
-  cancelImportTemplate(): void {
-    lifecycle.cancelImportTemplate(this);
-  }
-  applyFontSubstitutions(map: Record<string, string>): void {
-    lifecycle.applyFontSubstitutions(this, map);
-  }
-  promptNewDocumentTemplate(): void {
-    lifecycle.promptNewDocumentTemplate(this);
-  }
-  promptChangeDocumentTemplate(): void {
-    lifecycle.promptChangeDocumentTemplate(this);
-  }
-  handleTemplateSelect(template: string): Promise<void> {
-    return lifecycle.handleTemplateSelect(this, template);
-  }
-  saveDocument(): Promise<boolean> {
-    return lifecycle.saveDocument(this);
-  }
-  saveDocumentAs(): Promise<boolean> {
-    return lifecycle.saveDocumentAs(this);
-  }
-  renameDocument(title: string): Promise<void> {
-    return lifecycle.renameDocument(this, title);
-  }
-  setDirty(dirty: boolean): void {
-    lifecycle.setDirty(this, dirty);
-  }
-  confirmDiscardUnsaved(): Promise<boolean> {
-    return lifecycle.confirmDiscardUnsaved(this);
-  }
-  closeDocument(): Promise<boolean> {
-    return lifecycle.closeDocument(this);
-  }
-  requestCloseOrExit(mode: "quit" | "close"): Promise<boolean> {
-    return lifecycle.requestCloseOrExit(this, mode);
-  }
-  /** A path handed over by a second start or a file drop. */
-  openHandedOverFile(path: string): Promise<void> {
-    return lifecycle.openHandedOverFile(this, path);
-  }
-  initAutosave(): void {
-    initAutosave(this);
-  }
-  triggerAutosave(): Promise<void> {
-    return triggerAutosave(this);
-  }
-  saveDraftRecovery(): Promise<void> {
-    return saveDraftRecovery(this);
-  }
-  checkDraftRecoveryOnStartup(): Promise<void> {
-    return checkDraftRecoveryOnStartup(this);
-  }
-  loadDocumentRoot(root: unknown, path: string, title?: string): Promise<void> {
-    return lifecycle.loadDocumentRoot(this, root, path, title);
-  }
-  saveDocumentToFile(path: string, options?: lifecycle.SaveOptions): Promise<boolean> {
-    return lifecycle.saveDocumentToFile(this, path, options).then((outcome) => outcome === "saved");
   }
 
   destroy(): void {

@@ -21,7 +21,7 @@ export interface ViewsHost {
   readonly activeFlowId: string | null;
   readonly activePageIndex: number;
   readonly canvas: Pick<SpreadCanvas, "element" | "fitToWidth" | "stopFittingWidth" | "fitToWindow" | "centerActivePage" | "setZoom">;
-  readonly storyPanel: Pick<StoryPanel, "element" | "divider" | "refreshToolbar" | "applyLanguage">;
+  readonly story: { readonly panel: Pick<StoryPanel, "element" | "divider" | "refreshToolbar" | "applyLanguage"> };
   readonly structureBar: Pick<StructureBar, "isPanelOpen" | "setPanelOpen" | "getFlows">;
   readonly topBar: Pick<TopSystemBar, "setViewMode">;
   readonly statusBar: Pick<StatusBar, "updateStats">;
@@ -42,7 +42,7 @@ export class Views {
     const split = mode === "split";
     host.workbench.classList.toggle("vmr-split", split);
     host.canvas.element.style.display = mode === "story" ? "none" : "flex";
-    const panel = host.storyPanel;
+    const panel = host.story.panel;
     parkStoryPanel(panel.element, mode === "canvas");
     panel.element.style.flex = split ? "1 1 0" : "1";
     panel.divider.style.display = split ? "flex" : "none";
@@ -94,8 +94,8 @@ export class Views {
     const dir = getI18n().getDirection();
     host.root.dir = dir;
     host.workbench.dir = dir;
-    host.storyPanel.applyLanguage();
-    host.storyPanel.refreshToolbar();
+    host.story.panel.applyLanguage();
+    host.story.panel.refreshToolbar();
     host.relabelPalette();
     host.refreshMiniatures();
     host.updatePageStats(host.activePageIndex);

@@ -35,7 +35,7 @@ export function avatarEl(person: PersonRecord, size: number): HTMLElement {
   return tile;
 }
 
-type WhatsNewApp = { openWhatsNew?: () => void };
+type WhatsNewApp = { dialogs?: { openWhatsNew?: () => void } };
 
 export class AboutModal {
   private readonly dialog: OverlayDialog;
@@ -76,7 +76,7 @@ export class AboutModal {
   private openWhatsNew(): void {
     this.hide();
     if (this.callbacks.onOpenWhatsNew) this.callbacks.onOpenWhatsNew();
-    else (window as unknown as { vmrApp?: WhatsNewApp }).vmrApp?.openWhatsNew?.();
+    else (window as unknown as { vmrApp?: WhatsNewApp }).vmrApp?.dialogs?.openWhatsNew?.();
   }
 
   private draw(overlay: HTMLElement): void {

@@ -85,8 +85,8 @@ describe("the story panel in the application", () => {
 
   test("the shield as a system action changes the active flow and one undo takes it back", async () => {
     const page = await appWithStory([{ id: "g-1", styleId: "", text: "אל שדי" }]);
-    await page.evaluate(() => (window as any).vmrApp.handleSystemAction("shield-divine-names"));
-    await page.evaluate(() => (window as any).vmrApp.handleSystemAction("shield-divine-names"));
+    await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("shield-divine-names"));
+    await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("shield-divine-names"));
     assert.deepEqual(await storyText(page), ["אל \u2060שדי\u2060"]);
     await page.evaluate(() => (window as any).vmrApp.story.undoOrRedo(false));
     assert.deepEqual(await storyText(page), ["אל שדי"]);
@@ -95,7 +95,7 @@ describe("the story panel in the application", () => {
 
   test("the clean-up action opens the wizard on the active flow; applying it is one undo step", async () => {
     const page = await appWithStory([{ id: "g-1", styleId: "", text: "שלום  עולם ." }]);
-    await page.evaluate(() => (window as any).vmrApp.handleSystemAction("open-text-cleanup"));
+    await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("open-text-cleanup"));
     await page.click("[data-action=cleanup-apply]");
     assert.deepEqual(await storyText(page), ["שלום עולם."]);
     assert.equal(await page.evaluate(() => (window as any).vmrApp.storyEditor.getUndoCount()), 1);
@@ -104,7 +104,7 @@ describe("the story panel in the application", () => {
 
   test("typing marks the document unsaved, though the layout reads the story before the editor's change notice", async () => {
     const page = await appWithStory([{ id: "g-1", styleId: "", text: "שלום" }]);
-    await page.evaluate(() => (window as any).vmrApp.setDirty(false));
+    await page.evaluate(() => (window as any).vmrApp.files.setDirty(false));
     await typeInStory(page, " עולם");
     await page.waitForFunction(() => (window as any).vmrApp.isDirty === true && document.title.startsWith("• "));
     // Once the layout has read the story into the document it is still unsaved.

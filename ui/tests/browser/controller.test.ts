@@ -107,7 +107,7 @@ async function open(desktop: FakeDesktop, testCase: StandInCase = { bootstrap: {
 const calls = (page: Page, command: string) =>
   page.evaluate((c) => window.__VMR_TEST__!.calls.filter((call) => call.command === c).map((call) => call.args as any), command);
 const toastText = (page: Page) => page.evaluate(() => Array.from(document.querySelectorAll(".vmr-toast")).map((t) => ({ text: t.textContent, error: t.classList.contains("vmr-toast-error") })));
-const newDocument = (page: Page, template: string) => page.evaluate((t) => (window as any).vmrApp.handleTemplateSelect(t), template);
+const newDocument = (page: Page, template: string) => page.evaluate((t) => (window as any).vmrApp.files.handleTemplateSelect(t), template);
 const typeset = (page: Page) => calls(page, "vmr_typeset_document");
 
 function ctrlKey(page: Page, code: string, key: string, target = "body", shift = false): Promise<void> {
@@ -180,13 +180,13 @@ describe("saving", () => {
     // An edit autosaved and an explicit save go to the document's own file.
     await page.evaluate(async () => {
       const app = (window as any).vmrApp;
-      app.setDirty(true);
-      await app.triggerAutosave();
+      app.files.setDirty(true);
+      await app.drafts.triggerAutosave();
     });
-    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), true);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("save-document")), true);
     assert.equal((await page.evaluate(() => (window as any).__FAKE__.files.size)), 3);
     assert.equal((await calls(page, "vmr_show_save_dialog")).length, 0);
-    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-as")), false);
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("save-as")), false);
     const dialogs = await calls(page, "vmr_show_save_dialog");
     assert.deepEqual(dialogs.map((a) => a.options.filters), [[{ name: "Velmora Document", extensions: ["vmr"] }]]);
     await page.close();
@@ -206,14 +206,14 @@ describe("saving", () => {
     let page = await open(desktop, { bootstrap: { settings: {} } });
     const run = (script: string, arg?: unknown) => page.evaluate(new Function("arg", `return (async () => { const app = window.vmrApp; ${script} })()`) as (arg: unknown) => Promise<any>, arg);
     const importAs = (path: string, template: string) =>
-      run("await app.promptAndImportDocument(arg.path); if (app.lifecycleFlags.pendingImport) await app.chooseImportTemplate(arg.template); await app.triggerAutosave(); return app.currentFilePath;", { path, template });
+      run("await app.files.promptAndImportDocument(arg.path); if (app.files.flags.pendingImport) await app.files.chooseImportTemplate(arg.template); await app.drafts.triggerAutosave(); return app.currentFilePath;", { path, template });
     // Each kind becomes a project of its own, under its title.
     assert.equal(await importAs(sources.docx, "gemara"), `${PROJECTS}/commentary.vmr`);
     assert.equal(await importAs(sources.md, "notes"), `${PROJECTS}/פרק ראשון.vmr`);
     assert.equal(await importAs(sources.txt, "prose"), `${PROJECTS}/notes.vmr`);
     // The same source again is a second project; its template is remembered for the source.
     assert.equal(await importAs(sources.md, "bulletin"), `${PROJECTS}/פרק ראשון (2).vmr`);
-    await run("await app.renameDocument('פרק ראשון, עותק שני');");
+    await run("await app.files.renameDocument('פרק ראשון, עותק שני');");
     const recentText = async () => (await calls(page, "vmr_set_setting")).filter((a) => a.key === "vmr_recent_projects").at(-1)?.value as string;
     const stored = await recentText();
     const files = await page.evaluate(() => [...(window as any).__FAKE__.documents]);
@@ -221,7 +221,7 @@ describe("saving", () => {
 
     // The next start.
     page = await open({ projectsDir: PROJECTS, files: files.map(([path]) => path), openable: Object.fromEntries(files) }, { bootstrap: { settings: { vmr_recent_projects: stored } } });
-    await run("app.showStartScreen();");
+    await run("app.dialogs.showStartScreen();");
     const rows = await page.evaluate(() => [...document.querySelectorAll(".vmr-recent-row")].map((row) => (row as HTMLElement).dataset["recent"]));
     assert.deepEqual(rows, [`${PROJECTS}/פרק ראשון, עותק שני.vmr`, `${PROJECTS}/notes.vmr`, `${PROJECTS}/פרק ראשון.vmr`, `${PROJECTS}/commentary.vmr`]);
     const entries = JSON.parse(stored) as Array<{ path: string; template: number; pages: number }>;
@@ -230,7 +230,7 @@ describe("saving", () => {
     const before = files.length;
     await page.evaluate((path) => (document.querySelector(`.vmr-recent-row[data-recent="${path}"]`) as HTMLElement).click(), `${PROJECTS}/commentary.vmr`);
     await page.waitForFunction(() => (window as any).vmrApp.hasOpenDocument);
-    assert.equal(await run("app.setDirty(true); await app.triggerAutosave(); return app.currentFilePath;"), `${PROJECTS}/commentary.vmr`);
+    assert.equal(await run("app.files.setDirty(true); await app.drafts.triggerAutosave(); return app.currentFilePath;"), `${PROJECTS}/commentary.vmr`);
     assert.equal(await page.evaluate(() => (window as any).__FAKE__.files.size), before, "no copy was made");
     assert.equal((await calls(page, "vmr_save_document")).at(-1).payload.filePath, `${PROJECTS}/commentary.vmr`);
     await page.close();
@@ -239,8 +239,8 @@ describe("saving", () => {
   test("a save the host answers as failed keeps the document dirty and shows the host's error", async () => {
     const page = await open({ projectsDir: PROJECTS, saveAnswer: { success: false, error: "disk full" } });
     await newDocument(page, "prose");
-    await page.evaluate(() => (window as any).vmrApp.setDirty(true));
-    assert.equal(await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document")), false);
+    await page.evaluate(() => (window as any).vmrApp.files.setDirty(true));
+    assert.equal(await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("save-document")), false);
     assert.equal(await page.evaluate(() => (window as any).vmrApp.isDirty), true);
     const toasts = await toastText(page);
     assert.equal(toasts.length, 1);
@@ -251,8 +251,8 @@ describe("saving", () => {
   test("renaming onto an existing file keeps the old title and says so", async () => {
     const path = `${PROJECTS}/ישן.vmr`;
     const page = await open({ projectsDir: PROJECTS, files: [path, `${PROJECTS}/חדש.vmr`], openable: { [path]: { metadata: { title: "ישן" }, flows: [] } } });
-    await page.evaluate((p) => (window as any).vmrApp.openProjectFile(p), path);
-    await page.evaluate(() => (window as any).vmrApp.renameDocument("חדש"));
+    await page.evaluate((p) => (window as any).vmrApp.files.openProjectFile(p), path);
+    await page.evaluate(() => (window as any).vmrApp.files.renameDocument("חדש"));
     assert.equal(await page.evaluate(() => (window as any).vmrApp.documentTitle), "ישן");
     assert.deepEqual(await toastText(page), [{ text: "קובץ בשם זה כבר קיים", error: true }]);
     assert.deepEqual(await page.evaluate(() => [...(window as any).__FAKE__.files].sort()), [`${PROJECTS}/חדש.vmr`, path].sort());
@@ -326,8 +326,8 @@ describe("drafts, quitting and files handed over", () => {
     await page.evaluate(async () => {
       const app = (window as any).vmrApp;
       app.documentTitle = "המחברת שלי";
-      app.setDirty(true);
-      await app.triggerAutosave();
+      app.files.setDirty(true);
+      await app.drafts.triggerAutosave();
     });
     const [draft] = await calls(page, "vmr_save_draft_recovery");
     assert.equal(draft.snapshot.filePath, "");
@@ -359,7 +359,7 @@ describe("drafts, quitting and files handed over", () => {
       const page = await open({ openable: { "/p/b.vmr": { metadata: { title: "b" }, flows: [] } } });
       await newDocument(page, "prose");
       await page.evaluate(([d, c]) => {
-        (window as any).vmrApp.setDirty(d);
+        (window as any).vmrApp.files.setDirty(d);
         (window as any).__FAKE__.confirmAnswer = c;
       }, [dirty, consent] as const);
       await ctrlKey(page, "KeyQ", "/");
@@ -376,7 +376,7 @@ describe("drafts, quitting and files handed over", () => {
 
   test("an RTF path is opened as a project, never imported", async () => {
     const page = await open({});
-    await page.evaluate(() => (window as any).vmrApp.openProjectFile("/p/a.rtf"));
+    await page.evaluate(() => (window as any).vmrApp.files.openProjectFile("/p/a.rtf"));
     assert.equal((await calls(page, "vmr_open_document")).length, 1);
     assert.equal((await calls(page, "vmr_read_import_file")).length, 0);
     const [toast] = await toastText(page);
@@ -423,8 +423,8 @@ describe("the layout loop", () => {
     });
     await page.evaluate(async (p) => {
       const app = (window as any).vmrApp;
-      await app.promptAndImportDocument(p);
-      void app.chooseImportTemplate("prose");
+      await app.files.promptAndImportDocument(p);
+      void app.files.chooseImportTemplate("prose");
     }, path);
     await page.waitForFunction(() => (window as any).__FAKE__.held.length === 1);
     // The new title is shown only with the old pages gone.
@@ -639,7 +639,7 @@ describe("interface text size", () => {
     const page = await open({}, { bootstrap: { settings: { vmr_lang: "en", vmr_theme_settings: theme } } });
     await newDocument(page, "prose");
     await page.evaluate(() => (window as any).vmrApp.views.setViewMode("split"));
-    await page.evaluate(() => (window as any).vmrApp.openSettings("appearance"));
+    await page.evaluate(() => (window as any).vmrApp.dialogs.openSettings("appearance"));
     await page.locator(".vmr-settings-overlay.vmr-open").waitFor();
     const sizes = await page.evaluate((selectors) => {
       const out: Record<string, number> = {};
@@ -672,7 +672,7 @@ describe("dialogs at once", () => {
       const cases: Array<[string, () => void, string, string]> = [
         ["palette", () => app.commandPalette.show(), ".vmr-palette-overlay", ".vmr-palette-modal"],
         ["export", () => app.output.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
-        ["settings", () => app.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
+        ["settings", () => app.dialogs.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
       ];
       const out: Record<string, { opaque: boolean; focused: boolean }> = {};
       for (const [name, command, overlaySelector, cardSelector] of cases) {

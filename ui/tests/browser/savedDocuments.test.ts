@@ -25,7 +25,7 @@ const saveCalls = () => session.host!.calls.filter((c) => c.command === "vmr_sav
 
 async function saveAndWait(page: import("playwright-core").Page): Promise<void> {
   const before = saveCalls().length;
-  await page.evaluate(() => (window as any).vmrApp.handleSystemAction("save-document"));
+  await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("save-document"));
   const deadline = Date.now() + 30_000;
   while (saveCalls().length <= before && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
   assert.ok(saveCalls().length > before, "no save reached the host");

@@ -265,7 +265,7 @@ test("in the whole page: a refused action's notice is an alert with the warning 
       }),
   );
   await page.waitForFunction(() => (window as any).vmrApp !== undefined);
-  await page.evaluate(() => (window as any).vmrApp.openSettings("logs"));
+  await page.evaluate(() => (window as any).vmrApp.dialogs.openSettings("logs"));
   const toast = async () =>
     page.locator(".vmr-toast").evaluate((t) => ({
       text: t.textContent,

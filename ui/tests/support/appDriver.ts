@@ -20,7 +20,7 @@ export async function startApp(session: BrowserSession, testCase: StandInCase = 
 }
 
 export async function newDocument(page: Page, template: string): Promise<void> {
-  await page.evaluate((t) => (window as any).vmrApp.handleTemplateSelect(t), template);
+  await page.evaluate((t) => (window as any).vmrApp.files.handleTemplateSelect(t), template);
 }
 
 /** Types at the end of the first paragraph of the story editor, in split view. */

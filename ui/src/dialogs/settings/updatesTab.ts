@@ -208,7 +208,7 @@ export function drawUpdatesTab(ctx: TabContext): HTMLElement[] {
     onClick: () => {
       ctx.hide();
       if (ctx.options.onOpenWhatsNew) ctx.options.onOpenWhatsNew();
-      else (window as unknown as { vmrApp?: { openWhatsNew?: () => void } }).vmrApp?.openWhatsNew?.();
+      else (window as unknown as { vmrApp?: { dialogs?: { openWhatsNew?: () => void } } }).vmrApp?.dialogs?.openWhatsNew?.();
     },
   }));
 
