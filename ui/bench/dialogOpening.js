@@ -8,7 +8,7 @@ window.__vmrDialogOpening = (name) => {
   const app = window.vmrApp;
   const dialogs = {
     palette: [() => app.commandPalette.show(), ".vmr-palette-overlay", ".vmr-palette-modal"],
-    export: [() => app.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
+    export: [() => app.output.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
     settings: [() => app.dialogs.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
   };
   const [command, overlaySelector, cardSelector] = dialogs[name];

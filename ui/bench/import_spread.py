@@ -128,7 +128,7 @@ SWITCH = r"""
 const done = arguments[arguments.length - 1];
 const app = window.vmrApp;
 const t0 = performance.now();
-app.switchView(arguments[0]);
+app.views.switchView(arguments[0]);
 requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
 """
 

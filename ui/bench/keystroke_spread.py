@@ -68,9 +68,9 @@ bridge.saveDocument = (...args) => {
 };
 // The story copy into the document, the first step of each layout request.
 const app = window.vmrApp;
-const copy = app.copyStoryIntoDocument.bind(app);
+const copy = app.layout.copyStoryIntoDocument.bind(app.layout);
 stats.copies = [];
-app.copyStoryIntoDocument = () => {
+app.layout.copyStoryIntoDocument = () => {
   const started = performance.now();
   copy();
   stats.copies.push([started, performance.now()]);
@@ -163,7 +163,7 @@ def main():
         with session(os.path.abspath(args.velmora), [book]) as s:
             s.wait_for("engine pages", "return !!document.querySelector('.vmr-page-layout-engine') && !document.querySelector('[data-fallback]')", timeout=300)
             pages = s.run("return window.vmrApp.pages ? window.vmrApp.pages.length : document.querySelectorAll('.vmr-page-thumb, .vmr-thumb').length")
-            s.run("window.vmrApp.setViewMode('split');")
+            s.run("window.vmrApp.views.setViewMode('split');")
             s.wait_for("the story editor", "const e = document.querySelector('.vmr-story-editor-content'); return !!e && e.offsetParent !== null")
             counted = s.run(COUNTER)
             spread = s.run(SPREAD_MARK)

@@ -111,7 +111,7 @@ def percentile(values, q):
 def run_book(name, velmora, args_for_program, setup, keyboard, rate, seconds):
     with session(velmora, args_for_program) as s:
         setup(s)
-        s.run("window.vmrApp.setViewMode('split');")
+        s.run("window.vmrApp.views.setViewMode('split');")
         s.wait_for("the story editor", "const e = document.querySelector('.vmr-story-editor-content');"
                    " return !!e && e.offsetParent !== null && e.textContent.length > 0", timeout=120)
         s.wait_for("engine pages", "return !!document.querySelector('.vmr-page-layout-engine')"

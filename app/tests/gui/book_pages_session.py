@@ -57,7 +57,7 @@ def labels(s, count):
     """The top bar's label and the canvas head of pages 0..count-1, each made the active page."""
     out = []
     for index in range(count):
-        s.run("window.vmrApp.updatePageStats(arguments[0]);", index)
+        s.run("window.vmrApp.output.updatePageStats(arguments[0]);", index)
         out.append(s.run(
             "const sheet = document.querySelector('.vmr-page-sheet[data-page-index=\"' + arguments[0] + '\"]');"
             " const title = document.querySelector('.vmr-doc-title-page'); const head = sheet && sheet.querySelector('.vmr-page-head');"
@@ -71,7 +71,7 @@ with session(sys.argv[1]) as s:
     # A tractate longer than its sample: the main text five times over.
     s.run("const f = window.vmrApp.getDocumentState().flows.gemara; const more = [];"
           " for (let i = 0; i < 35; i++) more.push({ id: 'x-' + i, styleId: f[i % 7].styleId, text: f[i % 7].text });"
-          " window.vmrApp.loadStory(f.concat(more));")
+          " window.vmrApp.layout.loadStory(f.concat(more));")
     s.wait_for("three pages or more", "return window.vmrApp.pages.length >= 3 && !document.querySelector('[data-fallback]')", timeout=90)
     s.run("window.vmrApp.canvas.scrollToPage(1);")
     shot("talmud-pages")
@@ -85,10 +85,10 @@ with session(sys.argv[1]) as s:
         " return c && [c.querySelector('.vmr-spread-label').textContent,"
         " c.querySelector('.vmr-page-card[data-page-index=\"1\"]').getAttribute('aria-label')]"),
         ["א׳ ע״ב – ב׳ ע״א", 'דף א׳ ע״ב · עמ\' 2 · עמוד ימני (ע"ב)'])
-    s.run("window.vmrApp.updatePageStats(0); window.vmrApp.canvas.scrollToPage(0);")
+    s.run("window.vmrApp.output.updatePageStats(0); window.vmrApp.canvas.scrollToPage(0);")
 
     # The commentaries' opening words: bold in the editor, without markup, and bold on the page.
-    s.run("window.vmrApp.setViewMode('split');")
+    s.run("window.vmrApp.views.setViewMode('split');")
     # Beside the story, one page fills the canvas's width between the desk's 40 px paddings.
     s.wait_for("the split view's fit", "const w = document.querySelector('.vmr-canvas-container').clientWidth;"
                " return window.vmrApp.canvas.getZoom() === Math.floor((w - 88) / (window.vmrApp.pages[0].widthPt * 4 / 3) * 100)", timeout=10)
@@ -99,7 +99,7 @@ with session(sys.argv[1]) as s:
     s.wait_for("the refit after the divider moved", "const w = document.querySelector('.vmr-canvas-container').clientWidth;"
                f" return w < {before[0]} - 100 && window.vmrApp.canvas.getZoom() < {before[1]}"
                " && window.vmrApp.canvas.getZoom() === Math.floor((w - 88) / (window.vmrApp.pages[0].widthPt * 4 / 3) * 100)", timeout=10)
-    s.run("window.vmrApp.switchActiveFlow('rashi');")
+    s.run("window.vmrApp.layout.switchActiveFlow('rashi');")
     s.wait_for("Rashi in the editor", "return document.querySelector('.vmr-story-editor-content [data-para-id=\"r-1\"]') !== null")
     check("markup in the editor", s.run("return document.querySelector('.vmr-story-editor-content').textContent.includes('<b>')"), False)
     check("the opening words' weight in the editor", s.run(
@@ -112,7 +112,7 @@ with session(sys.argv[1]) as s:
         " return b ? b.textContent.includes('מֵאֵימָתַי') : 'no bold run'"), True)
 
     # A style from the style list reaches the page and the inspector with the list's values.
-    s.run("window.vmrApp.switchActiveFlow('gemara');")
+    s.run("window.vmrApp.layout.switchActiveFlow('gemara');")
     s.wait_for("the main text in the editor", "return document.querySelector('.vmr-story-editor-content [data-para-id=\"g-1\"]') !== null")
     s.run(CARET, "g-1")
     s.run("window.vmrApp.structureBar.showTab('styles');")
@@ -132,12 +132,12 @@ with session(sys.argv[1]) as s:
     click(s, f'.vmr-page-sheet .vmr-line[data-para-id="{ulid}"]')
     s.wait_for("Rashi's paragraph made current", "const c = document.querySelector('.vmr-story-editor-content .vmr-current');"
                " return window.vmrApp.activeFlowId === 'rashi' && !!c && c.dataset.paraId === 'r-2'", timeout=20)
-    s.run("window.vmrApp.switchActiveFlow('gemara');")
+    s.run("window.vmrApp.layout.switchActiveFlow('gemara');")
 
     # A prose book: no Talmud name on its flow or pages, and an imported heading set as its template defines it.
-    s.run("window.vmrApp.setViewMode('canvas');")
+    s.run("window.vmrApp.views.setViewMode('canvas');")
     new_book(s, "prose")
-    s.run("window.vmrApp.setViewMode('split');")
+    s.run("window.vmrApp.views.setViewMode('split');")
     s.wait_for("the story editor", "return !!document.querySelector('.vmr-story-editor-content [data-para-id=\"p-1\"]')")
     # The heads are drawn again with the new book's pages; until then the Talmud page's may stand.
     s.wait_for("the prose book's page heads, none named by leaf",

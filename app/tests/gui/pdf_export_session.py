@@ -42,7 +42,7 @@ def export(s, name):
     """The export dialog's run with `name` for the file: its outcome, and the
     sizes of the render messages it posted as bytes."""
     s.run(NOTE_POSTED)
-    s.run("window.__posted.length = 0; window.__exported = null; window.vmrApp.runExport(" + OPTIONS + ")"
+    s.run("window.__posted.length = 0; window.__exported = null; window.vmrApp.output.runExport(" + OPTIONS + ")"
           ".then(() => { window.__exported = 'done'; }, (e) => { window.__exported = String(e); });", name)
     s.wait_for("the export of " + name, "return window.__exported !== null", timeout=120)
     posted = s.run("return window.__posted.filter((p) => p.cmd === 'vmr_render_pdf').map((p) => p.bytes)")
@@ -66,7 +66,7 @@ with session(sys.argv[1]) as s:
     # A tractate longer than its sample: the main text six times over.
     s.run("const f = window.vmrApp.getDocumentState().flows.gemara; const more = [];"
           " for (let i = 0; i < 35; i++) more.push({ id: 'x-' + i, styleId: f[i % 7].styleId, text: f[i % 7].text });"
-          " window.vmrApp.loadStory(f.concat(more));")
+          " window.vmrApp.layout.loadStory(f.concat(more));")
     s.wait_for("three pages or more", "return window.vmrApp.pages.length >= 3 && !document.querySelector('[data-fallback]')",
                timeout=90)
     long_pages = s.run("return window.vmrApp.pages.length")
@@ -84,7 +84,7 @@ with session(sys.argv[1]) as s:
     check("the first file's pages", pdf_pages(os.path.join(projects, "long.pdf")), long_pages)
 
     # The sample alone again: fewer pages on the screen, and in the next file.
-    s.run("window.vmrApp.loadStory(window.vmrApp.getDocumentState().flows.gemara.slice(0, 7));")
+    s.run("window.vmrApp.layout.loadStory(window.vmrApp.getDocumentState().flows.gemara.slice(0, 7));")
     s.wait_for("fewer pages", f"return window.vmrApp.pages.length < {long_pages}"
                " && !document.querySelector('[data-fallback]')", timeout=90)
     short_pages = s.run("return window.vmrApp.pages.length")

@@ -108,7 +108,7 @@ with session(sys.argv[1]) as s:
             sys.exit(1)
     press(s, "scale-100")
     # One language at a time: the labels follow a switch made in the window.
-    s.run("window.vmrApp.setViewMode('split');")
+    s.run("window.vmrApp.views.setViewMode('split');")
     for lang in ["en", "he"]:
         s.run("window.vmrApp.dialogs.openSettings('appearance');")
         s.wait_for("the settings", "return !!document.querySelector('[data-focus-key=\"language-en\"]')")

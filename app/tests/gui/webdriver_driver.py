@@ -54,7 +54,7 @@ class Session:
         at the end of the story's first paragraph, as a click there does."""
         self.wait_for("engine pages", "return !!document.querySelector('.vmr-page-layout-engine')"
                       " && !document.querySelector('[data-fallback]')", timeout=90)
-        self.run("window.vmrApp.setViewMode('split');")
+        self.run("window.vmrApp.views.setViewMode('split');")
         self.wait_for("the story editor", "const e = document.querySelector('.vmr-story-editor-content');"
                       " return !!e && e.offsetParent !== null && e.textContent.length > 0")
         self.caret_at_end(0)

@@ -1,250 +1,82 @@
-// Building the workbench: the top bar, the row of structure bar, story panel,
-// divider, canvas and inspector, the status bar, the HUD and the palette.
-// Every component reports to the controller; none decides about documents.
-import { SpreadCanvas, type CanvasHudRequest } from "../canvas/spreadCanvas.ts";
-import { layerLabel, StructureBar } from "../canvas/structureBar.ts";
-import { canonicalFlowId, MAIN_FLOW } from "../document/flowIds.ts";
-import { resolveParagraphStyle } from "../document/styleSheet.ts";
-import { getAvailableFonts } from "../document/templates/fontRegistry.ts";
-import { StoryEditor } from "../editor/storyEditor.ts";
-import { getI18n, t, tf } from "../i18n/i18n.ts";
-import { ContextualInspector } from "../inspector/contextualInspector.ts";
-import { ActionHud, type HudStartState } from "../ui/actionHud.ts";
-import { CommandPalette } from "../ui/commandPalette.ts";
-import { StatusBar } from "../ui/statusBar.ts";
-import { TopSystemBar } from "../ui/topSystemBar.ts";
-import { getSeams } from "./seams.ts";
+// Building and wiring the page: the controller's state, then each part over
+// its own host (closures that read the controller's fields at the moment of
+// use), then the workbench's components, the shortcuts and the start-up.
+// This is the one file that knows both the controller and the parts.
+import type { ExportContext } from "../dialogs/exportDialog.ts";
+import { purgeAllDemoProjects } from "../dialogs/recentProjects.ts";
+import type { TextStatistics } from "../dialogs/textStatsModal.ts";
+import { TextCleanupModal } from "../dialogs/textCleanupModal.ts";
+import { MAIN_FLOW } from "../document/flowIds.ts";
+import type { FlowEntry } from "../document/templates/templateFlows.ts";
+import { getParagraphWordCount } from "../document/wordCount.ts";
+import { getI18n } from "../i18n/i18n.ts";
+import { defaultInspectorSettings, type TextAlignment } from "../inspector/contextualInspector.ts";
+import { getThemeManager } from "../ui/themeManager.ts";
+import type { ViewMode } from "../ui/topSystemBar.ts";
 import { Drafts, type DraftsHost } from "./autosave.ts";
 import { AppDialogs, type DialogsHost } from "./dialogs.ts";
-import { Lifecycle, type LifecycleHost } from "./lifecycle.ts";
+import { openTextCleanupWizard, type CleanupRequest } from "./hebrewActions.ts";
+import { LayoutLoop, type LayoutHost } from "./layoutLoop.ts";
+import { convertDocument, fileNameOf, joinFolder, Lifecycle, projectsFolder, refreshRecentFacts, type LifecycleHost } from "./lifecycle.ts";
+import { createPalette, type PaletteHost } from "./paletteHandlers.ts";
+import { initPluginEngine, type PluginHost } from "./pluginDelegate.ts";
 import { listenForShortcuts, type ShortcutHost } from "./shortcuts.ts";
 import { initStartupState, type StartupHost } from "./startup.ts";
+import { PageOutput, type OutputHost } from "./statistics.ts";
+import { createStorySide, type AppStoryHost } from "./storyHost.ts";
+import { createStoryPanel, type StoryPanel } from "./storyPanel.ts";
 import { createSystemActions, type SystemActionsHost } from "./systemActions.ts";
-import { unrenderParkedStoryPanel } from "./viewModes.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
+import { showToast } from "./toasts.ts";
+import { loadUserInstalledFonts } from "./userFonts.ts";
+import { unrenderParkedStoryPanel, Views, type ViewsHost } from "./viewModes.ts";
+import { VelmoraApp } from "./velmoraApp.ts";
+import {
+  createActionHud,
+  createCanvas,
+  createCommandPalette,
+  createInspector,
+  createStatusBar,
+  createStoryEditor,
+  createStructureBar,
+  createTopBar,
+  createWorkbench,
+  styleRoot,
+  type WorkbenchHost,
+} from "./workbench.ts";
 
-export function styleRoot(root: HTMLElement): void {
-  root.classList.add("vmr-workbench-root");
-  root.dir = getI18n().getDirection();
-  Object.assign(root.style, {
-    display: "flex",
-    flexDirection: "column",
-    height: "100vh",
-    overflow: "hidden",
-    position: "relative",
-    background: "var(--vmr-bg-app)",
-    color: "var(--vmr-text-primary)",
-    fontFamily: "var(--vmr-font-system)",
-  });
+/** The page's controller on `root`: its parts made and wired, the workbench built, the start-up begun. */
+export function createVelmoraApp(root: HTMLElement): VelmoraApp {
+  const app = new VelmoraApp(root);
+  styleRoot(root);
+  getThemeManager().applyTheme();
+  purgeAllDemoProjects();
+  wireDocumentParts(app);
+  app.views = new Views(viewsHost(app));
+  app.palette = createPalette(paletteHost(app));
+  app.layout = new LayoutLoop(layoutHost(app));
+  app.output = new PageOutput(outputHost(app));
+  app.pluginEngine = initPluginEngine(pluginHost(app));
+  const workbench = workbenchHost(app);
+  app.topBar = createTopBar(workbench);
+  app.workbench = createWorkbench(root);
+  app.structureBar = createStructureBar(workbench);
+  app.canvas = createCanvas(workbench);
+  app.story = createStory(app);
+  app.workbench.append(app.structureBar.element, app.story.panel.element, app.story.panel.divider, app.canvas.element);
+  app.storyEditor = createStoryEditor(workbench);
+  app.inspector = createInspector(workbench);
+  app.statusBar = createStatusBar(workbench);
+  app.actionHud = createActionHud(workbench);
+  app.commandPalette = createCommandPalette(workbench);
+  app.stopShortcuts = wireShortcuts(app);
+  startUp(app);
+  void loadUserInstalledFonts(app.bridge);
+  app.unsubscribeLanguage = getI18n().onChange(() => app.views.applyLanguage());
+  const scope = window as unknown as Record<string, unknown>;
+  scope["appInstance"] = app;
+  scope["__vmrIsDirty"] = false;
+  return app;
 }
-
-export function createTopBar(app: VelmoraApp): TopSystemBar {
-  const bar = new TopSystemBar({
-    onMenuAction: (action) => void app.system.handleSystemAction(action),
-    onOpenCommandPalette: () => app.commandPalette.show(),
-    onViewModeChange: (mode) => app.setViewMode(mode),
-    onOpenProjects: () => app.dialogs.showStartScreen(),
-    onUndo: () => app.undoOrRedo(false),
-    onRedo: () => app.undoOrRedo(true),
-    onRenameDocument: (title) => void app.files.renameDocument(title),
-    onExportPdf: () => void app.system.handleSystemAction("export-pdf"),
-    onOpenSettings: () => app.dialogs.openSettings(),
-    onOpenAbout: () => app.dialogs.openAbout(),
-    onOpenWhatsNew: () => app.dialogs.openWhatsNew(),
-  });
-  app.root.append(bar.element);
-  return bar;
-}
-
-export function createWorkbench(root: HTMLElement): HTMLElement {
-  const workbench = document.createElement("div");
-  workbench.className = "vmr-workbench-main";
-  workbench.dir = getI18n().getDirection();
-  Object.assign(workbench.style, { display: "flex", flexDirection: "row", flex: "1", overflow: "hidden", position: "relative" });
-  root.append(workbench);
-  return workbench;
-}
-
-export function createStructureBar(app: VelmoraApp): StructureBar {
-  return new StructureBar({
-    onSelectPage: (index) => {
-      app.canvas.scrollToPage(index);
-      app.updatePageStats(index);
-    },
-    onAddPage: () => app.addNewPage(),
-    onAddFlow: () => app.dialogs.customFlowModal().show(),
-    onSelectFlow: (flowId) => {
-      app.story.routes.switchActiveFlow(flowId);
-      app.showToast(tf("toastFlowSelected", { name: app.flowDisplayName(flowId) }));
-    },
-    onSelectStyle: (styleId) => app.story.routes.applyStyle(styleId),
-    onToggleLayer: (layerId, visible) => {
-      app.canvas.setLayerVisibility(layerId as never, visible);
-      const layer = app.structureBar.getLayers().find((entry) => entry.id === layerId);
-      app.showToast(tf("toastLayerToggled", { name: layer ? layerLabel(layer) : layerId, state: t(visible ? "appLayerShown" : "appLayerHidden") }));
-    },
-    onLockLayer: (layerId, locked) => app.canvas.setLayerLocked(layerId as never, locked),
-    onChangeTemplate: () => app.files.promptChangeDocumentTemplate(),
-    onOpenAbout: () => app.dialogs.openAbout(),
-    onPanelToggle: () => app.story.panel.refreshToolbar(),
-    onActiveTabChange: () => app.story.panel.refreshToolbar(),
-  });
-}
-
-// The extent of the line with the caret (or the selection), in viewport pixels.
-function caretLine(): { top: number; bottom: number } | undefined {
-  const selection = window.getSelection();
-  if (!selection || selection.rangeCount === 0) return undefined;
-  const range = selection.getRangeAt(0);
-  const rects = Array.from(range.getClientRects()).filter((rect) => rect.height > 0);
-  if (rects.length > 0) return { top: Math.min(...rects.map((r) => r.top)), bottom: Math.max(...rects.map((r) => r.bottom)) };
-  // A caret in an empty paragraph has no rectangle of its own: its paragraph's stands for it.
-  const node = range.startContainer;
-  const element = node instanceof Element ? node : node.parentElement;
-  const box = element?.closest("[data-para-id], p, div")?.getBoundingClientRect();
-  return box && box.height > 0 ? { top: box.top, bottom: box.bottom } : undefined;
-}
-
-// The page's own id of a paragraph the engine's lines name by the id it was sent with.
-function pageParagraphId(app: VelmoraApp, sent: string | undefined): string | undefined {
-  if (sent === undefined) return undefined;
-  for (const [pageId, id] of app.idMap) if (id === sent) return pageId;
-  return sent;
-}
-
-// The toolbar shows what the page sets the selected paragraph in: its style with its patch over it.
-function hudState(app: VelmoraApp, request: CanvasHudRequest): HudStartState {
-  const flowId = canonicalFlowId(request.flowId);
-  const paragraphId = pageParagraphId(app, request.paragraphId);
-  const paragraph = paragraphId === undefined ? undefined : app.documentState.flows[flowId]?.find((p) => p.id === paragraphId);
-  const style = resolveParagraphStyle(app.documentState, paragraph?.styleId, flowId);
-  const patch = paragraph?.patch ?? {};
-  const state: HudStartState = {
-    size: patch.fontSizePt ?? style.font_size_pt,
-    bold: (patch.fontWeight ?? style.font_weight) >= 600,
-    align: patch.alignment === "Center" ? "center" : patch.alignment === "Right" ? "right" : "justify",
-    style: style.id,
-    font: patch.fontFamily ?? style.font_family,
-  };
-  if (request.line) state.line = request.line;
-  return state;
-}
-
-export function createCanvas(app: VelmoraApp): SpreadCanvas {
-  return new SpreadCanvas({
-    onSelectionModeChange: (mode, record) => app.inspector.setMode(mode, record as never),
-    onRequestActionHud: (x, y, hud) => app.actionHud.showAt(x, y, hudState(app, hud)),
-    onDismissActionHud: () => app.actionHud.hide(),
-    onPageChange: (index) => app.updatePageStats(index),
-    onZoomChange: (percent) => app.statusBar.updateStats({ zoom: percent }),
-    onSelectFrameFlow: (flowId, paragraphId) => app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId)),
-    onFrameDoubleClick: (flowId, paragraphId) => {
-      app.story.routes.selectFrame(flowId, pageParagraphId(app, paragraphId));
-      if (app.currentViewMode === "canvas") app.switchView("split");
-    },
-    flowName: (flowId) => app.flowDisplayName(flowId),
-  });
-}
-
-export function createStoryEditor(app: VelmoraApp): StoryEditor {
-  // The panel wires the editor's change callbacks into the layout loop.
-  const editor = new StoryEditor(app.story.panel.editorHost);
-  app.story.panel.attachEditor(editor);
-  return editor;
-}
-
-export function createInspector(app: VelmoraApp): ContextualInspector {
-  const inspector = new ContextualInspector(
-    {
-      ...app.story.routes.inspector,
-      onNormalizeNiqqud: () => void app.system.handleSystemAction("normalize-hebrew"),
-      onOpenTextCleanup: () => void app.system.handleSystemAction("open-text-cleanup"),
-      onOpenSettings: () => app.dialogs.openSettings(),
-      onOpenWhatsNew: () => app.dialogs.openWhatsNew(),
-    },
-    {
-      getAvailableFonts,
-      flows: app.structureBar.getFlows().map(({ id, name, color }) => ({ id, name, color })),
-      ...(getSeams().bellFactory ? { bellFactory: getSeams().bellFactory } : {}),
-    },
-  );
-  app.workbench.append(inspector.element);
-  const { marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm } = inspector.getDocumentSettings();
-  app.canvas.setMargins({ marginTopMm, marginBottomMm, marginInsideMm, marginOutsideMm });
-  return inspector;
-}
-
-export function createStatusBar(app: VelmoraApp): StatusBar {
-  const bar = new StatusBar({
-    onZoomChange: (percent) => app.canvas.setZoom(percent),
-    onPreflightClick: () => {
-      app.inspector.setMode("zero");
-      app.showToast(t("toastPreflightOk"));
-    },
-    onWordCountClick: () => app.openTextStats(),
-    onPageClick: () => {
-      if (app.currentViewMode !== "canvas") app.switchView("canvas");
-    },
-    onExportPdf: () => void app.system.handleSystemAction("export-pdf"),
-  });
-  app.root.append(bar.element);
-  app.activeFlowId = MAIN_FLOW;
-  bar.updateStats({ activeFlow: app.flowDisplayName(MAIN_FLOW) });
-  return bar;
-}
-
-export function createActionHud(app: VelmoraApp): ActionHud {
-  const hud = new ActionHud(
-    { ...app.story.routes.hud, onDismiss: () => hud.hide() },
-    {
-      fonts: () => getAvailableFonts().map(({ family, label }) => ({ family, label })),
-      styles: () => app.structureBar.getVisibleStyles().map(({ id, name }) => ({ id, name })),
-    },
-  );
-  app.root.append(hud.element);
-  // Typing or moving the caret in the story editor never happens under the toolbar.
-  document.addEventListener("selectionchange", () => {
-    if (!hud.getIsOpen()) return;
-    const line = caretLine();
-    if (line) hud.keepClearOf(line);
-  });
-  return hud;
-}
-
-export function createPalette(app: VelmoraApp): CommandPalette {
-  return new CommandPalette(app.paletteItems());
-}
-
-/** The keyboard shortcuts' host: the controller's parts, read at the moment of the key. */
-function shortcutHost(app: VelmoraApp): ShortcutHost {
-  return {
-    isFindBarShown: () => app.story.panel.isFindBarShown(),
-    isStoryShown: () => app.currentViewMode !== "canvas",
-    runAction: (action) => void app.system.handleSystemAction(action),
-    showFindBar: (withReplace) => app.story.panel.showFindBar(withReplace),
-    hideFindBar: () => app.story.panel.hideFindBar(),
-    switchEditorFocus: () => {
-      const editorElement = app.storyEditor.getElement();
-      if (editorElement.contains(document.activeElement)) app.canvas.focus();
-      else editorElement.focus();
-    },
-    showStartScreen: () => app.dialogs.showStartScreen(),
-    closeDocument: () => void app.files.closeDocument(),
-    undoOrRedo: (redo) => app.undoOrRedo(redo),
-    switchView: (mode) => app.switchView(mode),
-    getZoom: () => app.canvas.getZoom(),
-    setZoom: (percent) => app.setZoom(percent),
-    fitToWindow: () => app.canvas.fitToWindow(),
-    addPage: () => void app.addNewPage(),
-  };
-}
-
-/** The shortcuts, listening on the window until the returned function is called. */
-export function wireShortcuts(app: VelmoraApp): () => void {
-  return listenForShortcuts(window, shortcutHost(app));
-}
-
-// ---- the document's parts: dialogs, lifecycle, drafts, system actions, start ----
 
 /**
  * An object whose properties read and write the named fields of the app at
@@ -263,6 +95,223 @@ function liveFields<K extends keyof VelmoraApp>(app: VelmoraApp, keys: readonly 
   return fields as Pick<VelmoraApp, K>;
 }
 
+/** The layout loop's host: the page's state and components as they stand at each call. */
+function layoutHost(app: VelmoraApp): LayoutHost {
+  const fields = ["bridge", "loop", "idMap", "paragraphNodes", "documentState", "currentFilePath", "pages", "activePageIndex", "activeFlowId"] as const;
+  const components = ["storyEditor", "canvas", "statusBar", "structureBar", "inspector"] as const;
+  return Object.assign(liveFields(app, [...fields, ...components]), {
+    refreshStoryToolbar: () => app.story.panel.refreshToolbar(),
+    flowDisplayName: (flowId: string) => app.views.flowDisplayName(flowId),
+    setDirty: (dirty: boolean) => app.files.setDirty(dirty),
+    refreshRecentFacts: () => refreshRecentFacts(app),
+    updatePageStats: (index: number) => app.output.updatePageStats(index),
+    refreshMiniatures: () => app.output.refreshMiniatures(),
+    pageNumber: (index: number) => app.output.pageNumber(index),
+  });
+}
+
+/** The statistics' and the export's host. */
+function outputHost(app: VelmoraApp): OutputHost {
+  const fields = ["bridge", "documentState", "documentTitle", "currentFilePath", "pages", "activePageIndex"] as const;
+  const components = ["storyEditor", "canvas", "statusBar", "topBar", "structureBar"] as const;
+  return Object.assign(liveFields(app, [...fields, ...components]), {
+    preflightReport: () => app.loop.latestPreflightReport,
+    showTextStats: (stats: TextStatistics) => app.dialogs.textStatsModal().show(stats),
+    showExportDialog: (data: ExportContext) => app.dialogs.exportDialogModal().show(data),
+    setDirty: (dirty: boolean) => app.files.setDirty(dirty),
+    copyStoryIntoDocument: () => app.layout.copyStoryIntoDocument(),
+    exportDocument: () => convertDocument(app, "export"),
+    projectsFolder: () => projectsFolder(app),
+    joinFolder,
+    fileNameOf,
+  });
+}
+
+/** The views' host. */
+function viewsHost(app: VelmoraApp): ViewsHost {
+  const fields = ["currentViewMode", "panelOpenBeforeSplit", "root", "documentState", "activeFlowId", "activePageIndex"] as const;
+  const components = ["workbench", "canvas", "story", "structureBar", "topBar", "statusBar"] as const;
+  return Object.assign(liveFields(app, [...fields, ...components]), {
+    relabelPalette: () => {
+      for (const item of app.palette.items()) app.commandPalette.registerItem(item);
+    },
+    refreshMiniatures: () => app.output.refreshMiniatures(),
+    updatePageStats: (index: number) => app.output.updatePageStats(index),
+  });
+}
+
+/** The palette entries' host. */
+function paletteHost(app: VelmoraApp): PaletteHost {
+  return Object.assign(liveFields(app, ["canvas"]), {
+    runAction: (action: string) => void app.system.handleSystemAction(action),
+    promptChangeDocumentTemplate: () => app.files.promptChangeDocumentTemplate(),
+    closeDocument: () => void app.files.closeDocument(),
+    addNewPage: () => app.layout.addNewPage(),
+    setZoom: (percent: number) => app.views.setZoom(percent),
+    switchView: (mode: ViewMode) => app.views.switchView(mode),
+  });
+}
+
+/** The plugins' host; the plugin engine is made before the components it reaches. */
+function pluginHost(app: VelmoraApp): PluginHost {
+  return Object.assign(liveFields(app, ["storyEditor", "canvas", "commandPalette", "documentTitle", "currentViewMode", "pages", "activePageIndex"]), {
+    switchView: (mode: ViewMode) => app.views.switchView(mode),
+    setZoom: (percent: number) => app.views.setZoom(percent),
+  });
+}
+
+/**
+ * The story side's host: the story panel, the formatting routes and the
+ * Hebrew actions answered with the page's own fields and operations, read at
+ * the moment of use (the story parts are built before the editor and the
+ * inspector exist).
+ */
+function storyHost(app: VelmoraApp, panel: () => StoryPanel): AppStoryHost {
+  let cleanupModal: TextCleanupModal | undefined;
+  let lastInspectorValues = "";
+  const host: AppStoryHost = {
+    get editor() {
+      return app.storyEditor;
+    },
+    get panel() {
+      return panel();
+    },
+    getDocument: () => app.documentState,
+    getActiveFlowId: () => app.activeFlowId ?? undefined,
+    setActiveFlowId: (flowId) => {
+      app.activeFlowId = flowId;
+    },
+    markDirty: () => app.files.setDirty(true),
+    scheduleWordCount: () => app.layout.scheduleWordCount(),
+    scheduleLayout: (delayMs) => app.layout.scheduleRepaginate(delayMs),
+    layoutNow: () => app.layout.scheduleRepaginate(0, true),
+    syncAndScheduleRepaginate: () => app.layout.syncAndScheduleRepaginate(),
+    toast: (message, kind) => showToast(message, kind === "error"),
+    storyWordCount: () => {
+      const flowId = app.activeFlowId ?? MAIN_FLOW;
+      return (app.documentState.flows[flowId] ?? []).reduce((n, p) => n + getParagraphWordCount(p.id, p.text ?? ""), 0);
+    },
+    isStructurePanelOpen: () => app.structureBar.isPanelOpen(),
+    structureTab: () => app.structureBar.getActiveTab(),
+    setStructurePanelOpen: (open) => app.structureBar.setPanelOpen(open),
+    showStructureTab: (tab) => app.structureBar.showTab(tab),
+    structureFlows: () => app.structureBar.getFlows(),
+    addStructureFlow: (entry) => app.structureBar.addFlow(entry),
+    addStructureStyle: (style) => app.structureBar.addStyle(style),
+    showFlow: (flowId) => {
+      app.structureBar.setActiveFlow(flowId);
+      app.statusBar?.updateStats({ activeFlow: app.views.flowDisplayName(flowId) });
+    },
+    setHistoryState: (canUndo, canRedo) => app.topBar?.setHistoryState(canUndo, canRedo),
+    showOnPage: () => {
+      app.views.setViewMode("canvas");
+      app.canvas.scrollToPage(app.canvas.getActivePage());
+    },
+    // The divider moved; in the split view the canvas refits the page to its new width as it resizes.
+    recentreCanvas: () => app.canvas?.centerActivePage(false),
+    workbenchWidth: () => app.workbench.getBoundingClientRect().width,
+    isRtl: () => getComputedStyle(app.workbench).direction !== "ltr",
+    openTextCleanupWizard: () => void openTextCleanupWizard(host),
+    showTextInspector: (values) => {
+      if (!app.inspector) return;
+      // On the canvas the inspector keeps its mode (a frame's click decides it) and takes the paragraph's values for its text card.
+      const mode = app.currentViewMode === "canvas" ? app.inspector.getMode() : "text-edit";
+      // Every selection change asks; the inspector is drawn again only when what it shows changed.
+      const shown = JSON.stringify([mode, values]);
+      if (shown === lastInspectorValues && app.inspector.getMode() === mode) return;
+      lastInspectorValues = shown;
+      app.inspector.setMode(mode, undefined, { ...values, alignment: values.alignment as TextAlignment });
+    },
+    openCleanupDialog: (request: CleanupRequest) => {
+      cleanupModal ??= new TextCleanupModal(
+        (options) => request.apply(options),
+        () => app.storyEditor.getElement().focus(),
+      );
+      cleanupModal.show({ activeFlowId: request.flowId, activeFlowDisplayName: request.flowName, getParagraphs: (scope) => request.paragraphs(scope) });
+    },
+    canvas: {
+      setBaselineGrid: (g, o) => app.canvas.setBaselineGrid(g, o),
+      setMargins: (m) => app.canvas.setMargins(m),
+      applyFrameGeometry: (r) => app.canvas.applyFrameGeometry(r),
+      alignSelectedFrames: (a) => app.canvas.alignSelectedFrames(a),
+      applyFrameRects: (rects) => app.canvas.applyFrameRects(rects),
+    },
+    inspectorSettings: () => defaultInspectorSettings(),
+    setInspectorZero: () => {
+      lastInspectorValues = "";
+      app.inspector?.setMode("zero");
+    },
+    setInspectorTextEdit: () => app.inspector?.setMode("text-edit"),
+    setTemplateFlows: (list: FlowEntry[]) => app.structureBar.setFlows(list),
+    templateFlows: () => app.structureBar.getFlows(),
+    runAction: (action) => void app.system.handleSystemAction(action),
+  };
+  return host;
+}
+
+/** The story side: its panel made first, as the host's \`panel\` answers with it. */
+function createStory(app: VelmoraApp): VelmoraApp["story"] {
+  let made: StoryPanel | undefined;
+  const host = storyHost(app, () => made!);
+  const panel = createStoryPanel(host);
+  made = panel.impl;
+  return createStorySide(host, panel);
+}
+
+/** The workbench's host: the components as they are built, and the parts' operations. */
+function workbenchHost(app: VelmoraApp): WorkbenchHost {
+  const fields = ["root", "currentViewMode", "idMap", "documentState", "activeFlowId", "story"] as const;
+  const components = ["workbench", "canvas", "inspector", "actionHud", "statusBar", "structureBar", "commandPalette", "storyEditor"] as const;
+  return Object.assign(liveFields(app, [...fields, ...components]), {
+    runAction: (action: string) => void app.system.handleSystemAction(action),
+    setViewMode: (mode: ViewMode) => app.views.setViewMode(mode),
+    switchView: (mode: ViewMode) => app.views.switchView(mode),
+    flowDisplayName: (flowId: string) => app.views.flowDisplayName(flowId),
+    updatePageStats: (index: number) => app.output.updatePageStats(index),
+    addNewPage: () => app.layout.addNewPage(),
+    openTextStats: () => app.output.openTextStats(),
+    paletteItems: () => app.palette.items(),
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    renameDocument: (title: string) => void app.files.renameDocument(title),
+    openSettings: () => app.dialogs.openSettings(),
+    openAbout: () => app.dialogs.openAbout(),
+    openWhatsNew: () => app.dialogs.openWhatsNew(),
+    promptChangeDocumentTemplate: () => app.files.promptChangeDocumentTemplate(),
+    showCustomFlowDialog: () => app.dialogs.customFlowModal().show(),
+  });
+}
+
+/** The keyboard shortcuts' host: the controller's parts, read at the moment of the key. */
+function shortcutHost(app: VelmoraApp): ShortcutHost {
+  return {
+    isFindBarShown: () => app.story.panel.isFindBarShown(),
+    isStoryShown: () => app.currentViewMode !== "canvas",
+    runAction: (action) => void app.system.handleSystemAction(action),
+    showFindBar: (withReplace) => app.story.panel.showFindBar(withReplace),
+    hideFindBar: () => app.story.panel.hideFindBar(),
+    switchEditorFocus: () => {
+      const editorElement = app.storyEditor.getElement();
+      if (editorElement.contains(document.activeElement)) app.canvas.focus();
+      else editorElement.focus();
+    },
+    showStartScreen: () => app.dialogs.showStartScreen(),
+    closeDocument: () => void app.files.closeDocument(),
+    undoOrRedo: (redo) => app.story.undoOrRedo(redo),
+    switchView: (mode) => app.views.switchView(mode),
+    getZoom: () => app.canvas.getZoom(),
+    setZoom: (percent) => app.views.setZoom(percent),
+    fitToWindow: () => app.canvas.fitToWindow(),
+    addPage: () => void app.layout.addNewPage(),
+  };
+}
+
+/** The shortcuts, listening on the window until the returned function is called. */
+export function wireShortcuts(app: VelmoraApp): () => void {
+  return listenForShortcuts(window, shortcutHost(app));
+}
+
+// ---- the document's parts: dialogs, lifecycle, drafts, system actions, start ----
+
 function dialogsHost(app: VelmoraApp): DialogsHost {
   return Object.assign(liveFields(app, ["hasOpenDocument", "pluginEngine", "canvas"]), {
     runAction: (action, data) => void app.system.handleSystemAction(action, data),
@@ -272,8 +321,8 @@ function dialogsHost(app: VelmoraApp): DialogsHost {
     cancelImportTemplate: () => app.files.cancelImportTemplate(),
     applyFontSubstitutions: (map) => app.files.applyFontSubstitutions(map),
     addCustomFlow: (definition) => app.story.routes.addCustomFlow(definition),
-    runExport: (options) => app.runExport(options),
-    setZoom: (percent) => app.setZoom(percent),
+    runExport: (options) => app.output.runExport(options),
+    setZoom: (percent) => app.views.setZoom(percent),
   } satisfies Partial<DialogsHost>);
 }
 
@@ -283,11 +332,11 @@ function lifecycleHost(app: VelmoraApp): LifecycleHost {
     "pages", "idMap", "paragraphNodes", "topBar", "inspector", "structureBar", "statusBar", "canvas", "storyEditor", "actionHud", "dialogs",
   ]);
   return Object.assign(fields, {
-    repaginateAndSync: (reset) => app.repaginateAndSync(reset),
-    cancelPendingRepaginate: () => app.cancelPendingRepaginate(),
-    loadDocumentPages: (pages) => app.loadDocumentPages(pages),
-    copyStoryIntoDocument: () => app.copyStoryIntoDocument(),
-    flowDisplayName: (flowId) => app.flowDisplayName(flowId),
+    repaginateAndSync: (reset) => app.layout.repaginateAndSync(reset),
+    cancelPendingRepaginate: () => app.layout.cancelPendingRepaginate(),
+    loadDocumentPages: (pages) => app.layout.loadDocumentPages(pages),
+    copyStoryIntoDocument: () => app.layout.copyStoryIntoDocument(),
+    flowDisplayName: (flowId) => app.views.flowDisplayName(flowId),
     hideFindBar: () => app.story.panel.hideFindBar(),
     refreshStoryToolbar: () => app.story.panel.refreshToolbar(),
     unrenderParkedStoryPanel: () => unrenderParkedStoryPanel(app.story.panel.element),
@@ -300,7 +349,7 @@ function lifecycleHost(app: VelmoraApp): LifecycleHost {
 function draftsHost(app: VelmoraApp): DraftsHost {
   const fields = liveFields(app, ["bridge", "hasOpenDocument", "isDirty", "documentTitle", "currentFilePath", "statusBar", "documentState", "idMap", "paragraphNodes"]);
   return Object.assign(fields, {
-    copyStoryIntoDocument: () => app.copyStoryIntoDocument(),
+    copyStoryIntoDocument: () => app.layout.copyStoryIntoDocument(),
     saveDocumentToFile: (path, options) => app.files.saveDocumentToFile(path, options),
     loadDocumentRoot: (root, path, title) => app.files.loadDocumentRoot(root, path, title),
     setDirty: (dirty) => app.files.setDirty(dirty),
@@ -323,15 +372,15 @@ function systemActionsHost(app: VelmoraApp): SystemActionsHost {
     promptAndImportDocument: (path) => app.files.promptAndImportDocument(path),
     saveDocument: () => app.files.saveDocument(),
     saveDocumentAs: () => app.files.saveDocumentAs(),
-    openExportDialog: () => app.openExportDialog(),
+    openExportDialog: () => app.output.openExportDialog(),
     startRenaming: () => app.topBar.startRenaming(),
-    recalculateGematria: () => app.recalculateGematria(),
+    recalculateGematria: () => app.output.recalculateGematria(),
     runHebrewAction: (action) => app.story.hebrew.run(action),
   };
 }
 
 /** The dialogs, the lifecycle, the drafts and the system actions, each on its host, stored on the app. */
-export function wireDocumentParts(app: VelmoraApp): void {
+function wireDocumentParts(app: VelmoraApp): void {
   app.dialogs = new AppDialogs(dialogsHost(app));
   app.files = new Lifecycle(lifecycleHost(app));
   app.drafts = new Drafts(draftsHost(app));
@@ -339,7 +388,7 @@ export function wireDocumentParts(app: VelmoraApp): void {
 }
 
 /** The start once the workbench stands: plugins, the start-up file or the start screen, autosave, drafts, handed-over paths. */
-export function startUp(app: VelmoraApp): void {
+function startUp(app: VelmoraApp): void {
   const host: StartupHost = Object.assign(liveFields(app, ["bridge", "pluginEngine", "hasOpenDocument"]), {
     openProjectFile: (path) => app.files.openProjectFile(path),
     openHandedOverFile: (path) => app.files.openHandedOverFile(path),

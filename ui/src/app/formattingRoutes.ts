@@ -12,8 +12,6 @@ import type { FlowEntry } from "../document/templates/templateFlows.ts";
 import { resolveParagraphStyle } from "../document/styleSheet.ts";
 import { EDIT_LAYOUT_MS, patchAlignment, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
 import type { FormattingRoutes } from "./storyHooks.ts";
-import { appStoryHost } from "./storyHost.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
 
 const DEFAULT_BASELINE_GRID_PT = 13;
 const APPARATUS_FLOW_COLOR = "#7C3AED";
@@ -265,9 +263,8 @@ function patchWholeFlow(host: FormattingHost, patch: ParagraphPatch): void {
   if (stored) flows[flowId] = stored.map((p) => ({ ...p, patch: { ...(p.patch ?? {}), ...patch } }));
 }
 
-/** The controller's routes: the inspector's formatting callbacks, the HUD's, the structure bar's style and the flows. */
-export function createFormattingRoutes(app: VelmoraApp): FormattingRoutes {
-  const host = appStoryHost(app);
+/** The page's routes: the inspector's formatting callbacks, the HUD's, the structure bar's style and the flows. */
+export function createFormattingRoutes(host: FormattingHost): FormattingRoutes {
   const inspector = inspectorRoutes(host);
   const { onDismiss: _dismiss, ...hud } = actionHudRoutes(host);
   return {

@@ -10,8 +10,6 @@ import { t, tf } from "../i18n/i18n.ts";
 import { changeParagraphTexts, normalizeHebrewText, shieldDivineNames } from "./hebrewText.ts";
 import { EDIT_LAYOUT_MS, type StoryPanel, type StoryPanelHost } from "./storyPanel.ts";
 import type { HebrewActions } from "./storyHooks.ts";
-import { appStoryHost } from "./storyHost.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
 
 export const HEBREW_ACTIONS = ["normalize-hebrew", "shield-divine-names", "apply-justification"] as const;
 export type HebrewAction = (typeof HEBREW_ACTIONS)[number];
@@ -122,11 +120,10 @@ export function openTextCleanupWizard(host: HebrewActionsHost): boolean {
   return true;
 }
 
-/** The controller's Hebrew actions and the clean-up wizard's action. */
-export function createHebrewActions(app: VelmoraApp): HebrewActions {
+/** The page's Hebrew actions and the clean-up wizard's action. */
+export function createHebrewActions(host: HebrewActionsHost): HebrewActions {
   return {
     run(action) {
-      const host = appStoryHost(app);
       if (action === "open-text-cleanup") {
         openTextCleanupWizard(host);
         return true;

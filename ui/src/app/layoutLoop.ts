@@ -17,16 +17,20 @@ import { MAIN_FLOW } from "../document/flowIds.ts";
 import { pageNumberingOf } from "../document/pageNumbering.ts";
 import { FlowPaginator } from "../document/templates/flowPaginator.ts";
 import { COMMENTARY_STYLE_ID } from "../document/templates/templateStyles.ts";
-import { documentChangeSince, sentDocument, type DocumentChange, type SentSnapshot } from "../document/toRoot.ts";
+import { documentChangeSince, sentDocument, type DocumentChange, type ParagraphNodeCache, type SentSnapshot } from "../document/toRoot.ts";
 import { isObject, type DocumentState, type StoryParagraph } from "../document/types.ts";
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
-import type { PreflightStatus } from "../ui/statusBar.ts";
-import { refreshRecentFacts } from "./lifecycle.ts";
+import type { PreflightStatus, StatusBar } from "../ui/statusBar.ts";
 import { EDIT_LAYOUT_MS } from "./storyPanel.ts";
-import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
 import { t, tf } from "../i18n/i18n.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
+import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
+import type { StructureBar } from "../canvas/structureBar.ts";
+import type { IdMap } from "../document/ids.ts";
+import type { StoryEditor } from "../editor/storyEditor.ts";
+import type { HostBridge } from "../host/bridge.ts";
+import type { ContextualInspector } from "../inspector/contextualInspector.ts";
+import { showToast } from "./toasts.ts";
 
 export const FORMATTING_DELAY_MS = 100;
 export const WORD_COUNT_DELAY_MS = 250;
@@ -54,6 +58,32 @@ export class LayoutLoopState {
   readonly descriptors = new PageDescriptorCache();
   /** The line lookups of the layouts, an unchanged paragraph's record kept from one to the next. */
   readonly lineSources = new LineRunLookups();
+}
+
+/** What the layout loop needs of the page: its state, the components it feeds, and the few operations of other parts. */
+export interface LayoutHost {
+  readonly bridge: HostBridge;
+  readonly loop: LayoutLoopState;
+  readonly idMap: IdMap;
+  readonly paragraphNodes: ParagraphNodeCache;
+  readonly documentState: DocumentState;
+  readonly currentFilePath: string | null;
+  pages: PageDescriptor[];
+  readonly activePageIndex: number;
+  activeFlowId: string | null;
+  readonly storyEditor: Pick<StoryEditor, "loadStory" | "getStory">;
+  readonly canvas: Pick<SpreadCanvas, "setBaselineGrid" | "setPageNumbering" | "setPages" | "scrollToPage">;
+  readonly statusBar: Pick<StatusBar, "setBusy" | "updateStats">;
+  readonly structureBar: Pick<StructureBar, "setActiveFlow" | "updateFlowWordCounts">;
+  readonly inspector: Pick<ContextualInspector, "setPreflightReport">;
+  refreshStoryToolbar(): void;
+  flowDisplayName(flowId: string): string;
+  setDirty(dirty: boolean): void;
+  /** The recent projects' entry of the open file brought up to date (its pages, its template). */
+  refreshRecentFacts(): void;
+  updatePageStats(index: number): void;
+  refreshMiniatures(): void;
+  pageNumber(index: number): string;
 }
 
 interface EngineLayout {
@@ -112,11 +142,11 @@ export function openingOf(state: DocumentState): DocumentState | null {
 
 // One typeset request; an answer's revision newer than any seen names what
 // the host now holds, which is what this request sent.
-async function sendTypeset(app: VelmoraApp, payload: Record<string, unknown>, since: number | null, sent: SentSnapshot | undefined, change?: DocumentChange): Promise<unknown> {
-  const loop = app.loop;
-  if (app.currentFilePath) payload["assetsFrom"] = app.currentFilePath;
+async function sendTypeset(host: LayoutHost, payload: Record<string, unknown>, since: number | null, sent: SentSnapshot | undefined, change?: DocumentChange): Promise<unknown> {
+  const loop = host.loop;
+  if (host.currentFilePath) payload["assetsFrom"] = host.currentFilePath;
   loop.typesetRequestsSent += 1;
-  const answer = await requestTypeset(app.bridge, payload, since, change);
+  const answer = await requestTypeset(host.bridge, payload, since, change);
   const revision = isObject(answer) ? readTypesetResponse(answer).revision : undefined;
   if (revision !== undefined && (loop.hostRevision === null || revision > loop.hostRevision)) {
     loop.hostRevision = revision;
@@ -128,29 +158,29 @@ async function sendTypeset(app: VelmoraApp, payload: Record<string, unknown>, si
 // The document for a layout: only what changed, when the host holds what
 // this page sent last; the whole document otherwise, and once more when the
 // host refuses the change (it typeset, opened or saved another since).
-async function typesetForLayout(app: VelmoraApp, since: number | null, preflight: boolean, whole = false): Promise<unknown> {
-  const loop = app.loop;
-  const options = { purpose: "layout" as const, idMap: app.idMap, nodes: app.paragraphNodes };
+async function typesetForLayout(host: LayoutHost, since: number | null, preflight: boolean, whole = false): Promise<unknown> {
+  const loop = host.loop;
+  const options = { purpose: "layout" as const, idMap: host.idMap, nodes: host.paragraphNodes };
   const asked = (payload: Record<string, unknown>) => (preflight ? payload : { ...payload, withPreflight: false });
   if (!whole && loop.hostSent && loop.hostRevision !== null) {
-    const delta = documentChangeSince(app.documentState, loop.hostSent, loop.hostRevision, options);
+    const delta = documentChangeSince(host.documentState, loop.hostSent, loop.hostRevision, options);
     if (delta) {
       try {
-        return await sendTypeset(app, asked({}), since, delta.snapshot, delta.change);
+        return await sendTypeset(host, asked({}), since, delta.snapshot, delta.change);
       } catch (error) {
         console.info("[VMR] The host holds another document; sending it whole:", error);
         loop.hostSent = undefined;
       }
     }
   }
-  const { root, snapshot } = sentDocument(app.documentState, options);
-  return sendTypeset(app, asked({ document: root }), since, snapshot);
+  const { root, snapshot } = sentDocument(host.documentState, options);
+  return sendTypeset(host, asked({ document: root }), since, snapshot);
 }
 
 // A layout's request as the one on its way, which the next waits for.
-async function typesetInTurn(app: VelmoraApp, since: number | null, preflight: boolean, whole = false): Promise<unknown> {
-  const loop = app.loop;
-  const request = typesetForLayout(app, since, preflight, whole);
+async function typesetInTurn(host: LayoutHost, since: number | null, preflight: boolean, whole = false): Promise<unknown> {
+  const loop = host.loop;
+  const request = typesetForLayout(host, since, preflight, whole);
   loop.inFlight = request;
   try {
     return await request;
@@ -159,59 +189,31 @@ async function typesetInTurn(app: VelmoraApp, since: number | null, preflight: b
   }
 }
 
-// The preflight report of the document as it stands, after an edit's layout
-// that came without it: the same request with only what changed (mostly
-// nothing), its pages left to the layouts.
-async function refreshPreflight(app: VelmoraApp): Promise<void> {
-  const loop = app.loop;
-  const requestId = loop.latestTypesetRequestId;
-  const previous = loop.inFlight;
-  if (previous) await previous.catch(() => undefined);
-  if (requestId !== loop.latestTypesetRequestId || loop.repaginateTimer) return;
-  try {
-    app.copyStoryIntoDocument();
-    const answer = await typesetInTurn(app, loop.heldRevision, true);
-    if (requestId !== loop.latestTypesetRequestId) return;
-    if (isObject(answer) && answer["success"] === true) applyPreflight(app, readTypesetResponse(answer).preflight);
-  } catch (error) {
-    console.warn("[VMR] The preflight report was not refreshed:", error);
-  }
-}
-
-function schedulePreflight(app: VelmoraApp): void {
-  const loop = app.loop;
-  if (loop.preflightTimer) clearTimeout(loop.preflightTimer);
-  loop.preflightTimer = setTimeout(() => {
-    loop.preflightTimer = null;
-    void refreshPreflight(app);
-  }, PREFLIGHT_DELAY_MS);
-}
-
 // The opening's first pages on the canvas while the whole document is laid
 // out. Any failure leaves it to the whole layout.
-async function showOpening(app: VelmoraApp, opening: DocumentState, stale: () => boolean): Promise<void> {
+async function showOpening(host: LayoutHost, opening: DocumentState, stale: () => boolean): Promise<void> {
   try {
-    const { root, snapshot } = sentDocument(opening, { purpose: "layout", idMap: app.idMap, nodes: app.paragraphNodes });
-    const layout = readLayout(await sendTypeset(app, { document: root, withPreflight: false }, null, snapshot), []);
+    const { root, snapshot } = sentDocument(opening, { purpose: "layout", idMap: host.idMap, nodes: host.paragraphNodes });
+    const layout = readLayout(await sendTypeset(host, { document: root, withPreflight: false }, null, snapshot), []);
     if (stale() || !layout || layout === LEFT_OUT || layout.pages.length === 0) return;
-    const pages = app.loop.descriptors.build(layout.pages.slice(0, OPENING_PAGES), buildLineRunLookup(opening, app.idMap));
-    showPages(app, pages, 0);
+    const pages = host.loop.descriptors.build(layout.pages.slice(0, OPENING_PAGES), buildLineRunLookup(opening, host.idMap));
+    showPages(host, pages, 0);
   } catch (error) {
     console.warn("[VMR] The opening pages were not laid out:", error);
   }
 }
 
 // The pages on the canvas at the active page; the statistics show `statsIndex`.
-function showPages(app: VelmoraApp, pages: PageDescriptor[], statsIndex: number): void {
-  app.pages = pages;
-  const settings = app.documentState.settings;
-  if (settings?.baselineGridPt) app.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
-  app.canvas.setPageNumbering(pageNumberingOf(app.documentState));
-  app.canvas.setPages(pages, app.activePageIndex);
+function showPages(host: LayoutHost, pages: PageDescriptor[], statsIndex: number): void {
+  host.pages = pages;
+  const settings = host.documentState.settings;
+  if (settings?.baselineGridPt) host.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
+  host.canvas.setPageNumbering(pageNumberingOf(host.documentState));
+  host.canvas.setPages(pages, host.activePageIndex);
   // The frame after the pages were applied shows the active spread drawn: a benchmark reads this mark.
   requestAnimationFrame(() => performance.mark(LAYOUT_DRAWN_MARK));
-  refreshMiniatures(app);
-  updatePageStats(app, statsIndex);
+  host.refreshMiniatures();
+  host.updatePageStats(statsIndex);
 }
 
 export function preflightStatusOf(report: unknown): PreflightStatus {
@@ -219,178 +221,226 @@ export function preflightStatusOf(report: unknown): PreflightStatus {
   return overall === "Fail" ? "error" : overall === "Warning" ? "warning" : "clean";
 }
 
-export function loadStory(app: VelmoraApp, paragraphs: StoryParagraph[]): void {
-  app.storyEditor.loadStory(paragraphs, true);
-  app.documentState.flows[app.activeFlowId ?? MAIN_FLOW] = app.storyEditor.getStory(true);
-  app.story.panel.refreshToolbar();
-  scheduleWordCount(app);
-  scheduleRepaginate(app);
-}
-
-export function loadDocumentPages(app: VelmoraApp, pages: PageDescriptor[]): void {
-  app.pages = pages;
-  app.canvas.setPageNumbering(pageNumberingOf(app.documentState));
-  app.canvas.setPages(pages, 0);
-  refreshMiniatures(app);
-  updatePageStats(app, 0);
-}
-
-/** The flow the editor shows; the editor's story goes back into the flow it came from first. */
-export function switchActiveFlow(app: VelmoraApp, flowId: string): void {
-  app.copyStoryIntoDocument();
-  app.activeFlowId = flowId;
-  app.storyEditor.loadStory(app.documentState.flows[flowId] ?? [], true);
-  app.structureBar.setActiveFlow(flowId);
-  app.statusBar.updateStats({ activeFlow: app.flowDisplayName(flowId) });
-  app.story.panel.refreshToolbar();
-}
-
-export function syncAndScheduleRepaginate(app: VelmoraApp, reset = false, delay = FORMATTING_DELAY_MS): void {
-  app.copyStoryIntoDocument();
-  app.files.setDirty(true);
-  scheduleWordCount(app);
-  scheduleRepaginate(app, delay, reset);
-}
-
-export function scheduleRepaginate(app: VelmoraApp, delay = EDIT_LAYOUT_MS, reset = false): void {
-  const loop = app.loop;
-  if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
-  loop.repaginateTimer = null;
-  if (delay <= 0) {
-    void repaginateAndSync(app, reset);
-    return;
-  }
-  loop.repaginateTimer = setTimeout(() => {
-    loop.repaginateTimer = null;
-    void repaginateAndSync(app, reset);
-  }, delay);
-}
-
-export function cancelPendingRepaginate(app: VelmoraApp): void {
-  const loop = app.loop;
-  if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
-  loop.repaginateTimer = null;
-  if (loop.preflightTimer) clearTimeout(loop.preflightTimer);
-  loop.preflightTimer = null;
-  loop.activeTypesetAbortController?.abort();
-  loop.activeTypesetAbortController = null;
-  app.statusBar.setBusy(false);
-  loop.latestTypesetRequestId += 1;
-}
-
-export function cancelPending(app: VelmoraApp): void {
-  cancelPendingRepaginate(app);
-  if (app.loop.wordCountTimer) clearTimeout(app.loop.wordCountTimer);
-  app.loop.wordCountTimer = null;
-}
-
-export async function repaginateAndSync(app: VelmoraApp, reset = false): Promise<void> {
-  const loop = app.loop;
-  app.copyStoryIntoDocument();
-  loop.activeTypesetAbortController?.abort();
-  const handle = new AbortController();
-  loop.activeTypesetAbortController = handle;
-  const requestId = ++loop.latestTypesetRequestId;
-  const stale = () => requestId !== loop.latestTypesetRequestId || handle.signal.aborted;
-  app.statusBar.setBusy(true, t("statusBusyLayout"));
-  try {
-    let pages: PageDescriptor[] = [];
-    let applied: EngineLayout | undefined;
-    const engine = app.bridge.has("typesetDocument");
-    if (engine) {
-      // What the host holds is known once the request on its way is answered.
-      const previous = loop.inFlight;
-      if (previous) await previous.catch(() => undefined);
-      if (stale()) return;
-      const opening = reset ? openingOf(app.documentState) : null;
-      if (opening) await showOpening(app, opening, stale);
-      if (stale()) return;
-      try {
-        // The handle stays here: an aborted request runs to its end on the host and is dropped on arrival.
-        // A fresh layout carries the preflight report; an edit's leaves it for after the pause.
-        let layout = readLayout(await typesetInTurn(app, loop.heldRevision, reset), loop.heldPages);
-        if (stale()) return;
-        if (layout === LEFT_OUT) {
-          // Never a hole: the pages again, all of them.
-          layout = readLayout(await typesetInTurn(app, null, reset, true), []);
-          if (stale()) return;
-          if (layout === LEFT_OUT) throw new Error("the typeset answer left out pages");
-        }
-        if (layout) {
-          pages = loop.descriptors.build(layout.pages, loop.lineSources.build(app.documentState, app.idMap));
-          if (reset) applyPreflight(app, layout.preflight);
-          else schedulePreflight(app);
-          applied = layout;
-        }
-      } catch (error) {
-        if (stale()) return;
-        console.error("[VMR] Typeset failed:", error);
-        app.showToast(t("toastEngineLayoutFailed"), true);
-      }
-    }
-    if (stale()) return;
-    if (pages.length === 0) pages = FlowPaginator.paginateDocument(app.documentState, Math.max(1, app.pages.length), engine);
-    if (stale()) return;
-    if (applied) {
-      loop.heldPages = applied.pages;
-      loop.heldRevision = applied.revision;
-    }
-    showPages(app, pages, reset || app.activePageIndex >= pages.length ? 0 : app.activePageIndex);
-    showWordCounts(app);
-    refreshRecentFacts(app);
-  } finally {
-    if (loop.activeTypesetAbortController === handle) {
-      loop.activeTypesetAbortController = null;
-      app.statusBar.setBusy(false);
-    }
-  }
-}
-
-function applyPreflight(app: VelmoraApp, report: unknown): void {
-  app.loop.latestPreflightReport = report;
-  app.inspector.setPreflightReport(isObject(report) ? (report as PreflightReportJson) : null);
+function applyPreflight(host: LayoutHost, report: unknown): void {
+  host.loop.latestPreflightReport = report;
+  host.inspector.setPreflightReport(isObject(report) ? (report as PreflightReportJson) : null);
   if (report === null || report === undefined) return;
   const status = preflightStatusOf(report);
-  if (app.documentState.settings) app.documentState.settings.preflightStatus = status;
-  app.statusBar.updateStats({ preflightStatus: status });
+  if (host.documentState.settings) host.documentState.settings.preflightStatus = status;
+  host.statusBar.updateStats({ preflightStatus: status });
 }
 
-function flowWordCounts(app: VelmoraApp): Record<string, number> {
+function flowWordCounts(host: LayoutHost): Record<string, number> {
   const counts: Record<string, number> = {};
-  for (const [flowId, paragraphs] of Object.entries(app.documentState.flows)) {
+  for (const [flowId, paragraphs] of Object.entries(host.documentState.flows)) {
     counts[flowId] = paragraphs.reduce((sum, paragraph) => sum + getParagraphWordCount(paragraph.id, paragraph.text ?? ""), 0);
   }
   return counts;
 }
 
-function showWordCounts(app: VelmoraApp): void {
-  const counts = flowWordCounts(app);
-  app.structureBar.updateFlowWordCounts(counts);
-  app.statusBar.updateStats({ wordCount: Object.values(counts).reduce((a, b) => a + b, 0) });
-  app.story.panel.refreshToolbar();
+function showWordCounts(host: LayoutHost): void {
+  const counts = flowWordCounts(host);
+  host.structureBar.updateFlowWordCounts(counts);
+  host.statusBar.updateStats({ wordCount: Object.values(counts).reduce((a, b) => a + b, 0) });
+  host.refreshStoryToolbar();
 }
 
-export function scheduleWordCount(app: VelmoraApp): void {
-  const loop = app.loop;
-  if (loop.wordCountTimer) clearTimeout(loop.wordCountTimer);
-  loop.wordCountTimer = setTimeout(() => {
+/** The layout loop of one page, over the state and components its host lends it. */
+export class LayoutLoop {
+  constructor(private readonly host: LayoutHost) {}
+
+  /** The editor's paragraphs into the flow it shows, before the document is read whole (a layout, a save, an export). */
+  copyStoryIntoDocument(): void {
+    const host = this.host;
+    if (host.activeFlowId) host.documentState.flows[host.activeFlowId] = host.storyEditor.getStory(true);
+  }
+
+  loadStory(paragraphs: StoryParagraph[]): void {
+    const host = this.host;
+    host.storyEditor.loadStory(paragraphs, true);
+    host.documentState.flows[host.activeFlowId ?? MAIN_FLOW] = host.storyEditor.getStory(true);
+    host.refreshStoryToolbar();
+    this.scheduleWordCount();
+    this.scheduleRepaginate();
+  }
+
+  loadDocumentPages(pages: PageDescriptor[]): void {
+    const host = this.host;
+    host.pages = pages;
+    host.canvas.setPageNumbering(pageNumberingOf(host.documentState));
+    host.canvas.setPages(pages, 0);
+    host.refreshMiniatures();
+    host.updatePageStats(0);
+  }
+
+  /** The flow the editor shows; the editor's story goes back into the flow it came from first. */
+  switchActiveFlow(flowId: string): void {
+    const host = this.host;
+    this.copyStoryIntoDocument();
+    host.activeFlowId = flowId;
+    host.storyEditor.loadStory(host.documentState.flows[flowId] ?? [], true);
+    host.structureBar.setActiveFlow(flowId);
+    host.statusBar.updateStats({ activeFlow: host.flowDisplayName(flowId) });
+    host.refreshStoryToolbar();
+  }
+
+  syncAndScheduleRepaginate(reset = false, delay = FORMATTING_DELAY_MS): void {
+    this.copyStoryIntoDocument();
+    this.host.setDirty(true);
+    this.scheduleWordCount();
+    this.scheduleRepaginate(delay, reset);
+  }
+
+  scheduleRepaginate(delay = EDIT_LAYOUT_MS, reset = false): void {
+    const loop = this.host.loop;
+    if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
+    loop.repaginateTimer = null;
+    if (delay <= 0) {
+      void this.repaginateAndSync(reset);
+      return;
+    }
+    loop.repaginateTimer = setTimeout(() => {
+      loop.repaginateTimer = null;
+      void this.repaginateAndSync(reset);
+    }, delay);
+  }
+
+  cancelPendingRepaginate(): void {
+    const loop = this.host.loop;
+    if (loop.repaginateTimer) clearTimeout(loop.repaginateTimer);
+    loop.repaginateTimer = null;
+    if (loop.preflightTimer) clearTimeout(loop.preflightTimer);
+    loop.preflightTimer = null;
+    loop.activeTypesetAbortController?.abort();
+    loop.activeTypesetAbortController = null;
+    this.host.statusBar.setBusy(false);
+    loop.latestTypesetRequestId += 1;
+  }
+
+  /** Every timer of the loop stopped, the word count's too (the page goes away). */
+  cancelPending(): void {
+    this.cancelPendingRepaginate();
+    const loop = this.host.loop;
+    if (loop.wordCountTimer) clearTimeout(loop.wordCountTimer);
     loop.wordCountTimer = null;
-    const counts = flowWordCounts(app);
-    app.statusBar.updateStats({ wordCount: Object.values(counts).reduce((a, b) => a + b, 0) });
-    app.story.panel.refreshToolbar();
-  }, WORD_COUNT_DELAY_MS);
-}
+  }
 
-export async function addNewPage(app: VelmoraApp): Promise<void> {
-  app.copyStoryIntoDocument();
-  const flowId = app.activeFlowId ?? MAIN_FLOW;
-  const flow = (app.documentState.flows[flowId] ??= []);
-  flow.push({ id: `p-${Date.now()}`, text: "", styleId: flowId === MAIN_FLOW ? "style-gemara-main" : COMMENTARY_STYLE_ID });
-  app.storyEditor.loadStory(flow, true);
-  app.files.setDirty(true);
-  await repaginateAndSync(app, false);
-  const last = Math.max(0, app.pages.length - 1);
-  app.canvas.scrollToPage(last);
-  updatePageStats(app, last);
-  app.showToast(tf("toastPageAdded", { page: pageNumber(app, last), index: last + 1 }));
+  async repaginateAndSync(reset = false): Promise<void> {
+    const host = this.host;
+    const loop = host.loop;
+    this.copyStoryIntoDocument();
+    loop.activeTypesetAbortController?.abort();
+    const handle = new AbortController();
+    loop.activeTypesetAbortController = handle;
+    const requestId = ++loop.latestTypesetRequestId;
+    const stale = () => requestId !== loop.latestTypesetRequestId || handle.signal.aborted;
+    host.statusBar.setBusy(true, t("statusBusyLayout"));
+    try {
+      let pages: PageDescriptor[] = [];
+      let applied: EngineLayout | undefined;
+      const engine = host.bridge.has("typesetDocument");
+      if (engine) {
+        // What the host holds is known once the request on its way is answered.
+        const previous = loop.inFlight;
+        if (previous) await previous.catch(() => undefined);
+        if (stale()) return;
+        const opening = reset ? openingOf(host.documentState) : null;
+        if (opening) await showOpening(host, opening, stale);
+        if (stale()) return;
+        try {
+          // The handle stays here: an aborted request runs to its end on the host and is dropped on arrival.
+          // A fresh layout carries the preflight report; an edit's leaves it for after the pause.
+          let layout = readLayout(await typesetInTurn(host, loop.heldRevision, reset), loop.heldPages);
+          if (stale()) return;
+          if (layout === LEFT_OUT) {
+            // Never a hole: the pages again, all of them.
+            layout = readLayout(await typesetInTurn(host, null, reset, true), []);
+            if (stale()) return;
+            if (layout === LEFT_OUT) throw new Error("the typeset answer left out pages");
+          }
+          if (layout) {
+            pages = loop.descriptors.build(layout.pages, loop.lineSources.build(host.documentState, host.idMap));
+            if (reset) applyPreflight(host, layout.preflight);
+            else this.schedulePreflight();
+            applied = layout;
+          }
+        } catch (error) {
+          if (stale()) return;
+          console.error("[VMR] Typeset failed:", error);
+          showToast(t("toastEngineLayoutFailed"), true);
+        }
+      }
+      if (stale()) return;
+      if (pages.length === 0) pages = FlowPaginator.paginateDocument(host.documentState, Math.max(1, host.pages.length), engine);
+      if (stale()) return;
+      if (applied) {
+        loop.heldPages = applied.pages;
+        loop.heldRevision = applied.revision;
+      }
+      showPages(host, pages, reset || host.activePageIndex >= pages.length ? 0 : host.activePageIndex);
+      showWordCounts(host);
+      host.refreshRecentFacts();
+    } finally {
+      if (loop.activeTypesetAbortController === handle) {
+        loop.activeTypesetAbortController = null;
+        host.statusBar.setBusy(false);
+      }
+    }
+  }
+
+  scheduleWordCount(): void {
+    const host = this.host;
+    const loop = host.loop;
+    if (loop.wordCountTimer) clearTimeout(loop.wordCountTimer);
+    loop.wordCountTimer = setTimeout(() => {
+      loop.wordCountTimer = null;
+      const counts = flowWordCounts(host);
+      host.statusBar.updateStats({ wordCount: Object.values(counts).reduce((a, b) => a + b, 0) });
+      host.refreshStoryToolbar();
+    }, WORD_COUNT_DELAY_MS);
+  }
+
+  async addNewPage(): Promise<void> {
+    const host = this.host;
+    this.copyStoryIntoDocument();
+    const flowId = host.activeFlowId ?? MAIN_FLOW;
+    const flow = (host.documentState.flows[flowId] ??= []);
+    flow.push({ id: `p-${Date.now()}`, text: "", styleId: flowId === MAIN_FLOW ? "style-gemara-main" : COMMENTARY_STYLE_ID });
+    host.storyEditor.loadStory(flow, true);
+    host.setDirty(true);
+    await this.repaginateAndSync(false);
+    const last = Math.max(0, host.pages.length - 1);
+    host.canvas.scrollToPage(last);
+    host.updatePageStats(last);
+    showToast(tf("toastPageAdded", { page: host.pageNumber(last), index: last + 1 }));
+  }
+
+  // The preflight report of the document as it stands, after an edit's layout
+  // that came without it: the same request with only what changed (mostly
+  // nothing), its pages left to the layouts.
+  private async refreshPreflight(): Promise<void> {
+    const host = this.host;
+    const loop = host.loop;
+    const requestId = loop.latestTypesetRequestId;
+    const previous = loop.inFlight;
+    if (previous) await previous.catch(() => undefined);
+    if (requestId !== loop.latestTypesetRequestId || loop.repaginateTimer) return;
+    try {
+      this.copyStoryIntoDocument();
+      const answer = await typesetInTurn(host, loop.heldRevision, true);
+      if (requestId !== loop.latestTypesetRequestId) return;
+      if (isObject(answer) && answer["success"] === true) applyPreflight(host, readTypesetResponse(answer).preflight);
+    } catch (error) {
+      console.warn("[VMR] The preflight report was not refreshed:", error);
+    }
+  }
+
+  private schedulePreflight(): void {
+    const loop = this.host.loop;
+    if (loop.preflightTimer) clearTimeout(loop.preflightTimer);
+    loop.preflightTimer = setTimeout(() => {
+      loop.preflightTimer = null;
+      void this.refreshPreflight();
+    }, PREFLIGHT_DELAY_MS);
+  }
 }

@@ -1,10 +1,29 @@
-// The controller's handler for each built-in palette entry.
+// The palette's built-in entries and the handler of each.
+import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
 import { t } from "../i18n/i18n.ts";
-import type { PaletteCommandHandlers } from "../ui/paletteCommands.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
+import { buildCommands, type PaletteCommandHandlers } from "../ui/paletteCommands.ts";
+import type { PaletteItem } from "../ui/paletteSearch.ts";
+import type { ViewMode } from "../ui/topSystemBar.ts";
+import { showToast } from "./toasts.ts";
 
-export function paletteHandlers(app: VelmoraApp): PaletteCommandHandlers {
-  const action = (name: string) => () => void app.system.handleSystemAction(name);
+/** What the palette's entries do on the page. */
+export interface PaletteHost {
+  readonly canvas: Pick<SpreadCanvas, "toggleMarginsGuide" | "toggleBaselineGuide" | "fitToWindow">;
+  runAction(action: string): void;
+  promptChangeDocumentTemplate(): void;
+  closeDocument(): void;
+  addNewPage(): Promise<void>;
+  setZoom(percent: number): void;
+  switchView(mode: ViewMode): void;
+}
+
+export interface Palette {
+  /** The built-in entries, labelled in the language now chosen. */
+  items(): PaletteItem[];
+}
+
+export function paletteHandlers(host: PaletteHost): PaletteCommandHandlers {
+  const action = (name: string) => () => host.runAction(name);
   return {
     "cmd-whats-new": action("open-whats-new"),
     "cmd-full-justify": action("apply-justification"),
@@ -14,22 +33,26 @@ export function paletteHandlers(app: VelmoraApp): PaletteCommandHandlers {
     "cmd-recalc-gematria": action("recalculate-gematria"),
     "cmd-export-pdf": action("export-pdf"),
     "cmd-import-doc": action("import-document"),
-    "cmd-change-template": () => app.files.promptChangeDocumentTemplate(),
-    "cmd-close-document": () => void app.files.closeDocument(),
+    "cmd-change-template": () => host.promptChangeDocumentTemplate(),
+    "cmd-close-document": () => host.closeDocument(),
     "cmd-quit-app": action("quit-app"),
-    "cmd-new-page": () => app.addNewPage(),
+    "cmd-new-page": () => host.addNewPage(),
     "cmd-toggle-margins": () => {
-      app.canvas.toggleMarginsGuide();
-      app.showToast(t("toastMarginsToggled"));
+      host.canvas.toggleMarginsGuide();
+      showToast(t("toastMarginsToggled"));
     },
     "cmd-toggle-baseline": () => {
-      app.canvas.toggleBaselineGuide();
-      app.showToast(t("toastBaselineToggled"));
+      host.canvas.toggleBaselineGuide();
+      showToast(t("toastBaselineToggled"));
     },
-    "cmd-zoom-100": () => app.setZoom(100),
-    "cmd-zoom-fit": () => app.canvas.fitToWindow(),
-    "cmd-view-canvas": () => app.switchView("canvas"),
-    "cmd-view-split": () => app.switchView("split"),
-    "cmd-view-story": () => app.switchView("story"),
+    "cmd-zoom-100": () => host.setZoom(100),
+    "cmd-zoom-fit": () => host.canvas.fitToWindow(),
+    "cmd-view-canvas": () => host.switchView("canvas"),
+    "cmd-view-split": () => host.switchView("split"),
+    "cmd-view-story": () => host.switchView("story"),
   };
+}
+
+export function createPalette(host: PaletteHost): Palette {
+  return { items: () => buildCommands(paletteHandlers(host), t) };
 }

@@ -1,7 +1,8 @@
 // The page's start: the controller on `#app`, and the action runner for the
 // host's events and the window's "vmr-action".
 import { isObject } from "../document/types.ts";
-import { VelmoraApp } from "./velmoraApp.ts";
+import { createVelmoraApp } from "./construction.ts";
+import type { VelmoraApp } from "./velmoraApp.ts";
 
 export const UI_BUILT_MARK = "vmr-ui-built";
 
@@ -12,7 +13,7 @@ export function startPage(doc: Document = document): VelmoraApp | null {
     console.error("Missing #app container");
     return null;
   }
-  const app = new VelmoraApp(root);
+  const app = createVelmoraApp(root);
   (window as unknown as Record<string, unknown>)["vmrApp"] = app;
   performance.mark(UI_BUILT_MARK);
   const runAction = (action: unknown, data: unknown): void => {

@@ -2,8 +2,7 @@
 // find bar, split divider), the formatting routes of the inspector, the HUD
 // and the structure bar, and the document-wide Hebrew actions. The controller
 // builds the editor inside the panel's scroller and calls these; each part is
-// made once, in the constructor, by the factories of its own file.
-import type { StoryEditor } from "../editor/storyEditor.ts";
+// made once, where the page is built, by the factories of its own file.
 import type { CustomFlowDefinition } from "../dialogs/customFlowModal.ts";
 import type { InspectorCallbacks } from "../inspector/contextualInspector.ts";
 import type { ActionHudCallbacks } from "../ui/actionHud.ts";
@@ -15,8 +14,8 @@ export interface StoryPanel {
   readonly editorHost: HTMLElement;
   /** The split divider, shown in split view only. */
   readonly divider: HTMLElement;
-  /** Called once the editor exists. */
-  attachEditor(editor: StoryEditor): void;
+  /** Called once the editor exists (the host's \`editor\` answers with it). */
+  attachEditor(): void;
   refreshToolbar(): void;
   showFindBar(focusReplace: boolean): void;
   hideFindBar(): void;
@@ -51,4 +50,13 @@ export interface FormattingRoutes {
 export interface HebrewActions {
   /** Runs the action and answers true, or answers false when it is not one of these. */
   run(action: string): boolean;
+}
+
+/** The story side as the page holds it: the panel, the routes, the Hebrew actions and the editor's history. */
+export interface StorySide {
+  readonly panel: StoryPanel;
+  readonly routes: FormattingRoutes;
+  readonly hebrew: HebrewActions;
+  /** One step back in the editor's history, or forward. */
+  undoOrRedo(redo: boolean): void;
 }

@@ -14,8 +14,6 @@ import type { StoryEditor, ToggleProperty } from "../editor/storyEditor.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { el, icon } from "../ui/kit.ts";
 import type { StoryPanel as StoryPanelHook } from "./storyHooks.ts";
-import { appStoryHost, rememberEditor } from "./storyHost.ts";
-import type { VelmoraApp } from "./velmoraApp.ts";
 
 export const STORY_FONT_MIN_PX = 13;
 export const STORY_FONT_MAX_PX = 32;
@@ -641,9 +639,9 @@ export class StoryPanel {
 }
 
 
-/** The controller's story panel: hidden until a view shows it, the editor built in its scroller. */
-export function createStoryPanel(app: VelmoraApp): StoryPanelHook & { readonly impl: StoryPanel } {
-  const panel = new StoryPanel(appStoryHost(app));
+/** The page's story panel: hidden until a view shows it, the editor built in its scroller. */
+export function createStoryPanel(host: StoryPanelHost): StoryPanelHook & { readonly impl: StoryPanel } {
+  const panel = new StoryPanel(host);
   const divider = panel.buildSplitDivider();
   panel.element.style.display = "none";
   divider.style.display = "none";
@@ -652,10 +650,7 @@ export function createStoryPanel(app: VelmoraApp): StoryPanelHook & { readonly i
     editorHost: panel.scroll,
     divider,
     impl: panel,
-    attachEditor(editor) {
-      rememberEditor(app, editor);
-      panel.attachEditor();
-    },
+    attachEditor: () => panel.attachEditor(),
     refreshToolbar: () => panel.updateStoryToolbar(),
     showFindBar(focusReplace) {
       panel.toggleFindReplaceBar(true);

@@ -16,8 +16,8 @@ async function appWithStory(paragraphs: StoryParagraph[], width = 1600): Promise
   await page.evaluate((ps) => {
     const app = (window as any).vmrApp;
     app.activeFlowId = "gemara";
-    app.loadStory(ps);
-    app.setViewMode("split");
+    app.layout.loadStory(ps);
+    app.views.setViewMode("split");
   }, paragraphs);
   return page;
 }
@@ -51,10 +51,10 @@ describe("the story panel in the application", () => {
     await page.evaluate(() => (document.querySelector(".vmr-story-editor-content") as HTMLElement).focus());
     const shown = await state();
     assert.deepEqual([shown.width, shown.focusInside], [true, true]);
-    await page.evaluate(() => (window as any).vmrApp.setViewMode("canvas"));
+    await page.evaluate(() => (window as any).vmrApp.views.setViewMode("canvas"));
     assert.deepEqual(await state(), { ...shown, width: false, focusInside: false });
     await page.keyboard.type("x");
-    await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
+    await page.evaluate(() => (window as any).vmrApp.views.setViewMode("split"));
     assert.deepEqual((await state()).text, shown.text, "keys typed in the canvas view never reach the parked editor");
     assert.equal((await state()).width, true);
     await page.close();
@@ -88,7 +88,7 @@ describe("the story panel in the application", () => {
     await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("shield-divine-names"));
     await page.evaluate(() => (window as any).vmrApp.system.handleSystemAction("shield-divine-names"));
     assert.deepEqual(await storyText(page), ["אל \u2060שדי\u2060"]);
-    await page.evaluate(() => (window as any).vmrApp.undoOrRedo(false));
+    await page.evaluate(() => (window as any).vmrApp.story.undoOrRedo(false));
     assert.deepEqual(await storyText(page), ["אל שדי"]);
     assert.equal(await page.evaluate(() => (window as any).vmrApp.documentState.flows.gemara[0].text), "אל שדי");
   });

@@ -264,7 +264,7 @@ describe("saving", () => {
     await newDocument(page, "prose");
     await page.evaluate(() => {
       const app = (window as any).vmrApp;
-      return app.runExport({ format: "PDF/X-4", range: "all", fromPage: 1, toPage: 1, bleed: false, cropMarks: false, registrationMarks: false, colorProfile: "FOGRA39", fileName: "out.pdf" });
+      return app.output.runExport({ format: "PDF/X-4", range: "all", fromPage: 1, toPage: 1, bleed: false, cropMarks: false, registrationMarks: false, colorProfile: "FOGRA39", fileName: "out.pdf" });
     });
     const [render] = await calls(page, "vmr_render_pdf");
     assert.equal(render.payload.outputPath, `${PROJECTS}/out.pdf`);
@@ -286,7 +286,7 @@ describe("the export's road", () => {
       // The editor ahead of the document, as between a keystroke and its layout.
       app.storyEditor.loadStory([{ id: "p-road", styleId: "style-gemara-main", text: "אמר רבא הלכתא כוותיה" }], true);
       const before = app.getDocumentState().flows.gemara[0].text;
-      await app.runExport(options);
+      await app.output.runExport(options);
       return { before, after: app.getDocumentState().flows.gemara[0].text };
     }, OPTIONS);
     const [render] = await calls(page, "vmr_render_pdf");
@@ -394,9 +394,9 @@ describe("the layout loop", () => {
     const before = (await typeset(page)).length;
     await page.evaluate(async () => {
       const app = (window as any).vmrApp;
-      app.syncAndScheduleRepaginate(false, 150);
+      app.layout.syncAndScheduleRepaginate(false, 150);
       await new Promise((r) => setTimeout(r, 50));
-      app.syncAndScheduleRepaginate(false, 150);
+      app.layout.syncAndScheduleRepaginate(false, 150);
     });
     await page.waitForFunction((n) => window.__VMR_TEST__!.calls.filter((c) => c.command === "vmr_typeset_document").length > n, before);
     await page.waitForFunction(() => (window as any).vmrApp.loop.repaginateTimer === null && (window as any).vmrApp.loop.activeTypesetAbortController === null);
@@ -419,7 +419,7 @@ describe("the layout loop", () => {
       new MutationObserver(() => !item.hidden && log.at(-1) !== item.textContent && log.push(item.textContent ?? "")).observe(item, { attributes: true, subtree: true, childList: true, characterData: true });
       // The old document, on the canvas under its own title.
       app.documentTitle = "ספר ישן";
-      app.loadDocumentPages([{ pageIndex: 0, gematriaNumber: "א׳", widthPt: 480, heightPt: 678, htmlContent: "<p>old</p>" }]);
+      app.layout.loadDocumentPages([{ pageIndex: 0, gematriaNumber: "א׳", widthPt: 480, heightPt: 678, htmlContent: "<p>old</p>" }]);
     });
     await page.evaluate(async (p) => {
       const app = (window as any).vmrApp;
@@ -452,8 +452,8 @@ describe("the layout loop", () => {
     await page.evaluate(() => {
       const app = (window as any).vmrApp;
       app.hasOpenDocument = true;
-      void app.repaginateAndSync(false);
-      void app.repaginateAndSync(false);
+      void app.layout.repaginateAndSync(false);
+      void app.layout.repaginateAndSync(false);
     });
     await page.waitForFunction(() => (window as any).__FAKE__.held.length === 1);
     await page.evaluate(() => new Promise((r) => setTimeout(r, 20)));
@@ -476,7 +476,7 @@ describe("the layout loop", () => {
       page.evaluate(() => {
         const app = (window as any).vmrApp;
         app.hasOpenDocument = true;
-        void app.repaginateAndSync(false);
+        void app.layout.repaginateAndSync(false);
       });
     const held = (n: number) => page.waitForFunction((count) => (window as any).__FAKE__.held.length === count, n);
     const answer = (i: number, pages: unknown[], revision: number) =>
@@ -542,16 +542,16 @@ describe("the layout loop", () => {
     await newDocument(page, "gemara");
     await page.evaluate(async () => {
       const app = (window as any).vmrApp;
-      app.switchActiveFlow("tosafot");
-      await app.addNewPage();
-      app.switchActiveFlow("gemara");
+      app.layout.switchActiveFlow("tosafot");
+      await app.layout.addNewPage();
+      app.layout.switchActiveFlow("gemara");
       const story = app.storyEditor.getStory(true);
       story[0].text += " א";
       app.storyEditor.loadStory(story, false);
-      await app.repaginateAndSync(false);
+      await app.layout.repaginateAndSync(false);
       story[1].text += " ב";
       app.storyEditor.loadStory(story, false);
-      await app.repaginateAndSync(false);
+      await app.layout.repaginateAndSync(false);
     });
     const tosafot = await page.evaluate(() => (window as any).vmrApp.documentState.flows.tosafot.at(-1).styleId);
     assert.equal(tosafot, "style-rashi-comm");
@@ -579,12 +579,12 @@ describe("views, zoom, toasts and keys", () => {
     const page = await open({});
     const panel = () => page.evaluate(() => (window as any).vmrApp.structureBar.isPanelOpen());
     assert.equal(await panel(), true);
-    await page.evaluate(() => (window as any).vmrApp.switchView("split"));
+    await page.evaluate(() => (window as any).vmrApp.views.switchView("split"));
     assert.equal(await panel(), false);
     assert.equal(await page.evaluate(() => (window as any).vmrApp.workbench.classList.contains("vmr-split")), true);
-    await page.evaluate(() => (window as any).vmrApp.switchView("story"));
+    await page.evaluate(() => (window as any).vmrApp.views.switchView("story"));
     assert.equal(await panel(), true);
-    await page.evaluate(() => (window as any).vmrApp.switchView("canvas"));
+    await page.evaluate(() => (window as any).vmrApp.views.switchView("canvas"));
     assert.equal(await panel(), true);
     await page.close();
   });
@@ -592,7 +592,7 @@ describe("views, zoom, toasts and keys", () => {
   test("zooming in from 280 % stops at 300 %; a stored zoom of 400 is kept", async () => {
     const page = await open({}, { bootstrap: { settings: { vmr_canvas_zoom: "400" } } });
     assert.equal(await page.evaluate(() => (window as any).vmrApp.canvas.getZoom()), 400);
-    await page.evaluate(() => (window as any).vmrApp.setZoom(280));
+    await page.evaluate(() => (window as any).vmrApp.views.setZoom(280));
     await ctrlKey(page, "Equal", "=");
     assert.equal(await page.evaluate(() => (window as any).vmrApp.canvas.getZoom()), 300);
     await ctrlKey(page, "Equal", "=");
@@ -618,7 +618,7 @@ describe("views, zoom, toasts and keys", () => {
     await page.waitForFunction(() => window.__VMR_TEST__!.calls.some((c) => c.command === "vmr_show_import_dialog"));
     await page.evaluate(() => {
       const app = (window as any).vmrApp;
-      app.switchView("split");
+      app.views.switchView("split");
       const first = app.storyEditor.getStory()[0];
       app.storyEditor.setStorySelection({ paraId: first.id, start: 0, end: 3, isCollapsed: false });
     });
@@ -638,7 +638,7 @@ describe("interface text size", () => {
     const theme = JSON.stringify({ version: 2, fontScale });
     const page = await open({}, { bootstrap: { settings: { vmr_lang: "en", vmr_theme_settings: theme } } });
     await newDocument(page, "prose");
-    await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
+    await page.evaluate(() => (window as any).vmrApp.views.setViewMode("split"));
     await page.evaluate(() => (window as any).vmrApp.dialogs.openSettings("appearance"));
     await page.locator(".vmr-settings-overlay.vmr-open").waitFor();
     const sizes = await page.evaluate((selectors) => {
@@ -671,7 +671,7 @@ describe("dialogs at once", () => {
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
       const cases: Array<[string, () => void, string, string]> = [
         ["palette", () => app.commandPalette.show(), ".vmr-palette-overlay", ".vmr-palette-modal"],
-        ["export", () => app.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
+        ["export", () => app.output.openExportDialog(), ".vmr-export-overlay", ".vmr-dialog"],
         ["settings", () => app.dialogs.openSettings("appearance"), ".vmr-settings-overlay", ".vmr-dialog"],
       ];
       const out: Record<string, { opaque: boolean; focused: boolean }> = {};

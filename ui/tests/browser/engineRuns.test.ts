@@ -51,7 +51,7 @@ describe("a text frame's font", () => {
   const exportedFonts = async (page: Page, fileName: string): Promise<Map<string, number>> => {
     const count = session.host!.calls.length;
     await page.evaluate(
-      (name) => (window as any).vmrApp.runExport({ format: "PDF/X-4", range: "all", fromPage: 1, toPage: 1, bleed: false, cropMarks: false, registrationMarks: false, colorProfile: "FOGRA39", fileName: name }),
+      (name) => (window as any).vmrApp.output.runExport({ format: "PDF/X-4", range: "all", fromPage: 1, toPage: 1, bleed: false, cropMarks: false, registrationMarks: false, colorProfile: "FOGRA39", fileName: name }),
       fileName,
     );
     const render = session.host!.calls.slice(count).find((c) => c.command === "vmr_render_pdf");
@@ -80,7 +80,7 @@ describe("a text frame's font", () => {
     const fontsBefore = await exportedFonts(page, "before.pdf");
     // As a reader picks the frame in the split view: a press on its text selects the frame and makes
     // its flow the one the story editor holds.
-    await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
+    await page.evaluate(() => (window as any).vmrApp.views.setViewMode("split"));
     const line = page.locator('.vmr-page-layout-engine .vmr-interactive-frame[data-flow-id="rashi"] [data-para-id]').first();
     await line.click();
     await page.waitForFunction(() => (window as any).vmrApp.activeFlowId === "rashi" && (window as any).vmrApp.inspector.getMode() === "text-frame");

@@ -62,12 +62,12 @@ async function walk(lang: string): Promise<{ found: Array<{ screen: string; wher
     await newDocument(page, template);
     await settle();
     for (const view of ["canvas", "split", "story"]) {
-      await app(`window.vmrApp.setViewMode(${JSON.stringify(view)})`);
+      await app(`window.vmrApp.views.setViewMode(${JSON.stringify(view)})`);
       await settle();
       all.push(...(await texts(page, `${template} ${view}`)));
       for (const s of await documentStrings(page)) strings.add(s);
     }
-    await app(`window.vmrApp.setViewMode("canvas")`);
+    await app(`window.vmrApp.views.setViewMode("canvas")`);
     for (const mode of ["zero", "text-frame", "text-edit", "multi"]) {
       await app(`window.vmrApp.inspector.setMode(${JSON.stringify(mode)})`);
       await settle();
@@ -81,14 +81,14 @@ async function walk(lang: string): Promise<{ found: Array<{ screen: string; wher
     ["settings plugins", "window.vmrApp.dialogs.openSettings('plugins')"],
     ["settings updates", "window.vmrApp.dialogs.openSettings('updates')"],
     ["settings logs", "window.vmrApp.dialogs.openSettings('logs')"],
-    ["export", "window.vmrApp.openExportDialog()"],
+    ["export", "window.vmrApp.output.openExportDialog()"],
     ["about", "window.vmrApp.dialogs.openAbout()"],
     ["what's new", "window.vmrApp.dialogs.openWhatsNew()"],
-    ["statistics", "window.vmrApp.openTextStats()"],
+    ["statistics", "window.vmrApp.output.openTextStats()"],
     ["welcome", "window.vmrApp.dialogs.openWelcome()"],
     ["user guide", "window.vmrApp.dialogs.userGuideModal().show()"],
     ["custom flow", "window.vmrApp.dialogs.customFlowModal().show()"],
-    ["text clean-up", "window.vmrApp.paletteItems().find((i) => i.id === 'cmd-text-cleanup').action()"],
+    ["text clean-up", "window.vmrApp.palette.items().find((i) => i.id === 'cmd-text-cleanup').action()"],
     ["palette", "document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', code: 'KeyK', ctrlKey: true, bubbles: true }))"],
   ];
   for (const [name, open] of dialogs) {
@@ -107,7 +107,7 @@ async function walk(lang: string): Promise<{ found: Array<{ screen: string; wher
   await settle();
   all.push(...(await texts(page, "quick menu")));
   await page.keyboard.press("Escape");
-  await app(`window.vmrApp.setViewMode("split"); document.querySelector('[data-title-key="storyFindReplace"]').click()`);
+  await app(`window.vmrApp.views.setViewMode("split"); document.querySelector('[data-title-key="storyFindReplace"]').click()`);
   await settle();
   all.push(...(await texts(page, "find bar")));
   await page.close();
@@ -128,7 +128,7 @@ const documentStrings = (page: Page): Promise<string[]> =>
     add(String(app.documentTitle ?? "").replace(/\.vmr$/i, ""));
     add(state.title);
     for (const label of Array.from(document.querySelectorAll(".vmr-spread-label"), (e) => e.textContent)) add(label);
-    for (const id of Object.keys(state.flows ?? {})) add(app.flowDisplayName(id));
+    for (const id of Object.keys(state.flows ?? {})) add(app.views.flowDisplayName(id));
     for (const flow of app.structureBar.getFlows()) {
       add(flow.name);
       add(flow.role);

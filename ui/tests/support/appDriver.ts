@@ -25,7 +25,7 @@ export async function newDocument(page: Page, template: string): Promise<void> {
 
 /** Types at the end of the first paragraph of the story editor, in split view. */
 export async function typeInStory(page: Page, text: string): Promise<void> {
-  await page.evaluate(() => (window as any).vmrApp.setViewMode("split"));
+  await page.evaluate(() => (window as any).vmrApp.views.setViewMode("split"));
   await page.waitForFunction(() => {
     const e = document.querySelector<HTMLElement>(".vmr-story-editor-content");
     return !!e && e.offsetParent !== null;

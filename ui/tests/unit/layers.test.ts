@@ -26,16 +26,6 @@ const LAYERS: readonly (readonly string[])[] = [
   ["app"],
 ];
 
-// The controller's modules still reach each other through the class that holds
-// the page's state. Each file here must lie on a circle (drop it once it no
-// longer does); no other file may.
-const CONTROLLER_CIRCLE = new Set([
-  "app/construction.ts", "app/formattingRoutes.ts", "app/hebrewActions.ts",
-  "app/layoutLoop.ts", "app/paletteHandlers.ts", "app/pluginDelegate.ts",
-  "app/statistics.ts", "app/storyHost.ts", "app/storyPanel.ts",
-  "app/velmoraApp.ts", "app/viewModes.ts",
-]);
-
 type Graph = Map<string, string[]>;
 
 /** Each file of `root` (paths relative to it, "/"-separated) with the files it imports. */
@@ -141,18 +131,8 @@ function wayRound(graph: Graph, part: string[]): string {
   return part.join(", ");
 }
 
-function circleFaults(graph: Graph, tolerated: ReadonlySet<string>): string[] {
-  const faults: string[] = [];
-  const onCircle = new Set<string>();
-  for (const part of circles(graph)) {
-    part.forEach((file) => onCircle.add(file));
-    const strangers = part.filter((file) => !tolerated.has(file));
-    if (strangers.length > 0) faults.push(`import circle through ${strangers.join(", ")}: ${wayRound(graph, part)}`);
-  }
-  for (const file of tolerated) {
-    if (!onCircle.has(file)) faults.push(`${file} no longer lies on an import circle: drop it from the controller's list`);
-  }
-  return faults;
+function circleFaults(graph: Graph): string[] {
+  return circles(graph).map((part) => `import circle through ${part.join(", ")}: ${wayRound(graph, part)}`);
 }
 
 const sourceRoot = path.join(process.env.VMR_SOURCE_DIR ?? "", "ui", "src");
@@ -164,7 +144,7 @@ describe("the page's layers", () => {
     const folders = fs.readdirSync(sourceRoot, { withFileTypes: true }).filter((entry) => entry.isDirectory()).map((entry) => entry.name);
     assert.deepEqual(folders.filter((folder) => !LAYERS.flat().includes(folder)), []);
     assert.ok(graph.size > 100, "the sources of ui/src are found");
-    assert.ok(graph.get("app/velmoraApp.ts")!.includes("dialogs/exportDialog.ts"), "an import in a type counts");
+    assert.ok(graph.get("app/velmoraApp.ts")!.includes("canvas/spreadCanvas.ts"), "an import of a type alone counts");
   });
 
   test("no file imports a folder of its own layer or of a higher one", () => {
@@ -172,7 +152,7 @@ describe("the page's layers", () => {
   });
 
   test("no import circle joins the files of ui/src", () => {
-    assert.deepEqual(circleFaults(graph, CONTROLLER_CIRCLE), []);
+    assert.deepEqual(circleFaults(graph), []);
   });
 });
 
@@ -190,20 +170,18 @@ describe("the layer check itself", () => {
     test(name, () => assert.deepEqual(layerFaults(new Map(Object.entries(edges))), expected));
   }
 
-  const circleCases: Array<[string, Record<string, string[]>, string[], string[]]> = [
-    ["two files of one folder, a type each way", { "dialogs/a.ts": ["dialogs/b.ts"], "dialogs/b.ts": ["dialogs/a.ts"] }, [],
+  const circleCases: Array<[string, Record<string, string[]>, string[]]> = [
+    ["two files of one folder, a type each way", { "dialogs/a.ts": ["dialogs/b.ts"], "dialogs/b.ts": ["dialogs/a.ts"] },
       ["import circle through dialogs/a.ts, dialogs/b.ts: dialogs/a.ts → dialogs/b.ts → dialogs/a.ts"]],
     ["a longer way round beside a shortcut out", {
-      "app/a.ts": ["app/b.ts", "host/x.ts"], "app/b.ts": ["app/c.ts"], "app/c.ts": ["app/a.ts"], "host/x.ts": [] }, [],
+      "app/a.ts": ["app/b.ts", "host/x.ts"], "app/b.ts": ["app/c.ts"], "app/c.ts": ["app/a.ts"], "host/x.ts": [] },
       ["import circle through app/a.ts, app/b.ts, app/c.ts: app/a.ts → app/b.ts → app/c.ts → app/a.ts"]],
-    ["a file importing itself", { "ui/a.ts": ["ui/a.ts"] }, [], ["import circle through ui/a.ts: ui/a.ts → ui/a.ts"]],
-    ["a tolerated circle that a stranger joins", { "app/a.ts": ["app/b.ts"], "app/b.ts": ["app/c.ts", "app/a.ts"], "app/c.ts": ["app/b.ts"] },
-      ["app/a.ts", "app/b.ts"], ["import circle through app/c.ts: app/a.ts → app/b.ts → app/a.ts"]],
-    ["a tolerated file off every circle", { "app/a.ts": ["app/b.ts"], "app/b.ts": [] }, ["app/a.ts"],
-      ["app/a.ts no longer lies on an import circle: drop it from the controller's list"]],
-    ["a chain without a circle", { "app/a.ts": ["app/b.ts"], "app/b.ts": ["app/c.ts"], "app/c.ts": [] }, [], []],
+    ["a file importing itself", { "ui/a.ts": ["ui/a.ts"] }, ["import circle through ui/a.ts: ui/a.ts → ui/a.ts"]],
+    ["two circles through one file", { "app/a.ts": ["app/b.ts", "app/c.ts"], "app/b.ts": ["app/a.ts"], "app/c.ts": ["app/a.ts"] },
+      ["import circle through app/a.ts, app/b.ts, app/c.ts: app/a.ts → app/b.ts → app/a.ts"]],
+    ["a chain without a circle", { "app/a.ts": ["app/b.ts"], "app/b.ts": ["app/c.ts"], "app/c.ts": [] }, []],
   ];
-  for (const [name, edges, tolerated, expected] of circleCases) {
-    test(name, () => assert.deepEqual(circleFaults(new Map(Object.entries(edges)), new Set(tolerated)), expected));
+  for (const [name, edges, expected] of circleCases) {
+    test(name, () => assert.deepEqual(circleFaults(new Map(Object.entries(edges))), expected));
   }
 });

@@ -27,7 +27,7 @@ describe("the application in WebKitGTK", () => {
     const address = leg.server.addCase({ bootstrap: { settings: { ...SEEN_UPDATES, vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
     await leg.session.navigate(leg.server.origin + address);
     await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
-    await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.files.handleTemplateSelect('gemara').then(() => window.vmrApp.setViewMode('split'));");
+    await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.files.handleTemplateSelect('gemara').then(() => window.vmrApp.views.setViewMode('split'));");
     await waitFor("the story editor", "const e = document.querySelector('.vmr-story-editor-content'); return !!e && e.offsetParent !== null && e.textContent.length > 0");
     await leg.session.execute(
       "const e = document.querySelector('.vmr-story-editor-content'); e.focus(); const p = e.querySelector('[data-para-id]');" +
