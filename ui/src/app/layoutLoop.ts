@@ -22,7 +22,7 @@ import { isObject, type DocumentState, type StoryParagraph } from "../document/t
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus } from "../ui/statusBar.ts";
-import { refreshRecentFacts } from "./lifecycle.ts";
+import { nextPaint, refreshRecentFacts } from "./lifecycle.ts";
 import { EDIT_LAYOUT_MS } from "./storyPanel.ts";
 import { updatePageStats, refreshMiniatures, pageNumber } from "./statistics.ts";
 import { t, tf } from "../i18n/i18n.ts";
@@ -187,8 +187,8 @@ function schedulePreflight(app: VelmoraApp): void {
   }, PREFLIGHT_DELAY_MS);
 }
 
-// The opening's first pages on the canvas while the whole document is laid
-// out. Any failure leaves it to the whole layout.
+// The opening's first pages on the canvas, drawn before the whole document
+// is converted and laid out. Any failure leaves it to the whole layout.
 async function showOpening(app: VelmoraApp, opening: DocumentState, stale: () => boolean): Promise<void> {
   try {
     const { root, snapshot } = sentDocument(opening, { purpose: "layout", idMap: app.idMap, nodes: app.paragraphNodes });
@@ -196,6 +196,7 @@ async function showOpening(app: VelmoraApp, opening: DocumentState, stale: () =>
     if (stale() || !layout || layout === LEFT_OUT || layout.pages.length === 0) return;
     const pages = app.loop.descriptors.build(layout.pages.slice(0, OPENING_PAGES), buildLineRunLookup(opening, app.idMap));
     showPages(app, pages, 0);
+    await nextPaint();
   } catch (error) {
     console.warn("[VMR] The opening pages were not laid out:", error);
   }
