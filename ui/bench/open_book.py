@@ -256,6 +256,16 @@ def timed_open(velmora, path, road, roads=False):
         return marks, calls
 
 
+def retried(run, *args, **kwargs):
+    """`run` again once when the driver did not answer (a start past its time on a busy machine)."""
+    try:
+        return run(*args, **kwargs)
+    except (TimeoutError, urllib.error.URLError) as error:
+        print(f"(a start again after: {error})", file=sys.stderr)
+        wait_for_exit(args[0])
+        return run(*args, **kwargs)
+
+
 def read_body(s, index, step=4_000_000):
     parts = []
     offset = 0
@@ -311,7 +321,7 @@ def main():
                 first, whole = [], []
                 before = load()
                 for _ in range(args.opens):
-                    marks, _ = timed_open(velmora, path, road)
+                    marks, _ = retried(timed_open, velmora, path, road)
                     first.append(marks[0])
                     whole.append(marks[-1])
                 after = load()
@@ -319,7 +329,7 @@ def main():
                 print(f"{road}, {name} book: open to whole layout drawn {summary(whole)}")
                 print(f"  load {before[0]:.1f} before, {after[0]:.1f} after")
         for name, path in (("big", book), ("small", small)):
-            marks, calls = timed_open(velmora, path, "click", roads=True)
+            marks, calls = retried(timed_open, velmora, path, "click", roads=True)
             print(f"{name} book, open with its roads wrapped: first drawn {marks[0]:.0f} ms, whole {marks[-1]:.0f} ms")
             replayed = []
             for c in calls:
