@@ -64,12 +64,13 @@ if (!window.__vmrOpenClick) {
 return true;
 """
 
-# The drawn marks after `since` (page clock) and whether the open's notice is up.
+# The drawn marks after `since` (page clock), whether the open's notice is up,
+# and the sheets on the canvas.
 MARKS = r"""
 const since = arguments[0];
 const marks = performance.getEntriesByName('vmr-layout-drawn').map((e) => e.startTime).filter((t) => t >= since);
 const opened = [...document.querySelectorAll('.vmr-toast')].some((t) => t.textContent.includes(arguments[1]));
-return { marks, opened, origin: performance.timeOrigin };
+return { marks, opened, sheets: document.querySelectorAll('article.vmr-page-sheet').length };
 """
 
 # Wraps the page's two roads to the host: each call's command, its page-clock
@@ -136,12 +137,16 @@ def make_book(probe, paragraphs, folder, name):
     return book, size
 
 
-def stored_recent():
+def stored_entries():
     try:
         with open(os.path.join(os.environ["VMR_USER_DATA_DIR"], "settings.json")) as f:
-            return [e["path"] for e in json.loads(json.load(f)["vmr_recent_projects"])]
+            return json.loads(json.load(f)["vmr_recent_projects"])
     except (OSError, KeyError, ValueError):
         return []
+
+
+def stored_recent():
+    return [e["path"] for e in stored_entries()]
 
 
 def wait(what, test, timeout):
@@ -158,7 +163,7 @@ def prepare(velmora, book, projects):
     both in the recent list. Answers the small book's path."""
     with session(velmora, [book]) as s:
         s.wait_for("the book opened", f"return [...document.querySelectorAll('.vmr-toast')].some((t) => t.textContent.includes({json.dumps(OPENED)}))", timeout=300)
-        wait("the book in the recent list", lambda: book in stored_recent(), 60)
+        wait("the book in the recent list with its pages", lambda: any(e["path"] == book and e["pages"] > 6 for e in stored_entries()), 120)
     with session(velmora) as s:
         s.wait_for("the start screen", START_SCREEN)
         dismiss_announcement(s, 5)
@@ -194,9 +199,11 @@ def dismiss_announcement(s, wait_s):
     s.wait_for("the announcement closed", "return !document.querySelector('.vmr-major-overlay.vmr-open')")
 
 
-def timed_open(velmora, path, road, roads=False):
-    """One start, one open of `path` by `road`: the marks after the open (ms from it)
-    and, when `roads`, the page's calls to the host during it."""
+def timed_open(velmora, path, road, roads=False, pages=1):
+    """One start, one open of `path` by `road`: the marks after the open (ms from it),
+    once the notice is up and the canvas holds `pages` sheets (a layout the page
+    began again after another request ends later than the notice), and, when
+    `roads`, the page's calls to the host during it."""
     with session(velmora) as s:
         s.wait_for("the start screen", START_SCREEN)
         row = f".vmr-recent-row[data-recent={json.dumps(path, ensure_ascii=False)}]"
@@ -238,7 +245,7 @@ def timed_open(velmora, path, road, roads=False):
         end = time.monotonic() + 300
         while True:
             state = s.run(MARKS, start, OPENED)
-            if state["opened"] and state["marks"]:
+            if state["opened"] and state["marks"] and state["sheets"] >= pages:
                 break
             if time.monotonic() > end:
                 print(f"FAIL: no drawn layout after the open ({road})")
@@ -314,22 +321,24 @@ def main():
         os.environ.pop("VMR_STARTUP_TRACE", None)
         book, document_bytes = make_book(args.probe, args.paragraphs, projects, "ספר ארוך.vmr")
         small = prepare(velmora, book, projects)
-        print(f"big book: {args.paragraphs} paragraphs, document {document_bytes} bytes, package {os.path.getsize(book)} bytes")
+        # The whole layout's pages: those the first open gave the recent list.
+        book_pages = next(e["pages"] for e in stored_entries() if e["path"] == book)
+        print(f"big book: {args.paragraphs} paragraphs, {book_pages} pages, document {document_bytes} bytes, package {os.path.getsize(book)} bytes")
         print(f"small book: the Talmud page template, package {os.path.getsize(small)} bytes")
         for road in args.roads.split(","):
-            for name, path in (("big", book), ("small", small)):
+            for name, path, pages in (("big", book, book_pages), ("small", small, 1)):
                 first, whole = [], []
                 before = load()
                 for _ in range(args.opens):
-                    marks, _ = retried(timed_open, velmora, path, road)
+                    marks, _ = retried(timed_open, velmora, path, road, pages=pages)
                     first.append(marks[0])
                     whole.append(marks[-1])
                 after = load()
                 print(f"{road}, {name} book: open to first drawn spread {summary(first)}")
                 print(f"{road}, {name} book: open to whole layout drawn {summary(whole)}")
                 print(f"  load {before[0]:.1f} before, {after[0]:.1f} after")
-        for name, path in (("big", book), ("small", small)):
-            marks, calls = retried(timed_open, velmora, path, "click", roads=True)
+        for name, path, pages in (("big", book, book_pages), ("small", small, 1)):
+            marks, calls = retried(timed_open, velmora, path, "click", roads=True, pages=pages)
             print(f"{name} book, open with its roads wrapped: first drawn {marks[0]:.0f} ms, whole {marks[-1]:.0f} ms")
             replayed = []
             for c in calls:
