@@ -22,6 +22,7 @@ import { isObject, type DocumentState, type StoryParagraph } from "../document/t
 import { getParagraphWordCount } from "../document/wordCount.ts";
 import type { PreflightReportJson } from "../inspector/checkCard.ts";
 import type { PreflightStatus, StatusBar } from "../ui/statusBar.ts";
+import { nextPaint } from "./lifecycle.ts";
 import { EDIT_LAYOUT_MS } from "./storyPanel.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
@@ -189,8 +190,8 @@ async function typesetInTurn(host: LayoutHost, since: number | null, preflight: 
   }
 }
 
-// The opening's first pages on the canvas while the whole document is laid
-// out. Any failure leaves it to the whole layout.
+// The opening's first pages on the canvas, drawn before the whole document
+// is converted and laid out. Any failure leaves it to the whole layout.
 async function showOpening(host: LayoutHost, opening: DocumentState, stale: () => boolean): Promise<void> {
   try {
     const { root, snapshot } = sentDocument(opening, { purpose: "layout", idMap: host.idMap, nodes: host.paragraphNodes });
@@ -198,6 +199,7 @@ async function showOpening(host: LayoutHost, opening: DocumentState, stale: () =
     if (stale() || !layout || layout === LEFT_OUT || layout.pages.length === 0) return;
     const pages = host.loop.descriptors.build(layout.pages.slice(0, OPENING_PAGES), buildLineRunLookup(opening, host.idMap));
     showPages(host, pages, 0);
+    await nextPaint();
   } catch (error) {
     console.warn("[VMR] The opening pages were not laid out:", error);
   }

@@ -106,8 +106,8 @@ const BUSY_READING = "קורא את הקובץ...";
 const BUSY_IMPORTING = "מייבא את המסמך...";
 const BUSY_PLACING = "מכין את המסמך המיובא...";
 
-/** Lets the page paint (the status bar's busy item) before long work on its thread. */
-function nextPaint(): Promise<void> {
+/** Lets the page paint (the status bar's busy item, pages just shown) before long work on its thread. */
+export function nextPaint(): Promise<void> {
   return new Promise((resolve) => {
     const done = () => resolve();
     requestAnimationFrame(() => setTimeout(done, 0));
