@@ -1,11 +1,9 @@
 // Autosave and drafts. An autosave writes the document's own file, or a new
 // file in the projects folder under a name no other project has, or, without
 // a projects folder, a draft. A draft is not a save: the document stays dirty.
-import { isDemoName } from "../dialogs/recentProjects.ts";
 import { getSettingsStore } from "../host/settingsStore.ts";
 import { t, tf } from "../i18n/i18n.ts";
 import { isObject } from "../document/types.ts";
-import { titleWithoutSuffix } from "../ui/topSystemBar.ts";
 import type { HostBridge } from "../host/bridge.ts";
 import type { StatusBar } from "../ui/statusBar.ts";
 import { convertDocument, isProjectPath, joinFolder, projectsFolder, titleToFileName, type ConvertedPage, type SaveOptions, type SaveOutcome } from "./lifecycle.ts";
@@ -159,11 +157,8 @@ export class Drafts {
       const snapshot = await this.storedSnapshot();
       if (!isObject(snapshot) || snapshot["document"] === undefined || snapshot["savedAt"] === undefined) return;
       const title = typeof snapshot["title"] === "string" ? snapshot["title"] : "";
-      // A sample's own title marks a sample; a missing path is a document never saved, not a sample.
-      if (isDemoName(titleWithoutSuffix(title))) {
-        await this.clearDraftRecovery();
-        return;
-      }
+      // A draft is written only for a dirty document that has no file, so it holds typing that is
+      // nowhere else: it is offered whatever its title, a template's default (a sample's name) too.
       if (typeof window.confirm !== "function" || (window as unknown as Record<string, unknown>)["__VMR_TEST_ENV__"]) return;
       const time = new Date(String(snapshot["savedAt"])).toLocaleTimeString();
       if (window.confirm(tf("draftRecoveryFound", { time }))) {

@@ -337,16 +337,20 @@ describe("drafts, quitting and files handed over", () => {
     await page.close();
   });
 
-  test("a draft of a document never saved is offered at the next start", async () => {
-    const snapshot = { savedAt: new Date().toISOString(), title: "המחברת שלי", templateType: "prose", filePath: "", document: { metadata: { title: "המחברת שלי" }, flows: [] } };
-    const page = await open({ testEnv: false }, { bootstrap: {}, answers: { vmr_load_draft_recovery: { result: snapshot } } });
-    await page.waitForFunction(() => (window as any).__FAKE__.confirms.length > 0);
-    assert.match(await page.evaluate(() => (window as any).__FAKE__.confirms[0]), /נמצאה טיוטה/);
-    await page.waitForFunction(() => (window as any).vmrApp.hasOpenDocument);
-    assert.equal(await page.evaluate(() => (window as any).vmrApp.documentTitle), "המחברת שלי");
-    assert.equal((await calls(page, "vmr_clear_draft_recovery")).length, 0);
-    await page.close();
-  });
+  // A draft holds typing that is nowhere else, under whatever title: a template's
+  // default title too (a sample's name) is the user's new project.
+  for (const title of ["המחברת שלי", "פרויקט דף גמרא"]) {
+    test(`a draft of a document never saved is offered at the next start (${title})`, async () => {
+      const snapshot = { savedAt: new Date().toISOString(), title, templateType: "prose", filePath: "", document: { metadata: { title }, flows: [] } };
+      const page = await open({ testEnv: false }, { bootstrap: {}, answers: { vmr_load_draft_recovery: { result: snapshot } } });
+      await page.waitForFunction(() => (window as any).__FAKE__.confirms.length > 0);
+      assert.match(await page.evaluate(() => (window as any).__FAKE__.confirms[0]), /נמצאה טיוטה/);
+      await page.waitForFunction(() => (window as any).vmrApp.hasOpenDocument);
+      assert.equal(await page.evaluate(() => (window as any).vmrApp.documentTitle), title);
+      assert.equal((await calls(page, "vmr_clear_draft_recovery")).length, 0);
+      await page.close();
+    });
+  }
 
   // [dirty, the user's answer, quit sent, the handed-over file opened]
   const cases: Array<[boolean, boolean, boolean]> = [
