@@ -189,6 +189,7 @@ struct PdfStreamWriter::State {
     context.fonts = &fonts.resources;
     context.usage = &fonts.usage;
     context.fallback_cmap = &fonts.fallback_cmap;
+    context.mark_shifts = &fonts.mark_shifts;
     // The output profile does not depend on the pages: it is made while
     // they are, instead of after the last one.
     const OutputCondition condition = config.output_condition;

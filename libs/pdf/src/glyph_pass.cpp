@@ -90,9 +90,13 @@ struct LineScan {
   }
 };
 
+// A line with a moved mark, and the shifts of its glyphs.
+using MovedMarks = std::vector<std::pair<const typeset::LineLayout*, LineMarkShifts::Shifts>>;
+
 template <class Usage>
 std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfnt::CharMap& cmap,
-                                             const typeset::LineLayout& line, LineScan& scan) {
+                                             const typeset::LineLayout& line, LineScan& scan,
+                                             MovedMarks& moved) {
   if (line.glyphs.empty()) {
     mark_text(table, cmap, line.text);
     return {};
@@ -109,6 +113,7 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
   const bool ligatures = may_hold_ligatures(line);
   if (ligatures) scan.ligatures(line);
   const bool marks = scan.marks(table, line, records);
+  bool moved_any = false;
   std::size_t index = 0;
   for (const typeset::PositionedGlyph& g : scan.glyphs) {
     const std::uint32_t character = g.character ? *g.character : kNoCodePoint;
@@ -121,6 +126,7 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
       const std::size_t record =
           line.fonts.empty() ? custom_font_slot(table) : records[g.font_index];
       table.usages[record].mark_moved(static_cast<std::uint16_t>(g.glyph_id), character, *shift);
+      moved_any = true;
     } else if (line.fonts.empty()) {
       const std::size_t slot = custom_font_slot(table);
       if (g.glyph_id <= 0xFFFF) table.usages[slot].mark(g.glyph_id, character, cluster);
@@ -134,6 +140,8 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
       table.usages[slot].mark(glyph, character);
     }
   }
+  // The content draws the same copies without finding them again.
+  if (moved_any) moved.emplace_back(&line, std::move(scan.shift));
   return {};
 }
 
@@ -144,6 +152,7 @@ constexpr std::size_t kPagesPerStretch = 2;
 
 struct StretchMarks {
   FontUsageMarksTable table;
+  MovedMarks moved;
   std::optional<PdfWriteError> error;  // the stretch's first, as a walk in order meets it
 };
 
@@ -153,7 +162,7 @@ void mark_stretch(std::span<const typeset::PageLayout> pages, const sfnt::CharMa
   for (const typeset::PageLayout& page : pages) {
     for (const typeset::FrameLayout& frame : page.frames)
       for (const typeset::LineLayout& line : frame.lines)
-        if (auto marked = mark_line(out.table, cmap, line, scan); !marked) {
+        if (auto marked = mark_line(out.table, cmap, line, scan, out.moved); !marked) {
           out.error = marked.error();
           return;
         }
@@ -258,6 +267,7 @@ std::expected<void, PdfWriteError> mark_pages(FontResources& fonts,
                                               std::span<const typeset::PageLayout> pages,
                                               bool page_numbers) {
   FontUsageTable& table = fonts.usage;
+  fonts.mark_shifts.clear();
   std::vector<StretchMarks> stretches((pages.size() + kPagesPerStretch - 1) / kPagesPerStretch);
   tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t k) {
     StretchMarks& stretch = stretches[k];
@@ -271,6 +281,7 @@ std::expected<void, PdfWriteError> mark_pages(FontResources& fonts,
   for (StretchMarks& stretch : stretches) {
     if (stretch.error) return std::unexpected(std::move(*stretch.error));
     merge_stretch(stretch.table, table);
+    for (auto& [line, shifts] : stretch.moved) fonts.mark_shifts.add(*line, std::move(shifts));
     stretch = {};
     while (fonts.resources.size() < table.usages.size()) {
       auto resource = font_resource(table.usages[fonts.resources.size()], fonts.resources.size());

@@ -62,18 +62,44 @@ struct PdfFontResource {
   }
 };
 
+// The shifts of the moved marks of the pages marked last, found once as
+// their glyphs are marked and read again as their content is written: by
+// line, one entry per glyph (visual order), for the lines with a moved mark.
+// The pages must outlive the table or the next marking, which clears it.
+class LineMarkShifts {
+ public:
+  using Shifts = std::vector<std::optional<MarkShift>>;
+
+  void clear() { by_line_.clear(); }
+  void add(const typeset::LineLayout& line, Shifts shifts) {
+    by_line_.emplace(&line, std::move(shifts));
+  }
+  // Empty for a line without a moved mark.
+  std::span<const std::optional<MarkShift>> of(const typeset::LineLayout& line) const {
+    if (by_line_.empty()) return {};
+    const auto it = by_line_.find(&line);
+    if (it == by_line_.end()) return {};
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<const typeset::LineLayout*, Shifts> by_line_;
+};
+
 struct FontResources {
   FontUsageTable usage;
   typeset::sfnt::Face fallback_face;
   typeset::sfnt::CharMap fallback_cmap;
   std::vector<PdfFontResource> resources;
+  LineMarkShifts mark_shifts;  // of the pages marked last
 };
 
 // The pass before any page: the fallback face parsed.
 std::expected<FontResources, PdfWriteError> open_font_resources(const PdfDocumentConfig& config,
                                                                 const typeset::FontStore& store);
 // The next pages' glyphs (their folios' too with `page_numbers`); a font met
-// for the first time gets its resource.
+// for the first time gets its resource. The shifts of their moved marks
+// replace those of the pages before.
 std::expected<void, PdfWriteError> mark_pages(FontResources& fonts,
                                               std::span<const typeset::PageLayout> pages,
                                               bool page_numbers);

@@ -507,20 +507,14 @@ class PageWriter {
     }
     glyphs_.assign(line.glyphs.begin(), line.glyphs.end());
     drawn_.clear();
-    units_.clear();
-    FaceUnits faces;
-    if (line.fonts.empty()) {
-      faces.all = fallback_record() ? font(*fallback_record()).units_per_em : 0;
-    } else {
-      for (const std::size_t position : resolved) units_.push_back(font(position).units_per_em);
-      faces.by_font = units_;
-    }
-    mark_shifts(glyphs_, faces, shifts_);
+    // The glyph pass found the shifts of the line's moved marks.
+    const auto shifts = ctx_.mark_shifts ? ctx_.mark_shifts->of(line)
+                                         : std::span<const std::optional<MarkShift>>();
     for (std::size_t i = 0; i < glyphs_.size(); ++i)
-      drawn_.push_back(
-          draws_nothing(glyphs_[i])
-              ? std::nullopt
-              : resolve(line, resolved, glyphs_[i], shifts_.empty() ? std::nullopt : shifts_[i]));
+      drawn_.push_back(draws_nothing(glyphs_[i])
+                           ? std::nullopt
+                           : resolve(line, resolved, glyphs_[i],
+                                     i < shifts.size() ? shifts[i] : std::nullopt));
     logical_order(glyphs_, order_);
     spans_.clear();
     if (some_glyph_reads_otherwise()) {
@@ -791,8 +785,6 @@ class PageWriter {
   // One line's working room, reused from line to line.
   std::vector<typeset::PositionedGlyph> glyphs_;
   std::vector<std::optional<DrawnGlyph>> drawn_;
-  std::vector<std::optional<MarkShift>> shifts_;  // empty for a line without marks
-  std::vector<std::uint16_t> units_;              // units per em by the line's font index
   std::vector<std::size_t> order_;    // drawing order
   std::vector<std::size_t> word_of_;  // per glyph, its word, or kNoWord
   LineWords words_;

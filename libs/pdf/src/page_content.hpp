@@ -46,6 +46,8 @@ struct PageContentContext {
   const std::vector<PdfFontResource>* fonts = nullptr;
   const FontUsageTable* usage = nullptr;
   const typeset::sfnt::CharMap* fallback_cmap = nullptr;
+  // The moved marks of the pages being written, from their glyph pass.
+  const LineMarkShifts* mark_shifts = nullptr;
 };
 
 std::string build_page_content(const typeset::PageLayout& page, const PageBoxes& boxes,

@@ -327,6 +327,46 @@ class RecordedOutput final : public PdfOutput {
   std::string text;
 };
 
+// The pages handed to a stream writer `batch` at a time; the file.
+std::string write_in_batches(const std::vector<PageLayout>& pages, const PdfDocumentConfig& config,
+                             std::size_t batch) {
+  RecordedOutput output;
+  auto writer = PdfStreamWriter::open(config, testing::font_store(), output);
+  EXPECT_TRUE(writer.has_value());
+  for (std::size_t start = 0; start < pages.size(); start += batch) {
+    const auto end = pages.begin() + static_cast<std::ptrdiff_t>(std::min(pages.size(), start + batch));
+    EXPECT_TRUE(writer->add_pages(std::vector<PageLayout>(pages.begin() + static_cast<std::ptrdiff_t>(start), end)));
+  }
+  const auto size = writer->finish();
+  EXPECT_TRUE(size.has_value());
+  EXPECT_EQ(size.value_or(0), output.text.size());
+  return output.text;
+}
+
+// Cantillated verses on pages side by side and across the writer's windows,
+// handed in batches of whole pairs of pages: each page's points and accents
+// are drawn from the copies its own lines were marked with, though a freed
+// batch's lines leave their room to the next batch's.
+TEST(DocumentWriter, PointedPagesInBatchesGiveTheSameFile) {
+  const std::string verses[] = {
+      "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃",
+      "וְהָאָ֗רֶץ הָיְתָ֥ה תֹ֙הוּ֙ וָבֹ֔הוּ וְחֹ֖שֶׁךְ עַל־פְּנֵ֣י תְה֑וֹם וְר֣וּחַ אֱלֹהִ֔ים מְרַחֶ֖פֶת "
+      "עַל־פְּנֵ֥י הַמָּֽיִם׃",
+      "וַיֹּ֥אמֶר אֱלֹהִ֖ים יְהִ֣י א֑וֹר וַֽיְהִי־אֽוֹר׃",
+  };
+  std::vector<PageLayout> pages(70, text_page());
+  for (const std::size_t page : {3, 4, 5, 63, 64, 67})
+    pages[page].frames[0].lines = testing::paragraph_lines(verses[page % 3], "Frank Ruhl Libre", 13,
+                                                           200 + 20 * float(page % 4), true);
+  for (const PdfDocumentConfig& config : {uncompressed(), PdfDocumentConfig{}}) {
+    const std::string whole = write(pages, config);
+    for (const std::size_t batch : {2, 4, 66}) {
+      SCOPED_TRACE(batch);
+      EXPECT_TRUE(write_in_batches(pages, config, batch) == whole);
+    }
+  }
+}
+
 // Pages handed in batches of any size make the file written at once, and a
 // batch's pages are out before the writer takes the batch after the next.
 TEST(DocumentWriter, BatchesOfAnySizeGiveTheSameFile) {

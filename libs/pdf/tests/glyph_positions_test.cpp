@@ -372,6 +372,7 @@ TEST(GlyphPositions, EveryGlyphOfABookStandsWhereTheLayoutPutsIt) {
   ctx.fonts = &fonts->resources;
   ctx.usage = &fonts->usage;
   ctx.fallback_cmap = &fonts->fallback_cmap;
+  ctx.mark_shifts = &fonts->mark_shifts;
 
   std::size_t glyphs = 0, lines = 0, switches = 0, numbers = 0, rises = 0, moved = 0;
   double worst = 0;

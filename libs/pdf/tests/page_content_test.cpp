@@ -119,7 +119,8 @@ std::string render(const PageLayout& p, const PdfDocumentConfig& config = quiet(
   ctx.fonts = &fonts->resources;
   ctx.usage = &fonts->usage;
   ctx.fallback_cmap = &fonts->fallback_cmap;
-  return build_page_content(p, boxes, ctx);
+  ctx.mark_shifts = &fonts->mark_shifts;
+  return build_page_content(pages.front(), boxes, ctx);
 }
 
 // The string operand that shows `text` in font resource `font` of the last
