@@ -45,7 +45,9 @@ import urllib.error
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "app", "tests", "gui"))
+sys.path.insert(0, HERE)
 from webdriver_driver import session, wait_for_exit  # noqa: E402
+from screen_probe import ScreenProbe  # noqa: E402
 
 GEN = "/work/shared/peers/gen.py"
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -199,11 +201,37 @@ def dismiss_announcement(s, wait_s):
     s.wait_for("the announcement closed", "return !document.querySelector('.vmr-major-overlay.vmr-open')")
 
 
-def timed_open(velmora, path, road, roads=False, pages=1):
+# The canvas's rectangle on the screen (CSS pixels are the screen's under Xvfb) and the page clock's origin.
+CANVAS_RECT = r"""
+const r = document.querySelector('.vmr-canvas-container').getBoundingClientRect();
+return { rect: [window.screenX + r.left, window.screenY + r.top, r.width, r.height], origin: performance.timeOrigin };
+"""
+
+# A spread's text on the screen: this many ink pixels in the canvas's rectangle.
+INK_PIXELS = 400
+
+
+def first_text(readings, since):
+    """The time of the first reading after `since` that shows the spread's text,
+    after the canvas stood without text (the start screen over it has text of
+    its own): None when the text did not come."""
+    blank = False
+    for at, ink, _ in readings:
+        if at < since:
+            continue
+        if ink < INK_PIXELS // 4:
+            blank = True
+        elif blank and ink >= INK_PIXELS:
+            return at
+    return None
+
+
+def timed_open(velmora, path, road, roads=False, pages=1, pixels=False):
     """One start, one open of `path` by `road`: the marks after the open (ms from it),
     once the notice is up and the canvas holds `pages` sheets (a layout the page
     began again after another request ends later than the notice), and, when
-    `roads`, the page's calls to the host during it."""
+    `roads`, the page's calls to the host during it; with `pixels`, the time of
+    the first screen reading that shows the spread's text (None: not seen)."""
     with session(velmora) as s:
         s.wait_for("the start screen", START_SCREEN)
         row = f".vmr-recent-row[data-recent={json.dumps(path, ensure_ascii=False)}]"
@@ -222,6 +250,10 @@ def timed_open(velmora, path, road, roads=False, pages=1):
             if wrapped != "wrapped":
                 print(f"FAIL: the roads to the host were {wrapped}")
                 sys.exit(1)
+        probe = None
+        if pixels:
+            canvas = s.run(CANVAS_RECT)
+            probe = ScreenProbe(canvas["rect"]).start()
         if road == "click":
             s.run(CLICK_CLOCK)
             element = s.call("POST", f"/session/{s.sid}/element", {"using": "css selector", "value": row})[ELEMENT]
@@ -252,6 +284,15 @@ def timed_open(velmora, path, road, roads=False, pages=1):
                 sys.exit(1)
             time.sleep(0.02)
         marks = [m - start for m in state["marks"]]
+        text = None
+        if probe:
+            since = canvas["origin"] + start
+            end = time.monotonic() + 15
+            while first_text(probe.readings, since) is None and time.monotonic() < end:
+                time.sleep(0.05)
+            probe.stop()
+            seen = first_text(probe.readings, since)
+            text = None if seen is None else seen - since
         calls = None
         if roads:
             calls = s.run(ROADS)
@@ -260,6 +301,8 @@ def timed_open(velmora, path, road, roads=False, pages=1):
                 c["end"] -= start
                 if c["road"] == "bytes" and c["cmd"] == "vmr_typeset_document" and c["start"] >= 0:
                     c["body"] = read_body(s, i)
+        if pixels:
+            return marks, calls, text
         return marks, calls
 
 
@@ -327,14 +370,20 @@ def main():
         print(f"small book: the Talmud page template, package {os.path.getsize(small)} bytes")
         for road in args.roads.split(","):
             for name, path, pages in (("big", book, book_pages), ("small", small, 1)):
-                first, whole = [], []
+                first, whole, text, unseen = [], [], [], 0
                 before = load()
                 for _ in range(args.opens):
-                    marks, _ = retried(timed_open, velmora, path, road, pages=pages)
+                    marks, _, seen = retried(timed_open, velmora, path, road, pages=pages, pixels=True)
                     first.append(marks[0])
                     whole.append(marks[-1])
+                    if seen is None:
+                        unseen += 1
+                    else:
+                        text.append(seen)
                 after = load()
                 print(f"{road}, {name} book: open to first drawn spread {summary(first)}")
+                print(f"{road}, {name} book: open to the spread's text on the screen "
+                      f"{summary(text) if text else 'never seen'}{f', not seen in {unseen}' if unseen else ''}")
                 print(f"{road}, {name} book: open to whole layout drawn {summary(whole)}")
                 print(f"  load {before[0]:.1f} before, {after[0]:.1f} after")
         for name, path, pages in (("big", book, book_pages), ("small", small, 1)):
