@@ -14,11 +14,16 @@ open is done as the user does it:
   first instance shows its start screen, timed from that second start (the
   clock of this script against the page's performance.timeOrigin).
 
-Each open ends at the page's own mark "vmr-layout-drawn", set in the
-animation frame after a layout's pages went onto the canvas: the first such
+Each open ends at the page's own mark "vmr-layout-drawn", set once the
+frame after a layout's pages went onto the canvas is laid out and painted: the first such
 mark after the open is the first drawn spread (a long book shows its
 opening's pages before the whole layout), the last before the open's
 "Opening file" notice the whole layout.
+
+Beside the mark, the screen: the canvas's rectangle is read from the X
+screen every few milliseconds from the click on (screen_probe.py), and the
+first reading with the spread's text in it (dark pixels, after the canvas
+stood without text) is the time a user sees the first spread.
 
 One more open, with the page's fetch and script-message roads wrapped, gives
 the size of each answer of the open (the document, then each typeset answer)
@@ -66,13 +71,27 @@ if (!window.__vmrOpenClick) {
 return true;
 """
 
-# The drawn marks after `since` (page clock), whether the open's notice is up,
-# and the sheets on the canvas.
+# Each drawn mark as it is set, with the sheets on the canvas then: the mark
+# comes a task after the layout's sheets went on, so a reading of the sheets
+# alone may come before the mark of their layout.
+DRAWN_SHEETS = r"""
+if (window.__vmrDrawn) return true;
+window.__vmrDrawn = [];
+const mark = performance.mark.bind(performance);
+performance.mark = (name, options) => {
+  const entry = mark(name, options);
+  if (name === 'vmr-layout-drawn') window.__vmrDrawn.push([entry.startTime, document.querySelectorAll('article.vmr-page-sheet').length]);
+  return entry;
+};
+return true;
+"""
+
+# The drawn marks after `since` (page clock) with their sheets, and whether the open's notice is up.
 MARKS = r"""
 const since = arguments[0];
-const marks = performance.getEntriesByName('vmr-layout-drawn').map((e) => e.startTime).filter((t) => t >= since);
+const drawn = window.__vmrDrawn.filter(([t]) => t >= since);
 const opened = [...document.querySelectorAll('.vmr-toast')].some((t) => t.textContent.includes(arguments[1]));
-return { marks, opened, sheets: document.querySelectorAll('article.vmr-page-sheet').length };
+return { marks: drawn.map(([t]) => t), sheets: drawn.map(([, n]) => n), opened };
 """
 
 # Wraps the page's two roads to the host: each call's command, its page-clock
@@ -250,6 +269,7 @@ def timed_open(velmora, path, road, roads=False, pages=1, pixels=False):
             if wrapped != "wrapped":
                 print(f"FAIL: the roads to the host were {wrapped}")
                 sys.exit(1)
+        s.run(DRAWN_SHEETS)
         probe = None
         if pixels:
             canvas = s.run(CANVAS_RECT)
@@ -277,7 +297,9 @@ def timed_open(velmora, path, road, roads=False, pages=1, pixels=False):
         end = time.monotonic() + 300
         while True:
             state = s.run(MARKS, start, OPENED)
-            if state["opened"] and state["marks"] and state["sheets"] >= pages:
+            full = next((i for i, n in enumerate(state["sheets"]) if n >= pages), None)
+            if state["opened"] and full is not None:
+                state["marks"] = state["marks"][:full + 1]
                 break
             if time.monotonic() > end:
                 print(f"FAIL: no drawn layout after the open ({road})")
