@@ -14,11 +14,16 @@ open is done as the user does it:
   first instance shows its start screen, timed from that second start (the
   clock of this script against the page's performance.timeOrigin).
 
-Each open ends at the page's own mark "vmr-layout-drawn", set in the
-animation frame after a layout's pages went onto the canvas: the first such
+Each open ends at the page's own mark "vmr-layout-drawn", set once the
+frame after a layout's pages went onto the canvas is laid out and painted: the first such
 mark after the open is the first drawn spread (a long book shows its
 opening's pages before the whole layout), the last before the open's
 "Opening file" notice the whole layout.
+
+Beside the mark, the screen: the canvas's rectangle is read from the X
+screen every few milliseconds from the click on (screen_probe.py), and the
+first reading with the spread's text in it (dark pixels, after the canvas
+stood without text) is the time a user sees the first spread.
 
 One more open, with the page's fetch and script-message roads wrapped, gives
 the size of each answer of the open (the document, then each typeset answer)
@@ -45,7 +50,9 @@ import urllib.error
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "app", "tests", "gui"))
+sys.path.insert(0, HERE)
 from webdriver_driver import session, wait_for_exit  # noqa: E402
+from screen_probe import ScreenProbe  # noqa: E402
 
 GEN = "/work/shared/peers/gen.py"
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -64,13 +71,27 @@ if (!window.__vmrOpenClick) {
 return true;
 """
 
-# The drawn marks after `since` (page clock), whether the open's notice is up,
-# and the sheets on the canvas.
+# Each drawn mark as it is set, with the sheets on the canvas then: the mark
+# comes a task after the layout's sheets went on, so a reading of the sheets
+# alone may come before the mark of their layout.
+DRAWN_SHEETS = r"""
+if (window.__vmrDrawn) return true;
+window.__vmrDrawn = [];
+const mark = performance.mark.bind(performance);
+performance.mark = (name, options) => {
+  const entry = mark(name, options);
+  if (name === 'vmr-layout-drawn') window.__vmrDrawn.push([entry.startTime, document.querySelectorAll('article.vmr-page-sheet').length]);
+  return entry;
+};
+return true;
+"""
+
+# The drawn marks after `since` (page clock) with their sheets, and whether the open's notice is up.
 MARKS = r"""
 const since = arguments[0];
-const marks = performance.getEntriesByName('vmr-layout-drawn').map((e) => e.startTime).filter((t) => t >= since);
+const drawn = window.__vmrDrawn.filter(([t]) => t >= since);
 const opened = [...document.querySelectorAll('.vmr-toast')].some((t) => t.textContent.includes(arguments[1]));
-return { marks, opened, sheets: document.querySelectorAll('article.vmr-page-sheet').length };
+return { marks: drawn.map(([t]) => t), sheets: drawn.map(([, n]) => n), opened };
 """
 
 # Wraps the page's two roads to the host: each call's command, its page-clock
@@ -199,11 +220,37 @@ def dismiss_announcement(s, wait_s):
     s.wait_for("the announcement closed", "return !document.querySelector('.vmr-major-overlay.vmr-open')")
 
 
-def timed_open(velmora, path, road, roads=False, pages=1):
+# The canvas's rectangle on the screen (CSS pixels are the screen's under Xvfb) and the page clock's origin.
+CANVAS_RECT = r"""
+const r = document.querySelector('.vmr-canvas-container').getBoundingClientRect();
+return { rect: [window.screenX + r.left, window.screenY + r.top, r.width, r.height], origin: performance.timeOrigin };
+"""
+
+# A spread's text on the screen: this many ink pixels in the canvas's rectangle.
+INK_PIXELS = 400
+
+
+def first_text(readings, since):
+    """The time of the first reading after `since` that shows the spread's text,
+    after the canvas stood without text (the start screen over it has text of
+    its own): None when the text did not come."""
+    blank = False
+    for at, ink, _ in readings:
+        if at < since:
+            continue
+        if ink < INK_PIXELS // 4:
+            blank = True
+        elif blank and ink >= INK_PIXELS:
+            return at
+    return None
+
+
+def timed_open(velmora, path, road, roads=False, pages=1, pixels=False):
     """One start, one open of `path` by `road`: the marks after the open (ms from it),
     once the notice is up and the canvas holds `pages` sheets (a layout the page
     began again after another request ends later than the notice), and, when
-    `roads`, the page's calls to the host during it."""
+    `roads`, the page's calls to the host during it; with `pixels`, the time of
+    the first screen reading that shows the spread's text (None: not seen)."""
     with session(velmora) as s:
         s.wait_for("the start screen", START_SCREEN)
         row = f".vmr-recent-row[data-recent={json.dumps(path, ensure_ascii=False)}]"
@@ -222,6 +269,11 @@ def timed_open(velmora, path, road, roads=False, pages=1):
             if wrapped != "wrapped":
                 print(f"FAIL: the roads to the host were {wrapped}")
                 sys.exit(1)
+        s.run(DRAWN_SHEETS)
+        probe = None
+        if pixels:
+            canvas = s.run(CANVAS_RECT)
+            probe = ScreenProbe(canvas["rect"]).start()
         if road == "click":
             s.run(CLICK_CLOCK)
             element = s.call("POST", f"/session/{s.sid}/element", {"using": "css selector", "value": row})[ELEMENT]
@@ -245,13 +297,24 @@ def timed_open(velmora, path, road, roads=False, pages=1):
         end = time.monotonic() + 300
         while True:
             state = s.run(MARKS, start, OPENED)
-            if state["opened"] and state["marks"] and state["sheets"] >= pages:
+            full = next((i for i, n in enumerate(state["sheets"]) if n >= pages), None)
+            if state["opened"] and full is not None:
+                state["marks"] = state["marks"][:full + 1]
                 break
             if time.monotonic() > end:
                 print(f"FAIL: no drawn layout after the open ({road})")
                 sys.exit(1)
             time.sleep(0.02)
         marks = [m - start for m in state["marks"]]
+        text = None
+        if probe:
+            since = canvas["origin"] + start
+            end = time.monotonic() + 15
+            while first_text(probe.readings, since) is None and time.monotonic() < end:
+                time.sleep(0.05)
+            probe.stop()
+            seen = first_text(probe.readings, since)
+            text = None if seen is None else seen - since
         calls = None
         if roads:
             calls = s.run(ROADS)
@@ -260,6 +323,8 @@ def timed_open(velmora, path, road, roads=False, pages=1):
                 c["end"] -= start
                 if c["road"] == "bytes" and c["cmd"] == "vmr_typeset_document" and c["start"] >= 0:
                     c["body"] = read_body(s, i)
+        if pixels:
+            return marks, calls, text
         return marks, calls
 
 
@@ -327,14 +392,20 @@ def main():
         print(f"small book: the Talmud page template, package {os.path.getsize(small)} bytes")
         for road in args.roads.split(","):
             for name, path, pages in (("big", book, book_pages), ("small", small, 1)):
-                first, whole = [], []
+                first, whole, text, unseen = [], [], [], 0
                 before = load()
                 for _ in range(args.opens):
-                    marks, _ = retried(timed_open, velmora, path, road, pages=pages)
+                    marks, _, seen = retried(timed_open, velmora, path, road, pages=pages, pixels=True)
                     first.append(marks[0])
                     whole.append(marks[-1])
+                    if seen is None:
+                        unseen += 1
+                    else:
+                        text.append(seen)
                 after = load()
                 print(f"{road}, {name} book: open to first drawn spread {summary(first)}")
+                print(f"{road}, {name} book: open to the spread's text on the screen "
+                      f"{summary(text) if text else 'never seen'}{f', not seen in {unseen}' if unseen else ''}")
                 print(f"{road}, {name} book: open to whole layout drawn {summary(whole)}")
                 print(f"  load {before[0]:.1f} before, {after[0]:.1f} after")
         for name, path, pages in (("big", book, book_pages), ("small", small, 1)):

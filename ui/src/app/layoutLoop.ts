@@ -212,8 +212,11 @@ function showPages(host: LayoutHost, pages: PageDescriptor[], statsIndex: number
   if (settings?.baselineGridPt) host.canvas.setBaselineGrid(settings.baselineGridPt, settings.baselineOffsetPt);
   host.canvas.setPageNumbering(pageNumberingOf(host.documentState));
   host.canvas.setPages(pages, host.activePageIndex);
-  // The frame after the pages were applied shows the active spread drawn: a benchmark reads this mark.
-  requestAnimationFrame(() => performance.mark(LAYOUT_DRAWN_MARK));
+  // The active spread drawn: a benchmark reads this mark. An animation frame's
+  // callbacks run before that frame's style, layout and painting, which for
+  // fresh sheets of dense text is most of the time to their pixels; a task
+  // queued from the frame runs once they are done.
+  requestAnimationFrame(() => setTimeout(() => performance.mark(LAYOUT_DRAWN_MARK), 0));
   host.refreshMiniatures();
   host.updatePageStats(statsIndex);
 }

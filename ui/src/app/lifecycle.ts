@@ -106,13 +106,19 @@ const BUSY_READING = "קורא את הקובץ...";
 const BUSY_IMPORTING = "מייבא את המסמך...";
 const BUSY_PLACING = "מכין את המסמך המיובא...";
 
+// How long a shown page waits at most for its frame; a hidden page gets none and waits a moment only.
+const FRAME_WAIT_MS = 1000;
+const HIDDEN_FRAME_WAIT_MS = 100;
+
 /** Lets the page paint (the status bar's busy item, pages just shown) before long work on its thread. */
 export function nextPaint(): Promise<void> {
   return new Promise((resolve) => {
     const done = () => resolve();
+    // The task queued from the frame runs once its style, layout and painting are done.
     requestAnimationFrame(() => setTimeout(done, 0));
-    // A page that is not drawn (hidden) gets no frame: never wait on one.
-    setTimeout(done, 100);
+    // A frame of fresh pages on a busy machine may come later than a short
+    // wait: the long work would then run before it and hold its pixels back.
+    setTimeout(done, document.hidden ? HIDDEN_FRAME_WAIT_MS : FRAME_WAIT_MS);
   });
 }
 

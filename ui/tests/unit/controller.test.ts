@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { findShortcut, handleShortcutKey, listenForShortcuts, type KeyLike, type ShortcutHost, type ShortcutState } from "../../src/app/shortcuts.ts";
 import { numberedFileName } from "../../src/app/autosave.ts";
-import { extensionOf, joinFolder, titleToFileName, withProjectExtension } from "../../src/app/lifecycle.ts";
+import { extensionOf, joinFolder, nextPaint, titleToFileName, withProjectExtension } from "../../src/app/lifecycle.ts";
 import { openingOf, OPENING_THRESHOLD_CHARS } from "../../src/app/layoutLoop.ts";
 import type { DocumentState, StoryParagraph } from "../../src/document/types.ts";
 
@@ -201,4 +201,44 @@ describe("the opening of a long document", () => {
   test("a book of one huge paragraph has no short opening", () => {
     assert.equal(openingOf(state({ gemara: [{ id: "g", styleId: "default-body", text: verse.repeat(Math.ceil(OPENING_THRESHOLD_CHARS / verse.length) * 3) }] })), null);
   });
+});
+
+describe("nextPaint", () => {
+  // A frame that comes `frameAt` ms after the call (never: null), on a page shown or hidden;
+  // the wait must end after the frame's task when a frame comes, at `endsAt` when none does.
+  const cases: { name: string; hidden: boolean; frameAt: number | null; endsAt: number }[] = [
+    { name: "a shown page's frame late on a busy machine is waited for", hidden: false, frameAt: 400, endsAt: 400 },
+    { name: "a shown page's prompt frame ends the wait at once", hidden: false, frameAt: 16, endsAt: 16 },
+    { name: "a shown page that gets no frame is not waited on for ever", hidden: false, frameAt: null, endsAt: 1000 },
+    { name: "a hidden page gets no frame and waits a moment only", hidden: true, frameAt: null, endsAt: 100 },
+  ];
+  for (const c of cases) {
+    test(c.name, async (t) => {
+      t.mock.timers.enable({ apis: ["setTimeout"] });
+      const frames: (() => void)[] = [];
+      const saved = globalThis.requestAnimationFrame;
+      globalThis.requestAnimationFrame = ((callback: () => void) => frames.push(callback)) as typeof requestAnimationFrame;
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => c.hidden });
+      try {
+        let ended = false;
+        void nextPaint().then(() => (ended = true));
+        const settle = () => new Promise<void>((resolve) => setImmediate(resolve));
+        let now = 0;
+        for (const at of [...new Set([100, c.frameAt ?? 0, c.endsAt - 1, c.endsAt])].filter((v) => v > 0).sort((a, b) => a - b)) {
+          t.mock.timers.tick(at - now);
+          now = at;
+          if (at === c.frameAt) {
+            assert.equal(ended, false, "the wait ended before the frame");
+            frames.splice(0).forEach((frame) => frame());
+            t.mock.timers.tick(0);
+          }
+          await settle();
+          assert.equal(ended, at >= c.endsAt, `the wait's end at ${at} ms`);
+        }
+      } finally {
+        globalThis.requestAnimationFrame = saved;
+        delete (document as { hidden?: boolean }).hidden;
+      }
+    });
+  }
 });
