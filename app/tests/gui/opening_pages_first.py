@@ -39,8 +39,9 @@ return { sent: window.__sentLayouts, drawn: performance.getEntriesByName('vmr-la
 """
 
 # The canvas's spread rows: how many there are and are rendered, whether the
-# active page's sheet is in the canvas's view, and whether every point down
-# the middle of the view falls on a rendered row or the gap between two.
+# active page's sheet is in the canvas's view, whether every point down the
+# middle of the view falls on a rendered row or the gap between two, and
+# whether the canvas's view is in the window (no panel around it scrolled).
 ROWS = r"""
 const scroller = document.querySelector('.vmr-canvas-container');
 const rows = [...document.querySelectorAll('.vmr-spread-row')];
@@ -53,7 +54,8 @@ let uncovered = 0;
 for (let y = view.top + 8; y < view.bottom - 8; y += 8) {
   if (!boxes.some((b) => b.top - 60 <= y && y <= b.bottom + 60)) uncovered++;
 }
-return { rows: rows.length, shown: shown.length, active, inView: sheet.bottom > view.top && sheet.top < view.bottom, uncovered };
+return { rows: rows.length, shown: shown.length, active, inView: sheet.bottom > view.top && sheet.top < view.bottom, uncovered,
+         onScreen: view.height > 100 && view.top >= 0 && view.bottom <= window.innerHeight + 1 };
 """
 
 SWITCH = r"""
@@ -104,5 +106,6 @@ with session(velmora) as s:
         rows = s.run(ROWS)
         check(f"{mode}: only rows near the view rendered ({rows['shown']} of {rows['rows']})", rows["shown"] < max(40, rows["rows"] // 4), True)
         check(f"{mode}: the page turned to in view", (rows["active"] in (turned, turned - 1, turned + 1), rows["inView"]), (True, True))
+        check(f"{mode}: the canvas in the window", rows["onScreen"], True)
         check(f"{mode}: the view all rendered", rows["uncovered"], 0)
 print("ok")
