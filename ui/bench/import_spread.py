@@ -2,7 +2,7 @@
 """A long text file imported in the real window: from the file's choice to the
 template question, from the template's choice to the first spread drawn, the
 peak memory of the program and its web processes together, and switching
-views on the result.
+views on the result, and the canvas alone made narrower and wide again.
 
 Writes a plain-text book of --megabytes (a commentary's shape: a verse, its
 catchword and comments, notes), starts `velmora --automation` on a fresh home
@@ -132,6 +132,21 @@ app.views.switchView(arguments[0]);
 requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
 """
 
+# The canvas alone made narrower and wide again: the layout that the width
+# change forces at once, the time until two frames were drawn, and how many
+# spread rows are rendered of how many.
+CANVAS_WIDTH = r"""
+const done = arguments[arguments.length - 1];
+const shell = document.querySelector('.vmr-canvas-shell');
+const rows = [...document.querySelectorAll('.vmr-spread-row')];
+const t0 = performance.now();
+shell.style.maxWidth = arguments[0];
+void document.body.offsetHeight;
+const layout = performance.now() - t0;
+requestAnimationFrame(() => requestAnimationFrame(() =>
+  done([layout, performance.now() - t0, rows.filter((row) => row.getClientRects().length > 0).length, rows.length])));
+"""
+
 PANEL = r"""
 const done = arguments[arguments.length - 1];
 const t0 = performance.now();
@@ -210,6 +225,9 @@ def main():
                 except (TimeoutError, urllib.error.URLError):
                     print(f"switch to {mode}\tmore than the driver's 60 s; left there", flush=True)
                     break
+            for width, what in (("50%", "narrower"), ("", "wide again")):
+                layout, drawn, shown, rows = s.run(CANVAS_WIDTH, width, asynchronous=True)
+                print(f"canvas {what}\tlayout {layout:.0f} ms, drawn {drawn:.0f} ms\t({shown} of {rows} spread rows rendered)", flush=True)
             time.sleep(1)
             sampler.running = False
             print(f"peak resident, program and web processes\t{sampler.peak / 1048576:.2f} GiB sampled\t{sampler.hwm / 1048576:.2f} GiB summed high-water marks")

@@ -1,7 +1,13 @@
 // The central work area: the document's pages as right-to-left book spreads
 // at a zoom, with margin and baseline guides, and frames to select, lock,
 // align, drag and resize. Only the pages around the active one hold their
-// HTML; the spread container is scaled by one transform.
+// HTML; the spread container is scaled by one transform. Only the spread rows
+// near the view and around the active page are rendered at all: the others
+// are display: none, and the place of each run of them is kept by a top
+// margin on the rendered row after it, so that a change of the panel's width
+// or a first showing lays out what is near the view, not the whole book. A
+// row's place follows from its pages' sizes alone, so every page position is
+// computed, never read from the layout.
 import { pageHead, pageTitle, PLAIN_NUMBERING, sameNumbering, type PageNumbering } from "../document/pageNumbering.ts";
 import type { TextDirection } from "../document/types.ts";
 import { flowRole, HOST_MAIN_FLOW, MAIN_FLOW } from "../document/flowIds.ts";
@@ -66,6 +72,11 @@ export interface CanvasMargins {
 export const GUIDES_STORAGE_KEY = "vmr_canvas_guides";
 const PT_PER_MM = 72 / 25.4;
 const HYDRATE_EXTRA = 2;
+// The space between spread rows (the wrapper's gap in the style sheet).
+const ROW_GAP_PX = 48;
+// Rendered around the view, at least, in unscaled pixels above and below it.
+const ROW_MARGIN_PX = 1200;
+const HIDDEN_ROW = "vmr-spread-row-hidden";
 
 export type LayerId = "text-main" | "text-commentary" | "decorations" | "guides";
 const LAYER_DEFAULTS: Record<LayerId, { visible: boolean; locked: boolean }> = {
@@ -170,6 +181,13 @@ export class SpreadCanvas {
   private readonly layers = new Map<LayerId, { visible: boolean; locked: boolean }>();
   private readonly sheets = new Map<number, SheetEntry>();
   private rows: Array<{ row: HTMLElement; pages: number[] }> = [];
+  // Each row's top and height in the unscaled container, from its pages' sizes.
+  private rowTops: number[] = [];
+  private rowHeights: number[] = [];
+  // The top margin each rendered row was given, which keeps the place of the rows before it that are not.
+  private rowMargins: string[] = [];
+  // The rows rendered now, in order.
+  private shownRows: number[] = [];
   // The window of the sheets that hold HTML now: a move visits only the sheets that enter or leave it.
   private hydratedWindow: PageWindow = { start: 0, end: -1 };
   private lastReported = -1;
@@ -210,6 +228,8 @@ export class SpreadCanvas {
     window.addEventListener("pointerup", this.onPointerUp);
     if (typeof ResizeObserver !== "undefined") {
       this.resizeObserver = new ResizeObserver(() => {
+        // A first showing or a taller panel has more rows in view.
+        this.updateRows();
         // A page fitted to the width follows the panel's width while the user has not zoomed since.
         if (this.widthFitted !== undefined && this.zoom === this.widthFitted) this.fitToWidth();
         if (!this.programmatic && this.pages.length > 0) this.revealActive("center", false);
@@ -286,20 +306,24 @@ export class SpreadCanvas {
     this.container.replaceChildren();
     this.sheets.clear();
     this.rows = [];
+    this.shownRows = [];
+    this.rowMargins = [];
     this.hydratedWindow = { start: 0, end: -1 };
     if (this.pages.length === 0) {
       this.container.append(node("div", { class: "vmr-canvas-empty" }, [icon("pages", 32), node("span", {}, [t("canvasNoPages")])]));
     }
     for (const spread of groupIntoSpreads(this.pages.length)) {
-      const row = node("div", { class: spread.length === 1 ? "vmr-spread-row vmr-single" : "vmr-spread-row" });
+      const row = node("div", { class: `${spread.length === 1 ? "vmr-spread-row vmr-single" : "vmr-spread-row"} ${HIDDEN_ROW}` });
       this.sizeRow(row, spread);
       for (const index of spread) {
         const sheet = this.makeSheet(index);
         row.append(sheet);
       }
       this.rows.push({ row, pages: spread });
+      this.rowMargins.push("");
       this.container.append(row);
     }
+    this.placeRows();
     this.applyZoom();
     this.updateWindow();
     this.applyLayerStates();
@@ -335,7 +359,11 @@ export class SpreadCanvas {
       if (page.widthPt !== old.widthPt || page.heightPt !== old.heightPt) resized = true;
     }
     if (this.pages[0] !== before[0]) this.sizeRow(this.rows[0]!.row, this.rows[0]!.pages);
-    if (resized) this.applyZoom();
+    if (resized) {
+      this.placeRows();
+      this.applyMargins();
+      this.applyZoom();
+    }
     if (patched && this.showBaseline) this.applyGuides();
     this.updateWindow();
   }
@@ -349,6 +377,108 @@ export class SpreadCanvas {
     if (!root || !patchPageLines(root, old.htmlContent, page.htmlContent)) return false;
     entry.page = page;
     return true;
+  }
+
+  // Each row's place in the unscaled container: as tall as its tallest page,
+  // the wrapper's gap between rows; and the wrapper as wide as its widest row,
+  // rendered or not.
+  private placeRows(): void {
+    const size = (index: number, key: "widthPt" | "heightPt", fallback: number) => (this.pages[index]?.[key] || fallback) * PX_PER_PT;
+    let top = 0;
+    let width = 0;
+    this.rowTops = [];
+    this.rowHeights = [];
+    this.rows.forEach(({ pages }, i) => {
+      if (i > 0) top += ROW_GAP_PX;
+      const height = Math.max(...pages.map((p) => size(p, "heightPt", DEFAULT_PAGE_HEIGHT_PT)));
+      const lone = pages.length === 1 && isRectoPage(pages[0]!);
+      const rowWidth = lone ? 2 * size(pages[0]!, "widthPt", DEFAULT_PAGE_WIDTH_PT) : pages.reduce((sum, p) => sum + size(p, "widthPt", DEFAULT_PAGE_WIDTH_PT), 0);
+      this.rowTops.push(top);
+      this.rowHeights.push(height);
+      top += height;
+      width = Math.max(width, rowWidth);
+    });
+    this.container.style.minWidth = this.rows.length > 0 ? `${width}px` : "";
+  }
+
+  // The first row whose bottom is not above a height of the unscaled container (the last when none).
+  private rowIndexAt(y: number): number {
+    let low = 0;
+    let high = this.rows.length - 1;
+    let found = this.rows.length - 1;
+    while (low <= high) {
+      const mid = (low + high) >> 1;
+      if (this.rowTops[mid]! + this.rowHeights[mid]! >= y) {
+        found = mid;
+        high = mid - 1;
+      } else {
+        low = mid + 1;
+      }
+    }
+    return found;
+  }
+
+  // The view's top and bottom in the unscaled container.
+  private viewSpan(): { top: number; bottom: number } {
+    const scale = this.zoom / 100;
+    const origin = this.zoomBox.getBoundingClientRect().top;
+    const top = (this.scroller.getBoundingClientRect().top + this.scroller.clientTop - origin) / scale;
+    return { top, bottom: top + this.scroller.clientHeight / scale };
+  }
+
+  // Renders the rows near the view, those of the hydrated sheets and the
+  // first and last, and takes the others out of the rendering.
+  private updateRows(): void {
+    const count = this.rows.length;
+    if (count === 0) return;
+    const wanted = new Set<number>([0, count - 1]);
+    if (this.hydratedWindow.end >= this.hydratedWindow.start) {
+      for (let r = this.rowOfPage(this.hydratedWindow.start), last = this.rowOfPage(this.hydratedWindow.end); r <= last; r++) wanted.add(r);
+    }
+    // A canvas out of the layout (another view) has no view: its rows wait for it.
+    if (this.scroller.clientHeight > 0) {
+      const view = this.viewSpan();
+      const margin = Math.max(ROW_MARGIN_PX, view.bottom - view.top);
+      for (let r = this.rowIndexAt(view.top - margin); r < count && this.rowTops[r]! <= view.bottom + margin; r++) wanted.add(r);
+    }
+    const shown = [...wanted].sort((a, b) => a - b);
+    if (shown.length === this.shownRows.length && shown.every((r, k) => r === this.shownRows[k])) return;
+    for (const r of this.shownRows) if (!wanted.has(r)) this.rows[r]!.row.classList.add(HIDDEN_ROW);
+    for (const r of shown) this.rows[r]!.row.classList.remove(HIDDEN_ROW);
+    this.shownRows = shown;
+    this.applyMargins();
+  }
+
+  // Each rendered row's top margin: the rows not rendered before it, with their gaps.
+  private applyMargins(): void {
+    let bottom: number | undefined;
+    for (const r of this.shownRows) {
+      const natural = bottom === undefined ? 0 : bottom + ROW_GAP_PX;
+      const space = this.rowTops[r]! - natural;
+      const margin = space > 0.01 ? `${space}px` : "";
+      if (this.rowMargins[r] !== margin) {
+        this.rows[r]!.row.style.marginTop = margin;
+        this.rowMargins[r] = margin;
+      }
+      bottom = this.rowTops[r]! + this.rowHeights[r]!;
+    }
+  }
+
+  // The row that holds a page.
+  private rowOfPage(page: number): number {
+    let low = 0;
+    let high = this.rows.length - 1;
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (this.rows[mid]!.pages[0]! <= page) low = mid;
+      else high = mid - 1;
+    }
+    return low;
+  }
+
+  /** How many spread rows are rendered now; the others are kept out of the layout. */
+  renderedRows(): number {
+    return this.shownRows.length;
   }
 
   private makeSheet(index: number): HTMLElement {
@@ -397,6 +527,8 @@ export class SpreadCanvas {
     };
     for (let i = was.start; i <= was.end; i++) if (!inWindow(hydrated, i)) visit(i);
     for (let i = hydrated.start; i <= hydrated.end; i++) visit(i);
+    // The hydrated sheets' rows are rendered before anything reads their place.
+    this.updateRows();
     if (filled) {
       this.applyGuides();
       this.applyLayerStates();
@@ -977,6 +1109,8 @@ export class SpreadCanvas {
     this.container.style.transform = `scale(${scale})`;
     this.container.style.transformOrigin = "top right";
     this.container.style.width = "max-content";
+    // A new scale shows another stretch of the rows.
+    this.updateRows();
     const width = this.container.offsetWidth;
     const height = this.container.offsetHeight;
     this.zoomBox.style.width = `${width * scale}px`;
@@ -1112,6 +1246,7 @@ export class SpreadCanvas {
   }
 
   private readonly onScroll = (): void => {
+    this.updateRows();
     if (this.programmatic) {
       // A smooth scroll on its way to its page stays the program's own even
       // when a busy page leaves a long gap between its frames.
@@ -1122,32 +1257,13 @@ export class SpreadCanvas {
     if (this.scrollFrame !== 0) return;
     this.scrollFrame = requestAnimationFrame(() => {
       this.scrollFrame = 0;
-      const scale = this.zoom / 100;
-      const middle = (this.scroller.scrollTop + this.scroller.clientHeight / 2) / scale;
-      const row = this.rowAt(middle);
-      if (!row) return;
+      if (this.rows.length === 0) return;
+      const view = this.viewSpan();
+      const row = this.rows[this.rowIndexAt((view.top + view.bottom) / 2)]!;
       const index = row.pages.includes(this.activeIndex) ? this.activeIndex : row.pages[0]!;
       if (index !== this.lastReported) this.setActive(index);
     });
   };
-
-  // The spread row at a height of the unscaled container: the first whose bottom is not above it.
-  private rowAt(y: number): { row: HTMLElement; pages: number[] } | undefined {
-    let low = 0;
-    let high = this.rows.length - 1;
-    let found = this.rows[this.rows.length - 1];
-    while (low <= high) {
-      const mid = (low + high) >> 1;
-      const { row } = this.rows[mid]!;
-      if (row.offsetTop + row.offsetHeight >= y) {
-        found = this.rows[mid];
-        high = mid - 1;
-      } else {
-        low = mid + 1;
-      }
-    }
-    return found;
-  }
 
   destroy(): void {
     clearTimeout(this.settleTimer);

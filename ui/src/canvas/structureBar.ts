@@ -482,7 +482,20 @@ export class StructureBar {
     if (!spread) return;
     spread.classList.add("vmr-active");
     this.cardWindow?.pin(new Set([spread]));
-    spread.scrollIntoView?.({ block: "nearest" });
+    this.scrollToNearest(spread);
+  }
+
+  // The card into the bar's own list view, by the least scroll. Only the
+  // list scrolls: scrollIntoView would scroll the workbench around the bar
+  // too when the list cannot bring the card into view, and leave the canvas
+  // beside it out of the window.
+  private scrollToNearest(card: Element): void {
+    const list = card.closest<HTMLElement>(".vmr-structure-body");
+    if (!list) return;
+    const view = list.getBoundingClientRect();
+    const box = card.getBoundingClientRect();
+    if (box.top < view.top) list.scrollTop += box.top - view.top;
+    else if (box.bottom > view.bottom) list.scrollTop += Math.min(box.bottom - view.bottom, box.top - view.top);
   }
 
   private renderFlows(body: HTMLElement): void {

@@ -93,6 +93,110 @@ test("a window that moves leaves no sheet behind, and the page HTML is mounted o
   await page.close();
 });
 
+// Every rendered spread row and where it stands, against the same view with
+// all the book's rows rendered: the rows that reach into the view, their tops
+// in the scaled content, the wrapper's width and the scroll range. The
+// rendering is put back as it was.
+const viewAgainstWholeBook = (page: Page) =>
+  page.evaluate(() => {
+    const scroller = document.querySelector<HTMLElement>(".vmr-canvas-container")!;
+    const wrapper = document.querySelector<HTMLElement>(".vmr-spreads-wrapper")!;
+    const rows = [...wrapper.querySelectorAll<HTMLElement>(".vmr-spread-row")];
+    const read = () => {
+      const view = scroller.getBoundingClientRect();
+      const top = wrapper.getBoundingClientRect().top;
+      const inView = rows.flatMap((row, i) => {
+        const box = row.getBoundingClientRect();
+        return row.getClientRects().length > 0 && box.bottom > view.top && box.top < view.bottom ? [[i, Math.round(box.top - top)]] : [];
+      });
+      return { inView, width: wrapper.offsetWidth, scrollHeight: scroller.scrollHeight };
+    };
+    const windowed = { ...read(), rendered: rows.filter((row) => row.getClientRects().length > 0).length };
+    const kept = rows.map((row) => [row.className, row.style.marginTop] as const);
+    const scrollTop = scroller.scrollTop;
+    for (const row of rows) {
+      row.classList.remove("vmr-spread-row-hidden");
+      row.style.marginTop = "";
+    }
+    scroller.scrollTop = scrollTop;
+    const whole = read();
+    rows.forEach((row, i) => {
+      row.className = kept[i]![0];
+      row.style.marginTop = kept[i]![1];
+    });
+    scroller.scrollTop = scrollTop;
+    return { windowed, whole, rows: rows.length };
+  });
+
+const frames = (page: Page, count = 3) =>
+  page.evaluate((n) => new Promise<void>((resolve) => {
+    const step = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
+    step(n);
+  }), count);
+
+test("on a long book only the spread rows near the view are laid out, through a width change, a scroll and a zoom, each where the whole book puts it", async () => {
+  const { page, errors } = await openCanvas(3);
+  // Pages of whole pixels, some taller and one wider, so that each row's place follows from sizes of its own.
+  await page.evaluate(() => {
+    const w = window as any;
+    const pages = w.__VMR_PAGE__.bookPages(3001).map((p: any, i: number) => ({ ...p, widthPt: i === 1234 ? 720 : 600, heightPt: i % 7 === 3 ? 960 : 840 }));
+    w.__canvas.canvas.setPages(pages, 0);
+  });
+  await frames(page);
+  await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(2000));
+  await settled(page);
+  const check = async (what: string) => {
+    const { windowed, whole, rows } = await viewAgainstWholeBook(page);
+    assert.equal(rows, 1501, what);
+    assert.ok(windowed.rendered <= 40, `${what}: ${windowed.rendered} rows rendered`);
+    assert.ok(windowed.inView.length > 0, what);
+    assert.deepEqual(windowed.inView, whole.inView, what);
+    assert.equal(windowed.width, whole.width, what);
+    assert.ok(Math.abs(windowed.scrollHeight - whole.scrollHeight) <= 1, `${what}: ${windowed.scrollHeight} against ${whole.scrollHeight}`);
+  };
+  const activeInView = () =>
+    page.evaluate(() => {
+      const { canvas } = (window as any).__canvas;
+      const sheet = document.querySelector<HTMLElement>(`.vmr-page-sheet[data-page-index="${canvas.getActivePage()}"]`)!;
+      const box = sheet.getBoundingClientRect();
+      const view = document.querySelector(".vmr-canvas-container")!.getBoundingClientRect();
+      return { active: canvas.getActivePage(), inView: box.bottom > view.top && box.top < view.bottom };
+    });
+  await check("at page 2000");
+  assert.deepEqual(await activeInView(), { active: 2000, inView: true });
+
+  // A narrower panel (the split view's): the page follows the width, and the rows near the view are all that is laid out.
+  await page.evaluate(() => (window as any).__canvas.canvas.fitToWidth());
+  await page.setViewportSize({ width: 700, height: 900 });
+  await frames(page);
+  await settled(page);
+  await check("after the width change");
+  assert.deepEqual(await activeInView(), { active: 2000, inView: true });
+
+  // The user's scroll far up: the rows of the new view are rendered, and the page indicator follows.
+  await page.evaluate(() => {
+    const scroller = document.querySelector<HTMLElement>(".vmr-canvas-container")!;
+    scroller.scrollTop = scroller.scrollTop / 3;
+  });
+  await frames(page);
+  await check("after a scroll");
+  const reported = await page.evaluate(() => {
+    const { canvas, recorded } = (window as any).__canvas;
+    return { active: canvas.getActivePage(), last: recorded.pageChanges.at(-1) };
+  });
+  assert.ok(reported.active > 500 && reported.active < 800, `active ${reported.active}`);
+  assert.equal(reported.last, reported.active);
+  assert.deepEqual(await activeInView(), { active: reported.active, inView: true });
+
+  // A small zoom shows many rows at once, all of them rendered.
+  await page.evaluate(() => (window as any).__canvas.canvas.setZoom(25));
+  await frames(page);
+  await settled(page);
+  await check("at 25%");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 const storedZooms: Array<[string, number]> = [
   ["500", 100],
   ["400", 400],
@@ -261,8 +365,18 @@ test("new pages on a canvas show what a canvas given them once shows, and only c
       canvas.setPages(next, c.active);
       const fresh = w.__VMR_PAGE__.freshCanvas(next, c.active);
       fresh.getVirtualizer();
+      // Which rows are rendered follows each canvas's own view, not its pages.
+      const spreadsOf = (root: HTMLElement) => {
+        const wrapper = root.querySelector(".vmr-spreads-wrapper")!.cloneNode(true) as HTMLElement;
+        for (const row of wrapper.querySelectorAll<HTMLElement>(".vmr-spread-row")) {
+          row.classList.remove("vmr-spread-row-hidden");
+          row.style.marginTop = "";
+          if (row.getAttribute("style") === "") row.removeAttribute("style");
+        }
+        return wrapper.innerHTML;
+      };
       const shown = (root: HTMLElement) => ({
-        spreads: root.querySelector(".vmr-spreads-wrapper")!.innerHTML,
+        spreads: spreadsOf(root),
         placeholders: root.querySelector(".vmr-virtual-host")!.innerHTML,
       });
       // Where the two first differ, with some text either side to find it by.
