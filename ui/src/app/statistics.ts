@@ -2,6 +2,7 @@
 // numbers again, and the PDF export.
 import type { StructureBar } from "../canvas/structureBar.ts";
 import type { SpreadCanvas } from "../canvas/spreadCanvas.ts";
+import { changedDescriptor } from "../canvas/pageHtml.ts";
 import { groupIntoSpreads, isRightHandPage } from "../canvas/spreads.ts";
 import { toHebrewGematria } from "../document/hebrew/gematria.ts";
 import type { PageDescriptor } from "../document/pageDescriptor.ts";
@@ -77,7 +78,11 @@ export class PageOutput {
         label: numbering.dafAmud ? tf("appPageThumb", { page: pageLabel(position, numbering) }) : pageTitle(position, numbering, page.gematriaNumber),
         side: sideOfPage(position, numbering),
         isSpreadRight: isRightHandPage(position),
-        htmlContent: page.htmlContent,
+        // Read when a card is drawn: a page's HTML may be made only then.
+        get htmlContent() {
+          return page.htmlContent;
+        },
+        source: page,
         widthPt: page.widthPt,
         heightPt: page.heightPt,
       })),
@@ -87,7 +92,7 @@ export class PageOutput {
 
   recalculateGematria(): void {
     const host = this.host;
-    host.pages = host.pages.map((page, index) => ({ ...page, gematriaNumber: toHebrewGematria(index + 1) }));
+    host.pages = host.pages.map((page, index) => changedDescriptor(page, { gematriaNumber: toHebrewGematria(index + 1) }));
     host.canvas.setPages(host.pages, host.activePageIndex);
     this.refreshMiniatures();
     this.updatePageStats(host.activePageIndex);

@@ -14,7 +14,7 @@
 // it. An edit thus locates the lines of the pages it changed, and of those
 // after them that its paragraphs' lines run into.
 import type { PageDescriptor } from "../document/pageDescriptor.ts";
-import { enginePageList, pageDescriptor } from "./pageHtml.ts";
+import { enginePageList, pageDescriptorOnDemand } from "./pageHtml.ts";
 import { LineLocator, searchedParagraph, type CursorState, type LineLookup, type LineSource, type LocatedLine } from "./locateLines.ts";
 import type { StorySpan } from "../document/types.ts";
 import { listOf, type EngineFrame, type EngineLine, type EnginePage } from "./typesetAnswer.ts";
@@ -38,7 +38,6 @@ interface Kept {
 
 interface Located {
   places: Places;
-  located: Map<EngineLine, LocatedLine>;
   searched: string[];
   before: CursorState[];
   after: CursorState[];
@@ -47,7 +46,6 @@ interface Located {
 // The page's lines located from where the searches stand.
 function locatePage(page: EnginePage, locator: LineLocator): Located {
   const places: Places = [];
-  const located = new Map<EngineLine, LocatedLine>();
   const seen = new Set<string>();
   const searched: string[] = [];
   const before: CursorState[] = [];
@@ -65,11 +63,23 @@ function locatePage(page: EnginePage, locator: LineLocator): Located {
       }
       const place = locator.locate(line);
       places.push(place);
-      if (place) located.set(line, place);
     }
   }
   const after = searched.map((id) => locator.state(id));
-  return { places, located, searched, before, after };
+  return { places, searched, before, after };
+}
+
+// The places of a page's lines by line, as `locatePage` found them.
+function placesByLine(page: EnginePage, places: Places): Map<EngineLine, LocatedLine> {
+  const located = new Map<EngineLine, LocatedLine>();
+  let at = 0;
+  for (const frame of listOf<EngineFrame>(page.frames)) {
+    for (const line of listOf<EngineLine>(frame?.lines)) {
+      const place = places[at++];
+      if (line && place) located.set(line, place);
+    }
+  }
+  return located;
 }
 
 const NO_LOOKUP: LineLookup = () => undefined;
@@ -121,15 +131,17 @@ export class PageDescriptorCache {
         for (let i = 0; i < kept.searched.length; i++) if (kept.after[i] !== kept.before[i]) locator.setState(kept.searched[i]!, kept.after[i]!);
         return kept.descriptor;
       }
-      const { places, located, searched, before, after } = locatePage(page, locator);
+      const { places, searched, before, after } = locatePage(page, locator);
       if (kept && kept.places.length === places.length && kept.places.every((place, i) => samePlace(place, places[i]))) {
         // Equal; the older records can go.
         Object.assign(kept, { places, searched, before, after });
         return kept.descriptor;
       }
-      const descriptor = pageDescriptor(page, lookup ? located : undefined);
-      this.kept.set(page, { places, descriptor, searched, before, after });
-      return descriptor;
+      const entry: Kept = { places, descriptor: undefined as unknown as PageDescriptor, searched, before, after };
+      // The HTML is made when it is read, from the places the page keeps then (equal to these).
+      entry.descriptor = pageDescriptorOnDemand(page, lookup ? () => placesByLine(page, entry.places) : undefined);
+      this.kept.set(page, entry);
+      return entry.descriptor;
     });
   }
 }

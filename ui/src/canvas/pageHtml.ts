@@ -113,6 +113,63 @@ export function pageDescriptor(page: EnginePage, located: ReadonlyMap<EngineLine
   return descriptor;
 }
 
+// The HTML of the pages read last, by descriptor: a sheet and its miniature
+// read their page's HTML a few times while they are drawn.
+const RECENT_HTML_PAGES = 48;
+const recentHtml = new Map<PageDescriptor, string>();
+
+function rememberedHtml(descriptor: PageDescriptor, make: () => string): string {
+  let html = recentHtml.get(descriptor);
+  if (html !== undefined) {
+    recentHtml.delete(descriptor);
+  } else {
+    html = make();
+    if (recentHtml.size >= RECENT_HTML_PAGES) recentHtml.delete(recentHtml.keys().next().value!);
+  }
+  recentHtml.set(descriptor, html);
+  return html;
+}
+
+/**
+ * The descriptor `pageDescriptor` gives, its HTML made when it is read
+ * rather than held: a book of thousands of pages keeps the pages' records,
+ * which it holds anyway, and the HTML of the few pages drawn. The page and
+ * its lines' places are never changed once laid out, so the HTML made at
+ * any time is the same text. `located` gives the place of each line,
+ * read when the HTML is made.
+ */
+export function pageDescriptorOnDemand(page: EnginePage, located: (() => ReadonlyMap<EngineLine, LocatedLine>) | undefined): PageDescriptor {
+  if (page.is_blank) return pageDescriptor(page, undefined);
+  const pageIndex = finiteOr(page.page_index, 0);
+  const descriptor = {
+    pageIndex,
+    gematriaNumber: typeof page.page_number_gematria === "string" ? page.page_number_gematria : toHebrewGematria(pageIndex + 1),
+    widthPt: finiteOr(page.dimensions?.width, A4_WIDTH_PT),
+    heightPt: finiteOr(page.dimensions?.height, A4_HEIGHT_PT),
+  } as PageDescriptor;
+  Object.defineProperty(descriptor, "htmlContent", {
+    enumerable: true,
+    configurable: true,
+    get(this: PageDescriptor): string {
+      return rememberedHtml(this, () => pageDescriptor(page, located?.()).htmlContent);
+    },
+    // Written over, it is plain text like any other descriptor's.
+    set(this: PageDescriptor, html: string) {
+      Object.defineProperty(this, "htmlContent", { value: html, writable: true, enumerable: true, configurable: true });
+    },
+  });
+  return descriptor;
+}
+
+/**
+ * A copy of a descriptor with some fields changed; HTML made on reading
+ * stays so in the copy.
+ */
+export function changedDescriptor(descriptor: PageDescriptor, fields: Partial<PageDescriptor>): PageDescriptor {
+  const copy = Object.defineProperties({}, Object.getOwnPropertyDescriptors(descriptor)) as PageDescriptor;
+  return Object.assign(copy, fields);
+}
+
 export function* allLines(pages: readonly EnginePage[]): Generator<EngineLine> {
   for (const page of pages) {
     for (const frame of listOf<EngineFrame>(page?.frames)) for (const line of listOf<EngineLine>(frame?.lines)) if (line) yield line;

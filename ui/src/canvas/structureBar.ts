@@ -34,6 +34,11 @@ export interface PageItem {
   side?: string;
   isSpreadRight?: boolean;
   htmlContent?: string;
+  /**
+   * What the HTML is made from, where it is made when read: two items of
+   * the same source have the same HTML, which is then never made to be compared.
+   */
+  source?: object;
   widthPt?: number;
   heightPt?: number;
 }
@@ -109,8 +114,11 @@ const MINIATURE_MARGIN = "200px";
 const SPREAD_HIDDEN_CLASS = "vmr-spread-card-hidden";
 const OPENING_SPREADS = 12;
 
-const PAGE_ITEM_KEYS = ["pageIndex", "gematria", "label", "side", "isSpreadRight", "htmlContent", "widthPt", "heightPt"] as const;
-const samePageItem = (a: PageItem, b: PageItem): boolean => PAGE_ITEM_KEYS.every((key) => a[key] === b[key]);
+const PAGE_ITEM_KEYS = ["pageIndex", "gematria", "label", "side", "isSpreadRight", "widthPt", "heightPt"] as const;
+const sameContent = (a: PageItem, b: PageItem): boolean => (a.source !== undefined && a.source === b.source) || a.htmlContent === b.htmlContent;
+const samePageItem = (a: PageItem, b: PageItem): boolean => PAGE_ITEM_KEYS.every((key) => a[key] === b[key]) && sameContent(a, b);
+// An item's own copy; HTML made on reading stays so.
+const copyItem = (item: PageItem): PageItem => Object.defineProperties({}, Object.getOwnPropertyDescriptors(item)) as PageItem;
 
 export class StructureBar {
   readonly element: HTMLElement;
@@ -159,7 +167,7 @@ export class StructureBar {
 
   setPages(items: readonly PageItem[], activeIndex = 0): void {
     const before = this.pages;
-    this.pages = items.map((item) => ({ ...item }));
+    this.pages = items.map(copyItem);
     const moved = activeIndex !== this.activePageIndex;
     this.activePageIndex = activeIndex;
     // The same number of pages keeps the spreads: only the cards of pages
@@ -190,7 +198,7 @@ export class StructureBar {
       if (height !== undefined) card.setAttribute("style", `height: ${height}px`);
       else card.removeAttribute("style");
       if (old.gematria !== item.gematria) labels.add(index);
-      if (old.htmlContent === item.htmlContent && old.widthPt === item.widthPt && old.heightPt === item.heightPt) return;
+      if (sameContent(old, item) && old.widthPt === item.widthPt && old.heightPt === item.heightPt) return;
       this.waiting.set(card, item);
       if (!this.observer) {
         if (!mountPageMiniature(card, item)) card.innerHTML = pageThumbDrawing();

@@ -14,7 +14,9 @@ export const IMPORT_TEMPLATE_CHOICES: ReadonlyArray<{ id: string; title: string;
 
 export class ImportTemplateModal {
   private readonly dialog: OverlayDialog;
-  private result: ImportResult | null = null;
+  // What the question names of the import: its title and paragraph count, not
+  // the import itself, which would stay held after the document was made of it.
+  private named: Pick<ImportResult, "title" | "paragraphCount"> | null = null;
   private isNewDocument = false;
 
   constructor(
@@ -29,7 +31,7 @@ export class ImportTemplateModal {
   }
 
   show(result: ImportResult | null, options: { isNewDocument?: boolean } = {}): void {
-    this.result = result;
+    this.named = result ? { title: result.title, paragraphCount: result.paragraphCount } : null;
     this.isNewDocument = options.isNewDocument === true;
     this.dialog.open();
   }
@@ -55,8 +57,8 @@ export class ImportTemplateModal {
   private draw(overlay: HTMLElement): void {
     const card = el("div", "vmr-dialog vmr-import-template-card");
     card.style.cssText = "width:580px;max-width:100%";
-    const title = this.isNewDocument ? t("newDocChooseTemplateTitle") : tf("importChooseTemplateTitle", { title: this.result?.title ?? "" });
-    const sub = this.isNewDocument ? t("newDocChooseTemplateSub") : tf("importChooseTemplateSub", { count: this.result?.paragraphCount ?? 0 });
+    const title = this.isNewDocument ? t("newDocChooseTemplateTitle") : tf("importChooseTemplateTitle", { title: this.named?.title ?? "" });
+    const sub = this.isNewDocument ? t("newDocChooseTemplateSub") : tf("importChooseTemplateSub", { count: this.named?.paragraphCount ?? 0 });
     card.append(dialogHead(title, sub, t("paletteHintClose"), () => this.cancel()));
     const list = el("div", "vmr-dialog-body");
     list.style.cssText = "display:flex;flex-direction:column;gap:8px";

@@ -288,6 +288,53 @@ test("layers: the eye flips visibility, the lock flips locking, decorations have
 
 // A book of thousands of pages: the panel renders the spread cards near its
 // view and the active one, whatever opens, closes or resizes it.
+test("a long book's cards read a page's HTML only where they draw it, through a layout that changes one page", async () => {
+  const page = await openBar(3000);
+  await page.setViewportSize({ width: 1200, height: 700 });
+  const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))));
+  // Items as the page gives them: each page's HTML read through its descriptor
+  // (made when read), and the descriptor named as its source; reads counted by page.
+  await page.evaluate(() => {
+    const w = window as any;
+    document.head.append(Object.assign(document.createElement("style"), { textContent: ".vmr-structure-body { height: 600px; flex: none; }" }));
+    w.__reads = new Map<number, number>();
+    w.__sources = w.__items.map((item: any) => ({ html: item.htmlContent }));
+    w.__lazy = () =>
+      w.__items.map((item: any, i: number) => {
+        const source = w.__sources[i];
+        const { htmlContent: _, ...rest } = item;
+        return Object.defineProperty({ ...rest, source }, "htmlContent", {
+          enumerable: true,
+          get: () => (w.__reads.set(i, (w.__reads.get(i) ?? 0) + 1), source.html),
+        });
+      });
+  });
+  const read = () => page.evaluate(() => {
+    const w = window as any;
+    const pages = [...w.__reads.keys()].sort((a: number, b: number) => a - b);
+    w.__reads.clear();
+    return pages as number[];
+  });
+  await page.evaluate(() => (window as any).__bar.setPages((window as any).__lazy(), 1500));
+  await frames();
+  const opened = await read();
+  assert.ok(opened.length > 0 && opened.length < 100, `${opened.length} pages read on opening`);
+  assert.ok(opened.includes(1500), "the active page's miniature is drawn");
+  // The next layout: new items, page 1500 of a new source, every other the same.
+  await page.evaluate(() => {
+    const w = window as any;
+    w.__sources[1500] = { html: w.__sources[1500].html.replace("מלה", "תיבה") };
+    w.__bar.setPages(w.__lazy(), 1500);
+  });
+  await frames();
+  const relaid = await read();
+  assert.ok(relaid.length < 100 && relaid.includes(1500), `${relaid.length} pages read on the layout`);
+  const drawn = await page.evaluate(() => document.querySelector('.vmr-page-card[data-page-index="1500"]')!.textContent);
+  assert.ok(drawn!.includes("תיבה"), "the changed page's miniature is drawn again");
+  assert.deepEqual((page as any).__errors, []);
+  await page.close();
+});
+
 test("a long book's panel renders the cards near its view and the active one", async () => {
   const page = await openBar(3000);
   await page.setViewportSize({ width: 1200, height: 700 });

@@ -14,7 +14,7 @@ import {
 import { findWithCollapsedSpaces, locateLines, type LineLookup, type LineSource } from "../../src/canvas/locateLines.ts";
 import { patchPageLines } from "../../src/canvas/linePatch.ts";
 import { PageDescriptorCache } from "../../src/canvas/pageDescriptorCache.ts";
-import { layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
+import { changedDescriptor, layoutToPageDescriptors } from "../../src/canvas/pageHtml.ts";
 import { readTypesetResponse, withHeldPages, type EngineLine, type EnginePage } from "../../src/canvas/typesetAnswer.ts";
 import { requestTypeset } from "../../src/canvas/typesetRequest.ts";
 import { ShellHostAdapter } from "../../src/host/shellHostAdapter.ts";
@@ -406,6 +406,54 @@ describe("descriptors kept between layouts", () => {
       );
     });
   }
+});
+
+describe("a long book's page descriptors", () => {
+  // A commentary's pages: a verse with its bold catchword and a comment (whose
+  // lines carry the engine's runs), each word a line, three lines a page; each
+  // line counts the reads of its offset, which only the page's HTML reads.
+  let offsetReads = 0;
+  const paragraphs: StoryParagraph[] = Array.from({ length: 90 }, (_, n) =>
+    n % 2 === 0
+      ? { id: `v${n}`, text: `פסוק ${n} וידבר משה`, spans: [{ start: 0, end: 4, format: { fontWeight: 700 } }] }
+      : { id: `c${n}`, text: `רש״י ${n} אמר לו דבר` },
+  );
+  function layOut(): EnginePage[] {
+    const lines: EngineLine[] = [];
+    for (const p of paragraphs) {
+      p.text.split(" ").forEach((word, i) => {
+        const l = line({ line_index: i, paragraph_id: p.id, text: word, baseline_y: 20 + 16 * (lines.length % 3) });
+        if (p.id.startsWith("c")) l.visual_runs = [{ text: word, font_family: "Frank Ruhl Libre", font_size_pt: 11, font_weight: 400 }];
+        Object.defineProperty(l, "x_offset", { enumerable: true, get: () => (offsetReads++, 0) });
+        lines.push(l);
+      });
+    }
+    const pages: EnginePage[] = [];
+    for (let i = 0; i < lines.length; i += 3) {
+      pages.push({ page_index: pages.length, frames: [{ frame_id: `f${pages.length}`, flow_id: "gemara", rect: { x: 0, y: 0, width: 100, height: 100 }, lines: lines.slice(i, i + 3) }] });
+    }
+    return pages;
+  }
+
+  test("hold no page's HTML until it is read, and then make the text made at once", () => {
+    const pages = layOut();
+    const lookup = buildLineRunLookup({ flows: { gemara: paragraphs } });
+    const expected = layoutToPageDescriptors(pages, lookup).map((d) => d.htmlContent);
+    assert.ok(pages.length > 100);
+    offsetReads = 0;
+    const descriptors = new PageDescriptorCache().build(pages, lookup);
+    assert.equal(offsetReads, 0, "no page's HTML is made by the layout");
+    // Every page, then the first ones again, long after they were read.
+    const order = [...descriptors.keys(), 0, 1, 2];
+    for (const i of order) assert.equal(descriptors[i]!.htmlContent, expected[i], `page ${i}`);
+    assert.ok(expected[0]!.includes("font-weight: 700") && expected.some((html) => html.includes("font-weight: 400")), "the spans and the runs are in the HTML");
+    // A copy with another page number keeps the same HTML; writing over the copy's leaves the page's.
+    const copy = changedDescriptor(descriptors[3]!, { gematriaNumber: "ת" });
+    assert.deepEqual({ ...copy, gematriaNumber: descriptors[3]!.gematriaNumber }, { ...descriptors[3]! });
+    copy.htmlContent = "<div></div>";
+    assert.equal(copy.htmlContent, "<div></div>");
+    assert.equal(descriptors[3]!.htmlContent, expected[3]);
+  });
 });
 
 describe("an edit's pages located again, the others passed over", () => {
