@@ -42,6 +42,12 @@ bool in_tree_form(const std::string& text) {
   return json::compact_text(parsed(text)) == text;
 }
 
+// A command's arguments as text, named.
+struct ArgsCase {
+  const char* name;
+  std::string args;
+};
+
 struct DocumentCommands : ::testing::Test {
   testing::TestShell t;
   fs::path projects;
@@ -49,6 +55,19 @@ struct DocumentCommands : ::testing::Test {
   void SetUp() override { projects = t.projects(); }
   testing::Answer call(const char* name, const nlohmann::json& args) {
     return t.invoke(name, answer_json_value(args));
+  }
+  // The fixture with spaces, escapes and an unknown member; with a key
+  // written twice.
+  std::string spaced_fixture() const {
+    std::string spaced = fixture;
+    spaced.insert(1, " \n\t");
+    spaced.insert(spaced.size() - 1, R"(, "unknown" : [ {"\u05d0" : "\"\\"} ] )");
+    return spaced;
+  }
+  std::string repeated_fixture() const {
+    std::string repeated = fixture;
+    repeated.insert(1, R"("metadata":{"title":"first"},)");
+    return repeated;
   }
   testing::Answer typeset(nlohmann::json payload, nlohmann::json extra = nlohmann::json::object()) {
     extra["payload"] = std::move(payload);
@@ -106,15 +125,9 @@ TEST_F(DocumentCommands, TypesetArgumentErrors) {
 // with a repeated key goes by the tree, which keeps the last value.
 TEST_F(DocumentCommands, TypesetReadsTheTextAsItsTree) {
   const auto tree = parsed(fixture);
-  std::string spaced = fixture;
-  spaced.insert(1, " \n\t");
-  spaced.insert(spaced.size() - 1, R"(, "unknown" : [ {"\u05d0" : "\"\\"} ] )");
-  std::string repeated = fixture;
-  repeated.insert(1, R"("metadata":{"title":"first"},)");
-  const struct {
-    const char* name;
-    std::string args;
-  } cases[] = {
+  const std::string spaced = spaced_fixture();
+  const std::string repeated = repeated_fixture();
+  const ArgsCase cases[] = {
       {"table order", R"({"payload":{"document":)" + fixture + "}}"},
       {"spaces, escapes, an unknown member",
        R"({"glyphs" : "first", "payload":{"withPreflight":false, "document" : )" + spaced + "}}"},
@@ -140,15 +153,9 @@ TEST_F(DocumentCommands, TypesetReadsTheTextAsItsTree) {
 // does: its answer and the package it writes are those of the tree's road.
 TEST_F(DocumentCommands, SaveReadsTheTextAsItsTree) {
   const std::string target = answer_string((projects / "text.vmr").string());
-  std::string spaced = fixture;
-  spaced.insert(1, " \n\t");
-  spaced.insert(spaced.size() - 1, R"(, "unknown" : [ {"\u05d0" : "\"\\"} ] )");
-  std::string repeated = fixture;
-  repeated.insert(1, R"("metadata":{"title":"first"},)");
-  const struct {
-    const char* name;
-    std::string args;
-  } cases[] = {
+  const std::string spaced = spaced_fixture();
+  const std::string repeated = repeated_fixture();
+  const ArgsCase cases[] = {
       {"table order", R"({"payload":{"document":)" + fixture + R"(,"filePath":)" + target + "}}"},
       {"spaces, escapes, an unknown member",
        R"({"createNew" : false, "payload":{"filePath" : )" + target + R"(, "document" : )" + spaced +
