@@ -67,8 +67,9 @@ void save_document(Shell& shell, CommandCall& call) {
   auto paths = check_paths(
       *shell.state, {required_path(payload->file_path), optional_path(payload->assets_from)});
   if (!paths) return call.reply.reject(paths.error());
+  call.args_text.reset();  // the document travels on in the payload alone
   run_job(call,
-          SaveInputs{document_text(payload->document), std::move(*(*paths)[0]), (*paths)[1],
+          SaveInputs{std::move(payload->document), std::move(*(*paths)[0]), (*paths)[1],
                      fonts_folder(*shell.state), shell.state->session,
                      create_new->value_or(false) ? engine::SaveTarget::kCreateNew
                                                  : engine::SaveTarget::kReplace},
@@ -78,7 +79,7 @@ void save_document(Shell& shell, CommandCall& call) {
 }  // namespace
 
 void add_save_document_command(CommandHandlers& handlers) {
-  handlers.set("vmr_save_document", save_document);
+  handlers.set_reading_text("vmr_save_document", save_document);
 }
 
 }  // namespace vmr::app

@@ -103,7 +103,7 @@ std::expected<std::string, std::string> write_answer(const TypesetTaken& taken,
   w.plain_key("pages");
   static const std::vector<typeset::PageLayout> kNoPages;
   const auto& pages = outcome.pages ? *outcome.pages : kNoPages;
-  if (auto s = typeset::write_answer_pages(w, pages, in.glyphs, outcome.answer_texts.get(),
+  if (auto s = typeset::write_answer_pages(w, pages, in.glyphs, outcome.page_digests.get(),
                                            against ? &*against : nullptr);
       !s)
     return std::unexpected(write_fault_text(json::in_member(std::move(s), "pages").error()));
@@ -166,6 +166,7 @@ std::expected<std::string, std::string> typeset_document_job(TypesetInputs in) {
       [&](engine::WorkspaceSession& session) -> engine::EngineResult<TypesetTaken> {
         TypesetTaken taken;
         auto document = request_document(session, in, taken.refused);
+        in.source.document.reset();  // read: the session's document is what is kept
         if (!document) return std::unexpected(std::move(document.error()));
         if (!*document) return taken;
         auto outcome =
@@ -221,6 +222,7 @@ void typeset_document(Shell& shell, CommandCall& call) {
     return call.reply.reject("A typeset change comes without a document or inputPath");
   if (!inputs.change && !inputs.source.document && !inputs.source.input)
     return call.reply.reject("Either document or inputPath must be provided for typesetting");
+  call.args_text.reset();  // everything the job needs was read off it
   run_job(call, std::move(inputs), typeset_document_job);
 }
 

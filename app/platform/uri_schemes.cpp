@@ -18,14 +18,20 @@ namespace vmr::app {
 
 namespace {
 
-void finish(WebKitURISchemeRequest* request, SchemeResponse response) {
+// The body is `lead` and then the response's body, read as one stream, so
+// that a short lead before a long answer costs no copy of the answer.
+void finish(WebKitURISchemeRequest* request, SchemeResponse response, std::string_view lead = {}) {
   auto* body = new std::string(std::move(response.body));
-  GInputStream* stream = g_memory_input_stream_new_from_data(
-      body->data(), static_cast<gssize>(body->size()), [](gpointer) {});
+  GInputStream* stream = g_memory_input_stream_new();
+  if (!lead.empty())
+    g_memory_input_stream_add_data(G_MEMORY_INPUT_STREAM(stream), g_memdup2(lead.data(), lead.size()),
+                                   static_cast<gssize>(lead.size()), g_free);
+  g_memory_input_stream_add_data(G_MEMORY_INPUT_STREAM(stream), body->data(),
+                                 static_cast<gssize>(body->size()), [](gpointer) {});
   g_object_set_data_full(G_OBJECT(stream), "vmr-body", body,
                          [](gpointer p) { delete static_cast<std::string*>(p); });
-  WebKitURISchemeResponse* answer =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(
+      stream, static_cast<gint64>(lead.size() + body->size()));
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers) {
@@ -111,11 +117,12 @@ void serve_invoke(WebKitURISchemeRequest* request, BridgeHooks& bridge) {
   const auto declared = declared_length(headers);
   g_object_ref(request);
   MainThreadPoster* main_thread = bridge.main_thread;
+  // The reply is its mark ('1' answered, '0' refused) and then its text.
   auto answer = [request, main_thread](bool ok, std::string payload) {
-    payload.insert(payload.begin(), ok ? '1' : '0');
-    main_thread->post([request, text = std::move(payload)]() mutable {
+    main_thread->post([request, ok, text = std::move(payload)]() mutable {
       finish(request,
-             SchemeResponse{200, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(text)});
+             SchemeResponse{200, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(text)},
+             ok ? "1" : "0");
       g_object_unref(request);
     });
   };

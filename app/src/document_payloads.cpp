@@ -48,7 +48,7 @@ const json::RecordDescriptor<SaveDocumentPayload>& save_document_payload_descrip
   using R = SaveDocumentPayload;
   static const json::RecordDescriptor<R> d("struct SaveDocumentPayload",
                                            {
-                                               required<&R::document>("document"),
+                                               required<&R::document, DocumentTextArg>("document"),
                                                required<&R::file_path>("filePath"),
                                                optional<&R::assets_from>("assetsFrom"),
                                            });

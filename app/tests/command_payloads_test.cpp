@@ -128,7 +128,7 @@ TEST(DocumentPayloads, ObjectsArraysAndTheirFaults) {
   // A save payload's document may be null; it is still given.
   auto save = tree(R"({"document":null,"filePath":"/o.vmr"})");
   EXPECT_EQ(read_tree<SaveDocumentPayloadReader>(save).value(),
-            (SaveDocumentPayload{nullptr, "/o.vmr", std::nullopt}));
+            (SaveDocumentPayload{"null", "/o.vmr", std::nullopt}));
 
   struct Case {
     const char* text;

@@ -42,6 +42,12 @@ bool in_tree_form(const std::string& text) {
   return json::compact_text(parsed(text)) == text;
 }
 
+// A command's arguments as text, named.
+struct ArgsCase {
+  const char* name;
+  std::string args;
+};
+
 struct DocumentCommands : ::testing::Test {
   testing::TestShell t;
   fs::path projects;
@@ -49,6 +55,19 @@ struct DocumentCommands : ::testing::Test {
   void SetUp() override { projects = t.projects(); }
   testing::Answer call(const char* name, const nlohmann::json& args) {
     return t.invoke(name, answer_json_value(args));
+  }
+  // The fixture with spaces, escapes and an unknown member; with a key
+  // written twice.
+  std::string spaced_fixture() const {
+    std::string spaced = fixture;
+    spaced.insert(1, " \n\t");
+    spaced.insert(spaced.size() - 1, R"(, "unknown" : [ {"\u05d0" : "\"\\"} ] )");
+    return spaced;
+  }
+  std::string repeated_fixture() const {
+    std::string repeated = fixture;
+    repeated.insert(1, R"("metadata":{"title":"first"},)");
+    return repeated;
   }
   testing::Answer typeset(nlohmann::json payload, nlohmann::json extra = nlohmann::json::object()) {
     extra["payload"] = std::move(payload);
@@ -106,15 +125,9 @@ TEST_F(DocumentCommands, TypesetArgumentErrors) {
 // with a repeated key goes by the tree, which keeps the last value.
 TEST_F(DocumentCommands, TypesetReadsTheTextAsItsTree) {
   const auto tree = parsed(fixture);
-  std::string spaced = fixture;
-  spaced.insert(1, " \n\t");
-  spaced.insert(spaced.size() - 1, R"(, "unknown" : [ {"\u05d0" : "\"\\"} ] )");
-  std::string repeated = fixture;
-  repeated.insert(1, R"("metadata":{"title":"first"},)");
-  const struct {
-    const char* name;
-    std::string args;
-  } cases[] = {
+  const std::string spaced = spaced_fixture();
+  const std::string repeated = repeated_fixture();
+  const ArgsCase cases[] = {
       {"table order", R"({"payload":{"document":)" + fixture + "}}"},
       {"spaces, escapes, an unknown member",
        R"({"glyphs" : "first", "payload":{"withPreflight":false, "document" : )" + spaced + "}}"},
@@ -132,6 +145,44 @@ TEST_F(DocumentCommands, TypesetReadsTheTextAsItsTree) {
     EXPECT_EQ(as_text, t.invoke_tree("vmr_typeset_document", std::move(*args)));
     if (std::string_view(c.name) == "a repeated key") {
       EXPECT_TRUE(as_text.ok) << as_text.payload;
+    }
+  }
+}
+
+// A save reads its document off the message text, as the typeset command
+// does: its answer and the package it writes are those of the tree's road.
+TEST_F(DocumentCommands, SaveReadsTheTextAsItsTree) {
+  const std::string target = answer_string((projects / "text.vmr").string());
+  const std::string spaced = spaced_fixture();
+  const std::string repeated = repeated_fixture();
+  const ArgsCase cases[] = {
+      {"table order", R"({"payload":{"document":)" + fixture + R"(,"filePath":)" + target + "}}"},
+      {"spaces, escapes, an unknown member",
+       R"({"createNew" : false, "payload":{"filePath" : )" + target + R"(, "document" : )" + spaced +
+           "}}"},
+      {"a repeated key", R"({"payload":{"document":)" + repeated + R"(,"filePath":)" + target + "}}"},
+      {"a string", R"({"payload":{"document":)" + answer_string(fixture) + R"(,"filePath":)" +
+                       target + "}}"},
+      {"a null document", R"({"payload":{"document":null,"filePath":)" + target + "}}"},
+      {"no path", R"({"payload":{"document":)" + fixture + "}}"},
+      {"a fault in createNew", R"({"createNew":1,"payload":{"document":{},"filePath":7}})"},
+  };
+  const auto opened = [&] {
+    const auto read = call("vmr_open_document", {{"filePath", (projects / "text.vmr").string()}});
+    fs::remove(projects / "text.vmr");
+    return read;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto as_text = t.invoke("vmr_save_document", c.args);
+    const auto text_package = opened();
+    auto args = json::parse_value_tree(c.args);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(as_text, t.invoke_tree("vmr_save_document", std::move(*args)));
+    EXPECT_EQ(text_package, opened());
+    if (std::string_view(c.name) == "a repeated key" || std::string_view(c.name) == "a string") {
+      EXPECT_TRUE(as_text.ok) << as_text.payload;
+      EXPECT_TRUE(text_package.ok) << text_package.payload;
     }
   }
 }

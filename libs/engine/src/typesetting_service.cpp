@@ -62,7 +62,7 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
   typeset::TypesetMemo memo =
       typeset::typeset_document_again(engine, document, previous ? &*previous : nullptr);
   SharedPages pages = memo.pages;
-  std::shared_ptr<typeset::AnswerPageTexts> texts = memo.answer_texts;
+  std::shared_ptr<typeset::KeptPageDigests> digests = memo.page_digests;
   VmrManifest manifest = manifest_for_document(*document);
   std::optional<pdf::PreflightReport> report;
   if (with_preflight)
@@ -75,7 +75,7 @@ EngineResult<TypesetOutcome> typeset_loaded_document(WorkspaceSession& session,
   session.cached_pages = pages;
   session.layout_memo = std::move(memo);
   release_on_pool(std::move(previous), std::move(replaced));
-  return TypesetOutcome{std::move(pages), std::move(report), std::move(texts)};
+  return TypesetOutcome{std::move(pages), std::move(report), std::move(digests)};
 }
 
 EngineResult<TypesetDocument> typeset_current_document(WorkspaceSession& session) {

@@ -324,7 +324,7 @@ TypesetMemo typeset_document_again(const TypesetEngine& engine,
                             usable.problems.empty() && engine.keeps_layouts();
   if (!usable_as_is) {
     memo.pages = std::make_shared<std::vector<PageLayout>>(typeset_document(engine, *document));
-    memo.answer_texts = std::make_shared<AnswerPageTexts>(memo.pages->size());
+    memo.page_digests = std::make_shared<KeptPageDigests>(memo.pages->size());
     memo.document = std::move(document);
     return memo;
   }
@@ -332,10 +332,10 @@ TypesetMemo typeset_document_again(const TypesetEngine& engine,
   if (previous) laid = lay_out_again(engine, *document, usable.settings, *previous, memo.plans);
   if (!laid) laid = sections::lay_out_pages(engine, *document, usable.settings, memo.plans);
   number_pages(laid->pages);
-  memo.answer_texts = std::make_shared<AnswerPageTexts>(laid->pages.size());
-  if (previous && previous->answer_texts)
+  memo.page_digests = std::make_shared<KeptPageDigests>(laid->pages.size());
+  if (previous && previous->page_digests)
     for (const std::size_t i : laid->unchanged)
-      memo.answer_texts->carry(*previous->answer_texts, i, i);
+      memo.page_digests->carry(*previous->page_digests, i, i);
   memo.pages = std::make_shared<std::vector<PageLayout>>(std::move(laid->pages));
   memo.marks = std::move(laid->marks);
   memo.first_page = std::move(laid->first_page);

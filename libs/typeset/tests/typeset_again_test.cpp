@@ -122,10 +122,16 @@ const Edit kEdits[] = {
      false},
 };
 
-std::string answer(std::span<const PageLayout> pages, AnswerPageTexts* texts = nullptr) {
+// The answer, written against `since` when it is given; `digests` gets the
+// digests of its pages.
+std::string answer(std::span<const PageLayout> pages, KeptPageDigests* kept = nullptr,
+                   std::span<const std::uint64_t> since = {},
+                   std::vector<std::uint64_t>* digests = nullptr) {
   std::string out;
   json::Writer w(out, json::Layout::kAnswer);
-  EXPECT_TRUE(write_answer_pages(w, pages, GlyphForm::kFirst, texts));
+  AnswerPageDigests against{since, {}};
+  EXPECT_TRUE(write_answer_pages(w, pages, GlyphForm::kFirst, kept, &against));
+  if (digests) *digests = std::move(against.digests);
   return out;
 }
 
@@ -158,7 +164,8 @@ TEST(TypesetAgain, EveryEditGivesTheFullRunsPages) {
   const auto engine = new_typeset_engine(PageSetup{});
   for (const Edit& edit : kEdits) {
     TypesetMemo first = typeset_document_again(*engine, base, nullptr);
-    answer(*first.pages, first.answer_texts.get());  // the texts a next answer may take
+    std::vector<std::uint64_t> held;  // what the reader of the first answer holds
+    answer(*first.pages, first.page_digests.get(), {}, &held);
     core::DocumentRoot changed = *base;
     edit.apply(changed);
     const auto edited = std::make_shared<const core::DocumentRoot>(changed);
@@ -169,8 +176,11 @@ TEST(TypesetAgain, EveryEditGivesTheFullRunsPages) {
 
     const std::vector<PageLayout> full = typeset_document(*fresh, *edited);
     expect_same_pages(*second.pages, full, edit.name);
-    // The answer's kept texts are those of pages that did not change.
-    EXPECT_EQ(answer(*second.pages, second.answer_texts.get()), answer(full)) << edit.name;
+    // The digests taken over are those of pages that did not change: against
+    // the first answer, the pages left out are those a fresh run leaves out.
+    EXPECT_EQ(answer(*second.pages, second.page_digests.get(), held), answer(full, nullptr, held))
+        << edit.name;
+    EXPECT_EQ(answer(*second.pages, second.page_digests.get()), answer(full)) << edit.name;
     if (edit.local) {
       EXPECT_LT(looked_up, paragraphs_of(changed) / 2) << edit.name;
     }

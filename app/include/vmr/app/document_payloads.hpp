@@ -49,7 +49,9 @@ struct PreflightPayload {
 };
 
 struct SaveDocumentPayload {
-  nlohmann::json document;  // any value, null included
+  // The document's JSON text, read as the typeset payload's is; any value,
+  // null included.
+  std::string document;
   std::string file_path;
   std::optional<std::string> assets_from;
   friend bool operator==(const SaveDocumentPayload&, const SaveDocumentPayload&) = default;

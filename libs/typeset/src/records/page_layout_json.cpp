@@ -210,38 +210,39 @@ std::uint64_t answer_text_digest(std::string_view text) {
   return siphash13(text, keys[0], keys[1]);
 }
 
-AnswerPageText AnswerPageTexts::find(std::size_t page, GlyphForm form) const {
+std::optional<std::uint64_t> KeptPageDigests::find(std::size_t page, GlyphForm form) const {
   const std::lock_guard lock(mutex_);
-  if (form != form_ || page >= texts_.size()) return {};
-  return texts_[page];
+  if (form != form_ || page >= digests_.size()) return std::nullopt;
+  return digests_[page];
 }
 
-void AnswerPageTexts::keep(std::size_t page, GlyphForm form, AnswerPageText text) {
+void KeptPageDigests::keep(std::size_t page, GlyphForm form, std::uint64_t digest) {
   const std::lock_guard lock(mutex_);
-  if (page >= texts_.size()) return;
+  if (page >= digests_.size()) return;
   switch_form(form);
-  texts_[page] = std::move(text);
+  digests_[page] = digest;
 }
 
-// Texts of another form are of no use to this one: they go.
-void AnswerPageTexts::switch_form(GlyphForm form) {
+// Digests of another form are of no use to this one: they go.
+void KeptPageDigests::switch_form(GlyphForm form) {
   if (form == form_) return;
-  for (auto& t : texts_) t = {};
+  for (auto& d : digests_) d.reset();
   form_ = form;
 }
 
-void AnswerPageTexts::carry(const AnswerPageTexts& other, std::size_t from, std::size_t to) {
+void KeptPageDigests::carry(const KeptPageDigests& other, std::size_t from, std::size_t to) {
   const std::scoped_lock lock(mutex_, other.mutex_);
-  if (from >= other.texts_.size() || to >= texts_.size() || !other.texts_[from].text) return;
+  if (from >= other.digests_.size() || to >= digests_.size() || !other.digests_[from]) return;
   switch_form(other.form_);
-  texts_[to] = other.texts_[from];
+  digests_[to] = other.digests_[from];
 }
 
 // Pages are written apart on the pool's threads, a batch at a time so that
 // only one batch's texts are held beside the answer, and joined in order.
-// The digests are taken on the pool too; a kept text keeps its digest.
+// The digests are taken on the pool too; a page whose kept digest the
+// reader holds is not written at all.
 json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
-                                     GlyphForm form, AnswerPageTexts* kept,
+                                     GlyphForm form, KeptPageDigests* kept,
                                      AnswerPageDigests* against) {
   if (w.layout() != json::Layout::kAnswer || (pages.size() < 2 && !kept && !against)) {
     w.begin_array();
@@ -255,7 +256,6 @@ json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout
   }
   const std::size_t batch = 64;
   std::vector<std::string> texts(std::min(batch, pages.size()));
-  std::vector<AnswerPageText> found(texts.size());
   std::vector<std::uint64_t> digests(texts.size());
   std::vector<json::WriteStatus> status(texts.size());
   const bool digest = kept || against;
@@ -269,12 +269,12 @@ json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout
     const std::size_t count = std::min(batch, pages.size() - first);
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t k) {
       status[k] = json::WriteStatus{};
-      found[k] = kept ? kept->find(first + k, form) : AnswerPageText{};
-      if (found[k].text) {
-        digests[k] = found[k].digest;
+      texts[k].clear();
+      const std::optional<std::uint64_t> known = kept ? kept->find(first + k, form) : std::nullopt;
+      if (known && held(first + k, *known)) {
+        digests[k] = *known;
         return;
       }
-      texts[k].clear();
       json::Writer page_writer(texts[k], w.layout());
       const PageLayout& page = pages[first + k];
       status[k] = form == GlyphForm::kAll
@@ -282,18 +282,12 @@ json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout
                       : PageLayoutReader::write(page_writer, with_first_glyphs(page));
       if (!status[k]) return;
       digests[k] = digest ? answer_text_digest(texts[k]) : 0;
-      if (kept) {
-        found[k] = {std::make_shared<const std::string>(std::move(texts[k])), digests[k]};
-        kept->keep(first + k, form, found[k]);
-      }
+      if (kept && !known) kept->keep(first + k, form, digests[k]);
     });
-    const auto text = [&](std::size_t k) -> const std::string& {
-      return found[k].text ? *found[k].text : texts[k];
-    };
     if (first == 0) {  // the whole answer's room, guessed from the first batch
       std::size_t bytes = 0;
       for (std::size_t k = 0; k < count; ++k)
-        bytes += (held(k, digests[k]) ? 4 : text(k).size()) + 1;
+        bytes += (held(k, digests[k]) ? 4 : texts[k].size()) + 1;
       w.buffer().reserve(w.buffer().size() + bytes / count * pages.size() + bytes / 8);
     }
     for (std::size_t k = 0; k < count; ++k) {
@@ -302,7 +296,7 @@ json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout
       if (held(first + k, digests[k]))
         w.null_value();
       else
-        w.written_value(text(k));
+        w.written_value(texts[k]);
     }
   }
   w.end_array();

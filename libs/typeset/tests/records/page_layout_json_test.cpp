@@ -178,7 +178,7 @@ TEST(PageAnswer, WrittenAgainstAnEarlierAnswer) {
   const std::string page1 = answer_text({&changed[1], 1});
   const std::string page2 = answer_text({&changed[2], 1});
   const auto against = [](std::span<const PageLayout> p, std::span<const std::uint64_t> since,
-                          AnswerPageTexts* kept, std::vector<std::uint64_t>* digests = nullptr) {
+                          KeptPageDigests* kept, std::vector<std::uint64_t>* digests = nullptr) {
     AnswerPageDigests diff{since, {}};
     std::string out;
     vmr::json::Writer w(out, vmr::json::Layout::kAnswer);
@@ -188,15 +188,15 @@ TEST(PageAnswer, WrittenAgainstAnEarlierAnswer) {
     return out;
   };
   for (const bool keep : {false, true}) {
-    SCOPED_TRACE(keep ? "kept texts" : "no kept texts");
-    AnswerPageTexts texts(pages.size());
-    AnswerPageTexts* kept = keep ? &texts : nullptr;
+    SCOPED_TRACE(keep ? "kept digests" : "no kept digests");
+    KeptPageDigests texts(pages.size());
+    KeptPageDigests* kept = keep ? &texts : nullptr;
     std::vector<std::uint64_t> first;
     EXPECT_EQ(against(pages, {}, kept, &first), answer_text(pages));
     EXPECT_EQ(first[0], answer_text_digest(page0.substr(1, page0.size() - 2)));
     EXPECT_EQ(against(pages, first, kept), "[null,null,null]");
-    // The second page changed; with kept texts its old text must not be taken.
-    AnswerPageTexts next(pages.size());
+    // The second page changed; with kept digests its old digest must not be taken.
+    KeptPageDigests next(pages.size());
     if (keep) {
       next.carry(texts, 0, 0);
       next.carry(texts, 2, 2);

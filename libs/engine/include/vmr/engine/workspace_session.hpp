@@ -71,9 +71,9 @@ struct WorkspaceSession {
 struct TypesetOutcome {
   SharedPages pages;
   std::optional<pdf::PreflightReport> preflight;
-  // The answer's text of those pages, kept from the last run for the pages
-  // it did not change; null: none kept.
-  std::shared_ptr<typeset::AnswerPageTexts> answer_texts;
+  // The digests of those pages' answer texts, kept from the last run for the
+  // pages it did not change; null: none kept.
+  std::shared_ptr<typeset::KeptPageDigests> page_digests;
 };
 
 // A document and the pages typeset from it, handed on together.

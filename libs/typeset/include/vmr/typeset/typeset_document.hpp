@@ -99,9 +99,9 @@ struct TypesetMemo {
   std::vector<std::size_t> first_page;  // per section: the first page of its run
   std::uint64_t generation = 0;         // the engine's, when the run was made
   bool reusable = false;
-  // The answer's text of the pages, for the writer to fill; a page taken
-  // over unchanged at its own index keeps its text.
-  std::shared_ptr<AnswerPageTexts> answer_texts;
+  // The digests of the pages' answer texts, for the writer to fill; a page
+  // taken over unchanged at its own index keeps its digest.
+  std::shared_ptr<KeptPageDigests> page_digests;
 };
 
 // The pages typeset_document gives. With the memo of an earlier run of this

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,33 +28,31 @@ namespace vmr::typeset {
 // line); every other byte is the same in both forms.
 enum class GlyphForm : std::uint8_t { kAll, kFirst };
 
-// A page's answer text with its 64-bit digest (keyed per process), by which
-// a later answer tells the pages its reader already holds.
-struct AnswerPageText {
-  std::shared_ptr<const std::string> text;  // null: none
-  std::uint64_t digest = 0;
-};
-
+// A page's answer text's 64-bit digest (keyed per process), by which a
+// later answer tells the pages its reader already holds.
 std::uint64_t answer_text_digest(std::string_view text);
 
-// The text of pages already written in one form, by page index, kept beside
-// the pages so that an answer over pages that did not change copies their
-// text instead of writing it again. Writers of answers on other threads may
-// read and add at the same time. Asking for another form forgets the texts.
-class AnswerPageTexts {
+// The digest of each page's answer text as last written in one form, by
+// page index, kept beside the pages so that an answer written against an
+// earlier one knows the pages its reader holds without writing them again.
+// Only digests are kept: a page the reader lacks is written afresh, which
+// gives the same bytes, so that the pages' texts are never held beside the
+// pages for as long as the pages are. Writers of answers on other threads may
+// read and add at the same time. Asking for another form forgets them.
+class KeptPageDigests {
  public:
-  explicit AnswerPageTexts(std::size_t pages = 0) : texts_(pages) {}
-  AnswerPageText find(std::size_t page, GlyphForm form) const;
-  void keep(std::size_t page, GlyphForm form, AnswerPageText text);
-  // Page `from` of `other` becomes page `to` here, text and form.
-  void carry(const AnswerPageTexts& other, std::size_t from, std::size_t to);
+  explicit KeptPageDigests(std::size_t pages = 0) : digests_(pages) {}
+  std::optional<std::uint64_t> find(std::size_t page, GlyphForm form) const;
+  void keep(std::size_t page, GlyphForm form, std::uint64_t digest);
+  // Page `from` of `other` becomes page `to` here, digest and form.
+  void carry(const KeptPageDigests& other, std::size_t from, std::size_t to);
 
  private:
   void switch_form(GlyphForm form);  // under mutex_
 
   mutable std::mutex mutex_;
   GlyphForm form_ = GlyphForm::kAll;
-  std::vector<AnswerPageText> texts_;
+  std::vector<std::optional<std::uint64_t>> digests_;
 };
 
 // An answer written against an earlier one of the same reader: a page whose
@@ -65,12 +64,12 @@ struct AnswerPageDigests {
   std::vector<std::uint64_t> digests;
 };
 
-// The pages as one JSON array; `texts`, when given, gives the pages it holds
-// and keeps those written; `against`, when given, writes against an earlier
-// answer.
+// The pages as one JSON array; `kept`, when given, gives the digests of the
+// pages it knows and keeps those of the pages written; `against`, when given,
+// writes against an earlier answer.
 json::WriteStatus write_answer_pages(json::Writer& w, std::span<const PageLayout> pages,
                                      GlyphForm form = GlyphForm::kAll,
-                                     AnswerPageTexts* texts = nullptr,
+                                     KeptPageDigests* kept = nullptr,
                                      AnswerPageDigests* against = nullptr);
 
 }  // namespace vmr::typeset
