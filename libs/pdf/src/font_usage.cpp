@@ -17,13 +17,7 @@ bool several_characters(std::string_view text) {
 
 }  // namespace
 
-bool mirrored(std::uint32_t c) {
-  // Asked of every glyph: below U+0F3A only these are mirrored, so letters
-  // and points answer without a property lookup.
-  if (c < 0x80)
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}';
-  if (c < 0x0F3A) return c == 0xAB || c == 0xBB;
+bool mirrored_by_property(std::uint32_t c) {
   return c <= 0x10FFFF && u_isMirrored(static_cast<UChar32>(c));
 }
 
@@ -33,8 +27,13 @@ void PdfFontUsage::add_second_code(const SubsetCode& code) {
 
 void FontUsageMarks::mark_moved(std::uint16_t glyph, std::uint32_t character, MarkShift shift) {
   mark(glyph, character);
+  if (glyph == 0) return;
   const SubsetCode code{glyph, character, shift};
-  if (glyph != 0 && moved_seen.insert(code).second) moved_uses.push_back(code);
+  if (recent_moved.empty()) recent_moved.resize(kRecentMoved);  // glyph 0: matches no copy
+  SubsetCode& slot = recent_moved[recent_slot(code, kRecentMoved)];
+  if (slot == code) return;
+  slot = code;
+  moved_uses.push_back(code);
 }
 
 std::uint16_t face_units_per_em(std::span<const std::uint8_t> face) {
@@ -92,7 +91,7 @@ void FontUsageMarks::mark(std::uint32_t glyph, std::uint32_t character, std::str
 void FontUsageMarks::seal() {
   used_bits = {};
   character_bits = {};
-  moved_seen = {};
+  recent_moved = {};
 }
 
 void FontUsageMarks::merge_into(PdfFontUsage& into) const {

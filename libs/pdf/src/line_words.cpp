@@ -121,9 +121,6 @@ bool default_ignorable(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
-bool draws_nothing(const typeset::PositionedGlyph& g) {
-  return g.character && g.width == 0 && default_ignorable(*g.character);
-}
 
 namespace {
 
