@@ -11,6 +11,7 @@
 
 #include "content_ops.hpp"
 #include "line_words.hpp"
+#include "rounding.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/pdf/color_conversion.hpp"
 #include "vmr/pdf/ornament.hpp"
@@ -49,10 +50,11 @@ float adjustment(double gap, const TextUnit& unit) {
     return std::fabs(gap - static_cast<double>(static_cast<float>(a)) * unit.points) <=
            kPlaceTolerance;
   };
-  if (const double whole = std::round(units); near_enough(whole)) return static_cast<float>(whole);
-  if (const double tenths = std::round(units * 10.0) / 10.0; near_enough(tenths))
+  if (const double whole = round_half_away(units); near_enough(whole))
+    return static_cast<float>(whole);
+  if (const double tenths = round_half_away(units * 10.0) / 10.0; near_enough(tenths))
     return static_cast<float>(tenths);
-  return static_cast<float>(std::round(units * 100.0) / 100.0);
+  return static_cast<float>(round_half_away(units * 100.0) / 100.0);
 }
 
 // Not a number, or infinite: 1; otherwise limited to 0..1.
