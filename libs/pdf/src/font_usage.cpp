@@ -74,10 +74,12 @@ void FontUsageMarks::mark(std::uint32_t glyph, std::uint32_t character, std::str
   if (glyph == 0 || glyph >= kGlyphSlots) return;
   const auto id = static_cast<std::uint16_t>(glyph);
   if (first_time(used_bits, glyph)) {
-    if (several_characters(cluster))
-      uses.push_back({id, kGlyphDrawsCluster, std::string(cluster)});
-    else
-      uses.push_back({id, kGlyphUsed, {}});
+    if (several_characters(cluster)) {
+      uses.push_back({id, kGlyphDrawsCluster});
+      clusters.emplace_back(cluster);
+    } else {
+      uses.push_back({id, kGlyphUsed});
+    }
   }
   if (character != 0xFFFFFFFF && first_time(character_bits, glyph))
     characters.emplace_back(id, character);
@@ -95,11 +97,15 @@ void FontUsageMarks::seal() {
 }
 
 void FontUsageMarks::merge_into(PdfFontUsage& into) const {
+  std::size_t cluster = 0;
   for (const FirstUse& use : uses) {
+    const bool draws_cluster = use.state == kGlyphDrawsCluster;
+    const std::size_t at = cluster;
+    cluster += draws_cluster;
     if (into.used_glyphs[use.glyph] != 0) continue;
     into.used_glyphs[use.glyph] = use.state;
     into.order.push_back({use.glyph, kNoCharacter, {}});
-    if (use.state == kGlyphDrawsCluster) into.cluster_text.emplace(use.glyph, use.cluster);
+    if (draws_cluster) into.cluster_text.emplace(use.glyph, clusters[at]);
   }
   for (const auto& [glyph, character] : characters)
     if (into.glyph_unicode[glyph] == 0xFFFFFFFF) into.glyph_unicode[glyph] = character;

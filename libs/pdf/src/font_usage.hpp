@@ -94,10 +94,11 @@ struct PdfFontUsage {
 struct FontUsageMarks {
   struct FirstUse {
     std::uint16_t glyph;
-    std::uint8_t state;   // kGlyphUsed or kGlyphDrawsCluster
-    std::string cluster;  // the cluster's characters, for kGlyphDrawsCluster
+    std::uint8_t state;  // kGlyphUsed or kGlyphDrawsCluster
   };
   std::vector<FirstUse> uses;
+  // The characters of each kGlyphDrawsCluster use, in the order of those uses.
+  std::vector<std::string> clusters;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> characters;  // glyph, first character
   // Each glyph and mirrored character it was drawn for, once: the merge
   // gives a second code to those that are not the glyph's first character.
