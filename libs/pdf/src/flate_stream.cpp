@@ -45,12 +45,15 @@ std::string deflate_zlib(std::string_view data) {
 
 std::string deflate_page_stream(std::string_view data) {
   libdeflate_compressor& compressor = page_compressor();
-  std::string out(libdeflate_zlib_compress_bound(&compressor, data.size()), '\0');
-  const std::size_t size =
-      libdeflate_zlib_compress(&compressor, data.data(), data.size(), out.data(), out.size());
-  // A buffer of the bound always suffices; 0 would say it did not.
-  if (size == 0) throw std::bad_alloc();
-  out.resize(size);
+  std::string out;
+  // The bound's room is written by the compressor, not cleared first. A
+  // buffer of the bound always suffices; 0 would say it did not.
+  out.resize_and_overwrite(libdeflate_zlib_compress_bound(&compressor, data.size()),
+                           [&](char* buffer, std::size_t room) {
+                             return libdeflate_zlib_compress(&compressor, data.data(), data.size(),
+                                                             buffer, room);
+                           });
+  if (out.empty()) throw std::bad_alloc();
   out.shrink_to_fit();
   return out;
 }

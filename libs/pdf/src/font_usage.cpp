@@ -17,13 +17,7 @@ bool several_characters(std::string_view text) {
 
 }  // namespace
 
-bool mirrored(std::uint32_t c) {
-  // Asked of every glyph: below U+0F3A only these are mirrored, so letters
-  // and points answer without a property lookup.
-  if (c < 0x80)
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}';
-  if (c < 0x0F3A) return c == 0xAB || c == 0xBB;
+bool mirrored_by_property(std::uint32_t c) {
   return c <= 0x10FFFF && u_isMirrored(static_cast<UChar32>(c));
 }
 
@@ -33,8 +27,13 @@ void PdfFontUsage::add_second_code(const SubsetCode& code) {
 
 void FontUsageMarks::mark_moved(std::uint16_t glyph, std::uint32_t character, MarkShift shift) {
   mark(glyph, character);
+  if (glyph == 0) return;
   const SubsetCode code{glyph, character, shift};
-  if (glyph != 0 && moved_seen.insert(code).second) moved_uses.push_back(code);
+  if (recent_moved.empty()) recent_moved.resize(kRecentMoved);  // glyph 0: matches no copy
+  SubsetCode& slot = recent_moved[recent_slot(code, kRecentMoved)];
+  if (slot == code) return;
+  slot = code;
+  moved_uses.push_back(code);
 }
 
 std::uint16_t face_units_per_em(std::span<const std::uint8_t> face) {
@@ -75,10 +74,12 @@ void FontUsageMarks::mark(std::uint32_t glyph, std::uint32_t character, std::str
   if (glyph == 0 || glyph >= kGlyphSlots) return;
   const auto id = static_cast<std::uint16_t>(glyph);
   if (first_time(used_bits, glyph)) {
-    if (several_characters(cluster))
-      uses.push_back({id, kGlyphDrawsCluster, std::string(cluster)});
-    else
-      uses.push_back({id, kGlyphUsed, {}});
+    if (several_characters(cluster)) {
+      uses.push_back({id, kGlyphDrawsCluster});
+      clusters.emplace_back(cluster);
+    } else {
+      uses.push_back({id, kGlyphUsed});
+    }
   }
   if (character != 0xFFFFFFFF && first_time(character_bits, glyph))
     characters.emplace_back(id, character);
@@ -92,15 +93,19 @@ void FontUsageMarks::mark(std::uint32_t glyph, std::uint32_t character, std::str
 void FontUsageMarks::seal() {
   used_bits = {};
   character_bits = {};
-  moved_seen = {};
+  recent_moved = {};
 }
 
 void FontUsageMarks::merge_into(PdfFontUsage& into) const {
+  std::size_t cluster = 0;
   for (const FirstUse& use : uses) {
+    const bool draws_cluster = use.state == kGlyphDrawsCluster;
+    const std::size_t at = cluster;
+    cluster += draws_cluster;
     if (into.used_glyphs[use.glyph] != 0) continue;
     into.used_glyphs[use.glyph] = use.state;
     into.order.push_back({use.glyph, kNoCharacter, {}});
-    if (use.state == kGlyphDrawsCluster) into.cluster_text.emplace(use.glyph, use.cluster);
+    if (draws_cluster) into.cluster_text.emplace(use.glyph, clusters[at]);
   }
   for (const auto& [glyph, character] : characters)
     if (into.glyph_unicode[glyph] == 0xFFFFFFFF) into.glyph_unicode[glyph] = character;

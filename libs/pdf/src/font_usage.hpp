@@ -11,7 +11,6 @@
 #include <set>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,7 +29,16 @@ inline constexpr std::uint8_t kGlyphDrawsCluster = 2;  // used, with an entry in
 // glyph, so one glyph may stand for two characters. A use whose character is
 // mirrored and is not the glyph's first character gets a second code: a copy
 // of the glyph in the subset, whose ToUnicode entry is that character.
-bool mirrored(std::uint32_t character);
+bool mirrored_by_property(std::uint32_t character);
+inline bool mirrored(std::uint32_t c) {
+  // Asked of every glyph: below U+0F3A only these are mirrored, so letters
+  // and points answer without a property lookup.
+  if (c < 0x80)
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+           c == '}';
+  if (c < 0x0F3A) return c == 0xAB || c == 0xBB;
+  return mirrored_by_property(c);
+}
 
 // One code of a subset, in the order codes are given: a glyph at its first
 // use, or a second code of a glyph already used: for a mirrored character,
@@ -53,6 +61,14 @@ struct SubsetCodeHash {
         (std::uint64_t{c.second} << 32 | shift) * 0x9E3779B97F4A7C15u ^ c.glyph);
   }
 };
+
+// A cheap mix of a code's fields, for the small tables of codes met lately.
+inline std::uint32_t recent_slot(const SubsetCode& c, std::size_t slots) {
+  const std::uint32_t mixed = (c.glyph * 0x9E3779B1u) ^ (c.second * 0x85EBCA77u) ^
+                              (static_cast<std::uint16_t>(c.shift.dx) * 0xC2B2AE3Du) ^
+                              (static_cast<std::uint16_t>(c.shift.dy) * 0x27D4EB2Fu);
+  return (mixed >> 16) % slots;
+}
 
 struct PdfFontUsage {
   std::vector<std::uint8_t> used_glyphs = std::vector<std::uint8_t>(kGlyphSlots, 0);
@@ -78,17 +94,22 @@ struct PdfFontUsage {
 struct FontUsageMarks {
   struct FirstUse {
     std::uint16_t glyph;
-    std::uint8_t state;   // kGlyphUsed or kGlyphDrawsCluster
-    std::string cluster;  // the cluster's characters, for kGlyphDrawsCluster
+    std::uint8_t state;  // kGlyphUsed or kGlyphDrawsCluster
   };
   std::vector<FirstUse> uses;
+  // The characters of each kGlyphDrawsCluster use, in the order of those uses.
+  std::vector<std::string> clusters;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> characters;  // glyph, first character
   // Each glyph and mirrored character it was drawn for, once: the merge
   // gives a second code to those that are not the glyph's first character.
   std::vector<std::pair<std::uint16_t, std::uint32_t>> mirrored_uses;
-  // Each moved copy of a mark, once, in the order of first use.
+  // Each moved copy of a mark in the order of first use; a copy may come
+  // again later, which the merge passes over.
   std::vector<SubsetCode> moved_uses;
-  std::unordered_set<SubsetCode, SubsetCodeHash> moved_seen;
+  // The copy last listed at each slot, by a hash of its code: a mark met
+  // again is most often still there, and is not listed again.
+  static constexpr std::size_t kRecentMoved = 1024;
+  std::vector<SubsetCode> recent_moved;
   std::uint16_t units_per_em = 0;  // of the face, read when a mark is first moved
   std::vector<std::uint64_t> used_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);
   std::vector<std::uint64_t> character_bits = std::vector<std::uint64_t>(kGlyphSlots / 64, 0);

@@ -145,10 +145,11 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
   return {};
 }
 
-// Pages marked a stretch at a time: stretches of a fixed length, so that the
-// merge, in page order, does not depend on how many threads ran. Short ones,
-// since a batch may be no more than a few pages.
-constexpr std::size_t kPagesPerStretch = 2;
+// Pages marked a stretch at a time, side by side, and merged in page order.
+// A stretch is one page: its new glyphs get their codes before its second
+// codes, so the codes do not depend on how many threads ran nor on how the
+// pages were handed over in batches.
+constexpr std::size_t kPagesPerStretch = 1;
 
 struct StretchMarks {
   FontUsageMarksTable table;

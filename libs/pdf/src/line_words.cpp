@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "rounding.hpp"
 #include "vmr/base/utf8.hpp"
 
 namespace vmr::pdf {
@@ -121,9 +122,6 @@ bool default_ignorable(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
-bool draws_nothing(const typeset::PositionedGlyph& g) {
-  return g.character && g.width == 0 && default_ignorable(*g.character);
-}
 
 namespace {
 
@@ -188,7 +186,7 @@ bool is_mark(const typeset::PositionedGlyph& g) {
 std::optional<std::int16_t> font_units(double points, float size, std::uint16_t upem,
                                        bool round_up) {
   const double units = points * upem / size;
-  const double whole = round_up ? std::ceil(units) : std::round(units);
+  const double whole = round_up ? std::ceil(units) : round_half_away(units);
   if (!std::isfinite(whole) || std::fabs(whole) > 32767) return std::nullopt;
   return static_cast<std::int16_t>(whole);
 }

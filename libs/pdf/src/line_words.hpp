@@ -69,7 +69,9 @@ inline bool copied_without(char32_t c) {
 // its glyph's text: a zero-width joiner, word joiner or direction mark,
 // which shaping draws with the face's space glyph. Such glyphs are neither
 // drawn nor marked, so that the space glyph keeps meaning a space.
-bool draws_nothing(const typeset::PositionedGlyph& g);
+inline bool draws_nothing(const typeset::PositionedGlyph& g) {
+  return g.character && g.width == 0 && default_ignorable(*g.character);
+}
 
 // The order in which the text layer draws a line's glyphs (given in visual
 // order): the order of the text. Readers that take glyphs as they are drawn

@@ -251,15 +251,41 @@ void append_utf16_literal(std::string& out, std::string_view utf8) {
 }
 
 void append_byte_string(std::string& out, std::string_view bytes) {
+  // One look at the bytes decides the form and its length; the text is then
+  // written in place. Page content writes a short string for nearly every
+  // glyph.
+  bool high = false;
+  std::size_t escapes = 0;
   for (const char ch : bytes) {
-    if (static_cast<unsigned char>(ch) >= 0x80) {
-      out += '<';
-      for (const char b : bytes) append_hex_byte(out, static_cast<unsigned char>(b));
-      out += '>';
-      return;
+    const auto c = static_cast<unsigned char>(ch);
+    high = high || c >= 0x80;
+    escapes += kEscaped[c];
+  }
+  const std::size_t at = out.size();
+  if (high) {
+    out.resize(at + 2 * bytes.size() + 2);
+    char* p = out.data() + at;
+    *p++ = '<';
+    for (const char ch : bytes) {
+      const auto c = static_cast<unsigned char>(ch);
+      *p++ = kHexUpper[c >> 4];
+      *p++ = kHexUpper[c & 0xF];
+    }
+    *p = '>';
+    return;
+  }
+  out.resize(at + bytes.size() + escapes + 2);
+  char* p = out.data() + at;
+  *p++ = '(';
+  for (const char ch : bytes) {
+    if (kEscaped[static_cast<unsigned char>(ch)]) {
+      *p++ = '\\';
+      *p++ = ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+    } else {
+      *p++ = ch;
     }
   }
-  append_literal(out, bytes);
+  *p = ')';
 }
 
 void append_reference(std::string& out, std::int32_t object) {

@@ -11,6 +11,7 @@
 
 #include "content_ops.hpp"
 #include "line_words.hpp"
+#include "rounding.hpp"
 #include "vmr/base/utf8.hpp"
 #include "vmr/pdf/color_conversion.hpp"
 #include "vmr/pdf/ornament.hpp"
@@ -49,10 +50,11 @@ float adjustment(double gap, const TextUnit& unit) {
     return std::fabs(gap - static_cast<double>(static_cast<float>(a)) * unit.points) <=
            kPlaceTolerance;
   };
-  if (const double whole = std::round(units); near_enough(whole)) return static_cast<float>(whole);
-  if (const double tenths = std::round(units * 10.0) / 10.0; near_enough(tenths))
+  if (const double whole = round_half_away(units); near_enough(whole))
+    return static_cast<float>(whole);
+  if (const double tenths = round_half_away(units * 10.0) / 10.0; near_enough(tenths))
     return static_cast<float>(tenths);
-  return static_cast<float>(std::round(units * 100.0) / 100.0);
+  return static_cast<float>(round_half_away(units * 100.0) / 100.0);
 }
 
 // Not a number, or infinite: 1; otherwise limited to 0..1.
@@ -188,6 +190,11 @@ struct LineState {
   double pen = 0;
   SyntheticStyle synthetic;
   std::optional<core::Color> stroke;  // the stroke colour while emboldening
+  // The line's colour the fill was last set to or found equal to, which
+  // only glyphs change within a line.
+  static constexpr std::size_t kBlackFill = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoFill = static_cast<std::size_t>(-2);
+  std::size_t fill_at = kNoFill;
   TextArray tj;
   std::vector<UnderlineSegment> underlines;
 };
@@ -201,7 +208,12 @@ class PageWriter {
         ox_(boxes.trim[0]),
         oy_(boxes.trim[1]),
         height_(page.dimensions.height) {
-    out_.reserve(1024);
+    // Room for what a page of text mostly takes, a dozen bytes or so a
+    // glyph, so that the stream is not copied as it grows.
+    std::size_t glyphs = 0;
+    for (const typeset::FrameLayout& frame : page.frames)
+      for (const typeset::LineLayout& line : frame.lines) glyphs += line.glyphs.size();
+    out_.reserve(1024 + 12 * glyphs);
   }
 
   std::string run(const PageBoxes& boxes) {
@@ -289,7 +301,7 @@ class PageWriter {
     if (shift && g.character) {
       // A mark of a right-to-left letter, drawn from its moved copy.
       const PdfFontResource& f = font(position);
-      if (const auto copy = f.second_id(old_id, *g.character, *shift)) {
+      if (const auto copy = copy_id(position, old_id, *g.character, *shift)) {
         drawn.new_id = *copy;
         drawn.second = *g.character;
         const double points = static_cast<double>(g.height) / f.units_per_em;
@@ -306,6 +318,20 @@ class PageWriter {
         drawn.second = *g.character;
       }
     return drawn;
+  }
+
+  // The code of a mark's moved copy, as the font gives it; the page's marks
+  // are mostly the same few copies, kept at hand once looked up.
+  std::optional<std::uint16_t> copy_id(std::size_t position, std::uint32_t glyph,
+                                       char32_t character, const MarkShift& shift) const {
+    if (glyph > 0xFFFF) return std::nullopt;
+    const SubsetCode code{static_cast<std::uint16_t>(glyph), character, shift};
+    if (copies_.empty()) copies_.resize(kRecentCopies);
+    RecentCopy& slot = copies_[recent_slot(code, kRecentCopies)];
+    if (slot.code == code && slot.position == position) return slot.id;
+    const auto id = font(position).second_id(glyph, character, shift);
+    if (id) slot = {code, position, *id};
+    return id;
   }
 
   // Whether a reader that takes the glyphs as they are drawn gets the word
@@ -575,12 +601,16 @@ class PageWriter {
       state.synthetic.slant = synthetic.slant;
     }
     const typeset::LineLayout& line = state.line;
-    const core::Color& color = g.color_index < line.colors.size() ? line.colors[g.color_index]
-                               : !line.colors.empty()             ? line.colors[0]
-                                                                  : kBlack;
-    if (!core::color_equals(color, fill_)) {
-      tj.flush(out_);
-      set_fill(color);
+    const std::size_t color_at = g.color_index < line.colors.size() ? g.color_index
+                                 : !line.colors.empty()             ? 0
+                                                                    : LineState::kBlackFill;
+    const core::Color& color = color_at == LineState::kBlackFill ? kBlack : line.colors[color_at];
+    if (color_at != state.fill_at) {
+      if (!core::color_equals(color, fill_)) {
+        tj.flush(out_);
+        set_fill(color);
+      }
+      state.fill_at = color_at;
     }
     embolden(synthetic.stroke, color, state);
     if (font_changes(position, size)) {
@@ -790,6 +820,14 @@ class PageWriter {
   LineWords words_;
   std::vector<Span> spans_;
   std::vector<char32_t> drawn_chars_, word_chars_;
+  // Moved copies' codes looked up on this page (glyph 0 matches none).
+  struct RecentCopy {
+    SubsetCode code;
+    std::size_t position = 0;
+    std::uint16_t id = 0;
+  };
+  static constexpr std::size_t kRecentCopies = 512;
+  mutable std::vector<RecentCopy> copies_;
 };
 
 }  // namespace

@@ -368,10 +368,21 @@ TEST(DocumentWriter, PointedPagesInBatchesGiveTheSameFile) {
 }
 
 // Pages handed in batches of any size make the file written at once, and a
-// batch's pages are out before the writer takes the batch after the next.
+// batch's pages are out before the writer takes the batch after the next;
+// pointed verses on pages side by side (their marks drawn from moved copies,
+// each with a code of its own) and a parenthesis drawn with its mirror's
+// glyph give the same codes whatever pages a batch starts with.
 TEST(DocumentWriter, BatchesOfAnySizeGiveTheSameFile) {
   std::vector<PageLayout> pages(70, text_page());
   pages[45].frames[0].lines = testing::paragraph_lines("שלום", "Noto Rashi Hebrew", 12, 300, true);
+  const std::string verses[] = {
+      "מִזְמוֹר לְדָוִד יְהוָה רֹעִי לֹא אֶחְסָר׃",
+      "בִּנְאוֹת דֶּשֶׁא יַרְבִּיצֵנִי (עַל־מֵי) מְנֻחוֹת יְנַהֲלֵנִי׃",
+      "וַיֹּ֥אמֶר אֱלֹהִ֖ים יְהִ֣י א֑וֹר וַֽיְהִי־אֽוֹר׃",
+  };
+  for (const std::size_t page : {10, 11, 12, 13, 50, 51})
+    pages[page].frames[0].lines =
+        testing::paragraph_lines(verses[page % 3], "Frank Ruhl Libre", 13, 220, true);
   pages[66].frames[0].lines.front().glyphs = {};  // set in the fallback face
   pages[66].frames[0].lines.front().text = "אב";
   for (std::size_t i = 0; i < pages.size(); ++i)

@@ -178,6 +178,8 @@ TEST(ObjectWriter, NamesStringsAndTextStrings) {
                         "A\\n\\r\\))",
                         10)},
       {"high bytes", bytes, std::string_view("\x00\x80", 2), "<0080>"},
+      {"a delimiter before a high byte is written in hex", bytes, "(\x81\x29", "<288129>"},
+      {"no bytes", bytes, "", "()"},
       {"UTF-16 literal: units whose bytes are delimiters or line ends are escaped", utf16,
        "(\n\u0A0D\u5C29\U0001D11E",
        std::string_view("(\xFE\xFF\x00\\(\x00\\n\\n\\r\\\\\\)\xD8\x34\xDD\x1E)", 22)},

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <vector>
 
 #include "fixture_book.hpp"
 #include "glyph_pass.hpp"
 #include "line_words.hpp"
+#include "rounding.hpp"
 #include "vmr/pdf/object_writer.hpp"
 #include "vmr/typeset/fonts/builtin_fonts.hpp"
 
@@ -173,6 +176,31 @@ const std::string kCropMarks =
     "28.346 875.906 m\n28.346 890.076 l\nS\n"
     "629.296 870.236 m\n643.466 870.236 l\nS\n"
     "623.62604 875.906 m\n623.62604 890.076 l\nS";
+
+// The adjustments' rounding gives what the library's round gives, bit for
+// bit: halves away from zero, the numbers just short of a half, the sign of
+// a zero, whole numbers beyond the fraction's reach, infinities and NaN.
+TEST(PageContent, AdjustmentsRoundAsTheLibraryRounds) {
+  const double below_half = std::nextafter(0.5, 0.0);
+  const double edge = 4503599627370496.0;  // 2^52
+  std::vector<double> values = {0.0,   -0.0,   0.5,         -0.5,        1.5,     -1.5,
+                                2.5,   -2.5,   below_half,  -below_half, 0.3,     -0.3,
+                                edge - 0.5, -(edge - 0.5), edge, edge + 2, 1e300, -1e300,
+                                9.2e18, -9.3e18, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::denorm_min()};
+  for (int k = -2000; k <= 2000; ++k) {
+    const double half = k + 0.5;
+    values.insert(values.end(), {half, std::nextafter(half, -1e9), std::nextafter(half, 1e9),
+                                 k * 0.01, k * 0.1});
+  }
+  for (const double v : values) {
+    const double want = std::round(v), got = round_half_away(v);
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << v;
+    EXPECT_EQ(got, want) << std::hexfloat << v;
+  }
+  EXPECT_TRUE(std::isnan(round_half_away(std::numeric_limits<double>::quiet_NaN())));
+}
 
 TEST(PageContent, BlankAndEmptyPages) {
   PageLayout blank = typeset::make_blank_page(2, 595.28f, 841.89f);
