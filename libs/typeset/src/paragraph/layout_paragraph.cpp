@@ -154,6 +154,7 @@ std::vector<LineLayout> layout_paragraph_in_shape(const FontChain& chain,
   ctx.primary_font_index = font_name_index(ctx.fonts, ctx.primary_face);
   const std::size_t room = 2 * std::max<std::size_t>(8, text.size() / 5);
   ctx.items.reserve(room);
+  ctx.box_glyphs.expect(text.size());
   ctx.run_styles.reserve(room);
 
   bool first = true;

@@ -81,7 +81,8 @@ std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member
     const bool same_face = same_family && std::fabs(last.font_size - style.font_size) < 0.01f;
     const bool same_decoration =
         last.weight == style.weight && (last.underline != 0) == (style.underline != 0) &&
-        (last.italic != 0) == (style.italic != 0) && piece_color(m, last) == piece_color(m, style);
+        (last.italic != 0) == (style.italic != 0) &&
+        (last.color_index == style.color_index || piece_color(m, last) == piece_color(m, style));
     return same_decoration && (same_face || is_glue);
   };
   run_lengths.clear();
@@ -100,6 +101,7 @@ std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member
   for (const Member& member : members) {
     const RunStyle& style = m.run_styles[member.item];
     if (first_of_run == nullptr || !joins(*first_of_run, member)) {
+      const RunStyle* before = first_of_run;
       first_of_run = &style;
       VisualRun& run = runs.emplace_back();
       run.font_family = std::string(piece_family(m, style));
@@ -108,7 +110,10 @@ std::vector<VisualRun> visual_runs(const LineMaterial& m, std::span<const Member
       run.underline = style.underline != 0;
       run.italic = style.italic != 0;
       run.color = piece_color(m, style);
-      run.color_css = core::color_to_css(run.color);
+      // Runs part at a change of face or weight far more often than of colour.
+      run.color_css = before != nullptr && before->color_index == style.color_index
+                          ? runs[runs.size() - 2].color_css
+                          : core::color_to_css(run.color);
       run.text.reserve(run_lengths[runs.size() - 1]);
     }
     runs.back().text += member_text(m, member);

@@ -15,7 +15,7 @@ using core::MasoreticVariant;
 
 struct RunLook {
   float size = 0;
-  core::Color color;
+  const core::Color* color = nullptr;  // the paragraph's or its span's
   std::uint16_t weight = 400;
   bool underline = false;
   bool italic = false;
@@ -85,8 +85,7 @@ class WordRuns {
     style.offset = static_cast<std::uint32_t>(space_offset);
     style.font_size = ctx_.font_size;
     style.font_index = ctx_.primary_font_index;
-    style.color_index =
-        color_palette_index(ctx_.palette, format && format->color ? *format->color : ctx_.color);
+    style.color_index = color_index(format && format->color ? *format->color : ctx_.color);
     style.weight = format && format->font_weight ? *format->font_weight : ctx_.weight;
     style.is_rtl = level_at(space_offset);
     style.underline = format && format->underline.value_or(false) ? 1 : 0;
@@ -124,18 +123,19 @@ class WordRuns {
   void append_box(const FontChain& chain, const RunLook& look, std::uint8_t level,
                   std::size_t run_start, std::size_t start, std::string_view text,
                   std::span<const ShapedGlyph> glyphs, float width, const FaceUsed& used) {
-    Box box{text, {}, width};
-    box.glyphs.reserve(glyphs.size());
+    std::vector<ShapedGlyph>& block = ctx_.box_glyphs.room_for(glyphs.size());
+    const std::size_t first = block.size();
     for (ShapedGlyph g : glyphs) {
       g.cluster += static_cast<std::uint32_t>(run_start);
       g.y_offset += look.shift;
-      box.glyphs.push_back(g);
+      block.push_back(g);
     }
+    Box box{text, std::span<const ShapedGlyph>(block.data() + first, glyphs.size()), width};
     RunStyle style;
     style.offset = static_cast<std::uint32_t>(start);
     style.font_size = look.size;
     style.font_index = font_name_index(ctx_.fonts, face_used_name(chain, used));
-    style.color_index = color_palette_index(ctx_.palette, look.color);
+    style.color_index = color_index(*look.color);
     style.weight = look.weight;
     style.is_rtl = level;
     style.underline = look.underline ? 1 : 0;
@@ -145,12 +145,23 @@ class WordRuns {
     ctx_.run_styles.push_back(style);
   }
 
+  // The colours asked for are the paragraph's and its spans', which stay
+  // where they are while the paragraph is laid out, and the palette only
+  // grows: the same colour asked again has the index it was given.
+  std::uint16_t color_index(const core::Color& color) {
+    if (&color != ctx_.last_color) {
+      ctx_.last_color_index = color_palette_index(ctx_.palette, color);
+      ctx_.last_color = &color;
+    }
+    return ctx_.last_color_index;
+  }
+
   RunLook run_look(const core::CharacterFormat* format) const {
-    RunLook look{ctx_.font_size, ctx_.color, ctx_.weight, false, false, 0};
+    RunLook look{ctx_.font_size, &ctx_.color, ctx_.weight, false, false, 0};
     if (format == nullptr) return look;
     if (format->font_size_pt && positive_finite(*format->font_size_pt))
       look.size = *format->font_size_pt;
-    if (format->color) look.color = *format->color;
+    if (format->color) look.color = &*format->color;
     if (format->font_weight) look.weight = *format->font_weight;
     look.underline = format->underline.value_or(false);
     look.italic = format->italic.value_or(false);
@@ -217,6 +228,14 @@ class WordRuns {
 };
 
 }  // namespace
+
+std::vector<ShapedGlyph>& BoxGlyphs::room_for(std::size_t count) {
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
+    const std::size_t size = blocks_.empty() ? first_block_ : 2 * blocks_.back().capacity();
+    blocks_.emplace_back().reserve(std::max(size, count));
+  }
+  return blocks_.back();
+}
 
 std::vector<FeatureRequest> word_run_features(const WordContext& ctx,
                                               const core::CharacterFormat* format,

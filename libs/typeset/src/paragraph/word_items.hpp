@@ -3,6 +3,7 @@
 // and one box per run (a stretch of one bidi level and one span), each run
 // sized, featured and shaped with its face; a run set in several faces gives
 // one box per face.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,6 +39,30 @@ struct RunStyle {
   friend bool operator==(const RunStyle&, const RunStyle&) = default;
 };
 
+// The glyphs of a paragraph's boxes, in blocks whose room never moves once
+// taken, so that each box borrows a slice of a block rather than holding a
+// list of its own.
+class BoxGlyphs {
+ public:
+  BoxGlyphs() = default;
+  // A copy's boxes would still borrow from the original.
+  BoxGlyphs(const BoxGlyphs&) = delete;
+  BoxGlyphs& operator=(const BoxGlyphs&) = delete;
+  BoxGlyphs(BoxGlyphs&&) = default;
+  BoxGlyphs& operator=(BoxGlyphs&&) = default;
+
+  // The first block holds this many glyphs (a paragraph's text bytes are
+  // room enough for nearly every paragraph's glyphs).
+  void expect(std::size_t glyphs) { first_block_ = std::max<std::size_t>(glyphs, 16); }
+  // A block with room for `count` more glyphs: the caller appends at most
+  // that many, and they stay where they are while this lives.
+  std::vector<ShapedGlyph>& room_for(std::size_t count);
+
+ private:
+  std::vector<std::vector<ShapedGlyph>> blocks_;
+  std::size_t first_block_ = 256;
+};
+
 // What append_word_items reads (the first group, borrowed from the paragraph
 // layout call) and what it extends (the second group, owned here).
 struct WordContext {
@@ -56,9 +81,12 @@ struct WordContext {
   std::uint16_t primary_font_index = kNoFontIndex;
   const TypographySettings* typography = nullptr;  // null: the defaults
 
+  BoxGlyphs box_glyphs;  // before items: the boxes borrow from it
   std::vector<KnuthPlassItem> items;
   std::vector<RunStyle> run_styles;  // in step with items
   std::vector<core::Color> palette;
+  const core::Color* last_color = nullptr;  // the colour last given a palette index
+  std::uint16_t last_color_index = 0;
   std::vector<std::string> fonts;  // the line font list
   std::unordered_map<std::string, FontChain> chain_cache;
   std::vector<FeatureRequest> features;  // the current run's requests, reused

@@ -140,10 +140,12 @@ TEST(KnuthPlassCorpus, LongPointedWordsAtANarrowMeasureAreNotTorn) {
                                 "וְנִסְלַח",    "לְעֵינֵיהֶם",    "בְּמוֹשְׁבֹתֵיכֶם", "וַיְצַוֵּם",   "הַנִּשְׁאָרִים",
                                 "וּמִקְדָּשִׁי",   "תְּשׁוּבָתָם",     "לְהַשְׁמִידָם",   "וְהִתְוַדּוּ",  "בְּיִשְׂרָאֵל"};
   const FontChain chain = font_chain_for_family(testing::font_store(), "Noto Serif Hebrew");
+  std::vector<ShapedRun> runs;  // the boxes borrow their glyphs
+  runs.reserve(std::size(kWords));
   std::vector<KnuthPlassItem> items;
   for (const char* word : kWords) {
     if (!items.empty()) items.emplace_back(kWordSpace);
-    const ShapedRun run = shape_or_estimate_run(chain, word, 11, true, {});
+    const ShapedRun& run = runs.emplace_back(shape_or_estimate_run(chain, word, 11, true, {}));
     items.emplace_back(Box{word, run.glyphs, run.width});
   }
   items.emplace_back(Penalty{0, -10000, false});

@@ -412,8 +412,8 @@ TEST(AssembleLine, GlueOnlyAndEmptyLines) {
 
 TEST(AssembleLine, JustifiedLastLineIsTightenedOnlyWhenTooWide) {
   // Two words of ten 5 pt glyphs and a 2.5 pt space: 102.5 pt natural.
-  Box word{"xxxxxxxxxx", {}, 50};
-  for (int i = 0; i < 10; ++i) word.glyphs.push_back(ShapedGlyph{'x', 7, 0, 5, 0, 0, 0});
+  const std::vector<ShapedGlyph> glyphs(10, ShapedGlyph{'x', 7, 0, 5, 0, 0, 0});
+  const Box word{"xxxxxxxxxx", glyphs, 50};
   const std::vector<KnuthPlassItem> items{word, Glue{2.5f, 1, 0.5f}, word};
   const std::vector<RunStyle> styles(3);
   const std::vector<core::Color> palette{core::DeviceCmyk{0, 0, 0, 1}};

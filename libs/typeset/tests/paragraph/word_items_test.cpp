@@ -100,6 +100,43 @@ TEST(WordItems, AWordSetInSeveralFacesGivesABoxPerFace) {
   EXPECT_EQ(c.run_styles[0].fallback, 0);
 }
 
+// A verse whose glyphs outgrow the first block of the paragraph's glyph
+// room many times over: every box keeps the glyphs it was given, the same as
+// where the room is taken at once.
+TEST(WordItems, BoxesKeepTheirGlyphsAsTheParagraphsRoomGrows) {
+  const std::string verse = "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃ ";
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += verse;
+  Paragraph p(text);
+  WordContext growing = p.context();
+  growing.box_glyphs.expect(1);
+  WordContext at_once = p.context();
+  at_once.box_glyphs.expect(4 * text.size());
+  for (WordContext* c : {&growing, &at_once})
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = text.find(' ', pos);
+      append_word_items(*c, pos, end, pos > 0, pos > 0 ? pos - 1 : 0);
+      pos = end + 1;
+    }
+  ASSERT_EQ(growing.items.size(), at_once.items.size());
+  std::size_t glyphs = 0;
+  for (std::size_t i = 0; i < growing.items.size(); ++i) {
+    if (!std::holds_alternative<Box>(growing.items[i])) continue;
+    const Box& a = box(growing, i);
+    const Box& b = box(at_once, i);
+    EXPECT_EQ(a.text, b.text) << i;
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size()) << i;
+    for (std::size_t g = 0; g < a.glyphs.size(); ++g) {
+      EXPECT_EQ(a.glyphs[g].glyph_id, b.glyphs[g].glyph_id) << i << " " << g;
+      EXPECT_EQ(a.glyphs[g].cluster, b.glyphs[g].cluster) << i << " " << g;
+      EXPECT_EQ(a.glyphs[g].x_advance, b.glyphs[g].x_advance) << i << " " << g;
+      EXPECT_EQ(a.glyphs[g].y_offset, b.glyphs[g].y_offset) << i << " " << g;
+    }
+    glyphs += a.glyphs.size();
+  }
+  EXPECT_GT(glyphs, 500u);
+}
+
 TEST(WordItems, GlueStandsBetweenWordsOnly) {
   Paragraph p("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D");  // shalom olam
   WordContext c = p.context();

@@ -12,8 +12,9 @@
 namespace vmr::typeset {
 
 struct Box {
-  std::string_view text;            // the characters of the run, borrowed from the paragraph
-  std::vector<ShapedGlyph> glyphs;  // clusters relative to the paragraph text
+  std::string_view text;                // the characters of the run, borrowed from the paragraph
+  std::span<const ShapedGlyph> glyphs;  // clusters relative to the paragraph text; borrowed
+                                        // from whoever made the items, for as long as they live
   float width = 0;
 };
 
