@@ -92,6 +92,7 @@ describe("paragraph element", () => {
     ["line feeds and no spaces", "אבגדהוזחטי\n".repeat(900), undefined, /\n$/],
     // No space or line feed anywhere: any point not inside a cluster.
     ["pointed letters and emoji without a space", `${SHMA}😀\u{1F469}\u200D\u{1F52C}`.repeat(700), undefined, /[^\u200D\uD83D]$/u],
+    ["cantillated words run together, marks at every other unit", "בְּרֵאשִׁ֖יתבָּרָ֣א".repeat(600), undefined, /[^\u200D]$/u],
     [
       "a bold stretch longer than a piece among plain ones",
       CANTILLATED.repeat(300),
