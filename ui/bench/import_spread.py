@@ -169,6 +169,19 @@ def patient_wait(s, script, timeout=900):
     sys.exit(1)
 
 
+def fresh_home(work):
+    """A home and data folder under `work` for the program started next, the
+    running version's announcement seen; answers the projects folder."""
+    home = os.path.join(work, "home")
+    projects = os.path.join(home, "Documents", "Velmora")
+    os.makedirs(projects)
+    os.makedirs(os.path.join(work, "data"))
+    with open(os.path.join(work, "data", "settings.json"), "w") as f:
+        f.write('{"vmr_updates_state_v1":"{\\"lastSeenVersion\\":\\"0.37.0\\",\\"lastSeenMajorVersion\\":\\"0.37.0\\",\\"dismissedVersions\\":[]}"}')
+    os.environ.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), VMR_USER_DATA_DIR=os.path.join(work, "data"))
+    return projects
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--velmora", required=True)
@@ -177,13 +190,7 @@ def main():
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="vmr-import-spread-")
     try:
-        home = os.path.join(work, "home")
-        projects = os.path.join(home, "Documents", "Velmora")
-        os.makedirs(projects)
-        os.makedirs(os.path.join(work, "data"))
-        with open(os.path.join(work, "data", "settings.json"), "w") as f:
-            f.write('{"vmr_updates_state_v1":"{\\"lastSeenVersion\\":\\"0.37.0\\",\\"lastSeenMajorVersion\\":\\"0.37.0\\",\\"dismissedVersions\\":[]}"}')
-        os.environ.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), VMR_USER_DATA_DIR=os.path.join(work, "data"))
+        projects = fresh_home(work)
         if args.file:
             book = os.path.join(projects, os.path.basename(args.file))
             shutil.copyfile(args.file, book)

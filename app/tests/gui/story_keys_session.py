@@ -8,18 +8,50 @@ the saved package with what the user expects: the texts, their order, and no
 empty paragraph left behind.
 
 Pastes come from the X clipboard (xclip), pressed with Ctrl+V.
+
+One long paragraph of a commentary is written on the surface as several text
+nodes: letters, Backspace, Delete, a selection over the nodes' edges and a
+paste there, pressed as real keys (xdotool), reach the saved paragraph as in
+one text.
 """
 import json
 import os
 import subprocess
 import sys
 import time
+import unicodedata
 
 from webdriver_driver import session
 
 velmora, book, probe = sys.argv[1], sys.argv[2], sys.argv[3]
 ENTER, SHIFT, CTRL = "\ue007", "\ue008", "\ue009"
 A, B = "אבג", "דהו"
+
+
+VERSE = "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃ "
+COMMENT = "רש״י: אין המקרא הזה אומר אלא דרשני, כמו שדרשוהו רבותינו (בראשית רבה א, ו). "
+LONG = "".join(f"{VERSE}{COMMENT}[{i + 1}] " for i in range(90))
+POINTS = list(LONG)
+
+
+def word_start_before(at):
+    return "".join(POINTS[:at - 1]).rfind(" ") + 1
+
+
+def word_start_after(at):
+    return POINTS.index(" ", at) + 1
+
+
+def cluster_end(at):
+    """Delete takes a letter with its points and accents."""
+    end = at + 1
+    while end < len(POINTS) and unicodedata.category(POINTS[end]).startswith("M"):
+        end += 1
+    return end
+
+
+def cut(start, end, insert=""):
+    return "".join(POINTS[:start]) + insert + "".join(POINTS[end:])
 
 
 def long_story(texts):
@@ -49,6 +81,17 @@ CASES = [
      lambda T: T[:6] + [f"{A} בולט", B] + T[6:]),
     ("a click below the story, then letters", "gemara", None, "below", [("keys", A)],
      lambda T: T[:-1] + [T[-1] + A]),
+    # On the long paragraph: E holds the code-point offsets where its text nodes end.
+    ("a letter at a text node's edge", "gemara", "one long", ("edge", 1), [("xkeys", "x")],
+     lambda T, E: [cut(E[1], E[1], "x"), T[1]]),
+    ("Backspace at a text node's edge", "gemara", "one long", ("edge", 1), [("xkeys", "BackSpace")],
+     lambda T, E: [cut(E[1] - 1, E[1]), T[1]]),
+    ("Delete at a text node's edge", "gemara", "one long", ("edge", 2), [("xkeys", "Delete")],
+     lambda T, E: [cut(E[2], cluster_end(E[2])), T[1]]),
+    ("a selection over two text nodes' edges, then a letter", "gemara", "one long", ("over", 1, 3), [("xkeys", "x")],
+     lambda T, E: [cut(word_start_before(E[1]), word_start_after(E[3]), "x"), T[1]]),
+    ("lines pasted at a text node's edge", "gemara", "one long", ("edge", 2), [("paste", "UTF8_STRING", f"{A}\n{B}")],
+     lambda T, E: ["".join(POINTS[:E[2]]) + A, B + "".join(POINTS[E[2]:]), T[1]]),
 ]
 
 
@@ -90,10 +133,24 @@ with session(velmora, [book]) as s:
         if story == "long":
             paragraphs = [{"id": f"long-{i}", "styleId": paragraphs[0].get("styleId", ""), "text": t}
                           for i, t in enumerate(long_story([p["text"] for p in paragraphs]))]
+        elif story == "one long":
+            paragraphs = [{"id": f"one-{i}", "styleId": paragraphs[0].get("styleId", ""), "text": t} for i, t in enumerate([LONG, A])]
         s.run("const ed = window.vmrApp.storyEditor; ed.loadStory(arguments[0]); ed.flush();", paragraphs)
         texts = [p["text"] for p in paragraphs]
         if caret == "below":
             click_below(s)
+        elif isinstance(caret, tuple):
+            edges = s.run("const p = document.querySelector('.vmr-story-editor-content [data-para-id]');"
+                          " const w = document.createTreeWalker(p, 4); const ends = []; let at = 0;"
+                          " for (let n = w.nextNode(); n; n = w.nextNode()) { at += Array.from(n.nodeValue).length; ends.push(at); }"
+                          " return ends.slice(0, -1);")
+            if len(edges) < 4:
+                print(f"FAIL: {name}: the long paragraph is {len(edges) + 1} text nodes")
+                sys.exit(1)
+            start, end = (edges[caret[1]], edges[caret[1]]) if caret[0] == "edge" else \
+                (word_start_before(edges[caret[1]]), word_start_after(edges[caret[2]]))
+            s.run("const ed = window.vmrApp.storyEditor; ed.getElement().focus();"
+                  " ed.setStorySelection({ paraId: arguments[0], start: arguments[1], end: arguments[2] });", paragraphs[0]["id"], start, end)
         else:
             s.caret_at_end(caret)
         for step in steps:
@@ -101,13 +158,18 @@ with session(velmora, [book]) as s:
                 s.keys(step[1])
             elif step[0] == "shift-enter":
                 s.keys(ENTER, [SHIFT])
+            elif step[0] == "xkeys":
+                subprocess.run(["xdotool", "key", "--clearmodifiers", step[1]], check=True)
             elif step[0] == "paste":
                 subprocess.run(["xclip", "-selection", "clipboard", "-t", step[1], "-i"], input=step[2].encode(), check=True)
-                s.keys("v", [CTRL])
+                if isinstance(caret, tuple):
+                    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+v"], check=True)
+                else:
+                    s.keys("v", [CTRL])
         s.wait_for(f"{name}: the unsaved mark", "return document.title.startsWith('• ')")
         s.keys("s", [CTRL])
         s.wait_for(f"{name}: the save", "return !document.title.startsWith('• ')", timeout=60)
-        got, want = saved_flow(flow), expected(texts)
+        got, want = saved_flow(flow), expected(texts, edges) if isinstance(caret, tuple) else expected(texts)
         if got != want:
             at = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
             print(f"FAIL: {name}: {len(got)} paragraphs saved, {len(want)} expected; from paragraph {at}:"

@@ -45,6 +45,58 @@ export function readFormatAttribute(text: string | null): StorySpanFormat | unde
   return format as StorySpanFormat;
 }
 
+// WebKit lays out and hit-tests a text node in time that grows faster than its
+// length: one text node of half a million characters takes seconds to lay out
+// and seconds more for each caret placed in it, while the same text in nodes of
+// a few thousand characters costs in proportion to its length. A long stretch
+// of text is therefore written as several adjacent text nodes, each cut just
+// after a space or line feed (a break opportunity in any case, and never inside
+// a character's cluster); the read-back and the offsets join them as one.
+export const TEXT_PIECE_UNITS = 1024;
+// How far past the piece size a cut looks for a space before taking any safe point.
+const PIECE_SEARCH_UNITS = 256;
+
+const isCutAfter = (unit: number): boolean => unit === 0x20 || unit === 0x0a;
+
+// A point where a text node may end: not inside a surrogate pair, not before a
+// combining mark or a joiner's neighbour, so no cluster is cut in two.
+function isSafeCut(text: string, at: number): boolean {
+  const before = text.charCodeAt(at - 1);
+  const after = text.codePointAt(at)!;
+  if (before >= 0xd800 && before <= 0xdbff) return false;
+  if (before === 0x200d || after === 0x200d) return false;
+  return !/^[\p{M}\u200c\u{FE00}-\u{FE0F}\u{E0100}-\u{E01EF}]$/u.test(String.fromCodePoint(after));
+}
+
+/** Where a text's nodes end, in UTF-16 units: the text's length alone when it is short. */
+export function textPieceEnds(text: string, pieceUnits: number = TEXT_PIECE_UNITS): number[] {
+  const ends: number[] = [];
+  let start = 0;
+  while (text.length - start > pieceUnits) {
+    let cut = 0;
+    const limit = Math.min(text.length - 1, start + pieceUnits + PIECE_SEARCH_UNITS);
+    for (let at = start + pieceUnits; at <= limit && cut === 0; at++) if (isCutAfter(text.charCodeAt(at - 1)) && isSafeCut(text, at)) cut = at;
+    // A rest that the search reached whole stays one piece; a longer run without a space is cut where it is safe.
+    if (cut === 0 && text.length - start <= pieceUnits + PIECE_SEARCH_UNITS) break;
+    for (let at = start + pieceUnits; at < text.length && cut === 0; at++) if (isSafeCut(text, at)) cut = at;
+    if (cut === 0) break;
+    ends.push(cut);
+    start = cut;
+  }
+  ends.push(text.length);
+  return ends;
+}
+
+/** Appends text as one text node, or as adjacent pieces when it is long. */
+function appendText(parent: Node, text: string, doc: Document): void {
+  if (text === "") return;
+  let start = 0;
+  for (const end of textPieceEnds(text)) {
+    parent.appendChild(doc.createTextNode(text.slice(start, end)));
+    start = end;
+  }
+}
+
 function renderSpan(doc: Document, text: string, format: StorySpanFormat): HTMLElement {
   const element = doc.createElement("span");
   const style = element.style;
@@ -56,7 +108,7 @@ function renderSpan(doc: Document, text: string, format: StorySpanFormat): HTMLE
   // Assigned through the style object, which refuses what is not a colour.
   if (format.color) style.setProperty("color", format.color);
   element.setAttribute(FORMAT_ATTRIBUTE, JSON.stringify(format));
-  element.textContent = text;
+  appendText(element, text, doc);
   return element;
 }
 
@@ -69,7 +121,7 @@ export function renderParagraphDom(paragraph: StoryParagraph, doc: Document = do
   const length = codePointLength(text);
   const spans = normalizeSpans(paragraph.spans, length);
   if (spans.length === 0) {
-    if (text !== "") element.textContent = text;
+    if (text !== "") appendText(element, text, doc);
   } else appendPieces(element, text, length, spans, doc);
   if (text === "" || text.endsWith("\n")) element.append(doc.createElement("br"));
   return element;
@@ -93,7 +145,8 @@ function appendPieces(element: HTMLElement, text: string, length: number, spans:
     const piece = text.slice(start, unit);
     while (next < spans.length && spans[next]!.end <= from) next++;
     const cover = next < spans.length && spans[next]!.start <= from && spans[next]!.end >= to ? spans[next] : undefined;
-    element.append(cover && !isFormatEmpty(cover.format) ? renderSpan(doc, piece, cover.format) : doc.createTextNode(piece));
+    if (cover && !isFormatEmpty(cover.format)) element.append(renderSpan(doc, piece, cover.format));
+    else appendText(element, piece, doc);
   }
 }
 

@@ -3,8 +3,8 @@
 import "../support/dom.ts";
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import type { StoryParagraph } from "../../src/document/types.ts";
-import { parseParagraphDom, renderParagraphDom } from "../../src/editor/paragraphDom.ts";
+import type { StoryParagraph, StorySpan } from "../../src/document/types.ts";
+import { parseParagraphDom, renderParagraphDom, TEXT_PIECE_UNITS, textPieceEnds } from "../../src/editor/paragraphDom.ts";
 import { applyPatchToElement, extractPatchFromElement } from "../../src/editor/patchDom.ts";
 import { balanceGroups, GROUP_CLASS, nextParagraph, OPEN_GROUP_CLASS, openGroupsAround, openLastGroup, paragraphElementOf, paragraphIndex, previousParagraph, showInGroups } from "../../src/editor/paragraphList.ts";
 import { adoptStrayContent, dedupeParagraphIds, readSurface } from "../../src/editor/surface.ts";
@@ -82,6 +82,54 @@ describe("paragraph element", () => {
     assert.ok(bold.every((e) => e.textContent === "😀ברא"), bold.find((e) => e.textContent !== "😀ברא")?.textContent ?? "");
     assert.equal(element.textContent, p.text);
     assert.deepEqual(roundTrip(p), p);
+  });
+
+  // A long paragraph's text is written as pieces; each one must end where
+  // nothing is cut in two, and the pieces must read back as the one text.
+  const CANTILLATED = "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים ";
+  const long: Array<[string, string, StorySpan[] | undefined, RegExp]> = [
+    ["cantillated verses with spaces", CANTILLATED.repeat(400), undefined, / $/],
+    ["line feeds and no spaces", "אבגדהוזחטי\n".repeat(900), undefined, /\n$/],
+    // No space or line feed anywhere: any point not inside a cluster.
+    ["pointed letters and emoji without a space", `${SHMA}😀\u{1F469}\u200D\u{1F52C}`.repeat(700), undefined, /[^\u200D\uD83D]$/u],
+    ["cantillated words run together, marks at every other unit", "בְּרֵאשִׁ֖יתבָּרָ֣א".repeat(600), undefined, /[^\u200D]$/u],
+    [
+      "a bold stretch longer than a piece among plain ones",
+      CANTILLATED.repeat(300),
+      [{ start: 3000, end: 7000, format: { fontWeight: 700 } }],
+      / $/,
+    ],
+  ];
+  for (const [name, text, spans, endsWell] of long) {
+    test(`a long paragraph is written in pieces that read back as one: ${name}`, () => {
+      const p: StoryParagraph = { id: "a", styleId: "", text, ...(spans ? { spans } : {}) };
+      const element = renderParagraphDom(p);
+      const nodes: Text[] = [];
+      const walker = document.createTreeWalker(element, 4);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n as Text);
+      assert.ok(nodes.length > 4, `${nodes.length} text nodes`);
+      nodes.forEach((node, i) => {
+        const value = node.nodeValue!;
+        assert.ok(value.length <= TEXT_PIECE_UNITS * 2, `${value.length} units`);
+        const next = nodes[i + 1];
+        // Where a piece ends inside one span (not at the span's own edge), the
+        // next never opens with a mark, which belongs to the letter before it.
+        if (next && next.parentNode === node.parentNode) {
+          assert.match(value, endsWell);
+          assert.doesNotMatch(next.nodeValue!, /^[\p{M}\u200D]/u);
+        }
+      });
+      assert.equal(element.textContent, text);
+      assert.deepEqual(roundTrip(p), p);
+    });
+  }
+  test("a paragraph up to a piece's size is one text node, as before", () => {
+    for (const text of ["שלום", "א ".repeat(TEXT_PIECE_UNITS / 2)]) {
+      const element = renderParagraphDom({ id: "a", styleId: "", text });
+      assert.equal(element.childNodes.length, 1);
+      assert.equal(element.firstChild!.nodeValue, text);
+    }
+    assert.deepEqual(textPieceEnds(""), [0]);
   });
 
   test("what the surface shows of a span", () => {

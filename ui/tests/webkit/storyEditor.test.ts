@@ -182,3 +182,90 @@ describe("WebKitGTK story editor on a long story", () => {
     assert.deepEqual((await story()).map((p) => p.text), book.map((p) => p.text));
   });
 });
+
+// One long paragraph of a commentary, written on the surface as several text
+// nodes: the platform's editing at and across the nodes' edges must answer as
+// in one node, offsets counted in the paragraph's code points.
+describe("WebKitGTK story editor on one long paragraph", () => {
+  const DELETE = "\uE017";
+  const VERSE = "בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃ ";
+  const COMMENT = "רש״י: אין המקרא הזה אומר אלא דרשני, כמו שדרשוהו רבותינו (בראשית רבה א, ו). ";
+  const text = Array.from({ length: 90 }, (_, i) => `${VERSE}${COMMENT}[${i + 1}] `).join("");
+  const points = Array.from(text);
+  const cut = (from: number, to: number, insert = ""): string => points.slice(0, from).join("") + insert + points.slice(to).join("");
+  // Selections end between letters, never inside a pointed letter's cluster, where the platform moves them.
+  const wordStartBefore = (at: number): number => points.lastIndexOf(" ", at - 2) + 1;
+  const wordStartAfter = (at: number): number => points.indexOf(" ", at) + 1;
+  // Delete takes a letter with its points and accents.
+  const clusterEnd = (at: number): number => {
+    let end = at + 1;
+    while (end < points.length && /\p{M}/u.test(points[end]!)) end++;
+    return end;
+  };
+
+  // Where a long text differs from the expected one, without printing pages of it.
+  const assertSameText = (actual: string, expected: string, name: string): void => {
+    if (actual === expected) return;
+    const a = Array.from(actual);
+    const e = Array.from(expected);
+    let at = 0;
+    while (at < a.length && a[at] === e[at]) at++;
+    assert.fail(`${name}: ${a.length} code points for ${e.length}, first apart at ${at}: ${JSON.stringify(a.slice(at - 5, at + 5).join(""))} for ${JSON.stringify(e.slice(at - 5, at + 5).join(""))}`);
+  };
+
+  // The code-point offsets where the paragraph's text nodes end, the last one left out.
+  async function mountLong(): Promise<number[]> {
+    await mount([{ id: "long", styleId: "", text }, { id: "word", styleId: "", text: "מלה" }]);
+    return session.execute(
+      "const p = document.querySelector('[data-para-id=\"long\"]'); const w = document.createTreeWalker(p, 4); const ends = []; let at = 0;" +
+        "for (let n = w.nextNode(); n; n = w.nextNode()) { at += Array.from(n.nodeValue).length; ends.push(at); } return ends.slice(0, -1);",
+    );
+  }
+
+  type Edit = { name: string; at: (b: number[]) => [number, number]; keys: string[][]; modifiers?: string[][]; text: (b: number[]) => string; caret: (b: number[]) => number };
+  const edits: Edit[] = [
+    { name: "a letter at a node's edge", at: (b) => [b[1]!, b[1]!], keys: [["Z"]], text: (b) => cut(b[1]!, b[1]!, "Z"), caret: (b) => b[1]! + 1 },
+    { name: "Backspace at a node's edge", at: (b) => [b[1]!, b[1]!], keys: [[BACKSPACE]], text: (b) => cut(b[1]! - 1, b[1]!), caret: (b) => b[1]! - 1 },
+    { name: "Delete at a node's edge", at: (b) => [b[1]!, b[1]!], keys: [[DELETE]], text: (b) => cut(b[1]!, clusterEnd(b[1]!)), caret: (b) => b[1]! },
+    {
+      name: "a selection over two edges, then a letter",
+      at: (b) => [wordStartBefore(b[1]!), wordStartAfter(b[3]!)],
+      keys: [["Z"]],
+      text: (b) => cut(wordStartBefore(b[1]!), wordStartAfter(b[3]!), "Z"),
+      caret: (b) => wordStartBefore(b[1]!) + 1,
+    },
+    {
+      name: "a selection over an edge, then Backspace",
+      at: (b) => [wordStartBefore(b[2]!), wordStartAfter(b[2]! + 1)],
+      keys: [[BACKSPACE]],
+      text: (b) => cut(wordStartBefore(b[2]!), wordStartAfter(b[2]! + 1)),
+      caret: (b) => wordStartBefore(b[2]!),
+    },
+    { name: "a letter at an edge, then undo", at: (b) => [b[1]!, b[1]!], keys: [["Z"], ["z"]], modifiers: [[], [CONTROL]], text: () => text, caret: (b) => b[1]! },
+  ];
+  for (const edit of edits) {
+    test(`${edit.name}: the paragraph answers as one text`, async () => {
+      const ends = await mountLong();
+      assert.ok(ends.length >= 4, `${ends.length + 1} text nodes`);
+      const [start, end] = edit.at(ends);
+      await select("long", start, end);
+      for (const [i, keys] of edit.keys.entries()) await session.pressKeys(keys, edit.modifiers?.[i] ?? []);
+      const after = (await story()).map((p) => p.text);
+      assert.equal(after.length, 2, edit.name);
+      assertSameText(after[0]!, edit.text(ends), edit.name);
+      assert.equal(after[1], "מלה");
+      assert.deepEqual(await selection().then((s) => [s.paraId, s.start, s.end]), ["long", edit.caret(ends), edit.caret(ends)], edit.name);
+    });
+  }
+
+  test("a word copied and pasted at a node's edge arrives there, once", async () => {
+    const ends = await mountLong();
+    await select("word", 0, 3);
+    await session.pressKeys(["c"], [CONTROL]);
+    await select("long", ends[2]!);
+    await session.pressKeys(["v"], [CONTROL]);
+    const after = (await story()).map((p) => p.text);
+    assertSameText(after.join("|"), `${cut(ends[2]!, ends[2]!, "מלה")}|מלה`, "paste");
+    assert.deepEqual(await selection().then((s) => [s.paraId, s.start]), ["long", ends[2]! + 3]);
+  });
+});
