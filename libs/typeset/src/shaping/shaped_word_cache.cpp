@@ -86,17 +86,13 @@ class Generation {
     ChainFaces faces;
   };
 
-  // `capacity`: a power of two.
-  explicit Generation(std::size_t capacity = kCapacity)
-      : capacity_(capacity), slot_mask_(2 * capacity - 1), slots_(2 * capacity) {
-    entries_.reserve(capacity_);
-  }
+  Generation() : slots_(kSlots) { entries_.reserve(kCapacity); }
 
-  bool full() const { return entries_.size() >= capacity_; }
+  bool full() const { return entries_.size() >= kCapacity; }
 
   const Entry* find(const Key& key, std::uint64_t hash) const {
     const std::uint32_t tag = tag_of(hash);
-    for (std::size_t at = hash & slot_mask_;; at = (at + 1) & slot_mask_) {
+    for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
       const Slot slot = slots_[at];
       if (slot.entry == 0) return nullptr;
       if (slot.tag != tag) continue;
@@ -127,8 +123,8 @@ class Generation {
     glyphs_.insert(glyphs_.end(), glyphs.begin(), glyphs.end());
     pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
     entries_.push_back(e);
-    std::size_t at = hash & slot_mask_;
-    while (slots_[at].entry != 0) at = (at + 1) & slot_mask_;
+    std::size_t at = hash & (kSlots - 1);
+    while (slots_[at].entry != 0) at = (at + 1) & (kSlots - 1);
     slots_[at] = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
     return entries_.back();
   }
@@ -163,7 +159,8 @@ class Generation {
   }
 
  private:
-  static_assert(std::has_single_bit(kCapacity));
+  static constexpr std::size_t kSlots = 2 * kCapacity;  // a power of two
+  static_assert(std::has_single_bit(kSlots));
 
   // The slot's entry (index + 1; 0 is free) with the high half of its hash,
   // so that a probe reads an entry only when the tags agree.
@@ -188,8 +185,6 @@ class Generation {
            std::equal(features(e).begin(), features(e).end(), k.features.begin(), k.features.end());
   }
 
-  std::size_t capacity_;
-  std::size_t slot_mask_;  // the table has twice the capacity's slots
   std::vector<Entry> entries_;
   std::vector<char> texts_;
   std::vector<FeatureRequest> features_;
@@ -201,67 +196,6 @@ class Generation {
 
 ShapedRunView view_of(const Generation& generation, const Generation::Entry& e) {
   return ShapedRunView{generation.glyphs(e), e.width, e.face_used, generation.pieces(e)};
-}
-
-// What every thread's memo asks before shaping: the runs any thread shaped.
-// A book's paragraphs are spread over the threads, so a thread alone meets
-// again only some of the words that recur; a run found here is copied into
-// the asking thread's memo. Split by hash into parts of their own lock; a
-// full part is emptied and starts again.
-class SharedMemo {
- public:
-  static constexpr std::size_t kParts = 16;
-  static constexpr std::size_t kPartCapacity = kSharedShapedWordEntries / kParts;
-  static_assert(std::has_single_bit(kPartCapacity));
-
-  // Calls `found` with the generation and entry that match, under the
-  // part's lock; answers whether one did.
-  template <class Found>
-  bool find(const Key& key, std::uint64_t hash, Found&& found) {
-    Part& part = part_of(hash);
-    const std::lock_guard guard(part.lock);
-    if (const auto* e = part.current.find(key, hash)) {
-      found(part.current, *e);
-      return true;
-    }
-    return false;
-  }
-
-  // Keeps a copy of `e`, an entry of `from` (a thread's generation) made
-  // with `chain`.
-  void insert(const FontChain& chain, const Generation& from, const Generation::Entry& e,
-              const Key& key) {
-    Part& part = part_of(e.hash);
-    const std::lock_guard guard(part.lock);
-    if (part.current.find(key, e.hash) != nullptr) return;  // another thread's, just now
-    if (part.current.full()) part.current = Generation(kPartCapacity);
-    part.current.keep_alive(chain);
-    part.current.adopt(from, e);
-  }
-
-  void release() {
-    for (Part& part : parts_) {
-      const std::lock_guard guard(part.lock);
-      part.current = Generation(kPartCapacity);
-    }
-  }
-
- private:
-  struct Part {
-    std::mutex lock;
-    Generation current{kPartCapacity};
-  };
-
-  // The bits above those a generation's table and tags use least.
-  Part& part_of(std::uint64_t hash) { return parts_[(hash >> 28) % kParts]; }
-
-  std::array<Part, kParts> parts_;
-};
-
-// Never destroyed, as pool threads may end after the program's statics.
-SharedMemo& shared_memo() {
-  static auto* memo = new SharedMemo;
-  return *memo;
 }
 
 // Two generations: a full current one becomes the previous one, so the runs
@@ -316,21 +250,11 @@ class Memo {
       current_.keep_alive(chain);
       return view_of(current_, current_.adopt(previous_, *e));
     }
-    SharedMemo& shared = shared_memo();
-    const Generation::Entry* adopted = nullptr;
-    if (shared.find(key, hash, [&](const Generation& from, const Generation::Entry& e) {
-          if (current_.full()) turn();
-          current_.keep_alive(chain);
-          adopted = &current_.adopt(from, e);
-        }))
-      return view_of(current_, *adopted);
     ShapedRun run = shape_or_estimate_run(chain, key.text, key.font_size, key.rtl, key.features);
     if (current_.full()) turn();
     current_.keep_alive(chain);
-    const Generation::Entry& e =
-        current_.insert(key, hash, run.glyphs, run.pieces, run.width, run.face_used);
-    shared.insert(chain, current_, e, key);
-    return view_of(current_, e);
+    return view_of(current_,
+                   current_.insert(key, hash, run.glyphs, run.pieces, run.width, run.face_used));
   }
 
  private:
@@ -353,7 +277,6 @@ void release_shaped_word_memos() {
   MemoRegistry& registry = memo_registry();
   const std::lock_guard guard(registry.lock);
   for (Memo* memo : registry.memos) memo->release();
-  shared_memo().release();
 }
 
 void set_shaped_word_cache_enabled(bool enabled) {

@@ -15,9 +15,7 @@
 
 namespace vmr::typeset {
 
-inline constexpr std::size_t kShapedWordCacheEntries = 4096;  // both generations together
-// The runs kept for every thread, past what each thread's memo keeps.
-inline constexpr std::size_t kSharedShapedWordEntries = 32768;
+inline constexpr std::size_t kShapedWordCacheEntries = 8192;  // both generations together
 // Longer runs are not words but hostile or unbroken text; they are shaped
 // directly, so that the memo's size stays bounded by its entry count.
 inline constexpr std::size_t kShapedWordCacheMaxBytes = 256;

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "../../../bench/running_text_generator.hpp"
@@ -41,26 +39,20 @@ TEST(ShapedWordCache, GeneratedBookSetsTheSameWithAndWithoutIt) {
   EXPECT_EQ(second, uncached);
 }
 
-// `count` distinct words of Hebrew letters.
-std::vector<std::string> distinct_words(std::size_t count) {
-  const std::string_view letters[] = {"א", "ב", "ג", "ד", "ה", "ו", "ז", "ח", "ט", "י",
-                                      "כ", "ל", "מ", "נ", "ס", "ע", "פ", "צ", "ק", "ר"};
-  std::vector<std::string> words;
-  for (std::size_t i = 0; words.size() < count; ++i) {
-    std::string word;
-    for (std::size_t n = i; word.empty() || n > 0; n /= 20) word += letters[n % 20];
-    words.push_back(word);
-  }
-  return words;
-}
-
 // Words enough to fill both generations, then met again from the first: each
 // of them is found in the generation that the next turn drops, and must come
 // back with its own glyphs.
 TEST(ShapedWordCache, RunsSurviveTheTurnsOfItsGenerations) {
   const FontStore store = build_font_store();
   const FontChain chain = font_chain_for_family(store, kDefaultFamily);
-  const std::vector<std::string> words = distinct_words(kShapedWordCacheEntries + 64);
+  const std::string_view letters[] = {"א", "ב", "ג", "ד", "ה", "ו", "ז", "ח", "ט", "י",
+                                      "כ", "ל", "מ", "נ", "ס", "ע", "פ", "צ", "ק", "ר"};
+  std::vector<std::string> words;
+  for (std::size_t i = 0; words.size() < kShapedWordCacheEntries + 64; ++i) {
+    std::string word;
+    for (std::size_t n = i; word.empty() || n > 0; n /= 20) word += letters[n % 20];
+    words.push_back(word);
+  }
   set_shaped_word_cache_enabled(true);
   for (int pass = 0; pass < 2; ++pass) {
     for (const std::string& word : words) {
@@ -71,37 +63,6 @@ TEST(ShapedWordCache, RunsSurviveTheTurnsOfItsGenerations) {
       ASSERT_EQ(cached.face_used, direct.face_used) << word;
     }
   }
-}
-
-// Several threads meet the same words in different orders at once, in more
-// words than are kept for all threads, so that runs one thread shaped are
-// copied by others while the parts that hold them fill and empty: every run
-// comes back with the glyphs that shaping it gives.
-TEST(ShapedWordCache, RunsShapedOnOneThreadComeBackWholeOnOthers) {
-  const FontStore store = build_font_store();
-  const FontChain chain = font_chain_for_family(store, kDefaultFamily);
-  const std::vector<std::string> words = distinct_words(kSharedShapedWordEntries + 64);
-  std::vector<ShapedRun> direct;
-  direct.reserve(words.size());
-  for (const std::string& word : words) direct.push_back(shape_or_estimate_run(chain, word, 11, true, {}));
-  release_shaped_word_memos();
-  set_shaped_word_cache_enabled(true);
-  constexpr std::size_t kThreads = 4;
-  std::atomic<std::size_t> wrong{0};
-  std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (std::size_t k = 0; k < words.size(); ++k) {
-        // Each thread starts a quarter further on, half of them backwards.
-        const std::size_t step = (k + t * words.size() / kThreads) % words.size();
-        const std::size_t i = t % 2 == 0 ? step : words.size() - 1 - step;
-        const ShapedRun cached = shape_or_estimate_run_cached(chain, words[i], 11, true, {});
-        if (cached.glyphs != direct[i].glyphs || cached.width != direct[i].width) ++wrong;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(wrong.load(), 0u);
 }
 
 TEST(ShapedWordCache, KeysTellSizesDirectionsAndFeaturesApart) {
