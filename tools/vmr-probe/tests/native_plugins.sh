@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The built-in text plugins: their text functions, and execute on a document
 # in a fresh session, the transaction printed.
+# Bash writes the $'\u…' escapes below as UTF-8 only under a UTF-8 locale,
+# and a runner may start the test with none set.
+export LC_ALL=C.UTF-8
 probe=$1
 source "$(dirname "$0")/expect.bash"
 

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # vmr-ui-probe's Hebrew text tools and text clean-up.
+# Bash writes the $'\u…' escapes below as UTF-8 only under a UTF-8 locale,
+# and a runner may start the test with none set.
+export LC_ALL=C.UTF-8
 node=$1
 probe=$2
 fail() { echo "FAIL: $*"; exit 1; }
