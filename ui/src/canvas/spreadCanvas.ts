@@ -219,6 +219,9 @@ export class SpreadCanvas {
     this.element.append(this.scroller, this.zoomHud(), this.virtualHost);
     this.scroller.addEventListener("scroll", this.onScroll, { passive: true });
     this.scroller.addEventListener("wheel", this.onWheel, { passive: false });
+    for (const type of ["pointerdown", "touchstart", "keydown"] as const) {
+      this.scroller.addEventListener(type, this.onReaderInput, { capture: true, passive: true });
+    }
     this.scroller.addEventListener("click", (event) => {
       if (event.target === this.scroller || event.target === this.zoomBox || event.target === this.container || (event.target as Element).classList?.contains("vmr-spread-row")) {
         this.clearToZero();
@@ -1162,6 +1165,7 @@ export class SpreadCanvas {
       this.applyUserZoom(this.zoom + wheelZoomStep(event.deltaY));
       return;
     }
+    this.onReaderInput();
     const dx = event.deltaX;
     if (Math.abs(dx) > 35 && Math.abs(dx) > 1.4 * Math.abs(event.deltaY)) {
       const now = performance.now();
@@ -1206,20 +1210,36 @@ export class SpreadCanvas {
     }
   }
 
-  private markProgrammatic(wait = 200): void {
+  // The program's own scroll stays its own until it arrives (and a little
+  // after), or until the reader takes the scroller. A busy page can leave
+  // seconds between a smooth scroll's frames, and even before its first one:
+  // a scroll still on its way is not ended by a short timer.
+  private markProgrammatic(): void {
     this.programmatic = true;
     clearTimeout(this.settleTimer);
-    this.settleTimer = setTimeout(() => {
-      this.programmatic = false;
-      this.scrollTarget = null;
-    }, wait);
+    const target = this.scrollTarget;
+    const underway = target !== null && Math.abs(this.scroller.scrollTop - target) > 1.5;
+    this.settleTimer = setTimeout(this.endProgrammatic, underway ? 5000 : 200);
   }
+
+  private readonly endProgrammatic = (): void => {
+    clearTimeout(this.settleTimer);
+    this.programmatic = false;
+    this.scrollTarget = null;
+  };
+
+  // A wheel, a press (the scrollbar's too), a touch or a key on the scroller
+  // is the reader's own scroll: what it shows from then on is the reader's.
+  private readonly onReaderInput = (): void => {
+    if (this.programmatic) this.endProgrammatic();
+  };
 
   scrollToPage(index: number): void {
     if (!(index >= 0 && index < this.pages.length)) return;
-    this.markProgrammatic();
+    this.programmatic = true;
     this.setActive(Math.floor(index));
     this.scrollTarget = this.revealActive("center", true);
+    this.markProgrammatic();
   }
 
   centerActivePage(smooth = false): void {
@@ -1248,10 +1268,7 @@ export class SpreadCanvas {
   private readonly onScroll = (): void => {
     this.updateRows();
     if (this.programmatic) {
-      // A smooth scroll on its way to its page stays the program's own even
-      // when a busy page leaves a long gap between its frames.
-      const target = this.scrollTarget;
-      this.markProgrammatic(target !== null && Math.abs(this.scroller.scrollTop - target) > 1.5 ? 1000 : 200);
+      this.markProgrammatic();
       return;
     }
     if (this.scrollFrame !== 0) return;

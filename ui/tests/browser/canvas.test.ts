@@ -93,6 +93,59 @@ test("a window that moves leaves no sheet behind, and the page HTML is mounted o
   await page.close();
 });
 
+test("a jump to a page stays the program's own while a busy page stalls its scroll, and the wheel hands the scroller back to the reader", async () => {
+  const { page, errors } = await openCanvas(600);
+  await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(300));
+  await settled(page);
+  // Each of the jump's first scroll events holds the page for longer than a
+  // short settling timer, before and between the scroll's frames.
+  const reported = await page.evaluate(async () => {
+    const { canvas, recorded } = (window as any).__canvas;
+    const scroller = document.querySelector<HTMLElement>(".vmr-canvas-container")!;
+    let stalls = 3;
+    const stall = () => {
+      if (stalls-- <= 0) return;
+      const until = performance.now() + 1300;
+      while (performance.now() < until) {}
+    };
+    scroller.addEventListener("scroll", stall);
+    const before = recorded.pageChanges.length;
+    canvas.scrollToPage(4);
+    stall();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    return { changes: recorded.pageChanges.slice(before), stalledAll: stalls <= 0 };
+  });
+  await settled(page);
+  const after = await page.evaluate(() => {
+    const { canvas, recorded } = (window as any).__canvas;
+    return { active: canvas.getActivePage(), changes: recorded.pageChanges.slice(-1) };
+  });
+  assert.deepEqual(reported.changes, [4]);
+  assert.deepEqual(after, { active: 4, changes: [4] });
+  assert.deepEqual(await hydrated(page), [1, 2, 3, 4, 5, 6, 7]);
+
+  // The reader's wheel during a long jump: the page that ends in view is the active one.
+  const centre = await page.evaluate(() => {
+    const box = document.querySelector(".vmr-canvas-container")!.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  });
+  await page.mouse.move(centre.x, centre.y);
+  await page.evaluate(() => (window as any).__canvas.canvas.scrollToPage(500));
+  await page.mouse.wheel(0, -300);
+  await settled(page);
+  const atRest = await page.evaluate(() => {
+    const { canvas, recorded } = (window as any).__canvas;
+    const view = document.querySelector(".vmr-canvas-container")!.getBoundingClientRect();
+    const middle = (view.top + view.bottom) / 2;
+    const sheet = document.querySelector<HTMLElement>(`.vmr-page-sheet[data-page-index="${canvas.getActivePage()}"]`)!;
+    const row = sheet.closest<HTMLElement>(".vmr-spread-row")!.getBoundingClientRect();
+    return { atMiddle: row.top <= middle && row.bottom >= middle, reported: recorded.pageChanges.at(-1) === canvas.getActivePage() };
+  });
+  assert.deepEqual(atRest, { atMiddle: true, reported: true });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 // Every rendered spread row and where it stands, against the same view with
 // all the book's rows rendered: the rows that reach into the view, their tops
 // in the scaled content, the wrapper's width and the scroll range. The
