@@ -44,4 +44,34 @@ describe("the application in WebKitGTK", () => {
     assert.equal(save.ok, true, save.error);
     assert.match(JSON.stringify(save.args), /אלהים/);
   });
+
+  test("the structure bar's rail stands beside its panel, and a long book's cards scroll inside the panel", async () => {
+    const address = leg.server.addCase({ bootstrap: { settings: { ...SEEN_UPDATES, vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
+    await leg.session.navigate(leg.server.origin + address);
+    await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
+    await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.files.handleTemplateSelect('prose');");
+    await waitFor("the pages tab", "return !!document.querySelector('.vmr-structure-body .vmr-page-card')");
+    // The cards of a 200-page book, as the layout hands them to the bar.
+    await leg.session.execute(
+      "window.vmrApp.structureBar.setPages(Array.from({ length: 200 }, (_, i) => ({ pageIndex: i, gematria: String(i + 1), widthPt: 482, heightPt: 680 })), 0);",
+    );
+    const box = (css: string) =>
+      `const b = document.querySelector('${css}').getBoundingClientRect(); return { top: Math.round(b.top), bottom: Math.round(b.bottom), left: Math.round(b.left), right: Math.round(b.right) };`;
+    type Box = { top: number; bottom: number; left: number; right: number };
+    const work = await leg.session.execute<Box>(box(".vmr-workbench-main"));
+    const rail = await leg.session.execute<Box>(box(".vmr-rail"));
+    const panel = await leg.session.execute<Box>(box(".vmr-structure-bar"));
+    const body = await leg.session.execute<Box>(box(".vmr-structure-body"));
+    assert.deepEqual([rail.top, rail.bottom, panel.top, panel.bottom], [work.top, work.bottom, work.top, work.bottom]);
+    assert.ok(rail.left >= panel.right || rail.right <= panel.left, `rail ${JSON.stringify(rail)} overlaps the panel ${JSON.stringify(panel)}`);
+    assert.ok(body.bottom <= work.bottom, `the cards' list ends at ${body.bottom}, below the work area's ${work.bottom}`);
+    // The wheel over the list scrolls the list, and the work area stays where it is.
+    const scrolled = await leg.session.execute<{ list: number; work: number; card: boolean }>(
+      "const list = document.querySelector('.vmr-structure-body'); list.scrollTop = list.scrollHeight;" +
+        " const last = document.querySelector('.vmr-page-card[data-page-index=\"199\"]');" +
+        " return { list: list.scrollTop, work: document.querySelector('.vmr-workbench-main').scrollTop, card: !!last && last.getBoundingClientRect().bottom <= list.getBoundingClientRect().bottom + 1 };",
+    );
+    assert.ok(scrolled.list > 0, "the cards' list does not scroll");
+    assert.deepEqual([scrolled.work, scrolled.card], [0, true]);
+  });
 });
