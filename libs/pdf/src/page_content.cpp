@@ -182,8 +182,8 @@ constexpr std::size_t kNoWord = static_cast<std::size_t>(-1);
 
 // One text line's drawing state.
 struct LineState {
-  LineState(const typeset::FrameLayout& f, const typeset::LineLayout& l, float b)
-      : frame(f), line(l), baseline(b) {}
+  LineState(const typeset::FrameLayout& f, const typeset::LineLayout& l, float b, TextArray& t)
+      : frame(f), line(l), baseline(b), tj(t) {}
   const typeset::FrameLayout& frame;
   const typeset::LineLayout& line;
   float baseline;
@@ -199,7 +199,7 @@ struct LineState {
   static constexpr std::size_t kBlackFill = static_cast<std::size_t>(-1);
   static constexpr std::size_t kNoFill = static_cast<std::size_t>(-2);
   std::size_t fill_at = kNoFill;
-  TextArray tj;
+  TextArray& tj;  // the page's, empty between lines
   std::vector<UnderlineSegment> underlines;
 };
 
@@ -563,7 +563,7 @@ class PageWriter {
     }
 
     op(out_, {}, "BT");
-    LineState state{frame, line, baseline(frame, line)};
+    LineState state{frame, line, baseline(frame, line), tj_};
     std::size_t next_span = 0;
     bool in_span = false;
     for (std::size_t k = 0; k < order_.size(); ++k) {
@@ -836,6 +836,7 @@ class PageWriter {
   std::vector<std::size_t> word_of_;  // per glyph, its word, or kNoWord
   LineWords words_;
   std::vector<Span> spans_;
+  TextArray tj_;
   std::vector<char32_t> drawn_chars_, word_chars_;
   // Moved copies' codes looked up on this page (glyph 0 matches none).
   struct RecentCopy {
