@@ -60,6 +60,12 @@ struct LineScan {
   std::vector<std::string_view> alone;
   std::vector<std::optional<MarkShift>> shift;
   std::vector<std::uint16_t> units;
+  // The records of the line's fonts, kept for the next line while it names
+  // the same list of fonts (a paragraph's lines share one); the pages being
+  // marked hold every list, so an address stands for one list throughout.
+  std::vector<std::size_t> records;
+  const std::string* records_of = nullptr;
+  std::size_t records_count = 0;
 
   void ligatures(const typeset::LineLayout& line) {
     words.find(line, glyphs);
@@ -101,15 +107,21 @@ std::expected<void, PdfWriteError> mark_line(UsageTable<Usage>& table, const sfn
     mark_text(table, cmap, line.text);
     return {};
   }
-  std::vector<std::size_t> records;
-  records.reserve(line.fonts.size());
-  for (const std::string& family : line.fonts) {
-    const auto record = family_record(table, family);
-    if (!record)
-      return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnregisteredFont, family, {}});
-    records.push_back(*record);
+  std::vector<std::size_t>& records = scan.records;
+  if (line.fonts.empty() || line.fonts.data() != scan.records_of ||
+      line.fonts.size() != scan.records_count) {
+    scan.records_of = nullptr;
+    records.clear();
+    for (const std::string& family : line.fonts) {
+      const auto record = family_record(table, family);
+      if (!record)
+        return std::unexpected(PdfWriteError{PdfWriteErrorKind::UnregisteredFont, family, {}});
+      records.push_back(*record);
+    }
+    scan.records_of = line.fonts.data();
+    scan.records_count = line.fonts.size();
   }
-  scan.glyphs.assign(line.glyphs.begin(), line.glyphs.end());
+  line.glyphs.read_into(scan.glyphs);
   const bool ligatures = may_hold_ligatures(line);
   if (ligatures) scan.ligatures(line);
   const bool marks = scan.marks(table, line, records);

@@ -166,6 +166,10 @@ struct DrawnGlyph {
   // glyph's place (points); its outline is moved back by as much.
   double shift_x = 0;
   float shift_y = 0;
+  // Whether a reader taking the glyph's code gets other text than the
+  // glyph's own character (a first use for another character, a cluster,
+  // or no character).
+  bool reads_otherwise = false;
 };
 
 // Positions [first, end) of a line's drawing order drawn as a word's text.
@@ -178,8 +182,8 @@ constexpr std::size_t kNoWord = static_cast<std::size_t>(-1);
 
 // One text line's drawing state.
 struct LineState {
-  LineState(const typeset::FrameLayout& f, const typeset::LineLayout& l, float b)
-      : frame(f), line(l), baseline(b) {}
+  LineState(const typeset::FrameLayout& f, const typeset::LineLayout& l, float b, TextArray& t)
+      : frame(f), line(l), baseline(b), tj(t) {}
   const typeset::FrameLayout& frame;
   const typeset::LineLayout& line;
   float baseline;
@@ -195,7 +199,7 @@ struct LineState {
   static constexpr std::size_t kBlackFill = static_cast<std::size_t>(-1);
   static constexpr std::size_t kNoFill = static_cast<std::size_t>(-2);
   std::size_t fill_at = kNoFill;
-  TextArray tj;
+  TextArray& tj;  // the page's, empty between lines
   std::vector<UnderlineSegment> underlines;
 };
 
@@ -311,12 +315,18 @@ class PageWriter {
       }
     }
     // A glyph drawn for another character than its first, a mirrored
-    // parenthesis, is shown by the code the glyph pass gave it for that.
-    if (g.character && *g.character != ctx_.usage->usages[position].glyph_unicode[old_id])
+    // parenthesis, is shown by the code the glyph pass gave it for that
+    // (only mirrored characters get such codes).
+    const PdfFontUsage& usage = ctx_.usage->usages[position];
+    const std::uint32_t first = usage.glyph_unicode[old_id];
+    if (g.character && *g.character != first && mirrored(*g.character))
       if (const auto second = font(position).second_id(old_id, *g.character)) {
         drawn.new_id = *second;
         drawn.second = *g.character;
+        return drawn;
       }
+    drawn.reads_otherwise = usage.used_glyphs[old_id] == kGlyphDrawsCluster || !g.character ||
+                            first != *g.character;
     return drawn;
   }
 
@@ -432,11 +442,7 @@ class PageWriter {
         if (g.character && !copied_without(*g.character)) return true;
         continue;
       }
-      if (d->second != kNoCodePoint) continue;  // a code of its own character
-      const PdfFontUsage& usage = ctx_.usage->usages[d->position];
-      if (usage.used_glyphs[d->old_id] == kGlyphDrawsCluster || !g.character ||
-          usage.glyph_unicode[d->old_id] != *g.character)
-        return true;
+      if (d->reads_otherwise) return true;
     }
     return false;
   }
@@ -525,13 +531,21 @@ class PageWriter {
   }
 
   void text_line(const typeset::FrameLayout& frame, const typeset::LineLayout& line) {
-    std::vector<std::size_t> resolved;
-    for (const std::string& family : line.fonts) {
-      const auto it = ctx_.usage->by_family.find(family);
-      if (it == ctx_.usage->by_family.end()) break;
-      resolved.push_back(it->second);
+    // A paragraph's lines share their list of fonts, and the page holds
+    // every list while it is written, so an address stands for one list.
+    if (line.fonts.empty() || line.fonts.data() != resolved_of_ ||
+        line.fonts.size() != resolved_count_) {
+      resolved_.clear();
+      for (const std::string& family : line.fonts) {
+        const auto it = ctx_.usage->by_family.find(family);
+        if (it == ctx_.usage->by_family.end()) break;
+        resolved_.push_back(it->second);
+      }
+      resolved_of_ = line.fonts.data();
+      resolved_count_ = line.fonts.size();
     }
-    glyphs_.assign(line.glyphs.begin(), line.glyphs.end());
+    const std::vector<std::size_t>& resolved = resolved_;
+    line.glyphs.read_into(glyphs_);
     drawn_.clear();
     // The glyph pass found the shifts of the line's moved marks.
     const auto shifts = ctx_.mark_shifts ? ctx_.mark_shifts->of(line)
@@ -549,7 +563,7 @@ class PageWriter {
     }
 
     op(out_, {}, "BT");
-    LineState state{frame, line, baseline(frame, line)};
+    LineState state{frame, line, baseline(frame, line), tj_};
     std::size_t next_span = 0;
     bool in_span = false;
     for (std::size_t k = 0; k < order_.size(); ++k) {
@@ -813,12 +827,16 @@ class PageWriter {
   TextUnit unit_{1};                                   // of font_'s size
   std::string out_;
   // One line's working room, reused from line to line.
+  std::vector<std::size_t> resolved_;  // the records of resolved_of_'s fonts
+  const std::string* resolved_of_ = nullptr;
+  std::size_t resolved_count_ = 0;
   std::vector<typeset::PositionedGlyph> glyphs_;
   std::vector<std::optional<DrawnGlyph>> drawn_;
   std::vector<std::size_t> order_;    // drawing order
   std::vector<std::size_t> word_of_;  // per glyph, its word, or kNoWord
   LineWords words_;
   std::vector<Span> spans_;
+  TextArray tj_;
   std::vector<char32_t> drawn_chars_, word_chars_;
   // Moved copies' codes looked up on this page (glyph 0 matches none).
   struct RecentCopy {

@@ -276,6 +276,30 @@ TEST(PageContent, FontWrittenOnlyOnChange) {
   EXPECT_EQ(count(fallback, " Tf\n"), 3u) << fallback;
 }
 
+TEST(PageContent, EachLineDrawsFromTheFaceItsOwnListNames) {
+  // Lines naming the same faces in another order, and a line sharing the
+  // first one's list: every glyph is marked and drawn in the face its own
+  // line's list gives it, so all of them in one font.
+  LineLayout first = line(run(U"של"));
+  first.fonts = {kFace, "Frank Ruhl Libre"};
+  LineLayout reordered = line(run(U"ום"));
+  reordered.fonts = {"Frank Ruhl Libre", kFace};
+  reordered.glyphs.transform([](PositionedGlyph& g) { g.font_index = 1; });
+  reordered.baseline_y = 40;
+  LineLayout again = first;
+  again.baseline_y = 60;
+  ASSERT_TRUE(again.fonts.shares_buffer_with(first.fonts));
+  const std::string content = render(page({first, reordered, again, reordered}));
+  const std::size_t noto_record = last_fonts->usage.by_family.at(kFace);
+  const std::size_t frank_record = last_fonts->usage.by_family.at("Frank Ruhl Libre");
+  EXPECT_TRUE(last_fonts->usage.usages[frank_record].order.empty());
+  EXPECT_EQ(count(content, " Tf\n"), 1u) << content;
+  EXPECT_EQ(count(content, "/" + last_fonts->resources[noto_record].resource_name + " 10 Tf\n"), 1u)
+      << content;
+  EXPECT_EQ(count(content, "[" + shown(noto_record, U"של") + "] TJ"), 2u) << content;
+  EXPECT_EQ(count(content, "[" + shown(noto_record, U"ום") + "] TJ"), 2u) << content;
+}
+
 TEST(PageContent, FillColourWrittenOnlyOnChange) {
   const std::string same = render(page({line(run(U"של")), line(run(U"ום"))}));
   EXPECT_EQ(count(same, " k\n"), 1u);  // the page's initial black only

@@ -132,8 +132,8 @@ LineLayout assemble_line(const LineMaterial& m, const LineBreak& line, std::size
   out.height = m.line_height;
   out.x_offset = line.indent;
   out.is_rtl = m.is_rtl;
-  out.fonts = {m.fonts.begin(), m.fonts.end()};
-  out.colors = {m.palette.begin(), m.palette.end()};
+  out.fonts = m.fonts;
+  out.colors = m.palette;
 
   LineScratch& scratch = line_scratch();
   std::vector<Member>& members = scratch.members;

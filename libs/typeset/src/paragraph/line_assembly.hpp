@@ -14,6 +14,7 @@
 #include "vmr/typeset/paragraph/knuth_plass.hpp"
 #include "vmr/typeset/paragraph/layout_paragraph.hpp"
 #include "vmr/typeset/records/page_layout.hpp"
+#include "vmr/typeset/records/shared_list.hpp"
 
 namespace vmr::typeset {
 
@@ -25,8 +26,9 @@ inline constexpr float kLineBreakFill = 1e6f;
 struct LineMaterial {
   std::span<const KnuthPlassItem> items;
   std::span<const RunStyle> run_styles;  // in step with items
-  std::span<const core::Color> palette;
-  std::span<const std::string> fonts;
+  // Made once for the paragraph: every line of it shares these two lists.
+  SharedList<core::Color> palette;
+  SharedList<std::string> fonts;
   core::Color paragraph_color;
   std::uint32_t space_glyph = 3;
   float space_width = 0;

@@ -80,6 +80,12 @@ TEST(LayoutParagraph, RealFaceJustifiesToTheMeasure) {
   EXPECT_EQ(lines[0].visual_runs[0].color_css, "#000000");
   EXPECT_EQ(lines[0].visual_runs[0].font_weight, 400);
   EXPECT_EQ(lines[0].visual_runs[0].text, lines[0].text);
+  // The paragraph's lines read one list of fonts and one of colours: a book
+  // of some ten thousand lines does not copy them line by line.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].fonts.shares_buffer_with(lines[0].fonts)) << i;
+    EXPECT_TRUE(lines[i].colors.shares_buffer_with(lines[0].colors)) << i;
+  }
 }
 
 TEST(LayoutParagraph, AlignmentPlacesThePen) {

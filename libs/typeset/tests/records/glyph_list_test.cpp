@@ -52,6 +52,15 @@ void expect_reads_back(const std::vector<PositionedGlyph>& glyphs, const std::st
       EXPECT_TRUE(same_bits((*list)[i], glyphs[i])) << name << " glyph " << i;
       ++i;
     }
+    // Read out whole into room that held a longer line, and into none.
+    std::vector<PositionedGlyph> longer(glyphs.size() + 3, glyph(99, 99));
+    std::vector<PositionedGlyph> none;
+    for (std::vector<PositionedGlyph>* out : {&longer, &none}) {
+      list->read_into(*out);
+      ASSERT_EQ(out->size(), glyphs.size()) << name << " read out";
+      for (std::size_t k = 0; k < glyphs.size(); ++k)
+        EXPECT_TRUE(same_bits((*out)[k], glyphs[k])) << name << " read out, glyph " << k;
+    }
   }
 }
 
@@ -81,6 +90,7 @@ TEST(GlyphList, EveryGlyphReadsBackExactly) {
     odd_character.push_back(glyph(2, 1));
     odd_character.back().character = c;
   }
+  expect_reads_back({}, "no glyphs");
   expect_reads_back(near_clusters, "clusters within reach of the first");
   expect_reads_back(far_cluster, "a cluster past the reach");
   expect_reads_back(odd_character, "character values that are no code point");

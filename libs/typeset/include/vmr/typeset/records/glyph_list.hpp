@@ -86,6 +86,22 @@ class GlyphList {
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 
+  // Every glyph written out whole into `out`, which keeps its room: a line
+  // read glyph by glyph many times is read out once this way.
+  void read_into(std::vector<PositionedGlyph>& out) const {
+    if (!buffer_) {
+      out.clear();
+      return;
+    }
+    const Buffer& buffer = *buffer_;
+    if (buffer.is_whole) {
+      out.assign(buffer.whole.begin(), buffer.whole.end());
+      return;
+    }
+    out.resize(buffer.packed.size());
+    for (size_type i = 0; i < out.size(); ++i) out[i] = decode(buffer, i);
+  }
+
   void reserve(size_type n);
   void push_back(const PositionedGlyph& glyph);
   void clear() { buffer_.reset(); }
