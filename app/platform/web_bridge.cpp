@@ -23,8 +23,16 @@ constexpr std::string_view kBridgeScript = R"JS(
     return new Promise(function (resolve, reject) {
       promise.then(function (reply) {
         var text = String(reply);
-        if (text.charAt(0) === '1') resolve(JSON.parse(text.slice(1)));
-        else reject(text.slice(1));
+        if (text.charAt(0) !== '1') return reject(text.slice(1));
+        // An answer that is not JSON (cut short, say) rejects the call: a
+        // throw here would leave the caller waiting for ever.
+        var value;
+        try {
+          value = JSON.parse(text.slice(1));
+        } catch (error) {
+          return reject('Malformed command answer: ' + String(error && error.message !== undefined ? error.message : error));
+        }
+        resolve(value);
       }, function (error) {
         reject(String(error && error.message !== undefined ? error.message : error));
       });
