@@ -21,13 +21,23 @@ async function waitFor(what: string, script: string, timeoutMs = 60_000): Promis
   }
 }
 
+// The application on the real host's commands, autosave off, its book made
+// from `template` as the template chooser makes it.
+async function startWithTemplate(template: string): Promise<void> {
+  const address = leg.server.addCase({ bootstrap: { settings: { ...SEEN_UPDATES, vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
+  await leg.session.navigate(leg.server.origin + address);
+  await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
+  await leg.session.executeAsync(
+    "const done = arguments[arguments.length - 1]; window.__VMR_TEST_ENV__ = true; window.vmrApp.files.handleTemplateSelect(arguments[0]).then(() => done(true), (e) => done(String(e)));",
+    [template],
+  );
+}
+
 describe("the application in WebKitGTK", () => {
   test("start, typing in the story editor, save", async () => {
     // Autosave off: the save is the one Ctrl+S asks for.
-    const address = leg.server.addCase({ bootstrap: { settings: { ...SEEN_UPDATES, vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
-    await leg.session.navigate(leg.server.origin + address);
-    await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
-    await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.files.handleTemplateSelect('gemara').then(() => window.vmrApp.views.setViewMode('split'));");
+    await startWithTemplate("gemara");
+    await leg.session.execute("window.vmrApp.views.setViewMode('split');");
     await waitFor("the story editor", "const e = document.querySelector('.vmr-story-editor-content'); return !!e && e.offsetParent !== null && e.textContent.length > 0");
     await leg.session.execute(
       "const e = document.querySelector('.vmr-story-editor-content'); e.focus(); const p = e.querySelector('[data-para-id]');" +
@@ -46,10 +56,7 @@ describe("the application in WebKitGTK", () => {
   });
 
   test("the structure bar's rail stands beside its panel, and a long book's cards scroll inside the panel", async () => {
-    const address = leg.server.addCase({ bootstrap: { settings: { ...SEEN_UPDATES, vmr_autosave_enabled: "false" } }, forward: FORWARDED_COMMANDS });
-    await leg.session.navigate(leg.server.origin + address);
-    await waitFor("the controller", "return window.vmrApp !== undefined && performance.getEntriesByName('vmr-ui-built').length === 1");
-    await leg.session.execute("window.__VMR_TEST_ENV__ = true; window.vmrApp.files.handleTemplateSelect('prose');");
+    await startWithTemplate("prose");
     await waitFor("the pages tab", "return !!document.querySelector('.vmr-structure-body .vmr-page-card')");
     // The cards of a 200-page book, as the layout hands them to the bar.
     await leg.session.execute(
